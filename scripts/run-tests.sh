@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a private PostgreSQL server and runs every test (CTest).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+pgdir=$(mktemp -d /tmp/kolvary-pg.XXXXXX)
+trap '"$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
+port=$("$root/scripts/pg-test-server.sh" start "$pgdir")
+export KOLVARY_TEST_PGHOST=127.0.0.1 KOLVARY_TEST_PGPORT=$port KOLVARY_TEST_PGUSER=postgres
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$pgdir/xdg
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+cd "${KOLVARY_BUILD_DIR:-$root/build}"
+ctest --output-on-failure --parallel "$(nproc)" "$@"
