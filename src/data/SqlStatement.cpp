@@ -1,5 +1,8 @@
 #include "SqlStatement.h"
 
+#include "CKolvaryException.h"
+
+#include <QSqlError>
 #include <QStringList>
 
 QString SqlStatement::toLogText() const
@@ -17,4 +20,23 @@ QString SqlStatement::toLogText() const
             parts << QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
     }
     return sql + QStringLiteral(" -- [") + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QSqlQuery SqlStatement::prepare(const QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q;
+}
+
+QSqlQuery SqlStatement::exec(const QSqlDatabase &db) const
+{
+    QSqlQuery q = prepare(db);
+    if (!q.exec())
+        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + toLogText());
+    return q;
 }

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 // One SQL statement with its positional ("?") bound values. Values never go into the text.
 struct SqlStatement {
@@ -16,6 +18,10 @@ struct SqlStatement {
     bool isEmpty() const { return sql.isEmpty(); }
     // Readable form for the script log: the text followed by its values.
     QString toLogText() const;
+    // Prepares the statement on db and binds its values; throws CKolvaryException when it cannot.
+    QSqlQuery prepare(const QSqlDatabase &db) const;
+    // Prepares, binds and executes it (forward-only); throws CKolvaryException on failure.
+    QSqlQuery exec(const QSqlDatabase &db) const;
 };
 
 // A script: statements that run together in one transaction.

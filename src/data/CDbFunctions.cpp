@@ -1,0 +1,3 @@
+#include "CDbFunctions.h"
+
+void CDbFunctions::registerOn(QSqlDatabase &) {}

@@ -1,0 +1,4 @@
+#include "CDbSchema.h"
+
+void CDbSchema::createOrganisationDatabase(QSqlDatabase &) {}
+void CDbSchema::createUsersDatabase(QSqlDatabase &) {}
