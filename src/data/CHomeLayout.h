@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CHomeFolder.h"
+
+#include <QString>
+#include <QStringList>
+
+// The layout of the program's home folder: at first start its folders are made, the shipped
+// defaults (message texts, report and letter templates, default INI files) are copied in from
+// the data folder, and the organisation template database Database/BasedDB/Based.add is created
+// from the schema. Later starts only fill in what is missing; a file that exists, changed or not,
+// is never overwritten.
+class CHomeLayout {
+public:
+    explicit CHomeLayout(QString homePath = CHomeFolder::path(), QString shippedDataPath = defaultShippedDataPath());
+
+    // <exe dir>/../share/kolvary/data of an installation, else the data folder of the source tree
+    // the program was built from; empty when neither exists.
+    static QString defaultShippedDataPath();
+    // The folders every home holds, relative to it.
+    static QStringList folders();
+    // Relative path of the organisation template database.
+    static QString templateDatabase() { return QStringLiteral("Database/BasedDB/Based.add"); }
+
+    // Lays the home out and returns what it created (paths relative to the home, "/" separated).
+    // Throws CKolvaryException when something cannot be created or the shipped data are missing.
+    QStringList ensure();
+
+    const QString &homePath() const { return m_home; }
+    const QString &shippedDataPath() const { return m_data; }
+
+private:
+    void makeFolder(const QString &relative, QStringList &created);
+    void copyShippedFiles(QStringList &created);
+    void createTemplateDatabase(QStringList &created);
+
+    QString m_home;
+    QString m_data;
+};
