@@ -76,7 +76,7 @@ public:
     // Names of the shared working tables: temporary tables of the connection.
     static QString getTemporaryTableNameZosnulyInZosnulyTemp() { return QStringLiteral("tmp_TempZosnulyInZosnulyTemp"); }
     static QString getTemporaryTableNameZosnulyInZmluva() { return QStringLiteral("tmp_TempZosnulyInZmluva"); }
-    // "Mista", not "Miesta": the name the templates and reports know.
+    // Spelt "Mista", not "Miesta".
     static QString getTemporaryTableNameHrobMiestoInZmluva() { return QStringLiteral("tmp_TempHroboveMistaInZmluva"); }
     static QString getTemporaryTableNameObdobie() { return QStringLiteral("tmp_TempObdobie"); }
     static QString getTemporaryTableNamePlatobneUdajeInZmluva() { return QStringLiteral("tmp_TempPlatobneUdajeInZmluva"); }
