@@ -1,0 +1,228 @@
+#include "CSqlCatalogueBase.h"
+
+#include "CKolvaryException.h"
+
+#include <QSet>
+
+namespace {
+
+const QSet<QString> &knownTables()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("Cintorin"), QStringLiteral("HroboveMiesta"), QStringLiteral("Lehota"),
+        QStringLiteral("Najomnik"), QStringLiteral("PlatobneUdaje"), QStringLiteral("tbControlTrigger"),
+        QStringLiteral("tbDataZmluva"), QStringLiteral("tbOrganizacia"), QStringLiteral("tbUcetPrijemca"),
+        QStringLiteral("tbUsrName"), QStringLiteral("TypHrobov"), QStringLiteral("Vypoved"),
+        QStringLiteral("Zmluva"), QStringLiteral("Zosnuly"), QStringLiteral("tbEOZomr"),
+        QStringLiteral("tbEOObyvatelia"), QStringLiteral("DeleteSynchTables"), QStringLiteral("SynchTables"),
+        QStringLiteral("tbBanky"), QStringLiteral("tbEditedFormular"), QStringLiteral("tbVerzia"),
+        QStringLiteral("TypHrobovSadzby"), QStringLiteral("DodatokHrobMiesta"),
+        QStringLiteral("HrobMiestaTlacZmluva"), QStringLiteral("BasedConfig"), QStringLiteral("PSC_Obec_Okres"),
+    };
+    return names;
+}
+
+// The program's connection-private working tables, by their original "#" names.
+const QSet<QString> &knownWorkingTables()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("#TempZosnulyInZmluva"), QStringLiteral("#TempObdobie"),
+        QStringLiteral("#TempPlatobneUdajeInZmluva"), QStringLiteral("#TempNajomnik"),
+        QStringLiteral("#TempZmluva"), QStringLiteral("#TempHroboveMistaInZmluva"),
+        QStringLiteral("#TempZosnuly"), QStringLiteral("#TempPlatobneUdaje"),
+        QStringLiteral("#TempUcetPrijemca"), QStringLiteral("#TempHroboveMiesta"),
+        QStringLiteral("#formularZmluva"), QStringLiteral("#TempZosnulyInZosnulyTemp"),
+        QStringLiteral("#TempVypoved"), QStringLiteral("#TempViewDataTypHrobovSadzby"),
+        QStringLiteral("#tbBasedConfig"), QStringLiteral("#formularVypoved"),
+        QStringLiteral("#formularDodatok"), QStringLiteral("#TempViewDataTypHrobovSadzbyPovod"),
+        QStringLiteral("#TempViewDataTypHrobov"), QStringLiteral("#TempNameNajomnikPelmo"),
+        QStringLiteral("#TempDlznik"), QStringLiteral("#TempCintoriny"),
+        QStringLiteral("#oznamenieUplinutieObdobie"), QStringLiteral("#allUpozornenieUplinutieObdobie"),
+        QStringLiteral("#TTempViewDataZmluva"), QStringLiteral("#OznamONedopl"),
+        QStringLiteral("#tempAdoTableZmluvyPodlaZosnly"), QStringLiteral("#allOznamenieUplinutieObdobie"),
+        QStringLiteral("#UpozornenieUplinutieObdobie"), QStringLiteral("#TempViewDataZosnuly"),
+        QStringLiteral("#TempViewDataPlatobneUdaje"), QStringLiteral("#TempViewDataHroboveMiesta"),
+        QStringLiteral("#TempViewDataGrafZosnuly"), QStringLiteral("#TempViewDataGrafHroboveMiesta"),
+        QStringLiteral("#TempOrganizacia"),
+    };
+    return names;
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    marks.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QVariant CSqlCatalogueBase::text(const QString &value)
+{
+    return value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value);
+}
+
+QVariant CSqlCatalogueBase::date(const QDate &value)
+{
+    return value.isValid() ? QVariant(value.toString(QStringLiteral("yyyy-MM-dd")))
+                           : QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant CSqlCatalogueBase::timestamp(const QDateTime &value)
+{
+    return value.isValid() ? QVariant(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                           : QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant CSqlCatalogueBase::id(const OptId &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
+}
+
+QVariant CSqlCatalogueBase::logical(const std::optional<bool> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<bool>());
+}
+
+QDateTime CSqlCatalogueBase::parseStamp(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"dd.MM.yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+                               "dd.MM.yyyy", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+QDate CSqlCatalogueBase::parseDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"dd.MM.yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+QString CSqlCatalogueBase::workingTable(const QString &originalName)
+{
+    if (!knownWorkingTables().contains(originalName))
+        throw CKolvaryException(QStringLiteral("Neznáma pracovná tabuľka: ") + originalName,
+                                QStringLiteral("CSQLCommand"));
+    return QStringLiteral("tmp_") + originalName.mid(1);
+}
+
+qint64 CSqlCatalogueBase::requireId(const OptId &value, const char *operation)
+{
+    if (!value)
+        throw CKolvaryException(QLatin1String(operation) + QStringLiteral(": chýba ID"),
+                                QStringLiteral("CSQLCommand"));
+    return *value;
+}
+
+const QString &CSqlCatalogueBase::checkedTable(const QString &table)
+{
+    if (!knownTables().contains(table))
+        throw CKolvaryException(QStringLiteral("Neznáma tabuľka: ") + table, QStringLiteral("CSQLCommand"));
+    return table;
+}
+
+SqlStatement CSqlCatalogueBase::upsert(const QString &table, const Columns &key, const Columns &data)
+{
+    checkedTable(table);
+    QStringList insertColumns, keyColumns, assignments;
+    QVariantList values;
+    for (const Column &c : key) {
+        insertColumns << c.name;
+        keyColumns << c.name;
+        values << c.value;
+    }
+    for (const Column &c : data) {
+        if (c.value.isNull())
+            continue;
+        insertColumns << c.name;
+        values << c.value;
+    }
+    for (const Column &c : data) {
+        if (c.value.isNull()) {
+            assignments << c.name + QStringLiteral(" = NULL");
+        } else {
+            assignments << c.name + QStringLiteral(" = ?");
+            values << c.value;
+        }
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + insertColumns.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (") + placeholders(insertColumns.size()) + QStringLiteral(") ON CONFLICT (")
+        + keyColumns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    sql += assignments.isEmpty() ? QStringLiteral(" DO NOTHING")
+                                 : QStringLiteral(" DO UPDATE SET ") + assignments.join(QStringLiteral(", "));
+    return SqlStatement(sql, values);
+}
+
+SqlStatement CSqlCatalogueBase::upsertById(const QString &table, qint64 id, const Columns &data)
+{
+    return upsert(table, {{QStringLiteral("ID"), id}}, data);
+}
+
+SqlStatement CSqlCatalogueBase::nextId(const QString &table)
+{
+    return SqlStatement(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 AS num FROM ") + checkedTable(table));
+}
+
+SqlStatement CSqlCatalogueBase::placeholderInsert(const QString &table, qint64 id)
+{
+    return SqlStatement(QStringLiteral("INSERT INTO ") + checkedTable(table) + QStringLiteral(" (ID) VALUES (?)"), {id});
+}
+
+SqlStatement CSqlCatalogueBase::placeholderCount(const QString &table, qint64 id, const QString &countAlias,
+                                                 const QStringList &dataColumns)
+{
+    return SqlStatement(QStringLiteral("SELECT COUNT(*) AS ") + countAlias + QStringLiteral(" FROM ")
+                            + checkedTable(table) + QStringLiteral(" WHERE ID = ? AND ") + allNull(dataColumns),
+                        {id});
+}
+
+SqlStatement CSqlCatalogueBase::placeholderDelete(const QString &table, const QStringList &dataColumns)
+{
+    return SqlStatement(QStringLiteral("DELETE FROM ") + checkedTable(table)
+                        + QStringLiteral(" WHERE ID IS NOT NULL AND ") + allNull(dataColumns));
+}
+
+void CSqlCatalogueBase::appendChangedSince(SqlStatement &st, const QString &keyword, const QString &column,
+                                           const QDateTime &since, bool dayOnly)
+{
+    if (!since.isValid())
+        return;
+    st.sql += QLatin1Char(' ') + keyword + QLatin1Char(' ') + column + QStringLiteral(" >= ?");
+    st.values << (dayOnly ? date(since.date()) : timestamp(since));
+}
+
+SqlStatement CSqlCatalogueBase::rateValidOn(const QString &typHrobFK, const QDate &day)
+{
+    if (!day.isValid())
+        throw CKolvaryException(QStringLiteral("Sadzba k neplatnému dátumu"), QStringLiteral("CSQLCommand"));
+    return SqlStatement(QStringLiteral("SELECT Datum AS aDatum, SadzbaSKK, SadzbaEUR FROM TypHrobovSadzby "
+                                       "WHERE Datum <= ? AND TypHrobFK = ? ORDER BY Datum DESC LIMIT 1"),
+                        {date(day), text(typHrobFK)});
+}
+
+SqlStatement CSqlCatalogueBase::oldestRate(const QString &typHrobFK)
+{
+    return SqlStatement(QStringLiteral("SELECT Datum AS aDatum, SadzbaSKK, SadzbaEUR FROM TypHrobovSadzby "
+                                       "WHERE TypHrobFK = ? ORDER BY Datum ASC LIMIT 1"),
+                        {text(typHrobFK)});
+}
+
+QString CSqlCatalogueBase::allNull(const QStringList &columns, const QString &prefix)
+{
+    QStringList parts;
+    parts.reserve(columns.size());
+    for (const QString &c : columns)
+        parts << prefix + c + QStringLiteral(" IS NULL");
+    return parts.join(QStringLiteral(" AND "));
+}
