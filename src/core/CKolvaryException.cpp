@@ -1,5 +1,7 @@
 #include "CKolvaryException.h"
 
+#include <cxxabi.h>
+#include <cstdlib>
 #include <typeinfo>
 
 CKolvaryException::CKolvaryException(QString message, QString className)
@@ -11,7 +13,12 @@ QString CKolvaryException::classNameOf(const std::exception &e)
 {
     if (auto *k = dynamic_cast<const CKolvaryException *>(&e))
         return k->className();
-    return QString::fromLatin1(typeid(e).name());
+    // Readable name ("std::runtime_error") rather than the mangled one.
+    int status = 0;
+    char *name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    const QString result = QString::fromLatin1(status == 0 && name ? name : typeid(e).name());
+    std::free(name);
+    return result;
 }
 
 QString CKolvaryException::messageOf(const std::exception &e)

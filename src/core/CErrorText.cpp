@@ -1,0 +1,81 @@
+#include "CErrorText.h"
+
+#include "CCodePage.h"
+#include "CErrorLog.h"
+#include "CExceptionTrail.h"
+#include "CHomeFolder.h"
+#include "CService.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+CErrorText::CErrorText(const QString &csvFile, const QString &logFile)
+{
+    readErrorTextExcel(csvFile, logFile.isEmpty() ? CErrorLog::fileName() : logFile);
+}
+
+const CErrorText &CErrorText::instance()
+{
+    static const CErrorText catalogue;
+    return catalogue;
+}
+
+QString CErrorText::fileName()
+{
+    return CHomeFolder::filePath(QStringLiteral("CSV/ErroTextRiesenie.csv"));
+}
+
+QString CErrorText::getErrorMsg(int kod) const
+{
+    for (const TErroTextFromCSV &entry : m_entries)
+        if (entry.kod == kod)
+            return entry.text;
+    return {};
+}
+
+QList<TErroTextFromCSV> CErrorText::parse(const QString &content)
+{
+    QList<TErroTextFromCSV> entries;
+    QStringList lines = content.split(QLatin1Char('\n'));
+    if (!lines.isEmpty())
+        lines.removeFirst(); // header
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // A line without ";" carries no message; callers never ask for such lines.
+        if (!line.contains(QLatin1Char(';')))
+            continue;
+        const QStringList items = CService::SplitDelimeter1(QLatin1Char(';'), line);
+        TErroTextFromCSV entry;
+        bool ok = false;
+        entry.kod = items.value(0).trimmed().toInt(&ok);
+        if (!ok)
+            entry.kod = -1;
+        entry.text = items.value(1);
+        entries << entry;
+    }
+    return entries;
+}
+
+void CErrorText::readErrorTextExcel(const QString &csvFile, const QString &logFile)
+{
+    if (!QFileInfo::exists(csvFile))
+        return;
+    try {
+        QFile file(csvFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw CKolvaryException(file.errorString() + QStringLiteral(": ") + csvFile, QStringLiteral("EInOutError"));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw CKolvaryException(file.errorString() + QStringLiteral(": ") + csvFile, QStringLiteral("EInOutError"));
+        m_entries = parse(CCodePage::decodeUtf8Or(bytes, "WINDOWS-1250"));
+    } catch (const std::exception &e) {
+        const CKolvaryException failure = CExceptionTrail::wrapMarkerFirst(e, QStringLiteral("CErrorText.readErrorTextExcel"));
+        try {
+            CErrorLog::append(failure.message(), logFile, QDateTime::currentDateTime());
+        } catch (const CKolvaryException &logFailure) {
+            throw CKolvaryException(failure.message() + QStringLiteral("; ") + logFailure.message());
+        }
+        throw failure;
+    }
+}

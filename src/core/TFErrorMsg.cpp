@@ -1,0 +1,102 @@
+#include "TFErrorMsg.h"
+
+#include "CErrorLog.h"
+#include "CExceptionTrail.h"
+#include "CKolvaryException.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QThread>
+
+const QString TFErrorMsg::UnexpectedCode = QStringLiteral("???");
+
+TFErrorMsg::TFErrorMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("TFErrorMsg"));
+    setModal(true);
+    setFixedSize(418, 145);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::red);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("Label_ErrorMsg"));
+    m_label->setGeometry(15, 7, 395, 65);
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_image = new QLabel(this);
+    m_image->setObjectName(QStringLiteral("Image1"));
+    m_image->setGeometry(88, 87, 54, 54);
+    m_image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
+
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("BitBtn_Vybrat"));
+    m_ok->setGeometry(174, 102, 70, 25);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.width() / 2 - 90, area.height() / 2 - 30);
+    }
+}
+
+void TFErrorMsg::setLabelErrorMsg(const QString &msg, const QString &msgCode)
+{
+    m_label->setText(msg + QStringLiteral("Kód riešenia:") + msgCode);
+    if (msgCode == UnexpectedCode) {
+        try {
+            CErrorLog::append(msg);
+        } catch (const std::exception &e) {
+            addLogFailure(CKolvaryException::messageOf(e));
+        }
+    }
+    fitLabel();
+}
+
+void TFErrorMsg::addLogFailure(const QString &reason)
+{
+    m_label->setText(m_label->text() + QStringLiteral("\n\nChybu sa nepodarilo zapísať do ErrorLogFile.log: ") + reason);
+    fitLabel();
+}
+
+QString TFErrorMsg::labelText() const
+{
+    return m_label->text();
+}
+
+// A text longer than the label's fixed height makes the window taller instead of being cut off.
+void TFErrorMsg::fitLabel()
+{
+    const int needed = m_label->heightForWidth(m_label->width());
+    const int extra = std::max(0, needed - 65);
+    m_label->setFixedHeight(65 + extra);
+    m_image->move(88, 87 + extra);
+    m_ok->move(174, 102 + extra);
+    setFixedSize(418, 145 + extra);
+}
+
+void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget *parent)
+{
+    auto show = [&] {
+        TFErrorMsg window(parent);
+        window.setLabelErrorMsg(msg, msgCode);
+        window.exec();
+    };
+    if (QThread::currentThread() == qApp->thread())
+        show();
+    else
+        QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
+}
+
+void TFErrorMsg::showException(const std::exception &e, const QString &marker, QWidget *parent)
+{
+    showMessage(CExceptionTrail::shown(e, marker), UnexpectedCode, parent);
+}

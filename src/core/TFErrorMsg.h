@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <exception>
+
+class QLabel;
+class QPushButton;
+
+// The one error window: a text, "Kód riešenia:" and a solution code, with an OK button.
+// The code "???" marks an unexpected error, which is also appended to the error log.
+class TFErrorMsg : public QDialog {
+    Q_OBJECT
+public:
+    static const QString UnexpectedCode; // "???"
+
+    explicit TFErrorMsg(QWidget *parent = nullptr);
+
+    // Shows msg + "Kód riešenia:" + msgCode (nothing in between). With the code "???" the message
+    // is first written to the error log; when that fails the window still shows, and says so.
+    void setLabelErrorMsg(const QString &msg, const QString &msgCode);
+    // Adds the note that the error could not be logged, with the reason.
+    void addLogFailure(const QString &reason);
+    QString labelText() const;
+    QPushButton *okButton() const { return m_ok; }
+
+    // Creates the window, sets the text, shows it modally. From another thread it runs on the main
+    // thread and returns when the window has been closed.
+    static void showMessage(const QString &msg, const QString &msgCode, QWidget *parent = nullptr);
+    // A top-level handler's end of the trail: marker + ">> " + class + " - " + message, code "???".
+    static void showException(const std::exception &e, const QString &marker, QWidget *parent = nullptr);
+
+private:
+    void fitLabel();
+    QLabel *m_label;
+    QLabel *m_image;
+    QPushButton *m_ok;
+};

@@ -1,0 +1,91 @@
+#include "CCodePage.h"
+#include "CErrorLog.h"
+#include "CErrorText.h"
+#include "CKolvaryException.h"
+#include "HomeFolderFixture.h"
+
+#include <QRegularExpression>
+
+class CErrorTextFile : public HomeFolderTest {
+protected:
+    const QString csv = QStringLiteral("CSV/ErroTextRiesenie.csv");
+    CErrorText load(const QByteArray &content)
+    {
+        write(csv, content);
+        return CErrorText(at(csv), at(QStringLiteral("ErrorLogFile.log")));
+    }
+};
+
+TEST_F(CErrorTextFile, MissingFileLeavesTheCatalogueEmpty)
+{
+    const CErrorText texts(at(csv));
+    EXPECT_TRUE(texts.entries().isEmpty());
+    EXPECT_EQ(texts.getErrorMsg(3), QString());
+    EXPECT_FALSE(QFileInfo::exists(CErrorLog::fileName()));
+}
+
+TEST_F(CErrorTextFile, ReadsNumberedTexts)
+{
+    const CErrorText texts = load("Kod;Text\n"
+                                  "12;text s  medzerami \n"
+                                  "3;musí byť vyplnené\r\n"
+                                  "3;druhý text trojky\n"
+                                  "X;písmeno\n"
+                                  "5;prvá;zvyšok\n"
+                                  "bez bodkočiarky\n"
+                                  "\n"
+                                  "7;\n");
+    EXPECT_EQ(texts.getErrorMsg(12), QStringLiteral("text s  medzerami "));
+    EXPECT_EQ(texts.getErrorMsg(3), QStringLiteral("musí byť vyplnené")); // the first of a repeated number
+    EXPECT_EQ(texts.getErrorMsg(-1), QStringLiteral("písmeno"));
+    EXPECT_EQ(texts.getErrorMsg(5), QStringLiteral("prvá"));
+    EXPECT_EQ(texts.getErrorMsg(7), QString());
+    EXPECT_EQ(texts.getErrorMsg(99), QString());
+    EXPECT_EQ(texts.entries().size(), 6);
+}
+
+TEST_F(CErrorTextFile, HeaderOnlyAndEmptyFilesGiveNoTexts)
+{
+    EXPECT_TRUE(load("1;this header line is skipped\n").entries().isEmpty());
+    EXPECT_TRUE(load("").entries().isEmpty());
+}
+
+TEST_F(CErrorTextFile, LegacyFileInWindows1250)
+{
+    // "Rodné číslo" in Windows-1250: é = E9, č = E8, í = ED.
+    const CErrorText texts = load("Kod;Text\n10;Rodn\xE9 \xE8\xEDslo\n");
+    EXPECT_EQ(texts.getErrorMsg(10), QStringLiteral("Rodné číslo"));
+    const CErrorText utf8 = load(QByteArray("\xEF\xBB\xBF") + QStringLiteral("Kod;Text\n10;Rodné číslo\n").toUtf8());
+    EXPECT_EQ(utf8.getErrorMsg(10), QStringLiteral("Rodné číslo"));
+}
+
+TEST_F(CErrorTextFile, UnreadableFileIsLoggedAndRaised)
+{
+    QDir().mkpath(at(csv)); // a folder where the file should be
+    try {
+        CErrorText texts(at(csv));
+        FAIL() << "an unreadable message file must be reported";
+    } catch (const CKolvaryException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("CErrorText.readErrorTextExcel EInOutError - ")))
+            << e.message().toStdString();
+        const QString log = QString::fromUtf8(read(QStringLiteral("ErrorLogFile.log")));
+        const QRegularExpression line(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d - (.*)\r\n$"));
+        const auto m = line.match(log);
+        ASSERT_TRUE(m.hasMatch()) << log.toStdString();
+        EXPECT_EQ(m.captured(1), e.message());
+    }
+}
+
+TEST(CErrorTextShipped, EveryMessageHasAText)
+{
+    const CErrorText texts(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
+    for (int n = 1; n <= 69; ++n)
+        EXPECT_FALSE(texts.getErrorMsg(n).trimmed().isEmpty()) << n;
+    EXPECT_EQ(texts.entries().size(), 69);
+    QFile file(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(CCodePage::isValidUtf8(file.readAll()));
+    // Texts that others continue keep their closing blank.
+    EXPECT_TRUE(texts.getErrorMsg(8).endsWith(QLatin1Char(' ')));
+    EXPECT_TRUE(texts.getErrorMsg(6).endsWith(QLatin1Char(' ')));
+}

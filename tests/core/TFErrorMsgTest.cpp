@@ -1,0 +1,166 @@
+#include "CErrorLog.h"
+#include "CErrorText.h"
+#include "CSilentAbort.h"
+#include "CWorkerError.h"
+#include "HomeFolderFixture.h"
+#include "ModalAnswer.h"
+#include "TFErrorMsg.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+#include <stdexcept>
+
+namespace {
+// Log lines of the error log without their time stamps; every line must carry one.
+QStringList logTexts(const QByteArray &log)
+{
+    QStringList texts;
+    const QRegularExpression stamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d - "));
+    for (const QString &line : QString::fromUtf8(log).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const auto m = stamp.match(line);
+        EXPECT_TRUE(m.hasMatch()) << line.toStdString();
+        texts << line.mid(m.capturedLength());
+    }
+    return texts;
+}
+} // namespace
+
+class ErrorWindow : public HomeFolderTest {
+protected:
+    QStringList logged() const { return logTexts(read(QStringLiteral("ErrorLogFile.log"))); }
+};
+
+TEST_F(ErrorWindow, OnlyTheUnexpectedCodeIsLogged)
+{
+    const struct { const char *code; bool logged; } cases[] = {
+        {"???", true}, {"03", false}, {"053", false}, {" ???", false}, {"????", false}, {"??? ", false}, {"", false}};
+    int expectedLines = 0;
+    for (const auto &c : cases) {
+        TFErrorMsg window;
+        const QString msg = QStringLiteral("Správa %1 ").arg(QString::fromLatin1(c.code));
+        window.setLabelErrorMsg(msg, QString::fromLatin1(c.code));
+        EXPECT_EQ(window.labelText(), msg + QStringLiteral("Kód riešenia:") + QString::fromLatin1(c.code));
+        if (c.logged)
+            ++expectedLines;
+        EXPECT_EQ(logged().size(), expectedLines) << c.code;
+    }
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("Správa ??? ")});
+}
+
+TEST_F(ErrorWindow, LabelIsTheMessageFollowedDirectlyByTheCode)
+{
+    TFErrorMsg window;
+    window.setLabelErrorMsg(QStringLiteral("Rodné číslo musí byť vyplnené"), QStringLiteral("03"));
+    EXPECT_EQ(window.labelText(), QStringLiteral("Rodné číslo musí byť vyplnenéKód riešenia:03"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label_ErrorMsg"))->text(), window.labelText());
+    EXPECT_EQ(window.size(), QSize(418, 145));
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(ErrorWindow, IsShownAndClosedWithOk)
+{
+    QString seen;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        seen = w->labelText();
+        w->okButton()->click();
+    });
+    TFErrorMsg::showMessage(QStringLiteral("Chyba "), QStringLiteral("???"));
+    EXPECT_EQ(seen, QStringLiteral("Chyba Kód riešenia:???"));
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("Chyba ")});
+}
+
+TEST_F(ErrorWindow, ShowsTheTrailOfAnException)
+{
+    QString seen;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        seen = w->labelText();
+        w->okButton()->click();
+    });
+    TFErrorMsg::showException(CKolvaryException(QStringLiteral("disk full")), QStringLiteral("TFKolvary.FormClose"));
+    EXPECT_EQ(seen, QStringLiteral("TFKolvary.FormClose>> Exception - disk fullKód riešenia:???"));
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("TFKolvary.FormClose>> Exception - disk full")});
+}
+
+TEST_F(ErrorWindow, IsShownEvenWhenTheLogCannotBeWritten)
+{
+    QDir().mkpath(CErrorLog::fileName()); // a folder in the log file's place
+    QString seen;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        seen = w->labelText();
+        w->okButton()->click();
+    });
+    TFErrorMsg::showMessage(QStringLiteral("Chyba "), QStringLiteral("???"));
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("Chyba Kód riešenia:???\n\nChybu sa nepodarilo zapísať do ErrorLogFile.log: "
+                                               "CService.WriteFile EInOutError - ")))
+        << seen.toStdString();
+}
+
+class WorkerFailure : public ErrorWindow {
+protected:
+    void SetUp() override
+    {
+        ErrorWindow::SetUp();
+        write(QStringLiteral("CSV/ErroTextRiesenie.csv"), "Kod;Text\n8;Chyba pri spracovaní: \n");
+    }
+    // Runs report() on a worker thread while this thread keeps its event loop going.
+    QStringList runWorker(std::exception_ptr error, CWorkerError::Form form, bool *closed)
+    {
+        QStringList shown;
+        QTimer answering; // lives only as long as this run
+        answering.setInterval(10);
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            if (auto *w = qobject_cast<TFErrorMsg *>(QApplication::activeModalWidget()); w && w->isVisible()) {
+                shown << w->labelText();
+                w->okButton()->click();
+            }
+        });
+        answering.start();
+        QThread *thread = QThread::create([&] {
+            CWorkerError::report(error, form, [&] {
+                EXPECT_EQ(QThread::currentThread(), qApp->thread());
+                *closed = true;
+            });
+        });
+        QEventLoop loop;
+        QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+        thread->start();
+        loop.exec();
+        thread->wait();
+        delete thread;
+        return shown;
+    }
+};
+
+TEST_F(WorkerFailure, Message8IsLoggedByTheHandlerAndShownWithCode008)
+{
+    bool closed = false;
+    const QStringList shown = runWorker(std::make_exception_ptr(std::runtime_error("súbor chýba")),
+                                        CWorkerError::Form::Message8, &closed);
+    // The worker's own message text is read from the home folder's catalogue at first use, so
+    // this test only relies on the prefix being message 8 of whatever catalogue is loaded.
+    const QString text8 = CErrorText::instance().getErrorMsg(8);
+    EXPECT_EQ(shown, QStringList{text8 + QStringLiteral("súbor chýba Kód riešenia:008")});
+    EXPECT_EQ(logged(), QStringList{text8 + QStringLiteral("súbor chýba")});
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(WorkerFailure, TrailIsShownWithTheUnexpectedCode)
+{
+    bool closed = false;
+    const QStringList shown = runWorker(std::make_exception_ptr(CKolvaryException(QStringLiteral("x - Exception >>TLoader.Execute"))),
+                                        CWorkerError::Form::Trail, &closed);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("x - Exception >>TLoader.ExecuteKód riešenia:???")});
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("x - Exception >>TLoader.Execute")});
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(WorkerFailure, SilentAbortShowsNothingButStillCloses)
+{
+    bool closed = false;
+    const QStringList shown = runWorker(std::make_exception_ptr(CSilentAbort()), CWorkerError::Form::Trail, &closed);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(logged().isEmpty());
+    EXPECT_TRUE(closed);
+}
