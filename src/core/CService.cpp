@@ -1,6 +1,7 @@
 #include "CService.h"
 
 #include "CExceptionTrail.h"
+#include "CGlobalVar.h"
 #include "CHomeFolder.h"
 #include "CKolvaryException.h"
 
@@ -244,6 +245,34 @@ bool CService::IsLehotaEndOfTime(const QDate &prenajateDo, const QDateTime &now,
 {
     const QDateTime end = periodEnd(prenajateDo);
     return now.addMonths(months) > end || now > end;
+}
+
+namespace {
+// The program clock; before the main window first sets it, the computer's own time.
+QDateTime programNow()
+{
+    const QDateTime now = CGlobalVar::instance().GerverTime();
+    return now.isValid() ? now : QDateTime::currentDateTime();
+}
+int leadMonths()
+{
+    return CGlobalVar::instance().getLehotaNaOznameniaSkonceniSplatnostiNajomnehoObdobia();
+}
+} // namespace
+
+bool CService::IsLehotaNaOznamenie(const QDate &prenajateDo)
+{
+    return IsLehotaNaOznamenie(prenajateDo, programNow());
+}
+
+bool CService::IsLehotaNaUpozornenie(const QDate &prenajateDo)
+{
+    return IsLehotaNaUpozornenie(prenajateDo, programNow(), leadMonths());
+}
+
+bool CService::IsLehotaEndOfTime(const QDate &prenajateDo)
+{
+    return IsLehotaEndOfTime(prenajateDo, programNow(), leadMonths());
 }
 
 // ----------------------------------------------------------------------------------------- Text

@@ -91,6 +91,10 @@ public:
     static bool IsLehotaNaUpozornenie(const QDate &prenajateDo, const QDateTime &now, int months = LehotaMesiacov);
     // Ended or ending within the lead time.
     static bool IsLehotaEndOfTime(const QDate &prenajateDo, const QDateTime &now, int months = LehotaMesiacov);
+    // The same against the program clock and the lead time of the settings (CGlobalVar).
+    static bool IsLehotaNaOznamenie(const QDate &prenajateDo);
+    static bool IsLehotaNaUpozornenie(const QDate &prenajateDo);
+    static bool IsLehotaEndOfTime(const QDate &prenajateDo);
 
     // --- Text ----------------------------------------------------------------------------------
     static bool IsDigit(const QString &str);

@@ -1,3 +1,4 @@
+#include "CGlobalVar.h"
 #include "CService.h"
 
 #include <QCryptographicHash>
@@ -178,6 +179,19 @@ TEST(CServiceLease, DeadlineTests)
         EXPECT_EQ(CService::IsLehotaNaUpozornenie(end, now), c.soon) << c.end << " " << c.now;
         EXPECT_EQ(CService::IsLehotaEndOfTime(end, now), c.endOfTime) << c.end << " " << c.now;
     }
+}
+
+TEST(CServiceLease, DeadlinesOnTheProgramClock)
+{
+    CGlobalVar &global = CGlobalVar::instance();
+    const QDateTime before = global.GerverTime();
+    global.SetServerTime(dt("31.10.2018 10:00:00"));
+    EXPECT_TRUE(CService::IsLehotaNaOznamenie(d("31.10.2018"))); // ended from the first moment of today
+    EXPECT_FALSE(CService::IsLehotaNaOznamenie(d("01.11.2018")));
+    EXPECT_TRUE(CService::IsLehotaNaUpozornenie(d("28.02.2019")));
+    EXPECT_TRUE(CService::IsLehotaEndOfTime(d("28.02.2019")));
+    EXPECT_FALSE(CService::IsLehotaEndOfTime(d("02.03.2019")));
+    global.SetServerTime(before);
 }
 
 TEST(CServiceText, Helpers)
