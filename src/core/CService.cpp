@@ -52,11 +52,12 @@ QString slashes(const QString &path)
     return p;
 }
 
-// 15 significant digits, as amounts are compared: removes the binary noise of sums such as
-// 33.19 + 0.01 without touching any real difference of a cent.
-double to15(double x)
+// Amounts are compared to 15 significant digits: the binary noise of sums such as 33.19 + 0.01
+// does not count, any real difference of a cent does. Cheap, since lists test every row.
+bool lessAt15Digits(double a, double b)
 {
-    return QString::number(x, 'g', 15).toDouble();
+    const double scale = std::max(std::fabs(a), std::fabs(b));
+    return a < b && (b - a) > scale * 1e-14;
 }
 
 const QLocale &programLocale()
@@ -212,7 +213,7 @@ bool CService::IsDlzny(const QDate &, const QDate &, const QDate &vystaveni, dou
 {
     const double paid = zaplatene(vystaveni, uhradaSkk, uhradaEur);
     const double due = Rounder(ennyitKellettEddigKifizetni, 2);
-    return to15(paid) < to15(due);
+    return lessAt15Digits(paid, due);
 }
 
 bool CService::vyplatilCeluDobu(const QDate &prenajateOd, const QDate &prenajateDo, const QDate &vystaveni,
@@ -220,31 +221,41 @@ bool CService::vyplatilCeluDobu(const QDate &prenajateOd, const QDate &prenajate
 {
     const double paid = zaplatene(vystaveni, uhradaSkk, uhradaEur);
     const double years = RoundHalfEven(static_cast<double>(prenajateOd.daysTo(prenajateDo)) / 365.0);
-    return to15(years * pracovnaSadzb) <= to15(paid);
+    return !lessAt15Digits(paid, years * pracovnaSadzb);
 }
 
 namespace {
 // A period ends at the first moment of its last day. A missing date counts as long past.
-QDateTime periodEnd(const QDate &prenajateDo)
+// Compared as date and time of day, without time-zone arithmetic: lists test every row.
+QDate lastDay(const QDate &prenajateDo)
 {
-    return prenajateDo.isValid() ? QDateTime(prenajateDo, QTime(0, 0)) : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    return prenajateDo.isValid() ? prenajateDo : QDate(1899, 12, 30);
+}
+bool laterThanStartOf(const QDate &date, const QTime &time, const QDate &day)
+{
+    return date > day || (date == day && time > QTime(0, 0));
 }
 } // namespace
 
 bool CService::IsLehotaNaOznamenie(const QDate &prenajateDo, const QDateTime &now)
 {
-    return now > periodEnd(prenajateDo);
+    return laterThanStartOf(now.date(), now.time(), lastDay(prenajateDo));
 }
 
 bool CService::IsLehotaNaUpozornenie(const QDate &prenajateDo, const QDateTime &now, int months)
 {
-    return !IsLehotaNaOznamenie(prenajateDo, now) && periodEnd(prenajateDo) < now.addMonths(months);
+    const QDate nowDate = now.date();
+    const QTime nowTime = now.time();
+    const QDate end = lastDay(prenajateDo);
+    return !laterThanStartOf(nowDate, nowTime, end) && laterThanStartOf(nowDate.addMonths(months), nowTime, end);
 }
 
 bool CService::IsLehotaEndOfTime(const QDate &prenajateDo, const QDateTime &now, int months)
 {
-    const QDateTime end = periodEnd(prenajateDo);
-    return now.addMonths(months) > end || now > end;
+    const QDate nowDate = now.date();
+    const QTime nowTime = now.time();
+    const QDate end = lastDay(prenajateDo);
+    return laterThanStartOf(nowDate.addMonths(months), nowTime, end) || laterThanStartOf(nowDate, nowTime, end);
 }
 
 namespace {

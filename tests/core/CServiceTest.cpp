@@ -149,6 +149,8 @@ TEST(CServiceLease, PaidForTheWholePeriod)
     EXPECT_TRUE(CService::vyplatilCeluDobu(d("01.01.2010"), d("01.01.2020"), d("01.01.2010"), 3.3, 994, 0.01));
     // Issued in 2008: reckoned in crowns (10 years x 100 Sk; 33.19 EUR = 1000 Sk).
     EXPECT_TRUE(CService::vyplatilCeluDobu(d("01.01.2008"), d("31.12.2017"), d("31.12.2008"), 100, 0, 33.19));
+    // 3 x 0.1 is a hair above 0.3 in binary; paid 0.3 still covers it.
+    EXPECT_TRUE(CService::vyplatilCeluDobu(d("01.01.2010"), d("01.01.2013"), d("01.01.2010"), 0.1, 0, 0.3));
     // 547 days / 365 = 1.499 -> 1 year.
     EXPECT_TRUE(CService::vyplatilCeluDobu(d("01.01.2010"), d("02.07.2011"), d("01.01.2010"), 10, 0, 10));
 }
