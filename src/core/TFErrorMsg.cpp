@@ -3,6 +3,7 @@
 #include "CErrorLog.h"
 #include "CExceptionTrail.h"
 #include "CKolvaryException.h"
+#include "CSilentAbort.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -99,4 +100,16 @@ void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget
 void TFErrorMsg::showException(const std::exception &e, const QString &marker, QWidget *parent)
 {
     showMessage(CExceptionTrail::shown(e, marker), UnexpectedCode, parent);
+}
+
+bool TFErrorMsg::runGuarded(const QString &marker, const std::function<void()> &work, QWidget *parent)
+{
+    try {
+        work();
+        return true;
+    } catch (const CSilentAbort &) {
+    } catch (const std::exception &e) {
+        showException(e, marker, parent);
+    }
+    return false;
 }

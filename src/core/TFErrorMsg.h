@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include <exception>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -29,6 +30,10 @@ public:
     static void showMessage(const QString &msg, const QString &msgCode, QWidget *parent = nullptr);
     // A top-level handler's end of the trail: marker + ">> " + class + " - " + message, code "???".
     static void showException(const std::exception &e, const QString &marker, QWidget *parent = nullptr);
+
+    // The top-level handler of a window event, timer or command: runs work; an exception that
+    // escapes it is shown with showException (a CSilentAbort silently). False when work failed.
+    static bool runGuarded(const QString &marker, const std::function<void()> &work, QWidget *parent = nullptr);
 
 private:
     void fitLabel();

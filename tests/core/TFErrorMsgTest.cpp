@@ -83,6 +83,23 @@ TEST_F(ErrorWindow, ShowsTheTrailOfAnException)
     EXPECT_EQ(logged(), QStringList{QStringLiteral("TFKolvary.FormClose>> Exception - disk full")});
 }
 
+TEST_F(ErrorWindow, GuardedHandlerShowsWhatEscapes)
+{
+    EXPECT_TRUE(TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.UpdateTimer"), [] {}));
+    EXPECT_FALSE(TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.UpdateTimer"), [] { throw CSilentAbort(); }));
+    EXPECT_TRUE(logged().isEmpty());
+
+    QString seen;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        seen = w->labelText();
+        w->okButton()->click();
+    });
+    EXPECT_FALSE(TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.UpdateTimer"),
+                                        [] { throw std::runtime_error("stamp missing"); }));
+    EXPECT_EQ(seen, QStringLiteral("TFKolvary.UpdateTimer>> std::runtime_error - stamp missingKód riešenia:???"));
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("TFKolvary.UpdateTimer>> std::runtime_error - stamp missing")});
+}
+
 TEST_F(ErrorWindow, IsShownEvenWhenTheLogCannotBeWritten)
 {
     QDir().mkpath(CErrorLog::fileName()); // a folder in the log file's place
