@@ -1,0 +1,34 @@
+#include "CSqlReports.h"
+
+#include <gtest/gtest.h>
+
+using R = CSqlReports;
+
+namespace {
+
+QDate d(int y, int m, int day) { return QDate(y, m, day); }
+
+TEST(ReportDeadlines, BoundsFollowTheClockAndClampToTheMonthEnd)
+{
+    struct Case {
+        QDateTime clock;
+        int lead;
+        QDate lastEnded, lastEnding;
+    };
+    const std::vector<Case> cases = {
+        {QDateTime(d(2024, 6, 15), QTime(10, 0)), 4, d(2024, 6, 15), d(2024, 10, 15)},
+        // At midnight a period ending today has not ended yet.
+        {QDateTime(d(2024, 6, 15), QTime(0, 0)), 4, d(2024, 6, 14), d(2024, 10, 14)},
+        {QDateTime(d(2024, 6, 15), QTime(0, 0, 1)), 4, d(2024, 6, 15), d(2024, 10, 15)},
+        {QDateTime(d(2024, 10, 31), QTime(8, 0)), 4, d(2024, 10, 31), d(2025, 2, 28)},
+        {QDateTime(d(2023, 10, 31), QTime(8, 0)), 4, d(2023, 10, 31), d(2024, 2, 29)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clock.toString(Qt::ISODate).toStdString());
+        const R::LeaseDeadlines b = R::leaseDeadlines(c.clock, c.lead);
+        EXPECT_EQ(b.lastEnded, c.lastEnded);
+        EXPECT_EQ(b.lastEnding, c.lastEnding);
+    }
+}
+
+} // namespace
