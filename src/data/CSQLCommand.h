@@ -1,9 +1,10 @@
 #pragma once
 
 #include "CSqlCodeLists.h"
+#include "CSqlReports.h"
 
 // The SQL catalogue: every statement the program sends to the organisation's database, gathered from
 // the statement classes of each area. Callers write CSQLCommand::getCintoriny(...) (or through an
 // instance); every operation returns a statement (or script) with bound values and runs nothing.
-class CSQLCommand : public CSqlCodeLists {
+class CSQLCommand : public CSqlCodeLists, public CSqlReports {
 };

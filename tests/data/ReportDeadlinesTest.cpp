@@ -1,8 +1,9 @@
-#include "CSqlReports.h"
+#include "CKolvaryException.h"
+#include "CSQLCommand.h"
 
 #include <gtest/gtest.h>
 
-using R = CSqlReports;
+using R = CSQLCommand;
 
 namespace {
 
@@ -29,6 +30,21 @@ TEST(ReportDeadlines, BoundsFollowTheClockAndClampToTheMonthEnd)
         EXPECT_EQ(b.lastEnded, c.lastEnded);
         EXPECT_EQ(b.lastEnding, c.lastEnding);
     }
+}
+
+// Arguments that would give a statement without meaning are refused before any SQL is built.
+TEST(ReportArguments, InvalidDatesConditionsAndClockAreRefused)
+{
+    const QDate ok = d(2024, 1, 1);
+    EXPECT_THROW(R::PlatbyZadanomTerm({QDate(), ok}), CKolvaryException);
+    EXPECT_THROW(R::KoniecPlatnostouPrenajmu({ok, QDate()}), CKolvaryException);
+    EXPECT_THROW(R::ZosnulyByDate({QDate(), ok}), CKolvaryException);
+    EXPECT_THROW(R::PrehladPoplatkovMaster({ok, ok, ok, QDate()}), CKolvaryException);
+    EXPECT_THROW(R::tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaRok, QDate()), CKolvaryException);
+    EXPECT_THROW(R::StavMaster(static_cast<R::StavPodmienka>(0)), CKolvaryException);
+    EXPECT_THROW(R::StavDetail(static_cast<R::StavPodmienka>(8)), CKolvaryException);
+    EXPECT_THROW(R::getAllOznamenieSkoncPlat(QDateTime()), CKolvaryException);
+    EXPECT_NO_THROW(R::StavDetail(R::StavPodmienka::DlhAleboNula));
 }
 
 } // namespace
