@@ -1,0 +1,132 @@
+#include "CFieldHighlighter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Window {
+    QWidget w;
+    QLineEdit *a = new QLineEdit(QStringLiteral("alfa"), &w);
+    QLineEdit *b = new QLineEdit(&w);
+    QCheckBox *box = new QCheckBox(&w);
+    QLineEdit *c = new QLineEdit(&w);
+    CFieldHighlighter *h = nullptr;
+
+    Window()
+    {
+        auto *l = new QVBoxLayout(&w);
+        l->addWidget(a);
+        l->addWidget(b);
+        l->addWidget(box);
+        l->addWidget(c);
+        h = CFieldHighlighter::install(&w);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+    }
+    void focus(QWidget *x)
+    {
+        x->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+    }
+    void key(QWidget *x, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(x, &press);
+        QApplication::processEvents();
+    }
+    static QColor base(QWidget *x) { return x->palette().color(QPalette::Base); }
+};
+
+} // namespace
+
+TEST(FieldHighlighter, EnteringTurnsYellowAndSelectsLeavingRestores)
+{
+    Window win;
+    const QColor normal = Window::base(win.b);
+    win.focus(win.a);
+    EXPECT_EQ(Window::base(win.a), CFieldHighlighter::focusColor());
+    EXPECT_EQ(win.a->selectedText(), QStringLiteral("alfa"));
+    win.focus(win.b);
+    EXPECT_EQ(Window::base(win.a), normal);
+    EXPECT_EQ(Window::base(win.b), CFieldHighlighter::focusColor());
+}
+
+TEST(FieldHighlighter, FailedCheckPaintsRedUntilItPassesEscSkipsItOnce)
+{
+    Window win;
+    int runs = 0;
+    win.h->setCheck(win.a, [&] { ++runs; return !win.a->text().isEmpty(); });
+    win.focus(win.a);
+    win.a->clear();
+    win.focus(win.b);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(win.h->hasError(win.a));
+    EXPECT_EQ(Window::base(win.a), CFieldHighlighter::errorColor());
+
+    win.focus(win.a);
+    win.key(win.a, Qt::Key_Escape);
+    win.focus(win.b);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(win.h->hasError(win.a));
+    EXPECT_NE(Window::base(win.a), CFieldHighlighter::errorColor());
+
+    win.focus(win.a);
+    win.a->setText(QStringLiteral("x"));
+    win.focus(win.b);
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(win.h->hasError(win.a));
+}
+
+TEST(FieldHighlighter, EnterDownAndUpWalkTheControls)
+{
+    Window win;
+    struct Step {
+        QWidget *from;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QWidget *to;
+    } steps[] = {
+        {win.a, Qt::Key_Return, Qt::NoModifier, win.b},
+        {win.b, Qt::Key_Down, Qt::NoModifier, win.box},
+        {win.box, Qt::Key_Right, Qt::NoModifier, win.c},
+        {win.c, Qt::Key_Up, Qt::NoModifier, win.box},
+        {win.b, Qt::Key_Return, Qt::ShiftModifier, win.b},
+        {win.b, Qt::Key_Up, Qt::ShiftModifier, win.b},
+    };
+    for (const Step &s : steps) {
+        win.focus(s.from);
+        win.key(s.from, s.key, s.mods);
+        EXPECT_EQ(QApplication::focusWidget(), s.to) << s.key;
+    }
+}
+
+TEST(FieldHighlighter, MarkErrorLastsUntilTheFieldIsEntered)
+{
+    Window win;
+    win.h->markError(win.c);
+    EXPECT_EQ(Window::base(win.c), CFieldHighlighter::errorColor());
+    EXPECT_EQ(CFieldHighlighter::of(win.c), win.h);
+    win.focus(win.c);
+    EXPECT_EQ(Window::base(win.c), CFieldHighlighter::focusColor());
+}
+
+TEST(FieldHighlighter, ErrorLineLiesUnderTheLabel)
+{
+    QGroupBox box;
+    QLabel label(&box);
+    label.setGeometry(10, 20, 80, 13);
+    QFrame *line = CFieldHighlighter::errorLineUnder(&box, &label);
+    EXPECT_EQ(line->parent(), &box);
+    EXPECT_EQ(line->geometry(), QRect(10, 33, 80, 1));
+    EXPECT_EQ(line->palette().color(QPalette::Window), CFieldHighlighter::errorColor());
+}
