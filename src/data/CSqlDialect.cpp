@@ -28,3 +28,37 @@ QString CSqlDialect::quoted(const QString &identifier)
     s.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
+
+QStringList CSqlDialect::connectionSetup() const
+{
+    if (isPostgres())
+        return {};
+    return {QStringLiteral("PRAGMA busy_timeout = 10000"), QStringLiteral("PRAGMA journal_mode = WAL"),
+            QStringLiteral("PRAGMA foreign_keys = OFF")};
+}
+
+QString CSqlDialect::beginWriteTransaction() const
+{
+    return isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString CSqlDialect::lockTableForInsert(const QString &table) const
+{
+    // SHARE ROW EXCLUSIVE conflicts with itself and with plain inserts, not with readers.
+    return isPostgres() ? QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table) : QString();
+}
+
+QString CSqlDialect::integrityCheck() const
+{
+    return isPostgres() ? QString() : QStringLiteral("PRAGMA integrity_check");
+}
+
+QStringList CSqlDialect::reindex(const QStringList &tables) const
+{
+    if (!isPostgres())
+        return {QStringLiteral("REINDEX")};
+    QStringList list;
+    for (const QString &t : tables)
+        list << QStringLiteral("REINDEX TABLE ") + t;
+    return list;
+}

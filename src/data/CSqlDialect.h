@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 enum class DbEngine { SQLite, PostgreSQL };
 
@@ -25,6 +26,19 @@ public:
     // case), so one SQL text serves both engines. Only report column aliases, whose case the templates
     // need, are quoted with this.
     static QString quoted(const QString &identifier);
+
+    // Statements run on every new connection (SQLite: WAL journal, busy timeout, foreign keys off).
+    QStringList connectionSetup() const;
+    // Starts a transaction that writes: SQLite takes the write lock at once, so a script never fails
+    // half-way on a lock another writer took after its first read.
+    QString beginWriteTransaction() const;
+    // Serialises writers of one table inside a write transaction (empty where the transaction already does).
+    QString lockTableForInsert(const QString &table) const;
+    // Consistency check of the whole database; each result row reports a fault, a single "ok" none.
+    // Empty where the engine keeps no such check.
+    QString integrityCheck() const;
+    // Rebuilds the indexes of the given tables (names checked by the caller).
+    QStringList reindex(const QStringList &tables) const;
 
 private:
     DbEngine m_engine;

@@ -22,10 +22,10 @@ QString SqlStatement::toLogText() const
     return sql + QStringLiteral(" -- [") + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QSqlQuery SqlStatement::prepare(const QSqlDatabase &db) const
+QSqlQuery SqlStatement::prepare(const QSqlDatabase &db, bool forwardOnly) const
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
     for (const QVariant &v : values)
@@ -33,9 +33,16 @@ QSqlQuery SqlStatement::prepare(const QSqlDatabase &db) const
     return q;
 }
 
-QSqlQuery SqlStatement::exec(const QSqlDatabase &db) const
+QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
 {
-    QSqlQuery q = prepare(db);
+    if (values.isEmpty()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(forwardOnly);
+        if (!q.exec(sql))
+            throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
+        return q;
+    }
+    QSqlQuery q = prepare(db, forwardOnly);
     if (!q.exec())
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + toLogText());
     return q;

@@ -19,9 +19,12 @@ struct SqlStatement {
     // Readable form for the script log: the text followed by its values.
     QString toLogText() const;
     // Prepares the statement on db and binds its values; throws CKolvaryException when it cannot.
-    QSqlQuery prepare(const QSqlDatabase &db) const;
-    // Prepares, binds and executes it (forward-only); throws CKolvaryException on failure.
-    QSqlQuery exec(const QSqlDatabase &db) const;
+    QSqlQuery prepare(const QSqlDatabase &db, bool forwardOnly = true) const;
+    // Prepares, binds and executes it; throws CKolvaryException on failure. A statement without values
+    // runs unprepared, as PostgreSQL cannot prepare BEGIN, LOCK, REINDEX or DDL. On PostgreSQL a
+    // forward-only result is streamed: read it to the end before the next statement on the connection,
+    // or ask for a scrollable one.
+    QSqlQuery exec(const QSqlDatabase &db, bool forwardOnly = true) const;
 };
 
 // A script: statements that run together in one transaction.

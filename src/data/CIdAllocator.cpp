@@ -1,0 +1,37 @@
+#include "CIdAllocator.h"
+
+#include "CKolvaryException.h"
+#include "CRecordTables.h"
+#include "CSqlDialect.h"
+#include "SqlStatement.h"
+
+qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
+                              const std::function<void(qint64)> &beforeCommit)
+{
+    const CSqlDialect dialect = CSqlDialect::of(db);
+    bool open = false;
+    try {
+        const QString tb = CRecordTables::checked(table);
+        SqlStatement(dialect.beginWriteTransaction()).exec(db);
+        open = true;
+        const QString lock = dialect.lockTableForInsert(tb);
+        if (!lock.isEmpty())
+            SqlStatement(lock).exec(db);
+        qint64 id = 0;
+        {
+            QSqlQuery q = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 AS num FROM ") + tb).exec(db);
+            if (!q.next())
+                throw CKolvaryException(QStringLiteral("MAX(ID) of %1 returned no row").arg(tb));
+            id = q.value(0).toLongLong();
+        }
+        SqlStatement(QStringLiteral("INSERT INTO ") + tb + QStringLiteral(" (ID) VALUES (?)"), {id}).exec(db);
+        if (beforeCommit)
+            beforeCommit(id);
+        SqlStatement(QStringLiteral("COMMIT")).exec(db);
+        return id;
+    } catch (const std::exception &e) {
+        if (open)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw CKolvaryException::wrap(e, QStringLiteral("CIdAllocator.allocate"));
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+// Hands out new record IDs: the largest ID + 1 (1 for an empty table) is read and its ID-only placeholder
+// row inserted in one write transaction that excludes every other writer of the table, so two
+// connections never get the same ID.
+class CIdAllocator {
+public:
+    // Returns the new ID. beforeCommit runs inside the transaction after the insert (the data module
+    // locks the new row there, so no clean-up can take the placeholder before its owner holds it);
+    // when it throws, nothing is kept. Throws CKolvaryException with the trail " >>CIdAllocator.allocate".
+    static qint64 allocate(const QSqlDatabase &db, const QString &table,
+                           const std::function<void(qint64)> &beforeCommit = {});
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+// Record locks of one database connection, keyed by (table number, ID). A lock belongs to the connection
+// that took it, conflicts with every other connection (of this process or another) and vanishes when the
+// connection closes or its process dies, with no clean-up step. The data module keeps the book of which
+// locks it holds; a service only takes, releases and tests them.
+class CLockService {
+public:
+    virtual ~CLockService() = default;
+
+    // Takes the lock; false when another connection holds it.
+    virtual bool tryLock(int table, qint64 id) = 0;
+    // Releases a lock this connection holds.
+    virtual void unlock(int table, qint64 id) = 0;
+    // True when any connection holds the lock, this one included.
+    virtual bool isLocked(int table, qint64 id) = 0;
+
+    // The service for an open connection: byte-range locks beside a SQLite file, advisory locks on PostgreSQL.
+    static std::unique_ptr<CLockService> create(const QSqlDatabase &db);
+
+protected:
+    // Keys are (table number, ID) with both parts in 1..2^31-1, which both implementations can represent.
+    static void checkKey(int table, qint64 id);
+};

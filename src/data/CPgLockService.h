@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CLockService.h"
+
+#include <QSqlQuery>
+
+// Locks of a PostgreSQL database: session advisory locks keyed by (table number, ID). The server drops
+// them when the session ends, also when the client is killed. A session may take an advisory lock it
+// already holds, so tests read pg_locks, which shows this session's locks as well as the others'.
+class CPgLockService : public CLockService {
+public:
+    explicit CPgLockService(const QSqlDatabase &db);
+
+    bool tryLock(int table, qint64 id) override;
+    void unlock(int table, qint64 id) override;
+    bool isLocked(int table, qint64 id) override;
+
+private:
+    QVariant scalar(QSqlQuery &q, int table, qint64 id);
+    QSqlQuery m_lock;
+    QSqlQuery m_unlock;
+    QSqlQuery m_probe;
+};

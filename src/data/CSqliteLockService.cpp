@@ -1,0 +1,87 @@
+#include "CSqliteLockService.h"
+
+#include "CKolvaryException.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+off_t offsetOf(int table, qint64 id)
+{
+    return (off_t(table) << 32) + off_t(id);
+}
+
+struct flock rangeOf(short type, int table, qint64 id)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offsetOf(table, id);
+    fl.l_len = 1;
+    fl.l_pid = 0; // required to be 0 for OFD locks
+    return fl;
+}
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+}
+
+QString CSqliteLockService::lockFilePath(const QString &databaseFile)
+{
+    return databaseFile + QStringLiteral("-locks");
+}
+
+CSqliteLockService::CSqliteLockService(const QString &databaseFile) : m_path(lockFilePath(databaseFile))
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd >= 0)
+        m_probeFd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0 || m_probeFd < 0) {
+        const int err = errno;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        throw CKolvaryException(QStringLiteral("Nedá sa otvoriť súbor zámkov %1: %2").arg(m_path, errnoText(err)));
+    }
+}
+
+CSqliteLockService::~CSqliteLockService()
+{
+    ::close(m_probeFd);
+    ::close(m_fd); // releases every lock still held
+}
+
+bool CSqliteLockService::tryLock(int table, qint64 id)
+{
+    checkKey(table, id);
+    struct flock fl = rangeOf(F_WRLCK, table, id);
+    if (::fcntl(m_fd, F_OFD_SETLK, &fl) == 0)
+        return true;
+    if (errno == EAGAIN || errno == EACCES)
+        return false;
+    throw CKolvaryException(QStringLiteral("Zámok sa nedá vziať (%1): %2").arg(m_path, errnoText(errno)));
+}
+
+void CSqliteLockService::unlock(int table, qint64 id)
+{
+    checkKey(table, id);
+    struct flock fl = rangeOf(F_UNLCK, table, id);
+    if (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0)
+        throw CKolvaryException(QStringLiteral("Zámok sa nedá uvoľniť (%1): %2").arg(m_path, errnoText(errno)));
+}
+
+bool CSqliteLockService::isLocked(int table, qint64 id)
+{
+    checkKey(table, id);
+    struct flock fl = rangeOf(F_WRLCK, table, id);
+    if (::fcntl(m_probeFd, F_OFD_GETLK, &fl) != 0)
+        throw CKolvaryException(QStringLiteral("Zámok sa nedá zistiť (%1): %2").arg(m_path, errnoText(errno)));
+    return fl.l_type != F_UNLCK;
+}

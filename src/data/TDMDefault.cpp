@@ -1,0 +1,562 @@
+#include "TDMDefault.h"
+
+#include "CDbFunctions.h"
+#include "CHomeFolder.h"
+#include "CIdAllocator.h"
+#include "CKolvaryException.h"
+#include "CRecordTables.h"
+#include "CSqlDialect.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QStringConverter>
+
+namespace {
+
+// Numbered user message; the catalogue of message texts takes over these words.
+QString errorText(int number)
+{
+    switch (number) {
+    case 4:
+        return QStringLiteral("Databáza organizácie sa nenašla.");
+    default:
+        return QString();
+    }
+}
+
+// The tables every organisation's database must hold, in the order they are checked.
+const QStringList &requiredTables()
+{
+    static const QStringList list = {
+        QStringLiteral("Cintorin"), QStringLiteral("HroboveMiesta"), QStringLiteral("Lehota"),
+        QStringLiteral("Najomnik"), QStringLiteral("PlatobneUdaje"), QStringLiteral("tbControlTrigger"),
+        QStringLiteral("tbDataZmluva"), QStringLiteral("tbOrganizacia"), QStringLiteral("tbUcetPrijemca"),
+        QStringLiteral("tbUsrName"), QStringLiteral("TypHrobov"), QStringLiteral("Vypoved"),
+        QStringLiteral("Zmluva"), QStringLiteral("Zosnuly"), QStringLiteral("tbEOZomr"),
+        QStringLiteral("tbEOObyvatelia"), QStringLiteral("DeleteSynchTables"), QStringLiteral("SynchTables"),
+        QStringLiteral("tbBanky"), QStringLiteral("tbEditedFormular"), QStringLiteral("tbVerzia"),
+    };
+    return list;
+}
+
+// The columns of a real table as the database names them.
+QSqlRecord columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    return SqlStatement(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1 = 0")).exec(db).record();
+}
+
+QString transactionLogPath()
+{
+    return CHomeFolder::filePath(QStringLiteral("transactionText.txt"));
+}
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("TDMDefault_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+struct RemoteTarget {
+    QString host;
+    int port = 5432;
+    QString database;
+};
+
+// "host[:port]/dbname", with an IPv6 host in brackets.
+RemoteTarget parseRemote(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\[[^\\]]+\\]|[^:/\\s]+)(?::(\\d{1,5}))?/([^/\\s]+)$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        throw CKolvaryException(QStringLiteral("Adresa databázy „%1“ nemá tvar server:port/databáza.").arg(text));
+    RemoteTarget t;
+    t.host = m.captured(1);
+    if (t.host.startsWith(QLatin1Char('[')))
+        t.host = t.host.mid(1, t.host.size() - 2);
+    if (!m.captured(2).isEmpty())
+        t.port = m.captured(2).toInt();
+    t.database = m.captured(3);
+    return t;
+}
+
+} // namespace
+
+TDMDefault::TDMDefault(QObject *parent) : QObject(parent), m_connectionName(nextConnectionName()) {}
+
+TDMDefault::~TDMDefault()
+{
+    try {
+        setDisconnect();
+    } catch (...) {
+        // Closing the connection releases whatever is left.
+    }
+}
+
+QSqlDatabase TDMDefault::getAdsConnection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool TDMDefault::isConnected() const
+{
+    return QSqlDatabase::contains(m_connectionName) && getAdsConnection().isOpen();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Connection
+
+bool TDMDefault::setConnectToDefDB(const QString &fileName, ServerType srTyp, const QString &userName,
+                                   const QString &passw)
+{
+    m_lastConnectError.clear();
+    if (srTyp == ServerType::Local && !QFileInfo(fileName).isFile()) {
+        m_lastConnectError = errorText(4);
+        throw CKolvaryException(m_lastConnectError);
+    }
+    try {
+        setDisconnect();
+        if (srTyp == ServerType::Local)
+            connectLocal(fileName);
+        else
+            connectRemote(fileName, userName, passw);
+        return true;
+    } catch (const std::exception &e) {
+        closeConnection();
+        m_lastConnectError = CKolvaryException::messageOf(e);
+        throw CKolvaryException(QStringLiteral("TDMDefault.setConnectToDefDB ") + CKolvaryException::classNameOf(e)
+                                + QStringLiteral(" - ") + m_lastConnectError);
+    }
+}
+
+bool TDMDefault::setConnectToDefDB2(const QString &fileName, ServerType srTyp, const QString &userName,
+                                    const QString &passw)
+{
+    try {
+        return setConnectToDefDB(fileName, srTyp, userName, passw);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TDMDefault::connectLocal(const QString &fileName)
+{
+    // One file reached by two paths must share one lock file.
+    const QString path = QFileInfo(fileName).canonicalFilePath();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(CSqlDialect(DbEngine::SQLite).driverName(), m_connectionName);
+        db.setDatabaseName(path);
+        if (!db.open())
+            throw CKolvaryException(QStringLiteral("Databázu %1 nemožno otvoriť: %2").arg(path, db.lastError().text()));
+    }
+    afterOpen(QStringLiteral("Súbor %1").arg(path));
+}
+
+void TDMDefault::connectRemote(const QString &target, const QString &role, const QString &passw)
+{
+    const RemoteTarget t = parseRemote(target);
+    const QString where = QStringLiteral("Databáza „%1“ na serveri %2:%3 (používateľ „%4“)")
+                              .arg(t.database, t.host).arg(t.port).arg(role);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(CSqlDialect(DbEngine::PostgreSQL).driverName(), m_connectionName);
+        db.setHostName(t.host);
+        db.setPort(t.port);
+        db.setDatabaseName(t.database);
+        db.setUserName(role);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kolvary"));
+        if (!passw.isEmpty())
+            db.setPassword(passw);
+        const bool ok = db.open();
+        // The open connection needs the password no more; it is not kept for a reconnect.
+        db.setPassword(QString());
+        if (!ok) {
+            QString reason = db.lastError().text();
+            if (!passw.isEmpty())
+                reason.replace(passw, QStringLiteral("***"));
+            throw CKolvaryException(QStringLiteral("K databáze „%1“ na serveri %2:%3 sa nedá pripojiť ako používateľ „%4“: %5")
+                                        .arg(t.database, t.host).arg(t.port).arg(role, reason.trimmed()));
+        }
+    }
+    afterOpen(where);
+}
+
+// Settings of a fresh connection, after the check that it holds the program's database: a file that is
+// not one is left exactly as it was.
+void TDMDefault::afterOpen(const QString &where)
+{
+    QSqlDatabase db = getAdsConnection();
+    try {
+        SqlStatement(QStringLiteral("SELECT version FROM tbVerzia WHERE 1 = 0")).exec(db);
+    } catch (const std::exception &e) {
+        throw CKolvaryException(where + QStringLiteral(" nie je databáza programu (tabuľka tbVerzia) alebo je nečitateľná: ")
+                                + CKolvaryException::messageOf(e));
+    }
+    for (const QString &sql : CSqlDialect::of(db).connectionSetup())
+        SqlStatement(sql).exec(db);
+    CDbFunctions::registerOn(db);
+    m_stringsOfNewDBTables = db.tables(QSql::Tables);
+    m_locks = CLockService::create(db);
+}
+
+void TDMDefault::setDisconnect()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    try {
+        if (m_locks)
+            unlockAllRecords();
+    } catch (const std::exception &e) {
+        closeConnection(); // closing releases the locks anyway
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.CreateDefaultConnection"));
+    }
+    closeConnection();
+}
+
+void TDMDefault::closeConnection()
+{
+    m_locks.reset();
+    m_lockTableList.clear();
+    m_stringsOfNewDBTables.clear();
+    if (QSqlDatabase::contains(m_connectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Tables, version
+
+void TDMDefault::tableExixts()
+{
+    const QStringList present = getAdsConnection().tables(QSql::Tables);
+    for (const QString &name : requiredTables()) {
+        if (!present.contains(name, Qt::CaseInsensitive))
+            throw CKolvaryException(QStringLiteral("TDMDefault.tableExixts Neda sa otvorit tabulku : ") + name);
+    }
+}
+
+void TDMDefault::setReindex()
+{
+    try {
+        QSqlDatabase db = getAdsConnection();
+        const CSqlDialect dialect = CSqlDialect::of(db);
+        const QString check = dialect.integrityCheck();
+        if (!check.isEmpty()) {
+            QSqlQuery q = SqlStatement(check).exec(db);
+            QStringList faults;
+            while (q.next()) {
+                const QString line = q.value(0).toString();
+                if (line != QLatin1String("ok"))
+                    faults << line;
+            }
+            if (!faults.isEmpty())
+                throw CKolvaryException(QStringLiteral("Databáza je poškodená: ") + faults.join(QStringLiteral("; ")));
+        }
+        // Only tables whose names the program knows reach the statement.
+        QStringList tables;
+        for (const QString &t : std::as_const(m_stringsOfNewDBTables)) {
+            for (const QString &known : requiredTables() + CRecordTables::all()) {
+                if (t.compare(known, Qt::CaseInsensitive) == 0 && !tables.contains(known)) {
+                    tables << known;
+                    break;
+                }
+            }
+        }
+        for (const QString &sql : dialect.reindex(tables))
+            SqlStatement(sql).exec(db);
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.setReindex"));
+    }
+}
+
+QString TDMDefault::getDatabaseVersion()
+{
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT version FROM tbVerzia")).exec(getAdsConnection());
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+QString TDMDefault::getAppVersion()
+{
+    return QStringLiteral(KOLVARY_VERSION);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Scripts
+
+void TDMDefault::appendToLog(const SqlScript &script)
+{
+    const QString path = transactionLogPath();
+    try {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            throw CKolvaryException(f.errorString());
+        QByteArray text;
+        for (const SqlStatement &st : script)
+            text += st.toLogText().toUtf8() + '\n';
+        if (f.write(text) != text.size() || !f.flush())
+            throw CKolvaryException(f.errorString());
+    } catch (const std::exception &e) {
+        throw CKolvaryException(QStringLiteral("CService.WriteFile ") + CKolvaryException::classNameOf(e)
+                                + QStringLiteral(" - ") + path + QStringLiteral(": ") + CKolvaryException::messageOf(e));
+    }
+}
+
+bool TDMDefault::adsConnExecute(const SqlScript &script)
+{
+    if (script.isEmpty())
+        return true;
+    appendToLog(script);
+    QSqlDatabase db = getAdsConnection();
+    bool open = false;
+    try {
+        if (!db.isOpen())
+            throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
+        SqlStatement(CSqlDialect::of(db).beginWriteTransaction()).exec(db);
+        open = true;
+        for (const SqlStatement &st : script)
+            st.exec(db);
+        SqlStatement(QStringLiteral("COMMIT")).exec(db);
+        return true;
+    } catch (const std::exception &e) {
+        if (open)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw CKolvaryException(CKolvaryException::messageOf(e) + QStringLiteral(" - ") + CKolvaryException::classNameOf(e)
+                                + QStringLiteral(" TDMDefault.adsConnExecute"));
+    }
+}
+
+QSqlQuery TDMDefault::getDataSet(const SqlStatement &command)
+{
+    try {
+        return command.exec(getAdsConnection(), false);
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.getDataSet"));
+    }
+}
+
+qint64 TDMDefault::allocateId(const QString &tbName, bool lock)
+{
+    const QString tb = CRecordTables::checked(tbName);
+    bool locked = false;
+    qint64 newId = 0;
+    try {
+        newId = CIdAllocator::allocate(getAdsConnection(), tb, [&](qint64 id) {
+            newId = id;
+            if (lock) {
+                if (!lockRecords(id, tb))
+                    throw CKolvaryException(QStringLiteral("Nový záznam %1 v %2 sa nedá zamknúť").arg(id).arg(tb));
+                locked = true;
+            }
+        });
+    } catch (const std::exception &e) {
+        if (locked)
+            unlockRecords(newId, tb);
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.allocateId"));
+    }
+    m_id = newId;
+    return newId;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Record locks
+
+RlockedtbNameID *TDMDefault::entryOf(const QString &tb)
+{
+    for (RlockedtbNameID &e : m_lockTableList) {
+        if (e.tb == tb)
+            return &e;
+    }
+    return nullptr;
+}
+
+bool TDMDefault::lockRecords(qint64 id, const QString &tbName)
+{
+    int step = 1;
+    try {
+        const QString tb = CRecordTables::checked(tbName);
+        if (!m_locks)
+            throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
+        step = 2;
+        {
+            QSqlQuery q = SqlStatement(QStringLiteral("SELECT ID FROM ") + tb + QStringLiteral(" WHERE ID = ?"), {id})
+                              .exec(getAdsConnection());
+            if (!q.next())
+                return false;
+        }
+        step = 3;
+        RlockedtbNameID *entry = entryOf(tb);
+        if (entry && entry->idList.contains(id)) {
+            entry->idList << id; // held already; listed once more
+            return true;
+        }
+        step = 4;
+        if (!m_locks->tryLock(CRecordTables::number(tb), id))
+            return false;
+        step = 5;
+        if (entry)
+            entry->idList << id;
+        else
+            m_lockTableList << RlockedtbNameID{tb, {id}};
+        return true;
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.lockRecords -riadok") + QString::number(step));
+    }
+}
+
+bool TDMDefault::unlockRecords(qint64 id, const QString &tbName)
+{
+    try {
+        const QString tb = CRecordTables::canonical(tbName);
+        for (int i = 0; i < m_lockTableList.size(); ++i) {
+            RlockedtbNameID &entry = m_lockTableList[i];
+            if (entry.tb != tb || !entry.idList.contains(id))
+                continue;
+            entry.idList.removeOne(id);
+            if (!entry.idList.contains(id))
+                m_locks->unlock(CRecordTables::number(tb), id);
+            if (entry.idList.isEmpty())
+                m_lockTableList.removeAt(i);
+            return true;
+        }
+        return false;
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.unlockRecords"));
+    }
+}
+
+bool TDMDefault::unlockAllRecords()
+{
+    bool released = false;
+    try {
+        while (!m_lockTableList.isEmpty()) {
+            RlockedtbNameID entry = m_lockTableList.takeFirst();
+            QList<qint64> done;
+            for (qint64 id : std::as_const(entry.idList)) {
+                if (done.contains(id))
+                    continue;
+                done << id;
+                m_locks->unlock(CRecordTables::number(entry.tb), id);
+                released = true;
+            }
+        }
+        return released;
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.unlockRecords"));
+    }
+}
+
+bool TDMDefault::isLockedRecord(qint64 id, const QString &tbName)
+{
+    try {
+        const QString tb = CRecordTables::checked(tbName);
+        if (!m_locks)
+            throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
+        return m_locks->isLocked(CRecordTables::number(tb), id);
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.isLockedRecord"));
+    }
+}
+
+bool TDMDefault::isLockedRecordInDataSet(QSqlQuery &ds, const QString &tbName)
+{
+    try {
+        const QString tb = CRecordTables::checked(tbName);
+        if (!m_locks)
+            throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
+        if (!ds.isActive())
+            throw CKolvaryException(QStringLiteral("Dataset nie je otvorený."));
+        const int col = ds.record().indexOf(QStringLiteral("ID"));
+        if (col < 0)
+            throw CKolvaryException(QStringLiteral("Dataset nemá stĺpec ID."));
+        // The IDs are read first: a PostgreSQL connection runs no other statement while it streams a result.
+        const bool scrollable = !ds.isForwardOnly();
+        if (scrollable)
+            ds.seek(QSql::BeforeFirstRow);
+        QList<qint64> ids;
+        while (ds.next())
+            ids << ds.value(col).toLongLong();
+        const int table = CRecordTables::number(tb);
+        for (int row = 0; row < ids.size(); ++row) {
+            if (m_locks->isLocked(table, ids[row])) {
+                if (scrollable)
+                    ds.seek(row);
+                return true;
+            }
+        }
+        return false;
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.isLockedRecordInDataSet"));
+    }
+}
+
+void TDMDefault::requireHeld(qint64 id, const QString &tb) const
+{
+    for (const RlockedtbNameID &e : m_lockTableList) {
+        if (e.tb == tb && e.idList.contains(id))
+            return;
+    }
+    throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 nie je zamknutý týmto spojením.").arg(id).arg(tb));
+}
+
+void TDMDefault::insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id, const QString &tbName)
+{
+    try {
+        const QString tb = CRecordTables::checked(tbName);
+        requireHeld(id, tb);
+        QSqlDatabase db = getAdsConnection();
+        const QSqlRecord real = columnsOf(db, tb);
+        QStringList sets;
+        QVariantList values;
+        for (int i = 0; i < real.count(); ++i) {
+            const QString name = real.fieldName(i);
+            if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                continue;
+            const int w = workingRow.indexOf(name);
+            if (w < 0)
+                continue; // a column of the older layout that the working table does not carry
+            sets << name + QStringLiteral(" = ?");
+            values << workingRow.value(w);
+        }
+        if (sets.isEmpty())
+            throw CKolvaryException(QStringLiteral("Pracovný riadok nemá žiadny stĺpec tabuľky %1.").arg(tb));
+        values << id;
+        QSqlQuery q = SqlStatement(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                                       + QStringLiteral(" WHERE ID = ?"),
+                                   values)
+                          .exec(db);
+        if (q.numRowsAffected() != 1)
+            throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 neexistuje.").arg(id).arg(tb));
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.insertintoLockedRecord"));
+    }
+}
+
+void TDMDefault::insertIntoLockedRecordByField(const QString &field, const QVariant &value, qint64 id,
+                                               const QString &tbName)
+{
+    try {
+        const QString tb = CRecordTables::checked(tbName);
+        requireHeld(id, tb);
+        QSqlDatabase db = getAdsConnection();
+        const QSqlRecord real = columnsOf(db, tb);
+        const int col = real.indexOf(field);
+        if (col < 0 || field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            throw CKolvaryException(QStringLiteral("Tabuľka %1 nemá stĺpec %2.").arg(tb, field));
+        QSqlQuery q = SqlStatement(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET ") + real.fieldName(col)
+                                       + QStringLiteral(" = ? WHERE ID = ?"),
+                                   {value, id})
+                          .exec(db);
+        if (q.numRowsAffected() != 1)
+            throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 neexistuje.").arg(id).arg(tb));
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.insertIntoLockedRecordByField"));
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "CLockService.h"
+#include "SqlStatement.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <memory>
+
+// The record locks this connection holds on one real table.
+struct RlockedtbNameID {
+    QString tb;           // the table's name
+    QList<qint64> idList; // IDs in the order they were locked; an ID locked twice is listed twice
+};
+
+// The data module of the organisation's database: the one owner of the program's main connection, with
+// the table checks, the scripts run in one transaction and logged to "transactionText.txt", the record
+// locks of the editing windows and the copy of an edited working row back into its locked real row.
+// A connection is used only by the thread that opened it.
+class TDMDefault : public QObject {
+    Q_OBJECT
+public:
+    // Local: the SQLite file of the organisation. Remote: a PostgreSQL server ("host:port/dbname").
+    enum class ServerType { Local, Remote };
+
+    explicit TDMDefault(QObject *parent = nullptr);
+    ~TDMDefault() override;
+
+    // The main connection (invalid while disconnected).
+    QSqlDatabase getAdsConnection() const;
+    bool isConnected() const;
+
+    // Connects (after a disconnect) to fileName: the SQLite file for Local, "host[:port]/dbname" for Remote,
+    // where userName is the role. An empty password lets libpq read the standard password file
+    // (~/.pgpass or PGPASSFILE); a given one is used for this connection only and kept nowhere.
+    // A missing file raises the text of message 4; any other failure raises
+    // "TDMDefault.setConnectToDefDB " + class name + " - " + a message naming the file, or the host,
+    // database and role (never the password). Fills getStringsOfNewDBTables().
+    bool setConnectToDefDB(const QString &fileName, ServerType srTyp, const QString &userName, const QString &passw);
+    // The same, returning false instead of raising; lastConnectError() then tells why.
+    bool setConnectToDefDB2(const QString &fileName, ServerType srTyp, const QString &userName, const QString &passw);
+    QString lastConnectError() const { return m_lastConnectError; }
+    // Releases every record lock and closes the connection.
+    void setDisconnect();
+
+    // Requires each table of the program's required list in the database's catalogue; the first missing
+    // one raises "TDMDefault.tableExixts Neda sa otvorit tabulku : " + name.
+    void tableExixts();
+    // Checks the database's consistency and rebuilds its indexes; a fault raises with " >>TDMDefault.setReindex".
+    void setReindex();
+    QStringList getStringsOfNewDBTables() const { return m_stringsOfNewDBTables; }
+
+    // The database's version (first row of tbVerzia, empty when it has none) and the program's own.
+    QString getDatabaseVersion();
+    static QString getAppVersion();
+    bool isDatabaseVersionCurrent() { return getDatabaseVersion() == getAppVersion(); }
+
+    // Runs the statements in one transaction after appending each, with its values, to "transactionText.txt"
+    // in the home folder. All or nothing: a failure rolls back and raises
+    // old message + " - " + class name + " TDMDefault.adsConnExecute". When the log cannot be written
+    // nothing runs and the file error travels up.
+    bool adsConnExecute(const SqlScript &script);
+    bool adsConnExecute(const SqlStatement &statement) { return adsConnExecute(SqlScript{statement}); }
+    // Executes a statement and returns its (scrollable) result, positioned before the first row.
+    QSqlQuery getDataSet(const SqlStatement &command);
+
+    // A new ID for tbName with its ID-only placeholder row, allocated atomically (CIdAllocator) and,
+    // when lock is set, locked for this connection before any other can see it. Kept in getId().
+    qint64 allocateId(const QString &tbName, bool lock = true);
+    qint64 getId() const { return m_id; }
+
+    // Record locks. Table names are those of CRecordTables (any letter case).
+    // Locks the existing row; false when another connection holds it or the row does not exist.
+    bool lockRecords(qint64 id, const QString &tbName);
+    // Removes one listing of id; the lock itself goes with the last one. False when id was not listed.
+    bool unlockRecords(qint64 id, const QString &tbName);
+    // Releases every lock and empties the list; true when at least one was released.
+    bool unlockAllRecords();
+    // Empties the list without releasing anything (for callers that released their locks already).
+    void clearLockTableList() { m_lockTableList.clear(); }
+    // True when any connection, this one included, holds the row's lock.
+    bool isLockedRecord(qint64 id, const QString &tbName);
+    // Walks ds from its first row and stops on the first row whose ID is locked (true), ds positioned
+    // there when it is scrollable (getDataSet's results are).
+    bool isLockedRecordInDataSet(QSqlQuery &ds, const QString &tbName);
+    // Writes every column that the working row and the real table share (except ID) into the real row,
+    // which this connection must hold locked; columns only the real table has keep their values.
+    void insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id, const QString &tbName);
+    // Writes one column of the locked real row.
+    void insertIntoLockedRecordByField(const QString &field, const QVariant &value, qint64 id, const QString &tbName);
+    const QList<RlockedtbNameID> &lockTableList() const { return m_lockTableList; }
+
+    // Flags of the working-table rules.
+    void setEnabledNewRecordZosnuly(bool bl) { m_enabledNewRecordZosnuly = bl; }
+    bool isEnabledNewRecordZosnuly() const { return m_enabledNewRecordZosnuly; }
+    void setPlatUdajeRadioButtonPos(int pos) { m_platUdajeRadioButtonPos = pos; }
+    int getPlatUdajeRadioButtonPos() const { return m_platUdajeRadioButtonPos; }
+
+private:
+    void connectLocal(const QString &fileName);
+    void connectRemote(const QString &target, const QString &role, const QString &passw);
+    void afterOpen(const QString &where);
+    void closeConnection();
+    RlockedtbNameID *entryOf(const QString &tb);
+    void requireHeld(qint64 id, const QString &tb) const;
+    void appendToLog(const SqlScript &script);
+
+    QString m_connectionName;
+    std::unique_ptr<CLockService> m_locks;
+    QList<RlockedtbNameID> m_lockTableList;
+    QStringList m_stringsOfNewDBTables;
+    QString m_lastConnectError;
+    qint64 m_id = 0;
+    int m_platUdajeRadioButtonPos = 0;
+    bool m_enabledNewRecordZosnuly = false;
+};
