@@ -1,10 +1,13 @@
 #include "TDMDefault.h"
 
 #include "CDbFunctions.h"
+#include "CErrorText.h"
+#include "CGlobalVar.h"
 #include "CHomeFolder.h"
 #include "CIdAllocator.h"
 #include "CKolvaryException.h"
 #include "CRecordTables.h"
+#include "CService.h"
 #include "CSqlDialect.h"
 
 #include <QAtomicInteger>
@@ -18,30 +21,11 @@
 
 namespace {
 
-// Numbered user message; the catalogue of message texts takes over these words.
-QString errorText(int number)
+// The text of message 4, with words of our own when the message file is missing.
+QString missingDatabaseText()
 {
-    switch (number) {
-    case 4:
-        return QStringLiteral("Databáza organizácie sa nenašla.");
-    default:
-        return QString();
-    }
-}
-
-// The tables every organisation's database must hold, in the order they are checked.
-const QStringList &requiredTables()
-{
-    static const QStringList list = {
-        QStringLiteral("Cintorin"), QStringLiteral("HroboveMiesta"), QStringLiteral("Lehota"),
-        QStringLiteral("Najomnik"), QStringLiteral("PlatobneUdaje"), QStringLiteral("tbControlTrigger"),
-        QStringLiteral("tbDataZmluva"), QStringLiteral("tbOrganizacia"), QStringLiteral("tbUcetPrijemca"),
-        QStringLiteral("tbUsrName"), QStringLiteral("TypHrobov"), QStringLiteral("Vypoved"),
-        QStringLiteral("Zmluva"), QStringLiteral("Zosnuly"), QStringLiteral("tbEOZomr"),
-        QStringLiteral("tbEOObyvatelia"), QStringLiteral("DeleteSynchTables"), QStringLiteral("SynchTables"),
-        QStringLiteral("tbBanky"), QStringLiteral("tbEditedFormular"), QStringLiteral("tbVerzia"),
-    };
-    return list;
+    const QString text = CErrorText::instance().getErrorMsg(4);
+    return text.isEmpty() ? QStringLiteral("Databáza organizácie sa nenašla.") : text;
 }
 
 // The columns of a real table as the database names them.
@@ -115,7 +99,7 @@ bool TDMDefault::setConnectToDefDB(const QString &fileName, ServerType srTyp, co
 {
     m_lastConnectError.clear();
     if (srTyp == ServerType::Local && !QFileInfo(fileName).isFile()) {
-        m_lastConnectError = errorText(4);
+        m_lastConnectError = missingDatabaseText();
         throw CKolvaryException(m_lastConnectError);
     }
     try {
@@ -236,7 +220,7 @@ void TDMDefault::closeConnection()
 void TDMDefault::tableExixts()
 {
     const QStringList present = getAdsConnection().tables(QSql::Tables);
-    for (const QString &name : requiredTables()) {
+    for (const QString &name : CGlobalVar::getTableNames()) {
         if (!present.contains(name, Qt::CaseInsensitive))
             throw CKolvaryException(QStringLiteral("TDMDefault.tableExixts Neda sa otvorit tabulku : ") + name);
     }
@@ -262,7 +246,7 @@ void TDMDefault::setReindex()
         // Only tables whose names the program knows reach the statement.
         QStringList tables;
         for (const QString &t : std::as_const(m_stringsOfNewDBTables)) {
-            for (const QString &known : requiredTables() + CRecordTables::all()) {
+            for (const QString &known : CGlobalVar::getTableNames() + CRecordTables::all()) {
                 if (t.compare(known, Qt::CaseInsensitive) == 0 && !tables.contains(known)) {
                     tables << known;
                     break;
@@ -282,9 +266,9 @@ QString TDMDefault::getDatabaseVersion()
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
-QString TDMDefault::getAppVersion()
+bool TDMDefault::isDatabaseVersionCurrent()
 {
-    return QStringLiteral(KOLVARY_VERSION);
+    return getDatabaseVersion() == CService::GetAppVersion();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -293,20 +277,12 @@ QString TDMDefault::getAppVersion()
 void TDMDefault::appendToLog(const SqlScript &script)
 {
     const QString path = transactionLogPath();
-    try {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-            throw CKolvaryException(f.errorString());
-        QByteArray text;
-        for (const SqlStatement &st : script)
-            text += st.toLogText().toUtf8() + '\n';
-        if (f.write(text) != text.size() || !f.flush())
-            throw CKolvaryException(f.errorString());
-    } catch (const std::exception &e) {
-        throw CKolvaryException(QStringLiteral("CService.WriteFile ") + CKolvaryException::classNameOf(e)
-                                + QStringLiteral(" - ") + path + QStringLiteral(": ") + CKolvaryException::messageOf(e));
-    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QStringList lines;
+    lines.reserve(script.size());
+    for (const SqlStatement &st : script)
+        lines << st.toLogText();
+    CService::WriteFile(lines.join(QStringLiteral("\r\n")), path);
 }
 
 bool TDMDefault::adsConnExecute(const SqlScript &script)

@@ -54,10 +54,10 @@ public:
     void setReindex();
     QStringList getStringsOfNewDBTables() const { return m_stringsOfNewDBTables; }
 
-    // The database's version (first row of tbVerzia, empty when it has none) and the program's own.
+    // The database's version: the first row of tbVerzia, empty when it has none.
     QString getDatabaseVersion();
-    static QString getAppVersion();
-    bool isDatabaseVersionCurrent() { return getDatabaseVersion() == getAppVersion(); }
+    // True when the database's version is the program's own (CService::GetAppVersion).
+    bool isDatabaseVersionCurrent();
 
     // Runs the statements in one transaction after appending each, with its values, to "transactionText.txt"
     // in the home folder. All or nothing: a failure rolls back and raises

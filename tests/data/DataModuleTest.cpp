@@ -1,3 +1,4 @@
+#include "CErrorText.h"
 #include "CKolvaryException.h"
 #include "CRecordTables.h"
 #include "CSqliteLockService.h"
@@ -70,7 +71,7 @@ QStringList lastLines(const QString &path, int n)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     return lines.mid(qMax(0, lines.size() - n));
 }
 
@@ -493,14 +494,18 @@ TEST(DataModuleLocalFile, BadFilesAreRefusedWithTheirMessage)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("mkempty"));
 
+    // Message 4 of the message file, or the module's own words when the file is missing.
+    QString text4 = CErrorText::instance().getErrorMsg(4);
+    if (text4.isEmpty())
+        text4 = QStringLiteral("Databáza organizácie sa nenašla.");
     struct Case {
         QString file;
         QString expected; // the start of the exception text, then a part it must contain
         QString contains;
     };
     const Case cases[] = {
-        {missing, QStringLiteral("Databáza organizácie sa nenašla."), QString()},
-        {folder, QStringLiteral("Databáza organizácie sa nenašla."), QString()},
+        {missing, text4, QString()},
+        {folder, text4, QString()},
         {garbage, QStringLiteral("TDMDefault.setConnectToDefDB Exception - "), garbage},
         {empty, QStringLiteral("TDMDefault.setConnectToDefDB Exception - "), QStringLiteral("tbVerzia")},
     };
