@@ -53,6 +53,14 @@ QString CSqlDialect::integrityCheck() const
     return isPostgres() ? QString() : QStringLiteral("PRAGMA integrity_check");
 }
 
+QString CSqlDialect::rebuildableTables() const
+{
+    // REINDEX needs the table's owner or a member of the owning role.
+    return isPostgres() ? QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()"
+                                         " AND pg_has_role(tableowner, 'USAGE')")
+                        : QString();
+}
+
 QStringList CSqlDialect::reindex(const QStringList &tables) const
 {
     if (!isPostgres())

@@ -37,6 +37,9 @@ public:
     // Consistency check of the whole database; each result row reports a fault, a single "ok" none.
     // Empty where the engine keeps no such check.
     QString integrityCheck() const;
+    // Names of the tables whose indexes the connected role may rebuild (PostgreSQL: those it owns);
+    // empty where it may rebuild every one.
+    QString rebuildableTables() const;
     // Rebuilds the indexes of the given tables (names checked by the caller).
     QStringList reindex(const QStringList &tables) const;
 

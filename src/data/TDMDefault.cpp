@@ -243,9 +243,18 @@ void TDMDefault::setReindex()
             if (!faults.isEmpty())
                 throw CKolvaryException(QStringLiteral("Databáza je poškodená: ") + faults.join(QStringLiteral("; ")));
         }
-        // Only tables whose names the program knows reach the statement.
+        // Only tables whose names the program knows reach the statement. A clerk's role that does not
+        // own the tables leaves their indexes to the owner instead of failing the connection.
+        QStringList candidates = m_stringsOfNewDBTables;
+        const QString rebuildable = dialect.rebuildableTables();
+        if (!rebuildable.isEmpty()) {
+            candidates.clear();
+            QSqlQuery q = SqlStatement(rebuildable).exec(db);
+            while (q.next())
+                candidates << q.value(0).toString();
+        }
         QStringList tables;
-        for (const QString &t : std::as_const(m_stringsOfNewDBTables)) {
+        for (const QString &t : std::as_const(candidates)) {
             for (const QString &known : CGlobalVar::getTableNames() + CRecordTables::all()) {
                 if (t.compare(known, Qt::CaseInsensitive) == 0 && !tables.contains(known)) {
                     tables << known;

@@ -622,3 +622,43 @@ TEST(DataModuleRemotePostgres, PasswordIsNotKeptAfterConnecting)
     EXPECT_TRUE(dm.getAdsConnection().password().isEmpty());
     EXPECT_EQ(dm.getDatabaseVersion(), QString());
 }
+
+// A role that owns none of the tables connects and passes the index rebuild; the owner's indexes stay
+// the owner's business.
+TEST(DataModuleRemotePostgres, RoleThatOwnsNoTableStillPassesTheReindex)
+{
+    if (!TestDatabase::postgresConfigured())
+        GTEST_SKIP() << "no PostgreSQL test server";
+    auto t = std::make_unique<TestDatabase>(DbEngine::PostgreSQL);
+    ASSERT_TRUE(t->available());
+    const QString role = t->databaseName() + QStringLiteral("_clerk");
+    {
+        QSqlDatabase db = t->open();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE tbVerzia (version varchar(20))")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Zmluva (ID integer PRIMARY KEY, Cislo varchar(50))")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Zmluva VALUES (1, 'Z1')")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role))) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("GRANT SELECT, UPDATE ON tbVerzia, Zmluva TO %1").arg(role)));
+    }
+    {
+        TDMDefault clerk;
+        ASSERT_TRUE(clerk.setConnectToDefDB2(connectTarget(*t), TDMDefault::ServerType::Remote, role, QString()))
+            << clerk.lastConnectError().toStdString();
+        EXPECT_NO_THROW(clerk.setReindex());
+        EXPECT_TRUE(clerk.lockRecords(1, QStringLiteral("Zmluva")));
+        EXPECT_TRUE(clerk.isLockedRecord(1, QStringLiteral("Zmluva")));
+    }
+    t.reset(); // drops the database and with it the grants
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("droprole"));
+        admin.setHostName(TestDatabase::pgHost());
+        admin.setPort(TestDatabase::pgPort());
+        admin.setUserName(TestDatabase::pgUser());
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (admin.open())
+            QSqlQuery(admin).exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("droprole"));
+}
