@@ -3,6 +3,7 @@
 #include "CLockService.h"
 #include "SqlStatement.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -106,11 +107,13 @@ private:
     void afterOpen(const QString &where);
     void closeConnection();
     RlockedtbNameID *entryOf(const QString &tb);
+    bool rowExists(const QString &tb, qint64 id);
     void requireHeld(qint64 id, const QString &tb) const;
     void appendToLog(const SqlScript &script);
 
     QString m_connectionName;
     std::unique_ptr<CLockService> m_locks;
+    QHash<QString, QSqlQuery> m_existsQueries;
     QList<RlockedtbNameID> m_lockTableList;
     QStringList m_stringsOfNewDBTables;
     QString m_lastConnectError;
