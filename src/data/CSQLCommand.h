@@ -1,10 +1,12 @@
 #pragma once
 
 #include "CSqlCodeLists.h"
+#include "CSqlContracts.h"
+#include "CSqlGravePlaces.h"
 #include "CSqlReports.h"
 
 // The SQL catalogue: every statement the program sends to the organisation's database, gathered from
 // the statement classes of each area. Callers write CSQLCommand::getCintoriny(...) (or through an
 // instance); every operation returns a statement (or script) with bound values and runs nothing.
-class CSQLCommand : public CSqlCodeLists, public CSqlReports {
+class CSQLCommand : public CSqlCodeLists, public CSqlContracts, public CSqlGravePlaces, public CSqlReports {
 };

@@ -18,6 +18,9 @@ const QSet<QString> &knownTables()
         QStringLiteral("tbBanky"), QStringLiteral("tbEditedFormular"), QStringLiteral("tbVerzia"),
         QStringLiteral("TypHrobovSadzby"), QStringLiteral("DodatokHrobMiesta"),
         QStringLiteral("HrobMiestaTlacZmluva"), QStringLiteral("BasedConfig"), QStringLiteral("PSC_Obec_Okres"),
+        // views
+        QStringLiteral("ViewDataZmluva"), QStringLiteral("viewDataZosnuly"), QStringLiteral("viewDataPlatobneUdaje"),
+        QStringLiteral("viewDataHroboveMiesta"), QStringLiteral("ViewDataNajomnik"),
     };
     return names;
 }
@@ -183,14 +186,16 @@ SqlStatement CSqlCatalogueBase::placeholderCount(const QString &table, qint64 id
                                                  const QStringList &dataColumns)
 {
     return SqlStatement(QStringLiteral("SELECT COUNT(*) AS ") + countAlias + QStringLiteral(" FROM ")
-                            + checkedTable(table) + QStringLiteral(" WHERE ID = ? AND ") + allNull(dataColumns),
+                            + checkedTable(table) + QStringLiteral(" WHERE ID = ? AND ")
+                            + allNull(dataColumns + QStringList{QStringLiteral("ModifyDate")}),
                         {id});
 }
 
 SqlStatement CSqlCatalogueBase::placeholderDelete(const QString &table, const QStringList &dataColumns)
 {
     return SqlStatement(QStringLiteral("DELETE FROM ") + checkedTable(table)
-                        + QStringLiteral(" WHERE ID IS NOT NULL AND ") + allNull(dataColumns));
+                        + QStringLiteral(" WHERE ID IS NOT NULL AND ")
+                        + allNull(dataColumns + QStringList{QStringLiteral("ModifyDate")}));
 }
 
 void CSqlCatalogueBase::appendChangedSince(SqlStatement &st, const QString &keyword, const QString &column,
@@ -200,6 +205,25 @@ void CSqlCatalogueBase::appendChangedSince(SqlStatement &st, const QString &keyw
         return;
     st.sql += QLatin1Char(' ') + keyword + QLatin1Char(' ') + column + QStringLiteral(" >= ?");
     st.values << (dayOnly ? date(since.date()) : timestamp(since));
+}
+
+void CSqlCatalogueBase::appendEquals(SqlStatement &st, const QString &keyword, const QString &column,
+                                     const QVariant &value)
+{
+    st.sql += QLatin1Char(' ') + keyword + QLatin1Char(' ') + column;
+    if (value.isNull()) {
+        st.sql += QStringLiteral(" IS NULL");
+    } else {
+        st.sql += QStringLiteral(" = ?");
+        st.values << value;
+    }
+}
+
+SqlStatement CSqlCatalogueBase::viewChangedSince(const QString &view, const QDateTime &since)
+{
+    SqlStatement st(QStringLiteral("SELECT * FROM ") + checkedTable(view));
+    appendChangedSince(st, QStringLiteral("WHERE"), QStringLiteral("ModifyDate"), since);
+    return st;
 }
 
 SqlStatement CSqlCatalogueBase::rateValidOn(const QString &typHrobFK, const QDate &day)
@@ -216,6 +240,11 @@ SqlStatement CSqlCatalogueBase::oldestRate(const QString &typHrobFK)
     return SqlStatement(QStringLiteral("SELECT Datum AS aDatum, SadzbaSKK, SadzbaEUR FROM TypHrobovSadzby "
                                        "WHERE TypHrobFK = ? ORDER BY Datum ASC LIMIT 1"),
                         {text(typHrobFK)});
+}
+
+QString CSqlCatalogueBase::isoTextAsDisplayDate(const QString &column)
+{
+    return QStringLiteral("substr(%1, 9, 2) || '.' || substr(%1, 6, 2) || '.' || substr(%1, 1, 4)").arg(column);
 }
 
 QString CSqlCatalogueBase::allNull(const QStringList &columns, const QString &prefix)

@@ -80,11 +80,11 @@ protected:
     static SqlStatement nextId(const QString &table);
     // A reservation row that holds only its ID.
     static SqlStatement placeholderInsert(const QString &table, qint64 id);
-    // One row, one column countAlias: 1 when the row with that ID exists and all dataColumns are NULL.
-    // ModifyDate is not tested: the insert trigger stamps reservations too.
+    // One row, one column countAlias: 1 when the row with that ID exists and all dataColumns and its
+    // ModifyDate are NULL (the triggers leave a reservation unstamped).
     static SqlStatement placeholderCount(const QString &table, qint64 id, const QString &countAlias,
                                          const QStringList &dataColumns);
-    // Removes every reservation row (ID set, all dataColumns NULL).
+    // Removes every reservation row (ID set, all dataColumns and ModifyDate NULL).
     static SqlStatement placeholderDelete(const QString &table, const QStringList &dataColumns);
 
     // Incremental selects: appends "<keyword> <column> >= ?" when since is valid. Rows stamped in the
@@ -93,11 +93,21 @@ protected:
     static void appendChangedSince(SqlStatement &st, const QString &keyword, const QString &column,
                                    const QDateTime &since, bool dayOnly = false);
 
+    // Appends "<keyword> <column> = ?" with the value, or "<keyword> <column> IS NULL" for an empty one
+    // (empty texts are stored as NULL, so an empty value must match NULL).
+    static void appendEquals(SqlStatement &st, const QString &keyword, const QString &column, const QVariant &value);
+
+    // Every row of a view, or those stamped at or after since.
+    static SqlStatement viewChangedSince(const QString &view, const QDateTime &since);
+
     // The rate of a grave type valid on a date: the newest TypHrobovSadzby row dated on or before it
     // (no row when the date precedes them all), and the oldest row, which applies then. Columns
     // aDatum (the rate's date), SadzbaSKK, SadzbaEUR.
     static SqlStatement rateValidOn(const QString &typHrobFK, const QDate &day);
     static SqlStatement oldestRate(const QString &typHrobFK);
+
+    // A date kept as ISO text in a character column ("yyyy-MM-dd"), read back as "dd.mm.yyyy".
+    static QString isoTextAsDisplayDate(const QString &column);
 
     // "a is null and b is null ..." over the given columns, each prefixed with prefix.
     static QString allNull(const QStringList &columns, const QString &prefix = {});

@@ -57,11 +57,11 @@ SqlStatement CSqlCodeLists::getTypHrobovLefJoinTypHrobovSadzby(const QDateTime &
 {
     SqlStatement st(QStringLiteral(
         "SELECT th.ID, th.Typ, th.Popis, OrderByAscii(th.Typ) AS aTyp, d.SadzbaEUR, d.SadzbaSKK,"
-        " GetDateInCHAR(d.Datum) AS Datum"
+        " %1 AS Datum"
         " FROM TypHrobov th LEFT JOIN"
         " (SELECT s.TypHrobFK, s.Datum, s.SadzbaEUR, s.SadzbaSKK FROM TypHrobovSadzby s"
         "  WHERE s.Datum = (SELECT MAX(s2.Datum) FROM TypHrobovSadzby s2 WHERE s2.TypHrobFK = s.TypHrobFK)) d"
-        " ON th.Typ = d.TypHrobFK"));
+        " ON th.Typ = d.TypHrobFK").arg(isoTextAsDisplayDate(QStringLiteral("d.Datum"))));
     appendChangedSince(st, QStringLiteral("WHERE"), QStringLiteral("th.ModifyDate"), lastModifiDate);
     st.sql += QStringLiteral(" ORDER BY aTyp");
     return st;
@@ -85,8 +85,9 @@ SqlStatement CSqlCodeLists::getInsertIntoTypHrobovSadzby(const TypHrobovSadzbaRo
 
 SqlStatement CSqlCodeLists::getTypHrobovSadzbyByTypHrobFK(const QString &typHrobFK, const QDateTime &lastModifiDate)
 {
-    SqlStatement st(QStringLiteral("SELECT TypHrobFK, GetDateInCHAR(Datum) AS Datum, SadzbaEUR, SadzbaSKK,"
-                                   " Datum AS aDatum FROM TypHrobovSadzby WHERE TypHrobFK = ?"),
+    SqlStatement st(QStringLiteral("SELECT TypHrobFK, %1 AS Datum, SadzbaEUR, SadzbaSKK,"
+                                   " Datum AS aDatum FROM TypHrobovSadzby WHERE TypHrobFK = ?")
+                        .arg(isoTextAsDisplayDate(QStringLiteral("Datum"))),
                     {text(typHrobFK)});
     appendChangedSince(st, QStringLiteral("AND"), QStringLiteral("ModifyDate"), lastModifiDate);
     st.sql += QStringLiteral(" ORDER BY TypHrobFK, aDatum");

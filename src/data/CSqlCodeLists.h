@@ -19,7 +19,8 @@ struct TypHrobovRow {
     Skk sadzbaSkk;
 };
 
-// One dated rate of a grave type, keyed by (typHrobFK, datum).
+// One dated rate of a grave type, keyed by (typHrobFK, datum). The date is kept as ISO text, so that
+// it orders and compares as a date on both engines; the selects give it back as "dd.mm.yyyy".
 struct TypHrobovSadzbaRow {
     QString typHrobFK;
     QDate datum;
@@ -62,7 +63,7 @@ public:
 
     static SqlStatement getTypHrobovSadzbyMaxID();
     static SqlStatement getInsertIntoTypHrobovSadzby(const TypHrobovSadzbaRow &row);
-    // The rates of one type, oldest first (Datum as "dd.mm.yyyy", aDatum the date itself).
+    // The rates of one type, oldest first (Datum as "dd.mm.yyyy", aDatum as "yyyy-MM-dd").
     static SqlStatement getTypHrobovSadzbyByTypHrobFK(const QString &typHrobFK, const QDateTime &lastModifiDate = {});
     // The newest rate valid on datumVystavenia (dated on or before it); no row when the date precedes
     // every rate of the type, in which case getTypHrobovDefSadzbaBy gives the oldest.

@@ -17,7 +17,7 @@ protected:
         for (const char *ddl : {
                  "CREATE TABLE Cintorin (ID integer PRIMARY KEY, Cislo integer, Nazov varchar(250),"
                  " Adresa varchar(250), ModifyDate date)",
-                 "CREATE TABLE TypHrobovSadzby (ID integer, TypHrobFK varchar(50), Datum date,"
+                 "CREATE TABLE TypHrobovSadzby (ID integer, TypHrobFK varchar(50), Datum varchar(10),"
                  " SadzbaEUR varchar(10), SadzbaSKK varchar(10), ModifyDate timestamp, UNIQUE (TypHrobFK, Datum))",
              }) {
             QSqlQuery q(db);
