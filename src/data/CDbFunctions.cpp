@@ -1,3 +1,399 @@
 #include "CDbFunctions.h"
 
-void CDbFunctions::registerOn(QSqlDatabase &) {}
+#include "CKolvaryException.h"
+#include "CSqlDialect.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr double kSkkPerEur = 30.126;
+
+bool isSkkPeriod(const QDate &vystaveni) { return vystaveni < QDate(2009, 1, 1); }
+
+// Rounder(x, 2): add half a cent and cut off, as the program rounds a due amount.
+double rounder2(double x) { return std::trunc(x * 100 + 0.5) / 100; }
+
+QString trimSpaces(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// --- SQLite argument reading ------------------------------------------------------------------
+
+struct Args {
+    sqlite3_context *ctx;
+    sqlite3_value **argv;
+    bool failed = false;
+
+    bool isNull(int i) const { return sqlite3_value_type(argv[i]) == SQLITE_NULL; }
+    QString text(int i) const
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        return p ? QString::fromUtf8(p, sqlite3_value_bytes(argv[i])) : QString();
+    }
+    // A number given as a number or as its text; NULL and the empty text are no value.
+    std::optional<double> number(int i)
+    {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL: return std::nullopt;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return sqlite3_value_double(argv[i]);
+        default: break;
+        }
+        const QString t = text(i).trimmed();
+        if (t.isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        if (!ok) {
+            fail(QStringLiteral("invalid number: ") + t);
+            return std::nullopt;
+        }
+        return v;
+    }
+    // A date or stamp kept as ISO text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", also with "T" and
+    // fractions of a second); anything else is no date.
+    QDateTime dateTime(int i) const
+    {
+        if (sqlite3_value_type(argv[i]) != SQLITE_TEXT)
+            return {};
+        const QString t = text(i).trimmed();
+        const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid())
+            return {};
+        if (t.size() == 10)
+            return QDateTime(d, QTime(0, 0));
+        if (t.size() < 19 || (t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T')))
+            return {};
+        const QTime tm = QTime::fromString(t.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        return tm.isValid() ? QDateTime(d, tm) : QDateTime();
+    }
+    QDate date(int i) const { return dateTime(i).date(); }
+    void fail(const QString &message)
+    {
+        if (!failed)
+            sqlite3_result_error(ctx, message.toUtf8().constData(), -1);
+        failed = true;
+    }
+};
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultNumber(Args &a, std::optional<double> v)
+{
+    if (a.failed)
+        return;
+    if (v)
+        sqlite3_result_double(a.ctx, *v);
+    else
+        sqlite3_result_null(a.ctx);
+}
+
+void fnGetDateInChar(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Args a{ctx, argv};
+    const QDate d = a.date(0);
+    if (d.isValid())
+        resultText(ctx, d.toString(QStringLiteral("dd.MM.yyyy")));
+    else
+        sqlite3_result_null(ctx);
+}
+
+void fnGetDateTimeInChar(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Args a{ctx, argv};
+    const QDateTime d = a.dateTime(0);
+    if (d.isValid())
+        resultText(ctx, d.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    else
+        sqlite3_result_null(ctx);
+}
+
+void fnOrderByAscii(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Args a{ctx, argv};
+    if (a.isNull(0))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, CDbFunctions::orderByAscii(a.text(0)));
+}
+
+void fnGetMeno(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Args a{ctx, argv};
+    if (a.isNull(0))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, CDbFunctions::getMeno(a.text(0)));
+}
+
+void fnGetPriezvisko(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Args a{ctx, argv};
+    if (a.isNull(0))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, CDbFunctions::getPriezvisko(a.text(0)));
+}
+
+void fnKifizetendo(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Args a{ctx, argv};
+    const std::optional<double> sadzba = a.number(4);
+    resultNumber(a, CDbFunctions::kifizetendo(a.date(0), a.date(1), a.isNull(2) ? QString() : a.text(2), sadzba));
+}
+
+void fnDlh2(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Args a{ctx, argv};
+    const auto skk = a.number(1);
+    const auto eur = a.number(2);
+    const auto due = a.number(3);
+    resultNumber(a, CDbFunctions::dlh2(a.date(0), skk, eur, due));
+}
+
+void fnDlh(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Args a{ctx, argv};
+    const auto sadzba = a.number(4);
+    const auto skk = a.number(5);
+    const auto eur = a.number(6);
+    resultNumber(a, CDbFunctions::dlh(a.date(0), a.date(1), a.date(2), a.date(3), sadzba, skk, eur));
+}
+
+void fnPredpisVEur(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Args a{ctx, argv};
+    const auto predpis = a.number(1);
+    resultNumber(a, CDbFunctions::predpisVEur(a.date(0), predpis));
+}
+
+void fnFloatToChar(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Args a{ctx, argv};
+    const auto v = a.number(0);
+    const auto decimals = a.number(2);
+    if (a.failed)
+        return;
+    if (!v)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, CDbFunctions::floatToChar(*v, decimals ? int(*decimals) : 2));
+}
+
+} // namespace
+
+double CDbFunctions::toCents(double value)
+{
+    // nearbyint rounds halves to even, as PostgreSQL's round(double precision) does; adding 0.0
+    // turns a negative zero into zero.
+    return std::nearbyint(value * 100) / 100 + 0.0;
+}
+
+QString CDbFunctions::orderByAscii(const QString &text)
+{
+    QString key;
+    key.reserve(text.size() + 4);
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    while (i < n) {
+        if (!isDigit(text.at(i))) {
+            key += text.at(i++);
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && isDigit(text.at(j)))
+            ++j;
+        qsizetype start = i;
+        while (start < j - 1 && text.at(start) == QLatin1Char('0'))
+            ++start;
+        const qsizetype len = j - start;
+        // One digit tells lengths 1 to 8; longer runs get "9" and the length in two digits.
+        if (len < 9)
+            key += QString::number(len);
+        else
+            key += QLatin1Char('9') + QString::number(len).rightJustified(2, QLatin1Char('0'), true);
+        key += QStringView(text).mid(start, len);
+        i = j;
+    }
+    return key;
+}
+
+QString CDbFunctions::getPriezvisko(const QString &fullName)
+{
+    const QString t = trimSpaces(fullName);
+    const qsizetype at = t.lastIndexOf(QLatin1Char(' '));
+    return at < 0 ? t : t.mid(at + 1);
+}
+
+QString CDbFunctions::getMeno(const QString &fullName)
+{
+    const QString t = trimSpaces(fullName);
+    const qsizetype at = t.lastIndexOf(QLatin1Char(' '));
+    return at < 0 ? QString() : trimSpaces(t.left(at));
+}
+
+std::optional<double> CDbFunctions::kifizetendo(const QDate &prenajateDo, const QDate &prenajateOd,
+                                                const QString &flag, std::optional<double> pracovnaSadzb)
+{
+    const double sadzba = pracovnaSadzb.value_or(0.0);
+    if (flag == QLatin1String("True"))
+        return sadzba;
+    if (!prenajateDo.isValid() || !prenajateOd.isValid())
+        return std::nullopt;
+    const int years = prenajateDo.year() - prenajateOd.year() + (prenajateDo.month() > prenajateOd.month() ? 1 : 0);
+    return sadzba * double(years);
+}
+
+std::optional<double> CDbFunctions::dlh2(const QDate &vystaveni, std::optional<double> uhradaSkk,
+                                         std::optional<double> uhradaEur, std::optional<double> due)
+{
+    if (!vystaveni.isValid() || !due)
+        return std::nullopt;
+    const double skk = uhradaSkk.value_or(0.0);
+    const double eur = uhradaEur.value_or(0.0);
+    const double paid = isSkkPeriod(vystaveni) ? skk + std::nearbyint(eur * kSkkPerEur * 100) / 100
+                                               : eur + std::nearbyint(skk / kSkkPerEur * 100) / 100;
+    return toCents(paid - rounder2(*due));
+}
+
+std::optional<double> CDbFunctions::dlh(const QDate &asAt, const QDate &prenajateOd, const QDate &prenajateDo,
+                                        const QDate &vystaveni, std::optional<double> pracovnaSadzb,
+                                        std::optional<double> uhradaSkk, std::optional<double> uhradaEur)
+{
+    if (!asAt.isValid() || !prenajateOd.isValid())
+        return std::nullopt;
+    const std::optional<double> due = asAt < prenajateOd
+        ? std::optional<double>(0.0)
+        : kifizetendo(prenajateDo, prenajateOd, QStringLiteral("False"), pracovnaSadzb);
+    return dlh2(vystaveni, uhradaSkk, uhradaEur, due);
+}
+
+std::optional<double> CDbFunctions::predpisVEur(const QDate &vystaveni, std::optional<double> predpis)
+{
+    if (!vystaveni.isValid() || !predpis)
+        return std::nullopt;
+    return isSkkPeriod(vystaveni) ? toCents(*predpis / kSkkPerEur) : toCents(*predpis);
+}
+
+QString CDbFunctions::floatToChar(double value, int decimals)
+{
+    const int d = std::clamp(decimals, 0, 10);
+    const double p = std::pow(10.0, d);
+    return QString::number(std::nearbyint(value * p) / p + 0.0, 'f', d);
+}
+
+void CDbFunctions::registerOn(QSqlDatabase &db)
+{
+    if (CSqlDialect::engineOf(db) != DbEngine::SQLite)
+        return;
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3 *handle = nullptr;
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        handle = *static_cast<sqlite3 *const *>(v.constData());
+    if (!handle)
+        throw CKolvaryException(QStringLiteral("no SQLite handle on the connection >>CDbFunctions.registerOn"));
+
+    using Fn = void (*)(sqlite3_context *, int, sqlite3_value **);
+    struct Def {
+        const char *name;
+        int args;
+        Fn fn;
+    };
+    static const Def defs[] = {
+        {"GetDateInCHAR", 1, fnGetDateInChar}, {"GetDateTimeInCHAR", 1, fnGetDateTimeInChar},
+        {"OrderByAscii", 1, fnOrderByAscii},   {"kifizetendo", 5, fnKifizetendo},
+        {"dlh2", 4, fnDlh2},                   {"dlh", 7, fnDlh},
+        {"PredpisVEUR", 2, fnPredpisVEur},     {"FloatToChar", 3, fnFloatToChar},
+        {"GetMeno", 1, fnGetMeno},             {"GetPriezvisko", 1, fnGetPriezvisko},
+    };
+    for (const Def &d : defs) {
+        const int rc = sqlite3_create_function_v2(handle, d.name, d.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                  d.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            throw CKolvaryException(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" - ") +
+                                    QLatin1String(d.name) + QStringLiteral(" >>CDbFunctions.registerOn"));
+        }
+    }
+}
+
+SqlScript CDbFunctions::postgresDefinitions()
+{
+    // Dates are taken as timestamp: a date column converts to it implicitly, so either may be passed.
+    // The same double-precision operations as the C++ side above, in the same order.
+    static const char *const defs[] = {
+        "CREATE FUNCTION GetDateInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
+        "$f$ SELECT to_char(d, 'DD.MM.YYYY') $f$",
+        "CREATE FUNCTION GetDateTimeInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
+        "$f$ SELECT to_char(d, 'DD.MM.YYYY HH24:MI:SS') $f$",
+        "CREATE FUNCTION OrderByAscii(s text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$ "
+        "DECLARE r text := ''; m text[]; d text; "
+        "BEGIN IF s IS NULL THEN RETURN NULL; END IF; "
+        "FOR m IN SELECT regexp_matches(s, '[0-9]+|[^0-9]+', 'g') LOOP "
+        "IF m[1] ~ '^[0-9]' THEN d := ltrim(m[1], '0'); IF d = '' THEN d := '0'; END IF; "
+        "IF length(d) < 9 THEN r := r || length(d)::text || d; "
+        "ELSE r := r || '9' || lpad(length(d)::text, 2, '0') || d; END IF; "
+        "ELSE r := r || m[1]; END IF; END LOOP; RETURN r; END $f$",
+        "CREATE FUNCTION kifizetendo(pdo timestamp, pod timestamp, flag text, vyst timestamp, sadzba double precision) "
+        "RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
+        "WHEN flag = 'True' THEN COALESCE(sadzba, 0) "
+        "WHEN pdo IS NULL OR pod IS NULL THEN NULL "
+        "ELSE COALESCE(sadzba, 0) * ((extract(year FROM pdo) - extract(year FROM pod) + "
+        "CASE WHEN extract(month FROM pdo) > extract(month FROM pod) THEN 1 ELSE 0 END)::double precision) END $f$",
+        "CREATE FUNCTION dlh2(vyst timestamp, skk double precision, eur double precision, due double precision) "
+        "RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
+        "WHEN vyst IS NULL OR due IS NULL THEN NULL "
+        "WHEN vyst < DATE '2009-01-01' THEN round((COALESCE(skk, 0) + "
+        "round(COALESCE(eur, 0) * 30.126::double precision * 100) / 100 - trunc(due * 100 + 0.5) / 100) * 100) / 100 + 0.0 "
+        "ELSE round((COALESCE(eur, 0) + round(COALESCE(skk, 0) / 30.126::double precision * 100) / 100 - "
+        "trunc(due * 100 + 0.5) / 100) * 100) / 100 + 0.0 END $f$",
+        "CREATE FUNCTION dlh2(vyst timestamp, skk text, eur text, due text) RETURNS double precision "
+        "LANGUAGE sql IMMUTABLE AS $f$ SELECT dlh2(vyst, NULLIF(btrim(skk), '')::double precision, "
+        "NULLIF(btrim(eur), '')::double precision, NULLIF(btrim(due), '')::double precision) $f$",
+        "CREATE FUNCTION dlh(dt timestamp, od timestamp, pdo timestamp, vyst timestamp, sadzba double precision, "
+        "skk double precision, eur double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ "
+        "SELECT CASE WHEN dt IS NULL OR od IS NULL THEN NULL ELSE dlh2(vyst, skk, eur, "
+        "CASE WHEN dt < od THEN 0::double precision ELSE kifizetendo(pdo, od, 'False', vyst, sadzba) END) END $f$",
+        "CREATE FUNCTION dlh(dt timestamp, od timestamp, pdo timestamp, vyst timestamp, sadzba text, skk text, eur text) "
+        "RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT dlh(dt, od, pdo, vyst, "
+        "NULLIF(btrim(sadzba), '')::double precision, NULLIF(btrim(skk), '')::double precision, "
+        "NULLIF(btrim(eur), '')::double precision) $f$",
+        "CREATE FUNCTION PredpisVEUR(vyst timestamp, predpis double precision) RETURNS double precision "
+        "LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE WHEN vyst IS NULL OR predpis IS NULL THEN NULL "
+        "WHEN vyst < DATE '2009-01-01' THEN round(predpis / 30.126::double precision * 100) / 100 + 0.0 "
+        "ELSE round(predpis * 100) / 100 + 0.0 END $f$",
+        "CREATE FUNCTION PredpisVEUR(vyst timestamp, predpis text) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
+        "$f$ SELECT PredpisVEUR(vyst, NULLIF(btrim(predpis), '')::double precision) $f$",
+        "CREATE FUNCTION FloatToChar(x double precision, w integer, d integer) RETURNS text LANGUAGE sql IMMUTABLE AS "
+        "$f$ SELECT CASE WHEN x IS NULL THEN NULL ELSE "
+        "round((round(x * power(10::double precision, dd)) / power(10::double precision, dd) + 0.0)::numeric, dd)::text "
+        "END FROM (SELECT LEAST(GREATEST(COALESCE(d, 2), 0), 10) AS dd) p $f$",
+        "CREATE FUNCTION GetPriezvisko(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ "
+        "SELECT CASE WHEN position(' ' IN t) = 0 THEN t ELSE substring(t FROM '[^ ]+$') END "
+        "FROM (SELECT btrim(s, ' ') AS t) n $f$",
+        "CREATE FUNCTION GetMeno(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ "
+        "SELECT CASE WHEN position(' ' IN t) = 0 THEN '' "
+        "ELSE rtrim(left(t, length(t) - length(substring(t FROM '[^ ]+$'))), ' ') END "
+        "FROM (SELECT btrim(s, ' ') AS t) n $f$",
+    };
+    SqlScript script;
+    for (const char *d : defs)
+        script << SqlStatement(QString::fromUtf8(d));
+    return script;
+}

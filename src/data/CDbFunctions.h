@@ -1,11 +1,46 @@
 #pragma once
 
+#include "SqlStatement.h"
+
+#include <QDate>
 #include <QSqlDatabase>
+#include <QString>
+#include <optional>
 
 // The database-side functions (GetDateInCHAR, OrderByAscii, dlh2, ...). On SQLite they are registered
-// on every connection in C++; on PostgreSQL they are SQL functions created with the schema.
+// on every connection in C++; on PostgreSQL they are SQL functions created with the schema. Both
+// compute in double precision with the same operations in the same order, so the engines agree to
+// the last bit. Money: 30.126 crowns to the euro; a period issued before 01.01.2009 is reckoned in
+// crowns; conversions between the currencies are rounded to the cent (halves to even).
 class CDbFunctions {
 public:
-    // Registers the functions on an open SQLite connection; does nothing on PostgreSQL.
+    // Registers the functions on an open SQLite connection; does nothing on PostgreSQL. Throws
+    // CKolvaryException when the connection gives no SQLite handle.
     static void registerOn(QSqlDatabase &db);
+    // CREATE FUNCTION statements of the PostgreSQL side.
+    static SqlScript postgresDefinitions();
+
+    // The same rules for C++ callers. An empty optional stands for SQL NULL.
+    // Natural sort key: each run of digits becomes its length and its digits without leading zeros
+    // ("2" -> "12", "10" -> "210"), so "2" < "10" < "A"; other characters stay as they are.
+    static QString orderByAscii(const QString &text);
+    static QString getMeno(const QString &fullName);
+    static QString getPriezvisko(const QString &fullName);
+    // Fee of a lease period: the rate sum once for a one-off fee (flag exactly "True"), else the rate
+    // sum times the years (year difference, plus one when the end month is later than the start month).
+    static std::optional<double> kifizetendo(const QDate &prenajateDo, const QDate &prenajateOd, const QString &flag,
+                                             std::optional<double> pracovnaSadzb);
+    // Balance of a period (paid minus due, to the cent) in the period's currency; below 0 in arrears.
+    static std::optional<double> dlh2(const QDate &vystaveni, std::optional<double> uhradaSkk,
+                                      std::optional<double> uhradaEur, std::optional<double> due);
+    // Balance as at a date: nothing is due before the period starts; from then on the yearly fee of
+    // the whole period (kifizetendo without the one-off flag), reckoned as dlh2.
+    static std::optional<double> dlh(const QDate &asAt, const QDate &prenajateOd, const QDate &prenajateDo,
+                                     const QDate &vystaveni, std::optional<double> pracovnaSadzb,
+                                     std::optional<double> uhradaSkk, std::optional<double> uhradaEur);
+    static std::optional<double> predpisVEur(const QDate &vystaveni, std::optional<double> predpis);
+    // The number rounded to the decimals (halves to even), "." as decimal point; the width never cuts.
+    static QString floatToChar(double value, int decimals);
+    // To the cent, halves to the even cent.
+    static double toCents(double value);
 };

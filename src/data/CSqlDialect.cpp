@@ -70,3 +70,32 @@ QStringList CSqlDialect::reindex(const QStringList &tables) const
         list << QStringLiteral("REINDEX TABLE ") + t;
     return list;
 }
+
+QString CSqlDialect::columnType(DbColumnType type, int size) const
+{
+    // SQLite keeps dates as ISO text; the declared names still tell tools what the column holds.
+    switch (type) {
+    case DbColumnType::Integer: return QStringLiteral("integer");
+    case DbColumnType::Char: return QStringLiteral("varchar(%1)").arg(size > 0 ? size : 255);
+    case DbColumnType::Date: return QStringLiteral("date");
+    case DbColumnType::Timestamp: return isPostgres() ? QStringLiteral("timestamp(0)") : QStringLiteral("timestamp");
+    case DbColumnType::Logical: return QStringLiteral("boolean");
+    case DbColumnType::Double: return QStringLiteral("double precision");
+    case DbColumnType::Numeric: return QStringLiteral("numeric");
+    case DbColumnType::Memo: return QStringLiteral("text");
+    case DbColumnType::Blob: return isPostgres() ? QStringLiteral("bytea") : QStringLiteral("blob");
+    }
+    return {};
+}
+
+QString CSqlDialect::nowTimestampSql() const
+{
+    // clock_timestamp, not now(): a long transaction must not stamp its rows with its start time.
+    return isPostgres() ? QStringLiteral("date_trunc('second', clock_timestamp()::timestamp)::timestamp(0)")
+                        : QStringLiteral("datetime('now','localtime')");
+}
+
+QString CSqlDialect::nowDateSql() const
+{
+    return isPostgres() ? QStringLiteral("clock_timestamp()::date") : QStringLiteral("date('now','localtime')");
+}

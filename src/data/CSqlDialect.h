@@ -6,6 +6,9 @@
 
 enum class DbEngine { SQLite, PostgreSQL };
 
+// Column types of the schema, named as the data model names them.
+enum class DbColumnType { Integer, Char, Date, Timestamp, Logical, Double, Numeric, Memo, Blob };
+
 // The one place that answers "how does this engine say it". Code outside this class
 // never asks which engine it runs on.
 class CSqlDialect {
@@ -26,6 +29,11 @@ public:
     // case), so one SQL text serves both engines. Only report column aliases, whose case the templates
     // need, are quoted with this.
     static QString quoted(const QString &identifier);
+    // The engine's column type for a schema column (size counts only for Char).
+    QString columnType(DbColumnType type, int size = 0) const;
+    // The database clock as the engine writes a stamp: local time to the second, or the day only.
+    QString nowTimestampSql() const;
+    QString nowDateSql() const;
 
     // Statements run on every new connection (SQLite: WAL journal, busy timeout, foreign keys off).
     QStringList connectionSetup() const;

@@ -1,0 +1,299 @@
+#include "CDbTriggers.h"
+
+#include "CDbSchema.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kModifyDate = QStringLiteral("ModifyDate");
+
+// The columns tbDataZmluva takes from the current lease period.
+const QStringList &periodColumns()
+{
+    static const QStringList cols{QStringLiteral("PrenajateOd"), QStringLiteral("PrenajateDo"), QStringLiteral("Vystaveni"),
+                                  QStringLiteral("PracovnaSadzb"), QStringLiteral("UhradaSKK"), QStringLiteral("UhradaEur")};
+    return cols;
+}
+
+const QStringList &placeColumns()
+{
+    static const QStringList cols{QStringLiteral("CintorinCislo"), QStringLiteral("HrobSekcia"), QStringLiteral("HrobRad"),
+                                  QStringLiteral("HrobCislo")};
+    return cols;
+}
+
+const QStringList &contractColumns()
+{
+    static const QStringList cols{QStringLiteral("NajomnikID"), QStringLiteral("LehotaID"), QStringLiteral("Cislo"),
+                                  QStringLiteral("ZmlOd"), QStringLiteral("ZmlDo")};
+    return cols;
+}
+
+// Writes the statements of both engines from one text: only the null-safe comparison differs
+// (SQLite's IS NOT is understood by every SQLite version that may open the file).
+class Writer {
+public:
+    explicit Writer(const CSqlDialect &d) : m_pg(d.isPostgres()) {}
+
+    QString differs(const QString &a, const QString &b) const
+    {
+        return a + (m_pg ? QStringLiteral(" IS DISTINCT FROM ") : QStringLiteral(" IS NOT ")) + b;
+    }
+    // "OLD.a differs from NEW.a OR ..." over the columns.
+    QString anyChanged(const QStringList &cols) const
+    {
+        QStringList parts;
+        for (const QString &c : cols)
+            parts << differs(QStringLiteral("OLD.") + c, QStringLiteral("NEW.") + c);
+        return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    // "target.a differs from source.a OR ..."
+    QString anyDiffers(const QStringList &cols, const QString &source) const
+    {
+        QStringList parts;
+        for (const QString &c : cols)
+            parts << differs(c, source + c);
+        return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    static QString assign(const QStringList &cols, const QString &source)
+    {
+        QStringList parts;
+        for (const QString &c : cols)
+            parts << c + QStringLiteral(" = ") + source + c;
+        return parts.join(QStringLiteral(", "));
+    }
+    static QString assignNull(const QStringList &cols)
+    {
+        QStringList parts;
+        for (const QString &c : cols)
+            parts << c + QStringLiteral(" = NULL");
+        return parts.join(QStringLiteral(", "));
+    }
+    bool pg() const { return m_pg; }
+
+private:
+    bool m_pg;
+};
+
+// Adds the rows of tbDataZmluva that are missing for the contracts and places the condition selects.
+QString insertContractRows(const QString &condition)
+{
+    return QStringLiteral(
+               "INSERT INTO tbDataZmluva (ID, NajomnikID, LehotaID, Cislo, ZmlOd, ZmlDo, CintorinCislo, HrobSekcia, "
+               "HrobRad, HrobCislo, HroboveMiestoID, MenoPriezvisko, PrenajateOd, PrenajateDo, Vystaveni, "
+               "PracovnaSadzb, UhradaSKK, UhradaEur) "
+               "SELECT z.ID, z.NajomnikID, z.LehotaID, z.Cislo, z.ZmlOd, z.ZmlDo, h.CintorinCislo, h.HrobSekcia, "
+               "h.HrobRad, h.HrobCislo, h.ID, n.MenoPriezvisko, l.PrenajateOd, l.PrenajateDo, l.Vystaveni, "
+               "l.PracovnaSadzb, l.UhradaSKK, l.UhradaEur "
+               "FROM Zmluva z JOIN HroboveMiesta h ON h.ZmluvaID = z.ID "
+               "LEFT JOIN Najomnik n ON n.ID = z.NajomnikID LEFT JOIN Lehota l ON l.ID = z.LehotaID "
+               "WHERE %1 AND NOT EXISTS (SELECT 1 FROM tbDataZmluva d WHERE d.ID = z.ID AND d.HroboveMiestoID = h.ID)")
+        .arg(condition);
+}
+
+struct Maintenance {
+    QStringList onInsert, onUpdate, onDelete;
+    QStringList watched; // an update changes tbDataZmluva only when one of these columns changes
+};
+
+// What tbDataZmluva does when a row of one of its four sources changes.
+Maintenance contractListMaintenance(const QString &table, const Writer &w)
+{
+    Maintenance m;
+    const QString periodList = periodColumns().join(QStringLiteral(", "));
+    if (table == QLatin1String("Zmluva")) {
+        m.watched = QStringList{QStringLiteral("ID")} + contractColumns();
+        m.onInsert << insertContractRows(QStringLiteral("z.ID = NEW.ID"));
+        m.onUpdate << QStringLiteral("DELETE FROM tbDataZmluva WHERE ID = OLD.ID AND %1")
+                          .arg(w.differs(QStringLiteral("OLD.ID"), QStringLiteral("NEW.ID")))
+                   << QStringLiteral("UPDATE tbDataZmluva SET %1, "
+                                     "MenoPriezvisko = (SELECT n.MenoPriezvisko FROM Najomnik n WHERE n.ID = NEW.NajomnikID), "
+                                     "(%2) = (SELECT %2 FROM Lehota l WHERE l.ID = NEW.LehotaID) WHERE ID = NEW.ID")
+                          .arg(Writer::assign(contractColumns(), QStringLiteral("NEW.")), periodList)
+                   << insertContractRows(QStringLiteral("z.ID = NEW.ID"));
+        m.onDelete << QStringLiteral("DELETE FROM tbDataZmluva WHERE ID = OLD.ID");
+    } else if (table == QLatin1String("HroboveMiesta")) {
+        m.watched = QStringList{QStringLiteral("ID"), QStringLiteral("ZmluvaID")} + placeColumns();
+        m.onInsert << insertContractRows(QStringLiteral("h.ID = NEW.ID"));
+        m.onUpdate << QStringLiteral("DELETE FROM tbDataZmluva WHERE HroboveMiestoID = OLD.ID AND (%1 OR %2)")
+                          .arg(w.differs(QStringLiteral("ID"), QStringLiteral("NEW.ZmluvaID")),
+                               w.differs(QStringLiteral("OLD.ID"), QStringLiteral("NEW.ID")))
+                   << QStringLiteral("UPDATE tbDataZmluva SET %1 WHERE HroboveMiestoID = NEW.ID AND ID = NEW.ZmluvaID AND %2")
+                          .arg(Writer::assign(placeColumns(), QStringLiteral("NEW.")),
+                               w.anyDiffers(placeColumns(), QStringLiteral("NEW.")))
+                   << insertContractRows(QStringLiteral("h.ID = NEW.ID"));
+        m.onDelete << QStringLiteral("DELETE FROM tbDataZmluva WHERE HroboveMiestoID = OLD.ID");
+    } else if (table == QLatin1String("Najomnik")) {
+        m.watched = {QStringLiteral("ID"), QStringLiteral("MenoPriezvisko")};
+        const QString setName = QStringLiteral("UPDATE tbDataZmluva SET MenoPriezvisko = NEW.MenoPriezvisko "
+                                               "WHERE NajomnikID = NEW.ID AND %1")
+                                    .arg(w.differs(QStringLiteral("MenoPriezvisko"), QStringLiteral("NEW.MenoPriezvisko")));
+        m.onInsert << setName;
+        m.onUpdate << QStringLiteral("UPDATE tbDataZmluva SET MenoPriezvisko = NULL WHERE NajomnikID = OLD.ID AND %1")
+                          .arg(w.differs(QStringLiteral("OLD.ID"), QStringLiteral("NEW.ID")))
+                   << setName;
+        m.onDelete << QStringLiteral("UPDATE tbDataZmluva SET MenoPriezvisko = NULL "
+                                     "WHERE NajomnikID = OLD.ID AND MenoPriezvisko IS NOT NULL");
+    } else if (table == QLatin1String("Lehota")) {
+        m.watched = QStringList{QStringLiteral("ID")} + periodColumns();
+        const QString setPeriod = QStringLiteral("UPDATE tbDataZmluva SET %1 WHERE LehotaID = NEW.ID AND %2")
+                                      .arg(Writer::assign(periodColumns(), QStringLiteral("NEW.")),
+                                           w.anyDiffers(periodColumns(), QStringLiteral("NEW.")));
+        m.onInsert << setPeriod;
+        m.onUpdate << QStringLiteral("UPDATE tbDataZmluva SET %1 WHERE LehotaID = OLD.ID AND %2")
+                          .arg(Writer::assignNull(periodColumns()),
+                               w.differs(QStringLiteral("OLD.ID"), QStringLiteral("NEW.ID")))
+                   << setPeriod;
+        m.onDelete << QStringLiteral("UPDATE tbDataZmluva SET %1 WHERE LehotaID = OLD.ID")
+                          .arg(Writer::assignNull(periodColumns()));
+    }
+    return m;
+}
+
+// "NEW.a IS NOT NULL OR ..." over every column but the key and the stamp: false for an ID-only
+// placeholder row, which must keep its ModifyDate empty so the start-up clean-up recognises it.
+QString holdsData(const DbTable &t)
+{
+    QStringList parts;
+    for (const DbColumn &c : t.columns) {
+        if (c.name == QLatin1String("ID") || c.name == kModifyDate)
+            continue;
+        parts << QStringLiteral("NEW.%1 IS NOT NULL").arg(c.name);
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// Moves a stamp forward to the value, never back.
+QString moveStamp(const QString &stampTable, const QString &name, const QString &value)
+{
+    return QStringLiteral("UPDATE %1 SET lstModNum = %3 WHERE tbName = '%2' AND (lstModNum IS NULL OR lstModNum < %3)")
+        .arg(stampTable, name, value);
+}
+
+QString sqliteTrigger(const QString &name, const QString &event, const QString &table, const QString &when,
+                      const QStringList &body)
+{
+    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW%4 BEGIN %5; END")
+        .arg(name, event, table, when.isEmpty() ? QString() : QStringLiteral(" WHEN ") + when,
+             body.join(QStringLiteral("; ")));
+}
+
+void sqliteTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, SqlScript &out)
+{
+    const bool stamped = CDbSchema::stampedTables().contains(t.name);
+    const DbColumn *md = t.column(kModifyDate);
+    const QString now = d.nowTimestampSql();
+    const QString mdNow = md && md->type == DbColumnType::Date ? d.nowDateSql() : now;
+    // The stamp is written by an update of the row just written; its guard (ModifyDate already now)
+    // also ends the recursion when recursive_triggers is on.
+    const QString setMd = QStringLiteral("UPDATE %1 SET ModifyDate = %2 WHERE rowid = NEW.rowid AND ModifyDate IS NOT %2")
+                              .arg(t.name, mdNow);
+    const Maintenance m = contractListMaintenance(t.name, w);
+
+    QStringList ins, upd, del;
+    if (md)
+        ins << setMd + QStringLiteral(" AND ") + holdsData(t);
+    if (stamped)
+        ins << moveStamp(QStringLiteral("SynchTables"), t.name, now);
+    if (md)
+        upd << setMd;
+    if (stamped) {
+        upd << moveStamp(QStringLiteral("SynchTables"), t.name, now);
+        del << moveStamp(QStringLiteral("DeleteSynchTables"), t.name, now);
+    }
+    const QString base = QStringLiteral("trg_") + t.name;
+    if (!ins.isEmpty())
+        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_stamp_ai"), QStringLiteral("INSERT"), t.name, {}, ins));
+    if (!upd.isEmpty())
+        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_stamp_au"), QStringLiteral("UPDATE"), t.name, {}, upd));
+    if (!del.isEmpty())
+        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_stamp_ad"), QStringLiteral("DELETE"), t.name, {}, del));
+    if (!m.onInsert.isEmpty()) {
+        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_list_ai"), QStringLiteral("INSERT"), t.name, {}, m.onInsert));
+        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_list_au"), QStringLiteral("UPDATE"), t.name,
+                                          w.anyChanged(m.watched), m.onUpdate));
+        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_list_ad"), QStringLiteral("DELETE"), t.name, {}, m.onDelete));
+    }
+}
+
+QString plpgsqlFunction(const QString &name, const QString &declare, const QString &body)
+{
+    return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ %2BEGIN %3 END $f$")
+        .arg(name, declare, body);
+}
+
+QString statements(const QStringList &list)
+{
+    return list.isEmpty() ? QString() : list.join(QStringLiteral("; ")) + QStringLiteral(";");
+}
+
+void postgresTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, SqlScript &out)
+{
+    const bool stamped = CDbSchema::stampedTables().contains(t.name);
+    const DbColumn *md = t.column(kModifyDate);
+    const QString lower = t.name.toLower();
+    if (md || stamped) {
+        // Writers of stamped tables take one transaction lock before they stamp anything, so a stamp
+        // that another session reads is never later than a row stamped by a transaction that has not
+        // committed yet (the lists fetch rows at or after the last stamp they saw).
+        QString body;
+        if (stamped)
+            body += QStringLiteral("PERFORM pg_advisory_xact_lock(%1); ").arg(CDbTriggers::StampLockKey);
+        body += QStringLiteral("v := %1; ").arg(d.nowTimestampSql());
+        if (stamped) {
+            body += QStringLiteral("IF TG_OP = 'DELETE' THEN %1; RETURN OLD; END IF; ")
+                        .arg(moveStamp(QStringLiteral("DeleteSynchTables"), t.name, QStringLiteral("v")));
+        }
+        if (md) {
+            body += QStringLiteral("IF TG_OP = 'UPDATE' OR %1 THEN NEW.ModifyDate := v%2; END IF; ")
+                        .arg(holdsData(t), md->type == DbColumnType::Date ? QStringLiteral("::date") : QString());
+        }
+        if (stamped)
+            body += moveStamp(QStringLiteral("SynchTables"), t.name, QStringLiteral("v")) + QStringLiteral("; ");
+        body += QStringLiteral("RETURN NEW;");
+        const QString fn = QStringLiteral("kv_%1_stamp").arg(lower);
+        out << SqlStatement(plpgsqlFunction(fn, QStringLiteral("DECLARE v timestamp(0); "), body));
+        out << SqlStatement(QStringLiteral("CREATE TRIGGER trg_%1_stamp BEFORE INSERT OR UPDATE%2 ON %1 "
+                                           "FOR EACH ROW EXECUTE FUNCTION %3()")
+                                .arg(t.name, stamped ? QStringLiteral(" OR DELETE") : QString(), fn));
+    }
+    const Maintenance m = contractListMaintenance(t.name, w);
+    if (!m.onInsert.isEmpty()) {
+        const QString fn = QStringLiteral("kv_%1_list").arg(lower);
+        const QString body = QStringLiteral("IF TG_OP = 'INSERT' THEN %1 ELSIF TG_OP = 'UPDATE' THEN IF %2 THEN %3 END IF; "
+                                            "ELSE %4 END IF; RETURN NULL;")
+                                 .arg(statements(m.onInsert), w.anyChanged(m.watched), statements(m.onUpdate),
+                                      statements(m.onDelete));
+        out << SqlStatement(plpgsqlFunction(fn, {}, body));
+        out << SqlStatement(QStringLiteral("CREATE TRIGGER trg_%1_list AFTER INSERT OR UPDATE OR DELETE ON %1 "
+                                           "FOR EACH ROW EXECUTE FUNCTION %2()")
+                                .arg(t.name, fn));
+    }
+}
+
+} // namespace
+
+SqlScript CDbTriggers::viewStatements(const CSqlDialect &)
+{
+    // RodCislo joins the two parts of the birth number as it is printed, with "/".
+    return {SqlStatement(QStringLiteral(
+        "CREATE VIEW %1 AS SELECT ID, MenoPriezvisko, CisloOP, "
+        "CASE WHEN RodCislo1 IS NULL AND RodCislo2 IS NULL THEN NULL "
+        "ELSE COALESCE(RodCislo1, '') || '/' || COALESCE(RodCislo2, '') END AS RodCislo, "
+        "ICO, DIC_ICDPH, PSC, Obec, Ulica, SupisneCislo, OrientacCislo, ModifyDate FROM Najomnik")
+                             .arg(CDbSchema::tenantViewName()))};
+}
+
+SqlScript CDbTriggers::triggerStatements(const CSqlDialect &dialect)
+{
+    const Writer w(dialect);
+    SqlScript out;
+    for (const DbTable &t : CDbSchema::organisationTables()) {
+        if (dialect.isPostgres())
+            postgresTriggers(t, dialect, w, out);
+        else
+            sqliteTriggers(t, dialect, w, out);
+    }
+    return out;
+}
