@@ -1,0 +1,304 @@
+#include "CWorkingTable.h"
+
+#include "CFieldValidators.h"
+#include "CKolvaryException.h"
+#include "CSqlCatalogueBase.h"
+#include "SqlStatement.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace {
+
+QVariant nullOf(DbColumnType type)
+{
+    switch (type) {
+    case DbColumnType::Integer: return QVariant(QMetaType::fromType<qint64>());
+    case DbColumnType::Double:
+    case DbColumnType::Numeric: return QVariant(QMetaType::fromType<double>());
+    case DbColumnType::Logical: return QVariant(QMetaType::fromType<bool>());
+    case DbColumnType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
+    default: return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+bool isEmptyValue(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isEmpty();
+    if (v.typeId() == QMetaType::QByteArray)
+        return false; // an empty picture is still a picture value
+    return false;
+}
+
+[[noreturn]] void notOfType(const WorkField &f, const QVariant &v)
+{
+    throw CKolvaryException(QStringLiteral("Hodnota '%1' nie je pre pole %2 platná.").arg(v.toString(), f.name));
+}
+
+} // namespace
+
+CWorkingTable::CWorkingTable(QSqlDatabase db, QString name, QList<WorkField> fields, LongText longText)
+    : m_db(std::move(db)), m_name(std::move(name)), m_fields(std::move(fields)), m_longText(longText)
+{
+}
+
+QString CWorkingTable::checkedName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^tmp_[A-Za-z0-9_]{1,56}$"));
+    if (!re.match(name).hasMatch())
+        throw CKolvaryException(QStringLiteral("Neplatný názov pracovnej tabuľky: ") + name);
+    return name;
+}
+
+CWorkingTable CWorkingTable::create(QSqlDatabase db, const QString &name, const QList<WorkField> &fields,
+                                    LongText longText)
+{
+    const CSqlDialect dialect = CSqlDialect::of(db);
+    // Keys are given by whoever adds the row, so one plain integer key serves both engines.
+    QStringList columns{rowKeyName() + QStringLiteral(" integer PRIMARY KEY")};
+    for (const WorkField &f : fields) {
+        const QString type = f.wide && f.type == DbColumnType::Integer ? QStringLiteral("bigint")
+                                                                          : dialect.columnType(f.type, f.size);
+        columns << f.name + QLatin1Char(' ') + type;
+    }
+    SqlStatement(QStringLiteral("CREATE TEMP TABLE ") + checkedName(name) + QStringLiteral(" (")
+                 + columns.join(QStringLiteral(", ")) + QLatin1Char(')'))
+        .exec(db);
+    return CWorkingTable(db, name, fields, longText);
+}
+
+void CWorkingTable::drop(QSqlDatabase db, const QString &name)
+{
+    SqlStatement(QStringLiteral("DROP TABLE IF EXISTS ") + CSqlDialect::of(db).tempTable(checkedName(name))).exec(db);
+}
+
+QStringList CWorkingTable::fieldNames() const
+{
+    QStringList names;
+    for (const WorkField &f : m_fields)
+        names << f.name;
+    return names;
+}
+
+const WorkField *CWorkingTable::field(const QString &name) const
+{
+    for (const WorkField &f : m_fields) {
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+int CWorkingTable::rowCount() const
+{
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM ") + m_name).exec(m_db);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QList<QSqlRecord> CWorkingTable::rows() const
+{
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM ") + m_name + QStringLiteral(" ORDER BY ") + rowKeyName())
+                      .exec(m_db);
+    QList<QSqlRecord> out;
+    while (q.next())
+        out << q.record();
+    return out;
+}
+
+QSqlRecord CWorkingTable::row(qint64 rowKey) const
+{
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM ") + m_name + QStringLiteral(" WHERE ") + rowKeyName()
+                                   + QStringLiteral(" = ?"),
+                               {rowKey})
+                      .exec(m_db);
+    if (!q.next())
+        throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá riadok %2.").arg(m_name).arg(rowKey));
+    QSqlRecord r = q.record();
+    while (q.next()) {
+    }
+    return r;
+}
+
+QList<qint64> CWorkingTable::rowKeys() const
+{
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT ") + rowKeyName() + QStringLiteral(" FROM ") + m_name
+                               + QStringLiteral(" ORDER BY ") + rowKeyName())
+                      .exec(m_db);
+    QList<qint64> keys;
+    while (q.next())
+        keys << q.value(0).toLongLong();
+    return keys;
+}
+
+qint64 CWorkingTable::rowKeyOfId(const QVariant &id) const
+{
+    const WorkField *f = field(QStringLiteral("ID"));
+    if (!f)
+        return -1;
+    const QVariant bound = toBound(id, *f);
+    if (bound.isNull())
+        return -1;
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT MIN(") + rowKeyName() + QStringLiteral(") FROM ") + m_name
+                                   + QStringLiteral(" WHERE ID = ?"),
+                               {bound})
+                      .exec(m_db);
+    return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : -1;
+}
+
+qint64 CWorkingTable::appendRow(const QVariantMap &values)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const WorkField *f = field(it.key());
+        if (!f)
+            throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá pole %2.").arg(m_name, it.key()));
+        names << f->name;
+        marks << QStringLiteral("?");
+        bound << fitted(toBound(it.value(), *f), *f);
+    }
+    // The largest key plus one: keys grow in the order rows are added, on both engines.
+    QSqlQuery next = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(") + rowKeyName() + QStringLiteral("), 0) + 1 FROM ")
+                                  + m_name)
+                         .exec(m_db);
+    const qint64 key = next.next() ? next.value(0).toLongLong() : 1;
+    while (next.next()) {
+    }
+    names.prepend(rowKeyName());
+    marks.prepend(QStringLiteral("?"));
+    bound.prepend(key);
+    SqlStatement(QStringLiteral("INSERT INTO ") + m_name + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                     + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                 bound)
+        .exec(m_db);
+    return key;
+}
+
+void CWorkingTable::updateRow(qint64 rowKey, const QVariantMap &values)
+{
+    if (values.isEmpty())
+        return;
+    QStringList sets;
+    QVariantList bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const WorkField *f = field(it.key());
+        if (!f)
+            throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá pole %2.").arg(m_name, it.key()));
+        sets << f->name + QStringLiteral(" = ?");
+        bound << fitted(toBound(it.value(), *f), *f);
+    }
+    bound << rowKey;
+    QSqlQuery q = SqlStatement(QStringLiteral("UPDATE ") + m_name + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                                   + QStringLiteral(" WHERE ") + rowKeyName() + QStringLiteral(" = ?"),
+                               bound)
+                      .exec(m_db);
+    if (q.numRowsAffected() != 1)
+        throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá riadok %2.").arg(m_name).arg(rowKey));
+}
+
+void CWorkingTable::clear()
+{
+    SqlStatement(QStringLiteral("DELETE FROM ") + m_name).exec(m_db);
+}
+
+QVariant CWorkingTable::toBound(const QVariant &value, const WorkField &f)
+{
+    if (isEmptyValue(value))
+        return nullOf(f.type);
+    switch (f.type) {
+    case DbColumnType::Integer: {
+        bool ok = false;
+        qlonglong n = 0;
+        if (value.typeId() == QMetaType::Double) {
+            const double d = value.toDouble();
+            n = qlonglong(d);
+            ok = double(n) == d;
+        } else {
+            n = value.toString().trimmed().toLongLong(&ok);
+        }
+        if (!ok || (!f.wide && (n > std::numeric_limits<qint32>::max() || n < std::numeric_limits<qint32>::min())))
+            notOfType(f, value);
+        return QVariant(qint64(n));
+    }
+    case DbColumnType::Double:
+    case DbColumnType::Numeric: {
+        bool ok = false;
+        const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                               : value.toDouble(&ok);
+        if (!ok)
+            notOfType(f, value);
+        return QVariant(d);
+    }
+    case DbColumnType::Date: {
+        QDate d;
+        if (value.typeId() == QMetaType::QDate)
+            d = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime)
+            d = value.toDateTime().date();
+        else
+            d = CSqlCatalogueBase::parseStamp(value.toString()).date();
+        if (!d.isValid())
+            notOfType(f, value);
+        return CSqlCatalogueBase::date(d);
+    }
+    case DbColumnType::Timestamp: {
+        QDateTime dt;
+        if (value.typeId() == QMetaType::QDateTime)
+            dt = value.toDateTime();
+        else if (value.typeId() == QMetaType::QDate)
+            dt = value.toDate().startOfDay();
+        else
+            dt = CSqlCatalogueBase::parseStamp(value.toString());
+        if (!dt.isValid())
+            notOfType(f, value);
+        return CSqlCatalogueBase::timestamp(dt);
+    }
+    case DbColumnType::Logical: {
+        if (value.typeId() == QMetaType::Bool)
+            return QVariant(value.toBool());
+        const QString t = value.toString().trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("1"))
+            return QVariant(true);
+        if (t == QLatin1String("false") || t == QLatin1String("f") || t == QLatin1String("0"))
+            return QVariant(false);
+        notOfType(f, value);
+    }
+    case DbColumnType::Blob:
+        return QVariant(value.toByteArray());
+    case DbColumnType::Char:
+    case DbColumnType::Memo:
+        return QVariant(value.toString());
+    }
+    return value;
+}
+
+QVariant CWorkingTable::fitted(const QVariant &bound, const WorkField &f) const
+{
+    if (f.type != DbColumnType::Char || f.size <= 0 || bound.isNull())
+        return bound;
+    const QString s = bound.toString();
+    if (s.size() <= f.size)
+        return bound;
+    if (m_longText == LongText::Cut)
+        return QVariant(s.left(f.size));
+    throw CKolvaryException(checkValue(bound, f).text());
+}
+
+CFieldCheck CWorkingTable::checkValue(const QVariant &value, const WorkField &f) const
+{
+    QVariant bound;
+    try {
+        bound = toBound(value, f);
+    } catch (const CKolvaryException &) {
+        return CFieldCheck::fail(20, f.name + QLatin1Char(' '), QStringLiteral("20"));
+    }
+    if (m_longText == LongText::Refuse && f.type == DbColumnType::Char && f.size > 0 && !bound.isNull()
+        && bound.toString().size() > f.size)
+        return CFieldCheck::fail(31, {}, QStringLiteral("31"),
+                                 QStringLiteral(": %1 (najviac %2 znakov)").arg(f.name).arg(f.size));
+    return CFieldCheck::ok();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "CFieldValidators.h"
+#include "CSqlDialect.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// One field of a working table.
+struct WorkField {
+    QString name;
+    DbColumnType type = DbColumnType::Char;
+    int size = 0;           // characters of a Char field
+    bool wide = false;      // a whole number that may exceed 32 bits (a ten-digit DIČ)
+    int displayDecimals = -1; // a number shown with this many decimals ("#0.000" = 3)
+};
+
+// A connection-private working table: a TEMP table named "tmp_..." on one connection, which no other
+// connection sees and which ends with its connection. Besides its fields it has a hidden row key
+// (rowKeyName()) so that a view edits exactly one row even when IDs repeat or are empty.
+//
+// Values are written by type: each value is converted to its field's type before it is bound
+// (dates stay dates, numbers numbers, pictures bytes), an empty text is written as NULL.
+// Text longer than its field is either refused (editing copies, which are written back into real rows)
+// or cut (list and picker copies).
+class CWorkingTable {
+public:
+    enum class LongText { Refuse, Cut };
+
+    CWorkingTable() = default;
+    CWorkingTable(QSqlDatabase db, QString name, QList<WorkField> fields, LongText longText);
+
+    static QString rowKeyName() { return QStringLiteral("WorkRowID"); }
+    // The name as SQL may carry it: "tmp_" and letters, digits or "_" only. Throws otherwise.
+    static QString checkedName(const QString &name);
+
+    // Creates the table; fails when a table of that name exists on the connection.
+    static CWorkingTable create(QSqlDatabase db, const QString &name, const QList<WorkField> &fields,
+                                LongText longText = LongText::Refuse);
+    // Drops the connection's working table of that name, if there is one (never a real table).
+    static void drop(QSqlDatabase db, const QString &name);
+    void drop() const { drop(m_db, m_name); }
+
+    bool isValid() const { return !m_name.isEmpty(); }
+    const QString &name() const { return m_name; }
+    QSqlDatabase database() const { return m_db; }
+    const QList<WorkField> &fields() const { return m_fields; }
+    QStringList fieldNames() const;
+    const WorkField *field(const QString &name) const; // case-insensitive; nullptr when absent
+    LongText longText() const { return m_longText; }
+
+    int rowCount() const;
+    // Rows in the order they were added, each with the row key as its first value.
+    QList<QSqlRecord> rows() const;
+    QSqlRecord row(qint64 rowKey) const;
+    QList<qint64> rowKeys() const;
+    // The row key of the first row whose ID equals id; -1 when there is none.
+    qint64 rowKeyOfId(const QVariant &id) const;
+
+    // Appends one row. values are by field name (missing fields stay NULL); returns its row key.
+    qint64 appendRow(const QVariantMap &values);
+    // Overwrites the named fields of one row (other fields keep their values).
+    void updateRow(qint64 rowKey, const QVariantMap &values);
+    void clear();
+
+    // A value as it is bound into a field of this type: converted by type, NULL for an empty value.
+    // Throws CKolvaryException (naming the field) when it is not of that type.
+    static QVariant toBound(const QVariant &value, const WorkField &field);
+    // The value of a long text under the table's rule: cut, or a thrown refusal.
+    QVariant fitted(const QVariant &bound, const WorkField &field) const;
+    // Whether a value may go into the field: message 20 for a value not of its type, message 31 for a
+    // text longer than the field of a table that refuses long text.
+    CFieldCheck checkValue(const QVariant &value, const WorkField &field) const;
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    QList<WorkField> m_fields;
+    LongText m_longText = LongText::Refuse;
+};

@@ -1,0 +1,79 @@
+#include "CWorkingTableModel.h"
+
+#include "CKolvaryException.h"
+#include "TFErrorMsg.h"
+
+#include <QSqlRecord>
+
+CWorkingTableModel::CWorkingTableModel(const CWorkingTable &table, QObject *parent)
+    : QSqlTableModel(parent, table.database()), m_table(table)
+{
+    setEditStrategy(QSqlTableModel::OnManualSubmit);
+    // The model quotes the name it is given: PostgreSQL folded the unquoted one to lower case.
+    setTable(table.name().toLower());
+    setSort(0, Qt::AscendingOrder);
+    select();
+}
+
+int CWorkingTableModel::column(const QString &fieldName) const
+{
+    return record().indexOf(fieldName);
+}
+
+QVariant CWorkingTableModel::value(int row, const QString &fieldName) const
+{
+    const int col = column(fieldName);
+    return col < 0 ? QVariant() : QSqlTableModel::data(index(row, col), Qt::EditRole);
+}
+
+bool CWorkingTableModel::setValue(int row, const QString &fieldName, const QVariant &value)
+{
+    const int col = column(fieldName);
+    if (col < 0)
+        throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá pole %2.").arg(m_table.name(), fieldName));
+    return setData(index(row, col), value, Qt::EditRole);
+}
+
+int CWorkingTableModel::rowOfKey(qint64 key) const
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        if (rowKey(r) == key)
+            return r;
+    }
+    return -1;
+}
+
+qint64 CWorkingTableModel::rowKey(int row) const
+{
+    return QSqlTableModel::data(index(row, 0), Qt::EditRole).toLongLong();
+}
+
+QVariant CWorkingTableModel::data(const QModelIndex &idx, int role) const
+{
+    const QVariant v = QSqlTableModel::data(idx, role);
+    if (role == Qt::DisplayRole && idx.column() > 0 && !v.isNull()) {
+        const WorkField *f = m_table.field(record().fieldName(idx.column()));
+        if (f && f->displayDecimals >= 0)
+            return QString::number(v.toDouble(), 'f', f->displayDecimals);
+    }
+    return v;
+}
+
+bool CWorkingTableModel::setData(const QModelIndex &idx, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || idx.column() == 0)
+        return QSqlTableModel::setData(idx, value, role);
+    const WorkField *f = m_table.field(record().fieldName(idx.column()));
+    if (!f)
+        return false;
+    const CFieldCheck check = m_table.checkValue(value, *f);
+    if (!check.passed) {
+        m_lastRefusal = check;
+        const QString text = check.text();
+        emit refused(text);
+        if (m_showRefusals)
+            TFErrorMsg::showMessage(text, check.code);
+        return false;
+    }
+    return QSqlTableModel::setData(idx, m_table.fitted(CWorkingTable::toBound(value, *f), *f), role);
+}

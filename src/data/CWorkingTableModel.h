@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CFieldValidators.h"
+#include "CWorkingTable.h"
+
+#include <QSqlTableModel>
+
+// The model an editing window binds its controls and grids to: the rows of one working table, edited
+// in memory until submitAll() writes them (revertAll() gives the previous values back). Column 0 is the
+// hidden row key (views hide it). A value is converted to its field's type as it is set; a value that
+// is not of that type, or a text longer than its field, is refused with the numbered message (shown
+// in the error window unless showRefusals is off) and nothing is set.
+class CWorkingTableModel : public QSqlTableModel {
+    Q_OBJECT
+public:
+    explicit CWorkingTableModel(const CWorkingTable &table, QObject *parent = nullptr);
+
+    const CWorkingTable &workingTable() const { return m_table; }
+    // Column of a field by name (any letter case); -1 when absent.
+    int column(const QString &fieldName) const;
+    QVariant value(int row, const QString &fieldName) const;
+    // Sets one field of a row; false (and lastRefusal()) when the value is refused.
+    bool setValue(int row, const QString &fieldName, const QVariant &value);
+    // The row with that row key; -1 when it is not loaded.
+    int rowOfKey(qint64 rowKey) const;
+    qint64 rowKey(int row) const;
+
+    void setShowRefusals(bool on) { m_showRefusals = on; }
+    const CFieldCheck &lastRefusal() const { return m_lastRefusal; }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    void refused(const QString &text);
+
+private:
+    CWorkingTable m_table;
+    bool m_showRefusals = true;
+    CFieldCheck m_lastRefusal;
+};
