@@ -237,4 +237,33 @@ TEST_P(SharedTableRules, TenantWithAnotherTenantsBirthNumber)
     EXPECT_EQ(realRow("Najomnik", 2).value("RodCislo1").toString(), QStringLiteral("600101"));
 }
 
+// A new payment takes an allocated, locked ID and the period and contract of the row it was started from.
+TEST_P(SharedTableRules, NewPaymentRowIsReservedLockedAndSaved)
+{
+    exec("INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (3, 4, 10)");
+    CWorkingTable tb = CControlFields::CreateAdsTablePlatUdaje(conn, "tmp_TempPlatobneUdaje");
+    QSqlQuery ds = dm->getDataSet(SqlStatement("SELECT * FROM PlatobneUdaje WHERE LehotaID = ?", {4}));
+    CControlFields::setAdsTablePlatUdaje(ds, tb, "4", "Z-1", "01.01.2020", "", "0");
+    CWorkingTableModel model(tb);
+    const int row = rules->newRecord(CSharedTableRules::Table::PlatobneUdaje, model);
+    ASSERT_EQ(row, 1);
+    EXPECT_EQ(model.value(row, "ID").toInt(), 4);
+    EXPECT_EQ(model.value(row, "LehotaID").toInt(), 4);
+    EXPECT_EQ(model.value(row, "ZmlCislo").toString(), QStringLiteral("Z-1"));
+    EXPECT_TRUE(dm->isLockedRecord(4, "PlatobneUdaje"));
+    rules->setPaymentKind(CSharedTableRules::PaymentKind::Cash);
+    ASSERT_TRUE(model.setValue(row, "PlatbaEur", "25.5"));
+    ASSERT_TRUE(model.setValue(row, "CisloUctuPrijemcu", "1234567890"));
+    ASSERT_TRUE(rules->post(CSharedTableRules::Table::PlatobneUdaje, model, row));
+    const QSqlRecord r = realRow("PlatobneUdaje", 4);
+    EXPECT_DOUBLE_EQ(r.value("PlatbaEur").toDouble(), 25.5);
+    EXPECT_EQ(r.value("LehotaID").toInt(), 4);
+    EXPECT_TRUE(r.value("CisloUctuPrijemcu").isNull()); // cash: no recipient account
+    EXPECT_EQ(tb.rowCount(), 2);
+    // The deceased table gains no rows through its window.
+    CWorkingTable zt = CControlFields::CreateAdsTableZosnuly(conn, "tmp_TempZosnuly");
+    CWorkingTableModel deceased(zt);
+    EXPECT_EQ(rules->newRecord(CSharedTableRules::Table::Zosnuly, deceased), -1);
+}
+
 KOLVARY_BOTH_ENGINES(SharedTableRules);
