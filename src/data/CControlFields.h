@@ -21,7 +21,8 @@ class QWidget;
 // Builders create a TEMP table of the connection (names "tmp_..."); callers drop an earlier table of
 // that name first (CWorkingTable::drop), since building a name that exists fails. Fillers copy the
 // rows of a source query by type, field by field from the source column of the same name; a source
-// that lacks a column of the copy list fails. The editing copies hold the columns of the real table in
+// that lacks a column of the copy list fails. A source on the same connection must be fully read (a
+// scrollable query, as TDMDefault::getDataSet gives), since the filler writes while it reads. The editing copies hold the columns of the real table in
 // its types and widths and refuse longer text; the list and picker copies cut long names.
 //
 // Failures raise CKolvaryException with the trail of the operation: "CControlFields.<operation> " for
@@ -158,6 +159,10 @@ public:
     static CWorkingTable CreateAdsTableUsersEV(QSqlDatabase db, const QString &tbName);
     // Each user name once, with the position (from 1) of its first row in ds.
     static void setAdsTableUsersEV(QSqlQuery &ds, CWorkingTable &tb1);
+
+    // A grave place of the list copies is free when its ZmluvaID is empty or 0 (the copy writes 0 for
+    // empty); every reader asks this rather than testing for NULL.
+    static bool isFreePlace(const QVariant &zmluvaID) { return zmluvaID.isNull() || zmluvaID.toLongLong() == 0; }
 
     // Indexes of a list copy (built after its fill): one per column list, named after table and columns.
     static void createIndexes(CWorkingTable &tb1, const QList<QStringList> &columnLists);

@@ -297,6 +297,9 @@ TEST_P(WorkingTables, ListCopyOfGravePlaces)
     ASSERT_EQ(tb.rowCount(), 2);
     const QList<QSqlRecord> r{tb.row(tb.rowKeyOfId(1)), tb.row(tb.rowKeyOfId(2))};
     EXPECT_EQ(num(r[0], "ZmluvaID"), 0);
+    EXPECT_TRUE(CControlFields::isFreePlace(r[0].value("ZmluvaID")));
+    EXPECT_TRUE(CControlFields::isFreePlace(QVariant()));
+    EXPECT_FALSE(CControlFields::isFreePlace(r[1].value("ZmluvaID")));
     EXPECT_TRUE(r[0].value("Cislo").isNull());
     EXPECT_TRUE(r[0].value("aCislo").isNull());
     EXPECT_EQ(num(r[1], "ZmluvaID"), 5);
