@@ -1,5 +1,6 @@
 #include "CKolvaryException.h"
 #include "CSQLCommand.h"
+#include "CService.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,28 @@ TEST(ReportDeadlines, BoundsFollowTheClockAndClampToTheMonthEnd)
         const R::LeaseDeadlines b = R::leaseDeadlines(c.clock, c.lead);
         EXPECT_EQ(b.lastEnded, c.lastEnded);
         EXPECT_EQ(b.lastEnding, c.lastEnding);
+    }
+}
+
+// The bounds the notice and reminder statements bind select exactly the periods that the list colours
+// (CService) mark as ended or ending soon.
+TEST(ReportDeadlines, BoundsAgreeWithTheLeasePeriodTests)
+{
+    const std::vector<QDateTime> clocks = {
+        QDateTime(d(2024, 6, 15), QTime(0, 0)),   QDateTime(d(2024, 6, 15), QTime(0, 0, 1)),
+        QDateTime(d(2024, 10, 31), QTime(23, 59)), QDateTime(d(2023, 10, 31), QTime(0, 0)),
+        QDateTime(d(2024, 1, 31), QTime(12, 0)),  QDateTime(d(2024, 12, 31), QTime(0, 0)),
+    };
+    for (const QDateTime &clock : clocks) {
+        for (int lead : {0, 1, 4, 13}) {
+            const R::LeaseDeadlines b = R::leaseDeadlines(clock, lead);
+            for (QDate end = clock.date().addDays(-3); end <= clock.date().addMonths(lead).addDays(3); end = end.addDays(1)) {
+                SCOPED_TRACE(clock.toString(Qt::ISODate).toStdString() + " +" + std::to_string(lead) + " "
+                             + end.toString(Qt::ISODate).toStdString());
+                EXPECT_EQ(end <= b.lastEnded, CService::IsLehotaNaOznamenie(end, clock));
+                EXPECT_EQ(end > b.lastEnded && end <= b.lastEnding, CService::IsLehotaNaUpozornenie(end, clock, lead));
+            }
+        }
     }
 }
 
