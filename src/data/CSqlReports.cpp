@@ -56,39 +56,83 @@ QString orderByAliases(const QStringList &aliases)
     return u" ORDER BY "_s + keys.join(u", "_s);
 }
 
+// The tables in the order SQLite should visit them. CROSS JOIN keeps SQLite to that order (PostgreSQL
+// plans it freely): a report filtered by a range of an unindexed date starts from the table of that
+// date instead of walking every grave place first.
+QString from(const QStringList &tables)
+{
+    return u"FROM "_s + tables.join(u" CROSS JOIN "_s);
+}
+
 QString dateText(const QString &column)
 {
     return u"GetDateInCHAR("_s + column + u')';
 }
 
 // Empty texts count as missing, as everywhere in the system.
-const QString kMenoPriezviskoTitul = u"COALESCE(NULLIF(nm.Titul, '') || ' ', '') || nm.MenoPriezvisko"_s;
-const QString kIcoCisloOp = u"COALESCE(NULLIF(nm.ICO, ''), nm.CisloOP)"_s;
-const QString kDicRodCislo =
-    u"CASE WHEN NULLIF(nm.ICO, '') IS NULL THEN nm.RodCislo1 || '/' || nm.RodCislo2 ELSE nm.DIC_ICDPH END"_s;
-const QString kHrobMiesto = u"hm.HrobSekcia || '/' || hm.HrobRad || '/' || CAST(hm.HrobCislo AS VARCHAR(20))"_s;
+const QString &kMenoPriezviskoTitul()
+{
+    static const QString value = u"COALESCE(NULLIF(nm.Titul, '') || ' ', '') || nm.MenoPriezvisko"_s;
+    return value;
+}
+const QString &kIcoCisloOp()
+{
+    static const QString value = u"COALESCE(NULLIF(nm.ICO, ''), nm.CisloOP)"_s;
+    return value;
+}
+const QString &kDicRodCislo()
+{
+    static const QString value = u"CASE WHEN NULLIF(nm.ICO, '') IS NULL THEN nm.RodCislo1 || '/' || nm.RodCislo2 ELSE nm.DIC_ICDPH END"_s;
+    return value;
+}
+const QString &kHrobMiesto()
+{
+    static const QString value = u"hm.HrobSekcia || '/' || hm.HrobRad || '/' || CAST(hm.HrobCislo AS VARCHAR(20))"_s;
+    return value;
+}
 
-const QStringList kPosition = {u"hm.CintorinCislo"_s, u"hm.HrobSekcia"_s, u"hm.HrobRad"_s, u"hm.HrobCislo"_s};
-const QString kPositionOrder = u" ORDER BY hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, hm.HrobCislo"_s;
+const QStringList &kPosition()
+{
+    static const QStringList value = {u"hm.CintorinCislo"_s, u"hm.HrobSekcia"_s, u"hm.HrobRad"_s, u"hm.HrobCislo"_s};
+    return value;
+}
+const QString &kPositionOrder()
+{
+    static const QString value = u" ORDER BY hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, hm.HrobCislo"_s;
+    return value;
+}
 
 // The balance of a period rounded to the cent, so a remainder below half a cent is neither a debt nor an
 // overpayment: the reports then agree with the debtor colour of the contract list.
-const QString kBalance = u"ROUND(CAST(vp.dlh AS NUMERIC), 2)"_s;
+const QString &kBalance()
+{
+    static const QString value = u"ROUND(CAST(vp.dlh AS NUMERIC), 2)"_s;
+    return value;
+}
 
 // Balance of every contract's current period: paid sums against the fee rule (one bound value, the
 // one-off-fee setting).
-const QString kVpFeeRule =
-    u"(SELECT lh.ID AS ID, dlh2(lh.Vystaveni, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0), "
-    "kifizetendo(lh.PrenajateDo, lh.PrenajateOd, ?, lh.Vystaveni, lh.PracovnaSadzb)) AS dlh "
-    "FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp"_s;
+const QString &kVpFeeRule()
+{
+    static const QString value = u"(SELECT lh.ID AS ID, dlh2(lh.Vystaveni, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0), "
+        "kifizetendo(lh.PrenajateDo, lh.PrenajateOd, ?, lh.Vystaveni, lh.PracovnaSadzb)) AS dlh "
+        "FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp"_s;
+    return value;
+}
 
 // The same against the stored amount due.
-const QString kVpStored =
-    u"(SELECT lh.ID AS ID, dlh2(lh.Vystaveni, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0), lh.Predpis) AS dlh "
-    "FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp"_s;
-const QString kVpStoredWithZmluva =
-    u"(SELECT lh.ID AS ID, zml.ID AS zmlID, dlh2(lh.Vystaveni, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0), "
-    "lh.Predpis) AS dlh FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp"_s;
+const QString &kVpStored()
+{
+    static const QString value = u"(SELECT lh.ID AS ID, dlh2(lh.Vystaveni, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0), lh.Predpis) AS dlh "
+        "FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp"_s;
+    return value;
+}
+const QString &kVpStoredWithZmluva()
+{
+    static const QString value = u"(SELECT lh.ID AS ID, zml.ID AS zmlID, dlh2(lh.Vystaveni, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0), "
+        "lh.Predpis) AS dlh FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp"_s;
+    return value;
+}
 
 QVariant checkedDate(const QDate &d, const char *what)
 {
@@ -108,15 +152,23 @@ QVariantList boundRange(const CSqlReports::PrehladPoplatkovRange &r)
             checkedDate(r.SplatnostDatfrom, "splatnosti od"), checkedDate(r.SplatnostDateTo, "splatnosti do")};
 }
 
-const QString kPrehladRangeTest = u"lh.Vystaveni > ? AND lh.Vystaveni < ? AND lh.Splatnost > ? AND lh.Splatnost < ?"_s;
-const QString kPlatbyRangeTest = u"pu.DatumPlatby >= ? AND pu.DatumPlatby <= ?"_s;
+const QString &kPrehladRangeTest()
+{
+    static const QString value = u"lh.Vystaveni > ? AND lh.Vystaveni < ? AND lh.Splatnost > ? AND lh.Splatnost < ?"_s;
+    return value;
+}
+const QString &kPlatbyRangeTest()
+{
+    static const QString value = u"pu.DatumPlatby >= ? AND pu.DatumPlatby <= ?"_s;
+    return value;
+}
 
 QString stavTest(CSqlReports::StavPodmienka p)
 {
     using P = CSqlReports::StavPodmienka;
-    const QString above = kBalance + u" > 0"_s;
-    const QString below = kBalance + u" < 0"_s;
-    const QString zero = kBalance + u" = 0"_s;
+    const QString above = kBalance() + u" > 0"_s;
+    const QString below = kBalance() + u" < 0"_s;
+    const QString zero = kBalance() + u" = 0"_s;
     switch (p) {
     case P::Preplatok: return above;
     case P::Dlh: return below;
@@ -143,9 +195,9 @@ Cols zmluvaCols(bool withPlace, bool withDatumNarod)
                  {u"lh.Predpis"_s, u"Predpis"_s},
                  {dateText(u"lh.PrenajateOd"_s), u"PrenajateOd"_s},
                  {dateText(u"lh.PrenajateDo"_s), u"PrenajateDo"_s},
-                 {kMenoPriezviskoTitul, u"MenoPriezvisko"_s},
-                 {kIcoCisloOp, u"ico_cisloop"_s},
-                 {kDicRodCislo, u"dic_rodcislo"_s},
+                 {kMenoPriezviskoTitul(), u"MenoPriezvisko"_s},
+                 {kIcoCisloOp(), u"ico_cisloop"_s},
+                 {kDicRodCislo(), u"dic_rodcislo"_s},
                  {u"nm.Obec"_s, u"Obec"_s},
                  {u"nm.Ulica"_s, u"Ulica"_s},
                  {u"nm.OrientacCislo"_s, u"OrientacCislo"_s},
@@ -157,16 +209,29 @@ Cols zmluvaCols(bool withPlace, bool withDatumNarod)
 }
 
 // Every place of the contract with its first lease period (the one starting earliest).
-const QString kPrvaLehota =
-    u"lh.PrenajateOd = (SELECT MIN(lhh.PrenajateOd) FROM Lehota lhh WHERE lhh.ZmluvaID = zm.ID)"_s;
+const QString &kPrvaLehota()
+{
+    static const QString value = u"lh.PrenajateOd = (SELECT MIN(lhh.PrenajateOd) FROM Lehota lhh WHERE lhh.ZmluvaID = zm.ID)"_s;
+    return value;
+}
 
 // Places of the contract numbered ?, for the contract and amendment texts.
-const QString kMiestaZmluvyCols =
-    u"crn.Nazov AS \"Nazov\", hm.HrobSekcia AS \"HrobSekcia\", hm.HrobRad AS \"HrobRad\", "
-    "hm.HrobCislo AS \"HrobCislo\", tph.Popis AS \"TypHrobu\""_s;
-const QString kMiestaZmluvyTables = u"Zmluva zm, HroboveMiesta hm, TypHrobov tph, Cintorin crn"_s;
-const QString kMiestaZmluvyWhere =
-    u" WHERE zm.Cislo = ? AND zm.ID = hm.ZmluvaID AND tph.Typ = hm.HrobTyp AND crn.Cislo = hm.CintorinCislo"_s;
+const QString &kMiestaZmluvyCols()
+{
+    static const QString value = u"crn.Nazov AS \"Nazov\", hm.HrobSekcia AS \"HrobSekcia\", hm.HrobRad AS \"HrobRad\", "
+        "hm.HrobCislo AS \"HrobCislo\", tph.Popis AS \"TypHrobu\""_s;
+    return value;
+}
+const QString &kMiestaZmluvyTables()
+{
+    static const QString value = u"Zmluva zm, HroboveMiesta hm, TypHrobov tph, Cintorin crn"_s;
+    return value;
+}
+const QString &kMiestaZmluvyWhere()
+{
+    static const QString value = u" WHERE zm.Cislo = ? AND zm.ID = hm.ZmluvaID AND tph.Typ = hm.HrobTyp AND crn.Cislo = hm.CintorinCislo"_s;
+    return value;
+}
 
 // Unpaid fees and balance state share one select list, one row per place.
 Cols nezaplateCols(const QString &dlhExpr)
@@ -188,10 +253,13 @@ Cols nezaplateCols(const QString &dlhExpr)
             {u"lh.Predpis"_s, u"Predpis"_s},
             {dlhExpr, u"dlh"_s}};
 }
-const QString kNezaplateFrom =
-    u"FROM Cintorin cn, TypHrobov th, Najomnik nm, Lehota lh, HroboveMiesta hm, Zmluva zm, "_s + kVpFeeRule
-    + u" WHERE cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID AND zm.ID = lh.ZmluvaID"
-      " AND zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND lh.ID = vp.ID"_s;
+const QString &kNezaplateFrom()
+{
+    static const QString value = u"FROM Cintorin cn, TypHrobov th, Najomnik nm, Lehota lh, HroboveMiesta hm, Zmluva zm, "_s + kVpFeeRule()
+        + u" WHERE cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID AND zm.ID = lh.ZmluvaID"
+        " AND zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND lh.ID = vp.ID"_s;
+    return value;
+}
 
 Cols nezaplateMasterCols()
 {
@@ -208,17 +276,29 @@ Cols nezaplateMasterCols()
             {u"vp.dlh"_s, u"dlh"_s},
             {u"zm.Cislo"_s, u"Cislo"_s}};
 }
-const QString kMasterFrom = u"FROM Najomnik nm, Lehota lh, Zmluva zm, "_s + kVpStored
-    + u" WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND lh.ID = vp.ID"_s;
+const QString &kMasterFrom()
+{
+    static const QString value = u"FROM Najomnik nm, Lehota lh, Zmluva zm, "_s + kVpStored()
+        + u" WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND lh.ID = vp.ID"_s;
+    return value;
+}
 
-const Cols kDetailMiestaCols = {{u"zm.ID"_s, u"zmlID"_s},
+const Cols &kDetailMiestaCols()
+{
+    static const Cols value = {{u"zm.ID"_s, u"zmlID"_s},
                                 {u"hm.ID"_s, u"hmID"_s},
                                 {u"hm.HrobSekcia"_s, u"HrobSekcia"_s},
                                 {u"hm.HrobRad"_s, u"HrobRad"_s},
                                 {u"hm.HrobCislo"_s, u"HrobCislo"_s},
                                 {u"th.Popis"_s, u"Popis"_s}};
-const QString kDetailMiestaFrom = u"FROM TypHrobov th, HroboveMiesta hm, Zmluva zm, "_s + kVpStoredWithZmluva
-    + u" WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND th.Typ = hm.HrobTyp AND vp.zmlID = zm.ID"_s;
+    return value;
+}
+const QString &kDetailMiestaFrom()
+{
+    static const QString value = u"FROM TypHrobov th, HroboveMiesta hm, Zmluva zm, "_s + kVpStoredWithZmluva()
+        + u" WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND th.Typ = hm.HrobTyp AND vp.zmlID = zm.ID"_s;
+    return value;
+}
 
 // Fee overview and payments overview: payments with their period, place and contract.
 Cols platbyCols(bool datumPlatbyAsText)
@@ -242,21 +322,33 @@ Cols platbyCols(bool datumPlatbyAsText)
             {u"th.Popis"_s, u"Popis"_s},
             {u"lh.Predpis"_s, u"Predpis"_s}};
 }
-const QString kPlatbyFrom =
-    u"FROM Cintorin cn, TypHrobov th, Najomnik nm, Lehota lh, PlatobneUdaje pu, HroboveMiesta hm, Zmluva zm "
-    "WHERE cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID AND zm.ID = lh.ZmluvaID "
-    "AND lh.ID = pu.LehotaID AND zm.ID = hm.ZmluvaID AND "_s;
+const QString &kPlatbyFrom()
+{
+    static const QString value = u" WHERE cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID AND zm.ID = lh.ZmluvaID "
+        "AND lh.ID = pu.LehotaID AND zm.ID = hm.ZmluvaID AND "_s;
+    return value;
+}
 
-const Cols kPrehladMasterCols = {{u"zm.ID"_s, u"zmID"_s},
+const Cols &kPrehladMasterCols()
+{
+    static const Cols value = {{u"zm.ID"_s, u"zmID"_s},
                                  {u"cn.Nazov"_s, u"Nazov"_s},
                                  {u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s},
                                  {u"CASE WHEN zm.ZmlDo IS NULL THEN '' ELSE '*' END"_s, u"ZmlDo"_s}};
-const Cols kPrehladMiestaCols = {{u"zm.ID"_s, u"zmID"_s},
+    return value;
+}
+const Cols &kPrehladMiestaCols()
+{
+    static const Cols value = {{u"zm.ID"_s, u"zmID"_s},
                                  {u"hm.HrobSekcia"_s, u"HrobSekcia"_s},
                                  {u"hm.HrobRad"_s, u"HrobRad"_s},
                                  {u"hm.HrobCislo"_s, u"HrobCislo"_s},
                                  {u"th.Popis"_s, u"Popis"_s}};
-const Cols kPrehladLehotaCols = {{u"lh.ID"_s, u"lhID"_s},
+    return value;
+}
+const Cols &kPrehladLehotaCols()
+{
+    static const Cols value = {{u"lh.ID"_s, u"lhID"_s},
                                  {dateText(u"lh.PrenajateOd"_s), u"PrenajateOd"_s},
                                  {dateText(u"lh.PrenajateDo"_s), u"PrenajateDo"_s},
                                  {dateText(u"lh.Vystaveni"_s), u"Vystaveni"_s},
@@ -266,18 +358,26 @@ const Cols kPrehladLehotaCols = {{u"lh.ID"_s, u"lhID"_s},
                                  {u"zm.ID"_s, u"zmID"_s},
                                  {u"lh.Predpis"_s, u"Predpis"_s},
                                  {u"PredpisVEUR(lh.Vystaveni, lh.Predpis)"_s, u"lhPredpisVEUR"_s}};
-const Cols kPrehladPlatbyCols = {{u"pu.PlatbaEur"_s, u"PlatbaEur"_s},
+    return value;
+}
+const Cols &kPrehladPlatbyCols()
+{
+    static const Cols value = {{u"pu.PlatbaEur"_s, u"PlatbaEur"_s},
                                  {u"pu.PlatbaSkk"_s, u"PlatbaSkk"_s},
                                  {dateText(u"pu.DatumPlatby"_s), u"DatumPlatby"_s},
                                  {u"zm.ID"_s, u"zmID"_s},
                                  {u"lh.ID"_s, u"lhID"_s}};
+    return value;
+}
 
 // Notices and reminders of the current period of open contracts.
-const Cols kLehotaNoticeCols = {{u"zm.ID"_s, u"ID"_s},
+const Cols &kLehotaNoticeCols()
+{
+    static const Cols value = {{u"zm.ID"_s, u"ID"_s},
                                 {u"cn.Nazov"_s, u"Nazov"_s},
-                                {kMenoPriezviskoTitul, u"MenoPriezvisko"_s},
-                                {kIcoCisloOp, u"ico_cisloop"_s},
-                                {kDicRodCislo, u"dic_rodcislo"_s},
+                                {kMenoPriezviskoTitul(), u"MenoPriezvisko"_s},
+                                {kIcoCisloOp(), u"ico_cisloop"_s},
+                                {kDicRodCislo(), u"dic_rodcislo"_s},
                                 {u"nm.Ulica"_s, u"Ulica"_s},
                                 {u"nm.SupisneCislo"_s, u"SupisneCislo"_s},
                                 {u"nm.OrientacCislo"_s, u"OrientacCislo"_s},
@@ -290,10 +390,16 @@ const Cols kLehotaNoticeCols = {{u"zm.ID"_s, u"ID"_s},
                                 {u"th.Popis"_s, u"Popis"_s},
                                 {dateText(u"lh.PrenajateOd"_s), u"PrenajateOd"_s},
                                 {dateText(u"lh.PrenajateDo"_s), u"PrenajateDo"_s}};
-const QString kCurrentPeriodFrom =
-    u"FROM Zmluva zm, HroboveMiesta hm, Cintorin cn, TypHrobov th, Najomnik nm, Lehota lh "
-    "WHERE zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND cn.Cislo = hm.CintorinCislo "
+    return value;
+}
+const QString &kCurrentPeriodFrom()
+{
+    static const QString value =
+        from({u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s, u"TypHrobov th"_s, u"Najomnik nm"_s})
+        + u" WHERE zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND cn.Cislo = hm.CintorinCislo "
     "AND th.Typ = hm.HrobTyp AND zm.ZmlDo IS NULL AND zm.LehotaID = lh.ID AND "_s;
+    return value;
+}
 
 // Occupied places: the same column names with and without a contract.
 Cols obsadeneCols(bool unionForm)
@@ -305,20 +411,23 @@ Cols obsadeneCols(bool unionForm)
             {u"hm.HrobRad"_s, u"HrobRad"_s},
             {u"hm.HrobCislo"_s, u"HrobCislo"_s},
             {u"cn.Nazov"_s, u"Nazov"_s},
-            {kMenoPriezviskoTitul, u"MenoPriezvisko"_s},
-            {kIcoCisloOp, u"ico_cisloop"_s},
-            {kDicRodCislo, u"dic_rodcislo"_s},
+            {kMenoPriezviskoTitul(), u"MenoPriezvisko"_s},
+            {kIcoCisloOp(), u"ico_cisloop"_s},
+            {kDicRodCislo(), u"dic_rodcislo"_s},
             {u"nm.Obec"_s, u"Obec"_s},
             {u"nm.Ulica"_s, u"Ulica"_s},
             {unionForm ? u"CAST(nm.SupisneCislo AS VARCHAR(20))"_s : u"nm.SupisneCislo"_s, u"SupisneCislo"_s},
             {u"nm.PSC"_s, u"PSC"_s},
             {u"th.Popis"_s, u"Popis"_s},
-            {kHrobMiesto, u"HrobMiesto"_s}};
+            {kHrobMiesto(), u"HrobMiesto"_s}};
 }
-const QString kObsadeneSoZmluvouFrom =
-    u"FROM Zmluva zm, HroboveMiesta hm, Cintorin cn, TypHrobov th, Najomnik nm "
-    "WHERE zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID "
-    "AND zm.ZmlDo IS NULL"_s;
+const QString &kObsadeneSoZmluvouFrom()
+{
+    static const QString value = u"FROM Zmluva zm, HroboveMiesta hm, Cintorin cn, TypHrobov th, Najomnik nm "
+        "WHERE zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID "
+        "AND zm.ZmlDo IS NULL"_s;
+    return value;
+}
 
 QString obsadeneBezZmluvou()
 {
@@ -338,7 +447,7 @@ QString obsadeneBezZmluvou()
                        {empty, u"SupisneCislo"_s},
                        {empty, u"PSC"_s},
                        {u"th.Popis"_s, u"Popis"_s},
-                       {kHrobMiesto, u"HrobMiesto"_s}};
+                       {kHrobMiesto(), u"HrobMiesto"_s}};
     return selectDistinct(cols, u"FROM HroboveMiesta hm, Cintorin cn, TypHrobov th WHERE hm.ZmluvaID IS NULL "
                                 "AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp"_s);
 }
@@ -359,7 +468,7 @@ Cols zosnulyCols(bool withContract, bool withTenant)
                  {u"COALESCE(NULLIF(zs.NarodRok, ''), "_s + dateText(u"zs.DatumNarod"_s) + u')', u"Narod"_s},
                  {u"COALESCE(NULLIF(zs.UmrtRok, ''), "_s + dateText(u"zs.DatumUmrtia"_s) + u')', u"Umrt"_s},
                  {u"hm.ID"_s, u"ID"_s},
-                 {kHrobMiesto, u"HrobMiesto"_s}};
+                 {kHrobMiesto(), u"HrobMiesto"_s}};
     if (withTenant)
         cols << Col{u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s};
     cols += Cols{{u"OrderByAscii(hm.HrobSekcia)"_s, u"aHrobSekcia"_s}, {u"OrderByAscii(hm.HrobRad)"_s, u"aHrobRad"_s}};
@@ -367,18 +476,27 @@ Cols zosnulyCols(bool withContract, bool withTenant)
         cols << Col{u"OrderByAscii(zm.Cislo)"_s, u"aCislo"_s};
     return cols;
 }
-const QString kZosnulySoZmluvouFrom =
-    u"FROM Zosnuly zs, HroboveMiesta hm, Zmluva zm, Cintorin cn, TypHrobov thr "
-    "WHERE zs.HroboveMiestoID = hm.ID AND zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo "
-    "AND thr.Typ = hm.HrobTyp AND zm.ZmlDo IS NULL"_s;
-const QString kZosnulySoZmluvouANajomnikomFrom =
-    u"FROM Zosnuly zs, HroboveMiesta hm, Zmluva zm, Cintorin cn, TypHrobov thr, Najomnik nm "
-    "WHERE zs.HroboveMiestoID = hm.ID AND zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo "
-    "AND thr.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID AND zm.ZmlDo IS NULL"_s;
-const QString kZosnulyBezZmluvyFrom =
-    u"FROM Zosnuly zs, HroboveMiesta hm, Cintorin cn, TypHrobov thr "
-    "WHERE zs.HroboveMiestoID = hm.ID AND cn.Cislo = hm.CintorinCislo AND thr.Typ = hm.HrobTyp "
-    "AND hm.ZmluvaID IS NULL"_s;
+const QString &kZosnulySoZmluvouFrom()
+{
+    static const QString value = u"FROM Zosnuly zs, HroboveMiesta hm, Zmluva zm, Cintorin cn, TypHrobov thr "
+        "WHERE zs.HroboveMiestoID = hm.ID AND zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo "
+        "AND thr.Typ = hm.HrobTyp AND zm.ZmlDo IS NULL"_s;
+    return value;
+}
+const QString &kZosnulySoZmluvouANajomnikomFrom()
+{
+    static const QString value = u"FROM Zosnuly zs, HroboveMiesta hm, Zmluva zm, Cintorin cn, TypHrobov thr, Najomnik nm "
+        "WHERE zs.HroboveMiestoID = hm.ID AND zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo "
+        "AND thr.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID AND zm.ZmlDo IS NULL"_s;
+    return value;
+}
+const QString &kZosnulyBezZmluvyFrom()
+{
+    static const QString value = u"FROM Zosnuly zs, HroboveMiesta hm, Cintorin cn, TypHrobov thr "
+        "WHERE zs.HroboveMiestoID = hm.ID AND cn.Cislo = hm.CintorinCislo AND thr.Typ = hm.HrobTyp "
+        "AND hm.ZmluvaID IS NULL"_s;
+    return value;
+}
 
 // The order columns by result name, so the same order serves plain, distinct and union selects.
 QStringList zosnulyOrder(CSqlReports::ZosnulyOrderBy o, bool hasContract, bool hasTenant)
@@ -429,7 +547,7 @@ SqlStatement CSqlReports::NajomnaZmluvaUdajeByZmlID(qint64 id)
     return {select(zmluvaCols(true, true),
                    u"FROM Zmluva zm, HroboveMiesta hm, Lehota lh, Najomnik nm, TypHrobov tph WHERE zm.ID = ? "
                    "AND zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND tph.Typ = hm.HrobTyp AND "_s
-                       + kPrvaLehota),
+                       + kPrvaLehota()),
             {id}};
 }
 
@@ -439,7 +557,7 @@ SqlStatement CSqlReports::HromadnaNajomnaZmluvaUdaje()
     return {select(zmluvaCols(true, false),
                    u"FROM Zmluva zm, HroboveMiesta hm, Lehota lh, Najomnik nm, TypHrobov tph "
                    "WHERE zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND tph.Typ = hm.HrobTyp AND "_s
-                       + kPrvaLehota)};
+                       + kPrvaLehota())};
 }
 
 SqlStatement CSqlReports::SelectNajomnikOrganizaciaZmluvaByZmluvaID(qint64 id)
@@ -447,14 +565,14 @@ SqlStatement CSqlReports::SelectNajomnikOrganizaciaZmluvaByZmluvaID(qint64 id)
     return {select(zmluvaCols(false, false),
                    u"FROM Zmluva zm, HroboveMiesta hm, Lehota lh, Najomnik nm WHERE zm.ID = ? "
                    "AND zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND "_s
-                       + kPrvaLehota),
+                       + kPrvaLehota()),
             {id}};
 }
 
 SqlStatement CSqlReports::NajomnaZmluvaUdajeByZmlCislo2(const QString &cislo)
 {
-    return {u"SELECT DISTINCT hr.* FROM (SELECT "_s + kMiestaZmluvyCols
-                + u", hm.ID AS \"ID\", '' AS \"zosnName\" FROM "_s + kMiestaZmluvyTables + kMiestaZmluvyWhere
+    return {u"SELECT DISTINCT hr.* FROM (SELECT "_s + kMiestaZmluvyCols()
+                + u", hm.ID AS \"ID\", '' AS \"zosnName\" FROM "_s + kMiestaZmluvyTables() + kMiestaZmluvyWhere()
                 + u") hr ORDER BY hr.\"ID\""_s,
             {cislo}};
 }
@@ -463,12 +581,12 @@ SqlStatement CSqlReports::NajomnaZmluvaUdajeByZmlCisloZosnuly(const QString &cis
 {
     // Places with nobody buried are found with NOT EXISTS: a deceased row without a place would make
     // NOT IN unknown for every place.
-    return {u"SELECT DISTINCT hr.* FROM (SELECT "_s + kMiestaZmluvyCols
+    return {u"SELECT DISTINCT hr.* FROM (SELECT "_s + kMiestaZmluvyCols()
                 + u", TRIM(COALESCE(zs.Priezvisko, '') || ' ' || COALESCE(zs.Meno, '')) AS \"zosnName\", hm.ID AS \"ID\" "
                   "FROM Zosnuly zs, "_s
-                + kMiestaZmluvyTables + kMiestaZmluvyWhere + u" AND zs.HroboveMiestoID = hm.ID UNION ALL SELECT "_s
-                + kMiestaZmluvyCols + u", '' AS \"zosnName\", hm.ID AS \"ID\" FROM "_s + kMiestaZmluvyTables
-                + kMiestaZmluvyWhere
+                + kMiestaZmluvyTables() + kMiestaZmluvyWhere() + u" AND zs.HroboveMiestoID = hm.ID UNION ALL SELECT "_s
+                + kMiestaZmluvyCols() + u", '' AS \"zosnName\", hm.ID AS \"ID\" FROM "_s + kMiestaZmluvyTables()
+                + kMiestaZmluvyWhere()
                 + u" AND NOT EXISTS (SELECT 1 FROM Zosnuly zs WHERE zs.HroboveMiestoID = hm.ID)) hr ORDER BY hr.\"ID\""_s,
             {cislo, cislo}};
 }
@@ -484,9 +602,9 @@ SqlStatement CSqlReports::VypovedUdajeByZmlID(qint64 id)
                        {u"hm.HrobRad"_s, u"HrobRad"_s},
                        {u"hm.HrobCislo"_s, u"HrobCislo"_s},
                        {u"tph.Popis"_s, u"TypHrobu"_s},
-                       {kMenoPriezviskoTitul, u"MenoPriezvisko"_s},
-                       {kIcoCisloOp, u"ico_cisloop"_s},
-                       {kDicRodCislo, u"dic_rodcislo"_s},
+                       {kMenoPriezviskoTitul(), u"MenoPriezvisko"_s},
+                       {kIcoCisloOp(), u"ico_cisloop"_s},
+                       {kDicRodCislo(), u"dic_rodcislo"_s},
                        {u"nm.Obec"_s, u"Obec"_s},
                        {u"nm.Ulica"_s, u"Ulica"_s},
                        {u"nm.OrientacCislo"_s, u"OrientacCislo"_s},
@@ -540,34 +658,34 @@ SqlStatement CSqlReports::getDlznik(const QString &isJednorazovyPop)
                        {u"lh.Predpis"_s, u"Predpis"_s},
                        {u"vp.dlh"_s, u"dlh"_s},
                        {u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s}};
-    return {selectDistinct(cols, u"FROM Najomnik nm, Lehota lh, Zmluva zm, "_s + kVpFeeRule
+    return {selectDistinct(cols, u"FROM Najomnik nm, Lehota lh, Zmluva zm, "_s + kVpFeeRule()
                                      + u" WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID "
                                        "AND lh.ID = vp.ID AND "_s
-                                     + kBalance + u" < 0"_s),
+                                     + kBalance() + u" < 0"_s),
             {isJednorazovyPop}};
 }
 
 SqlStatement CSqlReports::NezaplatPoplatky(const QString &isJednorazovyPop)
 {
-    return {selectDistinctOrderedBy(nezaplateCols(u"vp.dlh"_s), kNezaplateFrom + u" AND "_s + kBalance + u" < 0"_s,
-                                    kPosition),
+    return {selectDistinctOrderedBy(nezaplateCols(u"vp.dlh"_s), kNezaplateFrom() + u" AND "_s + kBalance() + u" < 0"_s,
+                                    kPosition()),
             {isJednorazovyPop}};
 }
 
 SqlStatement CSqlReports::NezaplatPoplatkyMaster()
 {
-    return {selectDistinct(nezaplateMasterCols(), kMasterFrom + u" AND "_s + kBalance + u" < 0"_s)};
+    return {selectDistinct(nezaplateMasterCols(), kMasterFrom() + u" AND "_s + kBalance() + u" < 0"_s)};
 }
 
 SqlStatement CSqlReports::NezaplatPoplatkyDetail()
 {
-    return {selectDistinctOrderedBy(kDetailMiestaCols, kDetailMiestaFrom + u" AND "_s + kBalance + u" < 0"_s, kPosition)};
+    return {selectDistinctOrderedBy(kDetailMiestaCols(), kDetailMiestaFrom() + u" AND "_s + kBalance() + u" < 0"_s, kPosition())};
 }
 
 SqlStatement CSqlReports::stav(const QString &isJednorazovyPop)
 {
     return {selectDistinct(nezaplateCols(u"CAST(vp.dlh AS VARCHAR(40))"_s),
-                           kNezaplateFrom + u" AND "_s + kBalance + u" <= 0"_s),
+                           kNezaplateFrom() + u" AND "_s + kBalance() + u" <= 0"_s),
             {isJednorazovyPop}};
 }
 
@@ -575,54 +693,59 @@ SqlStatement CSqlReports::StavMaster(StavPodmienka parPodmienka)
 {
     Cols cols = nezaplateMasterCols();
     cols << Col{u"PredpisVEUR(lh.Vystaveni, lh.Predpis)"_s, u"lhPredpisVEUR"_s};
-    return {selectDistinct(cols, kMasterFrom + u" AND ("_s + stavTest(parPodmienka) + u')')};
+    return {selectDistinct(cols, kMasterFrom() + u" AND ("_s + stavTest(parPodmienka) + u')')};
 }
 
 SqlStatement CSqlReports::StavDetail(StavPodmienka parPodmienka)
 {
-    return {selectDistinctOrderedBy(kDetailMiestaCols, kDetailMiestaFrom + u" AND ("_s + stavTest(parPodmienka) + u')',
-                                    kPosition)};
+    return {selectDistinctOrderedBy(kDetailMiestaCols(), kDetailMiestaFrom() + u" AND ("_s + stavTest(parPodmienka) + u')',
+                                    kPosition())};
 }
 
 SqlStatement CSqlReports::PrehladPoplatkov(const PrehladPoplatkovRange &range)
 {
-    return {select(platbyCols(false), kPlatbyFrom + kPrehladRangeTest), boundRange(range)};
+    return {select(platbyCols(false), from({u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"PlatobneUdaje pu"_s,
+                                            u"Cintorin cn"_s, u"TypHrobov th"_s, u"Najomnik nm"_s})
+                                          + kPlatbyFrom() + kPrehladRangeTest()),
+            boundRange(range)};
 }
 
 SqlStatement CSqlReports::PrehladPoplatkovMaster(const PrehladPoplatkovRange &range)
 {
-    return {selectDistinct(kPrehladMasterCols,
-                           u"FROM Cintorin cn, HroboveMiesta hm, Zmluva zm, Najomnik nm, Lehota lh "
-                           "WHERE cn.Cislo = hm.CintorinCislo AND zm.ID = hm.ZmluvaID AND nm.ID = zm.NajomnikID "
+    return {selectDistinct(kPrehladMasterCols(),
+                           from({u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s, u"Najomnik nm"_s})
+                               + u" WHERE cn.Cislo = hm.CintorinCislo AND zm.ID = hm.ZmluvaID AND nm.ID = zm.NajomnikID "
                            "AND zm.ID = lh.ZmluvaID AND "_s
-                               + kPrehladRangeTest + orderByAliases({u"zmID"_s})),
+                               + kPrehladRangeTest() + orderByAliases({u"zmID"_s})),
             boundRange(range)};
 }
 
 SqlStatement CSqlReports::PrehladPoplatkovDetailHrobMiest(const PrehladPoplatkovRange &range)
 {
-    return {selectDistinctOrderedBy(kPrehladMiestaCols,
-                                    u"FROM TypHrobov th, Lehota lh, HroboveMiesta hm, Zmluva zm WHERE th.Typ = hm.HrobTyp "
+    return {selectDistinctOrderedBy(kPrehladMiestaCols(),
+                                    from({u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"TypHrobov th"_s})
+                                        + u" WHERE th.Typ = hm.HrobTyp "
                                     "AND zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND "_s
-                                        + kPrehladRangeTest,
-                                    kPosition),
+                                        + kPrehladRangeTest(),
+                                    kPosition()),
             boundRange(range)};
 }
 
 SqlStatement CSqlReports::PrehladPoplatkovDetailLehota(const PrehladPoplatkovRange &range)
 {
-    return {selectDistinct(kPrehladLehotaCols,
-                           u"FROM Lehota lh, HroboveMiesta hm, Zmluva zm WHERE zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND "_s
-                               + kPrehladRangeTest + orderByAliases({u"zmID"_s})),
+    return {selectDistinct(kPrehladLehotaCols(),
+                           from({u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s}) + u" WHERE zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND "_s
+                               + kPrehladRangeTest() + orderByAliases({u"zmID"_s})),
             boundRange(range)};
 }
 
 SqlStatement CSqlReports::PrehladPoplatkovDetailPlatby(const PrehladPoplatkovRange &range)
 {
-    return {selectDistinctOrderedBy(kPrehladPlatbyCols,
-                                    u"FROM Lehota lh, PlatobneUdaje pu, HroboveMiesta hm, Zmluva zm WHERE lh.ID = pu.LehotaID "
+    return {selectDistinctOrderedBy(kPrehladPlatbyCols(),
+                                    from({u"Lehota lh"_s, u"PlatobneUdaje pu"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s})
+                                        + u" WHERE lh.ID = pu.LehotaID "
                                     "AND zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND "_s
-                                        + kPrehladRangeTest,
+                                        + kPrehladRangeTest(),
                                     {u"pu.DatumPlatby"_s}),
             boundRange(range)};
 }
@@ -631,47 +754,54 @@ SqlStatement CSqlReports::PlatbyZadanomTerm(const DateRange &range)
 {
     Cols cols = platbyCols(true);
     cols << Col{u"zm.ID"_s, u"zmID"_s};
-    return {select(cols, kPlatbyFrom + kPlatbyRangeTest + u" ORDER BY cn.Nazov, zm.ID, hm.ID"_s), boundRange(range)};
+    return {select(cols, from({u"PlatobneUdaje pu"_s, u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s,
+                               u"TypHrobov th"_s, u"Najomnik nm"_s})
+                             + kPlatbyFrom() + kPlatbyRangeTest() + u" ORDER BY cn.Nazov, zm.ID, hm.ID"_s),
+            boundRange(range)};
 }
 
 SqlStatement CSqlReports::PlatbyZadanomTermMaster(const DateRange &range)
 {
-    return {selectDistinct(kPrehladMasterCols,
-                           u"FROM Cintorin cn, HroboveMiesta hm, Zmluva zm, Najomnik nm, PlatobneUdaje pu, Lehota lh "
-                           "WHERE cn.Cislo = hm.CintorinCislo AND zm.ID = hm.ZmluvaID AND nm.ID = zm.NajomnikID "
+    return {selectDistinct(kPrehladMasterCols(),
+                           from({u"PlatobneUdaje pu"_s, u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s,
+                                 u"Najomnik nm"_s})
+                               + u" WHERE cn.Cislo = hm.CintorinCislo AND zm.ID = hm.ZmluvaID AND nm.ID = zm.NajomnikID "
                            "AND zm.ID = lh.ZmluvaID AND lh.ID = pu.LehotaID AND "_s
-                               + kPlatbyRangeTest + orderByAliases({u"zmID"_s})),
+                               + kPlatbyRangeTest() + orderByAliases({u"zmID"_s})),
             boundRange(range)};
 }
 
 SqlStatement CSqlReports::PlatbyZadanomTermDetailHrobMiest(const DateRange &range)
 {
-    return {selectDistinctOrderedBy(kPrehladMiestaCols,
-                                    u"FROM TypHrobov th, Lehota lh, PlatobneUdaje pu, HroboveMiesta hm, Zmluva zm "
-                                    "WHERE th.Typ = hm.HrobTyp AND zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID "
+    return {selectDistinctOrderedBy(kPrehladMiestaCols(),
+                                    from({u"PlatobneUdaje pu"_s, u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s,
+                                          u"TypHrobov th"_s})
+                                        + u" WHERE th.Typ = hm.HrobTyp AND zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID "
                                     "AND lh.ID = pu.LehotaID AND "_s
-                                        + kPlatbyRangeTest,
-                                    kPosition),
+                                        + kPlatbyRangeTest(),
+                                    kPosition()),
             boundRange(range)};
 }
 
 SqlStatement CSqlReports::PlatbyZadanomTermMasterDetailLehota(const DateRange &range)
 {
-    return {selectDistinct(kPrehladLehotaCols,
-                           u"FROM Lehota lh, PlatobneUdaje pu, HroboveMiesta hm, Zmluva zm WHERE zm.ID = hm.ZmluvaID "
+    return {selectDistinct(kPrehladLehotaCols(),
+                           from({u"PlatobneUdaje pu"_s, u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s})
+                               + u" WHERE zm.ID = hm.ZmluvaID "
                            "AND zm.ID = lh.ZmluvaID AND lh.ID = pu.LehotaID AND "_s
-                               + kPlatbyRangeTest + orderByAliases({u"zmID"_s})),
+                               + kPlatbyRangeTest() + orderByAliases({u"zmID"_s})),
             boundRange(range)};
 }
 
 SqlStatement CSqlReports::PlatbyZadanomTermMasterDetailPlatby(const DateRange &range)
 {
-    Cols cols = kPrehladPlatbyCols;
+    Cols cols = kPrehladPlatbyCols();
     cols << Col{u"pu.ID"_s, u"ID"_s};
     return {selectDistinctOrderedBy(cols,
-                                    u"FROM Lehota lh, PlatobneUdaje pu, HroboveMiesta hm, Zmluva zm WHERE zm.ID = hm.ZmluvaID "
+                                    from({u"PlatobneUdaje pu"_s, u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s})
+                               + u" WHERE zm.ID = hm.ZmluvaID "
                                     "AND zm.ID = lh.ZmluvaID AND lh.ID = pu.LehotaID AND "_s
-                                        + kPlatbyRangeTest,
+                                        + kPlatbyRangeTest(),
                                     {u"pu.DatumPlatby"_s}),
             boundRange(range)};
 }
@@ -679,7 +809,7 @@ SqlStatement CSqlReports::PlatbyZadanomTermMasterDetailPlatby(const DateRange &r
 SqlStatement CSqlReports::getAllOznamenieSkoncPlat(const QDateTime &clock)
 {
     const LeaseDeadlines d = leaseDeadlines(clock, 0);
-    return {selectDistinctOrderedBy(kLehotaNoticeCols, kCurrentPeriodFrom + u"lh.PrenajateDo <= ?"_s, kPosition),
+    return {selectDistinctOrderedBy(kLehotaNoticeCols(), kCurrentPeriodFrom() + u"lh.PrenajateDo <= ?"_s, kPosition()),
             {date(d.lastEnded)}};
 }
 
@@ -687,8 +817,8 @@ SqlStatement CSqlReports::getAllUpozornenieUplynutieLehoty(int LehotaNaOznamenia
                                                            const QDateTime &clock)
 {
     const LeaseDeadlines d = leaseDeadlines(clock, LehotaNaOznameniaSkonceniSplatnostiNajomnehoObdobia);
-    return {selectDistinctOrderedBy(kLehotaNoticeCols,
-                                    kCurrentPeriodFrom + u"lh.PrenajateDo > ? AND lh.PrenajateDo <= ?"_s, kPosition),
+    return {selectDistinctOrderedBy(kLehotaNoticeCols(),
+                                    kCurrentPeriodFrom() + u"lh.PrenajateDo > ? AND lh.PrenajateDo <= ?"_s, kPosition()),
             {date(d.lastEnded), date(d.lastEnding)}};
 }
 
@@ -702,20 +832,20 @@ SqlStatement CSqlReports::KoniecPlatnostouPrenajmu(const DateRange &range)
                        {u"hm.HrobRad"_s, u"HrobRad"_s},
                        {u"hm.HrobCislo"_s, u"HrobCislo"_s},
                        {u"th.Popis"_s, u"Popis"_s},
-                       {kMenoPriezviskoTitul, u"MenoPriezvisko"_s},
-                       {kIcoCisloOp, u"ico_cisloop"_s},
-                       {kDicRodCislo, u"dic_rodcislo"_s},
+                       {kMenoPriezviskoTitul(), u"MenoPriezvisko"_s},
+                       {kIcoCisloOp(), u"ico_cisloop"_s},
+                       {kDicRodCislo(), u"dic_rodcislo"_s},
                        {u"nm.Obec"_s, u"Obec"_s},
                        {u"nm.Ulica"_s, u"Ulica"_s},
                        {u"nm.SupisneCislo"_s, u"SupisneCislo"_s},
                        {u"nm.PSC"_s, u"PSC"_s}};
-    return {select(cols, kCurrentPeriodFrom + u"lh.PrenajateDo >= ? AND lh.PrenajateDo <= ?"_s + kPositionOrder),
+    return {select(cols, kCurrentPeriodFrom() + u"lh.PrenajateDo >= ? AND lh.PrenajateDo <= ?"_s + kPositionOrder()),
             boundRange(range)};
 }
 
 SqlStatement CSqlReports::ObsadeneHroboveMiestaSoZmluvou()
 {
-    return {select(obsadeneCols(false), kObsadeneSoZmluvouFrom + kPositionOrder)};
+    return {select(obsadeneCols(false), kObsadeneSoZmluvouFrom() + kPositionOrder())};
 }
 
 SqlStatement CSqlReports::ObsadeneHroboveMiestaBezZmluvou()
@@ -726,7 +856,7 @@ SqlStatement CSqlReports::ObsadeneHroboveMiestaBezZmluvou()
 SqlStatement CSqlReports::ObsadeneHroboveMiestaBezAZoZmluvou()
 {
     return {u"SELECT DISTINCT hrm.* FROM ("_s + obsadeneBezZmluvou() + u" UNION ALL "_s
-            + select(obsadeneCols(true), kObsadeneSoZmluvouFrom)
+            + select(obsadeneCols(true), kObsadeneSoZmluvouFrom())
             + u") hrm ORDER BY hrm.\"HrobSekcia\", hrm.\"HrobRad\", hrm.\"HrobCislo\""_s};
 }
 
@@ -740,9 +870,9 @@ SqlStatement CSqlReports::UkonceneZmluvy()
                        {u"hm.HrobCislo"_s, u"HrobCislo"_s},
                        {u"th.Popis"_s, u"TypHrobu"_s},
                        {u"cn.Nazov"_s, u"Nazov"_s},
-                       {kMenoPriezviskoTitul, u"MenoPriezvisko"_s},
-                       {kIcoCisloOp, u"ico_cisloop"_s},
-                       {kDicRodCislo, u"dic_rodcislo"_s},
+                       {kMenoPriezviskoTitul(), u"MenoPriezvisko"_s},
+                       {kIcoCisloOp(), u"ico_cisloop"_s},
+                       {kDicRodCislo(), u"dic_rodcislo"_s},
                        {u"nm.Obec"_s, u"Obec"_s},
                        {u"nm.Ulica"_s, u"Ulica"_s},
                        {u"nm.OrientacCislo"_s, u"OrientacCislo"_s},
@@ -751,7 +881,7 @@ SqlStatement CSqlReports::UkonceneZmluvy()
     return {select(cols, u"FROM Zmluva zm, HroboveMiesta hm, Cintorin cn, TypHrobov th, Najomnik nm "
                          "WHERE zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp "
                          "AND nm.ID = zm.NajomnikID AND zm.ZmlDo IS NOT NULL"_s
-                             + kPositionOrder)};
+                             + kPositionOrder())};
 }
 
 SqlStatement CSqlReports::ZosnulyByDate(const DateRange &range)
@@ -760,7 +890,7 @@ SqlStatement CSqlReports::ZosnulyByDate(const DateRange &range)
                        {u"zn.Roden"_s, u"Roden"_s},
                        {u"COALESCE(NULLIF(zn.UmrtRok, ''), "_s + dateText(u"zn.DatumUmrtia"_s) + u')', u"DatumUmrtia"_s},
                        {u"cn.Nazov"_s, u"Nazov"_s},
-                       {kHrobMiesto, u"HrobMiesto"_s},
+                       {kHrobMiesto(), u"HrobMiesto"_s},
                        {u"th.Popis"_s, u"Popis"_s},
                        {u"hm.ID"_s, u"ID"_s}};
     const QVariantList bounds = boundRange(range);
@@ -768,24 +898,25 @@ SqlStatement CSqlReports::ZosnulyByDate(const DateRange &range)
     const auto year = [](const QDate &d) { return u"%1"_s.arg(d.year(), 4, 10, QLatin1Char('0')); };
     return {selectDistinctOrderedBy(
                 cols,
-                u"FROM Zosnuly zn, HroboveMiesta hm, Cintorin cn, TypHrobov th WHERE zn.HroboveMiestoID = hm.ID "
+                from({u"Zosnuly zn"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s, u"TypHrobov th"_s})
+                    + u" WHERE zn.HroboveMiestoID = hm.ID "
                 "AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND (hm.ZmluvaID IS NULL OR EXISTS "
                 "(SELECT 1 FROM Zmluva zm WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL)) "
                 "AND (zn.DatumUmrtia >= ? OR zn.UmrtRok >= ?) AND (zn.DatumUmrtia <= ? OR zn.UmrtRok <= ?)"_s,
-                kPosition),
+                kPosition()),
             {bounds[0], year(range.Datefrom), bounds[1], year(range.DateTo)}};
 }
 
 SqlStatement CSqlReports::Tlac_Zosnuly_SoZmlvou(ZosnulyOrderBy orderBy)
 {
     return {select(zosnulyCols(true, true),
-                   kZosnulySoZmluvouANajomnikomFrom + orderByAliases(zosnulyOrder(orderBy, true, true)))};
+                   kZosnulySoZmluvouANajomnikomFrom() + orderByAliases(zosnulyOrder(orderBy, true, true)))};
 }
 
 SqlStatement CSqlReports::Tlac_Zosnuly_BezZmlvou(ZosnulyOrderBy orderBy)
 {
     return {selectDistinct(zosnulyCols(false, false),
-                           kZosnulyBezZmluvyFrom + orderByAliases(zosnulyOrder(orderBy, false, false)))};
+                           kZosnulyBezZmluvyFrom() + orderByAliases(zosnulyOrder(orderBy, false, false)))};
 }
 
 SqlStatement CSqlReports::Tlac_Zosnuly_SoABezZmlvou(ZosnulyOrderBy orderBy)
@@ -793,8 +924,8 @@ SqlStatement CSqlReports::Tlac_Zosnuly_SoABezZmlvou(ZosnulyOrderBy orderBy)
     Cols bezZmluvy = zosnulyCols(true, false);
     bezZmluvy.first().expr = u"''"_s;
     bezZmluvy.last().expr = u"OrderByAscii('')"_s;
-    return {selectDistinct(zosnulyCols(true, false), kZosnulySoZmluvouFrom) + u" UNION ALL "_s
-            + selectDistinct(bezZmluvy, kZosnulyBezZmluvyFrom) + orderByAliases(zosnulyOrder(orderBy, true, false))};
+    return {selectDistinct(zosnulyCols(true, false), kZosnulySoZmluvouFrom()) + u" UNION ALL "_s
+            + selectDistinct(bezZmluvy, kZosnulyBezZmluvyFrom()) + orderByAliases(zosnulyOrder(orderBy, true, false))};
 }
 
 SqlStatement CSqlReports::tlac_VypocetUhradyZaUctovanie(NamesiacRok mode, const QDate &dt)
@@ -813,7 +944,7 @@ SqlStatement CSqlReports::tlac_VypocetUhradyZaUctovanie(NamesiacRok mode, const 
                    "lh.Vystaveni, lh.PracovnaSadzb, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0)) AS dlh "
                    "FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp "
                    "WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND lh.ID = vp.ID AND "_s
-        + kBalance + u" >= 0"_s;
+        + kBalance() + u" >= 0"_s;
     QVariantList values = {checkedDate(dt, "výpočtu")};
     if (mode != NamesiacRok::NaRok) {
         // Periods that start in the chosen month (of any year).
