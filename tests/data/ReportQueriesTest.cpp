@@ -1,0 +1,565 @@
+#include "CDbFunctions.h"
+#include "CDbSchema.h"
+#include "CKolvaryException.h"
+#include "CSqlReports.h"
+#include "TestDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <functional>
+#include <map>
+#include <set>
+
+using namespace Qt::StringLiterals;
+using R = CSqlReports;
+
+namespace {
+
+QDate d(int y, int m, int day) { return QDate(y, m, day); }
+
+// A small organisation. Current periods of the open contracts (balance with the yearly fee):
+//   Z1 "1/2010" euros, partly paid (-60), ended 30.04.2020, places H1, H2, an earlier crown period L10
+//   Z2 "2/2005" crowns, paid partly in euros (0), ends 30.09.2024, company tenant, place H3
+//   Z3 "3/2015" euros, unpaid (-250), place H4
+//   Z4 "4/2012" ended contract, unpaid, place H5, terminated
+//   Z5 "5/2020" euros, due 100.004 and paid 100.00 (0 to the cent), place H6
+//   Z6 "6/2023" euros, overpaid (+10), ends 31.12.2024, place H7
+// Free places H8 (a deceased known by the year only) and H9 (empty).
+class ReportQueries : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CDbSchema::createOrganisationDatabase(db);
+        CDbFunctions::registerOn(db);
+
+        insert("Cintorin", {{"ID", 1}, {"Cislo", 1}, {"Nazov", u"Cintorín Sever"_s}});
+        insert("Cintorin", {{"ID", 2}, {"Cislo", 2}, {"Nazov", u"Cintorín Juh"_s}});
+        insert("TypHrobov", {{"ID", 1}, {"Typ", "J"}, {"Popis", "Jednohrob"}});
+        insert("TypHrobov", {{"ID", 2}, {"Typ", "D"}, {"Popis", "Dvojhrob"}});
+
+        insert("Najomnik", {{"ID", 1}, {"MenoPriezvisko", u"Ján Novák"_s}, {"Titul", "Ing."}, {"RodCislo1", "500101"},
+                            {"RodCislo2", "1234"}, {"CisloOP", "AB123456"}, {"Obec", "Trnava"}, {"Ulica", u"Hlavná"_s},
+                            {"SupisneCislo", 12}, {"OrientacCislo", "3a"}, {"PSC", "91701"}, {"DatumNarod", d(1950, 1, 1)}});
+        insert("Najomnik", {{"ID", 2}, {"MenoPriezvisko", "Firma s.r.o."}, {"ICO", "12345678"},
+                            {"DIC_ICDPH", "2020123456"}, {"CisloOP", "XY999999"}, {"Obec", "Nitra"}});
+        insert("Najomnik", {{"ID", 3}, {"MenoPriezvisko", u"Eva Malá"_s}, {"RodCislo1", "655101"}, {"RodCislo2", "0001"}});
+        insert("Najomnik", {{"ID", 4}, {"MenoPriezvisko", u"Peter Šťastný"_s}});
+
+        contract(1, "1/2010", 1, 11, d(2000, 5, 1));
+        contract(2, "2/2005", 2, 12, d(2005, 1, 1));
+        contract(3, "3/2015", 3, 13, d(2015, 1, 1));
+        contract(4, "4/2012", 4, 14, d(2012, 1, 1), d(2020, 1, 1));
+        contract(5, "5/2020", 1, 15, d(2020, 1, 1));
+        contract(6, "6/2023", 3, 16, d(2023, 2, 1));
+
+        period(10, 1, d(2000, 5, 1), d(2010, 4, 30), d(2000, 5, 1), 1000, 10000, 3000, {});
+        period(11, 1, d(2010, 5, 1), d(2020, 4, 30), d(2010, 5, 1), 10, 100, {}, 40);
+        period(12, 2, d(2005, 1, 1), d(2024, 9, 30), d(2004, 12, 15), 300, 6000, 5698.74, 10);
+        period(13, 3, d(2015, 1, 1), d(2034, 12, 31), d(2015, 1, 10), 12.5, 250, {}, {});
+        period(14, 4, d(2012, 1, 1), d(2021, 12, 31), d(2012, 1, 1), 10, 100, {}, {});
+        period(15, 5, d(2020, 1, 1), d(2029, 12, 31), d(2020, 1, 2), 10.0004, 100.004, {}, 100);
+        period(16, 6, d(2023, 2, 1), d(2024, 12, 31), d(2023, 2, 1), 20, 40, {}, 50);
+
+        place(1, 1, "A", "1", 1, "J", 1);
+        place(2, 1, "A", "1", 2, "D", 1);
+        place(3, 2, "B", "2", 5, "J", 2);
+        place(4, 1, "A", "2", 1, "D", 3);
+        place(5, 2, "C", "1", 1, "J", 4);
+        place(6, 2, "B", "10", 3, "J", 5);
+        place(7, 1, "10", "1", 1, "D", 6);
+        place(8, 1, "A", "1", 3, "J", {});
+        place(9, 2, "C", "2", 1, "D", {});
+
+        insert("Zosnuly", {{"ID", 1}, {"Meno", "Anna"}, {"Priezvisko", u"Malá"_s}, {"Roden", u"Veľká"_s},
+                           {"DatumNarod", d(1930, 1, 1)}, {"DatumUmrtia", d(2016, 3, 5)}, {"HroboveMiestoID", 4}});
+        insert("Zosnuly", {{"ID", 2}, {"Meno", "Karol"}, {"Priezvisko", u"Šťastný"_s}, {"DatumUmrtia", d(2015, 6, 10)},
+                           {"HroboveMiestoID", 5}});
+        insert("Zosnuly", {{"ID", 3}, {"Priezvisko", u"Neznámy"_s}, {"UmrtRok", "2015"}, {"NarodRok", "1920"},
+                           {"HroboveMiestoID", 8}});
+        insert("Zosnuly", {{"ID", 4}, {"Meno", "Jozef"}, {"Priezvisko", u"Novák"_s}, {"DatumUmrtia", d(2015, 1, 1)},
+                           {"HroboveMiestoID", 1}});
+        insert("Zosnuly", {{"ID", 5}}); // a reservation row without a place
+
+        payment(1, 11, d(2010, 6, 1), 40, {});
+        payment(2, 12, d(2005, 2, 1), {}, 5698.74);
+        payment(3, 12, d(2009, 3, 1), 10, {});
+        payment(4, 10, d(2001, 1, 15), {}, 3000);
+        payment(5, 16, d(2023, 2, 1), 50, {});
+        payment(6, 15, d(2020, 1, 15), 100, {});
+
+        insert("Vypoved", {{"ID", 1}, {"ZmlID", 4}, {"Dovod", "Neplatenie"}, {"DovodInt", -1}});
+        insert("tbEOObyvatelia", {{"RodCislo1", "505203"}, {"RodCislo2", "1111"}, {"Meno", u"Mária"_s},
+                                  {"Priezvisko", u"Horváthová"_s}, {"DatumNarod", d(1950, 2, 3)}, {"Obec", "Trnava"}});
+    }
+
+    void insert(const char *table, const std::vector<std::pair<const char *, QVariant>> &values)
+    {
+        QStringList cols, marks;
+        QVariantList bound;
+        for (const auto &[c, v] : values) {
+            cols << QString::fromLatin1(c);
+            marks << u"?"_s;
+            bound << v;
+        }
+        SqlStatement(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(QLatin1String(table), cols.join(u','), marks.join(u',')),
+                     bound)
+            .exec(db);
+    }
+    void contract(int id, const char *cislo, int najomnik, int lehota, QDate od, QDate ukoncena = {})
+    {
+        insert("Zmluva", {{"ID", id}, {"Cislo", cislo}, {"NajomnikID", najomnik}, {"LehotaID", lehota}, {"ZmlOd", od},
+                          {"ZmlDo", ukoncena.isValid() ? QVariant(ukoncena) : QVariant()}});
+    }
+    void period(int id, int zmluva, QDate od, QDate po, QDate vystaveni, double sadzba, double predpis,
+                std::optional<double> skk, std::optional<double> eur)
+    {
+        const auto opt = [](std::optional<double> v) { return v ? QVariant(*v) : QVariant(); };
+        insert("Lehota", {{"ID", id}, {"ZmluvaID", zmluva}, {"PrenajateOd", od}, {"PrenajateDo", po},
+                          {"Vystaveni", vystaveni}, {"Splatnost", vystaveni.addMonths(1)}, {"PoplatokNaRok", 10},
+                          {"PracovnaSadzb", sadzba}, {"Predpis", predpis}, {"UhradaSKK", opt(skk)}, {"UhradaEur", opt(eur)}});
+    }
+    void place(int id, int cintorin, const char *sekcia, const char *rad, int cislo, const char *typ,
+               std::optional<int> zmluva)
+    {
+        insert("HroboveMiesta", {{"ID", id}, {"CintorinCislo", cintorin}, {"HrobSekcia", sekcia}, {"HrobRad", rad},
+                                 {"HrobCislo", cislo}, {"HrobTyp", typ}, {"ZmluvaID", zmluva ? QVariant(*zmluva) : QVariant()}});
+    }
+    void payment(int id, int lehota, QDate datum, std::optional<double> eur, std::optional<double> skk)
+    {
+        insert("PlatobneUdaje", {{"ID", id}, {"LehotaID", lehota}, {"DatumPlatby", datum},
+                                 {"PlatbaEur", eur ? QVariant(*eur) : QVariant()},
+                                 {"PlatbaSkk", skk ? QVariant(*skk) : QVariant()}});
+    }
+
+    // All rows as lists of values, in result order.
+    std::vector<QSqlRecord> rows(const SqlStatement &st)
+    {
+        QSqlQuery q = st.exec(db);
+        std::vector<QSqlRecord> out;
+        while (q.next())
+            out.push_back(q.record());
+        return out;
+    }
+    QStringList column(const SqlStatement &st, const QString &name)
+    {
+        QStringList out;
+        for (const QSqlRecord &r : rows(st)) {
+            EXPECT_GE(r.indexOf(name), 0) << name.toStdString();
+            out << r.value(name).toString();
+        }
+        return out;
+    }
+    std::vector<qint64> ids(const SqlStatement &st, const QString &name)
+    {
+        std::vector<qint64> out;
+        for (const QSqlRecord &r : rows(st))
+            out.push_back(r.value(name).toLongLong());
+        return out;
+    }
+    std::set<qint64> idSet(const SqlStatement &st, const QString &name)
+    {
+        const std::vector<qint64> v = ids(st, name);
+        return {v.begin(), v.end()};
+    }
+};
+
+using Ids = std::vector<qint64>;
+using IdSet = std::set<qint64>;
+
+const R::PrehladPoplatkovRange kPrehlad{d(2010, 4, 30), d(2016, 1, 1), d(2010, 1, 1), d(2020, 1, 1)};
+const R::DateRange kPlatby{d(2009, 3, 1), d(2020, 1, 15)};
+
+// Every report statement runs on both engines and returns exactly the column names the templates
+// bind to, letter case and order included.
+TEST_P(ReportQueries, EveryStatementHasItsExactColumnNames)
+{
+    const R c;
+    const QStringList zmluva = {"Cislo", "ZmlOd", "CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo", "TypHrobu",
+                                "PoplatokNaRok", "Predpis", "PrenajateOd", "PrenajateDo", "MenoPriezvisko",
+                                "ico_cisloop", "dic_rodcislo", "Obec", "Ulica", "OrientacCislo", "SupisneCislo", "PSC"};
+    const QStringList nezaplate = {"lhID", "PrenajateOd", "PrenajateDo", "Vystaveni", "Splatnost", "UhradaSKK",
+                                   "UhradaEur", "Nazov", "hmID", "HrobSekcia", "HrobRad", "HrobCislo",
+                                   "MenoPriezvisko", "Popis", "Predpis", "dlh"};
+    const QStringList master = {"zmlID", "lhID", "PrenajateOd", "PrenajateDo", "Vystaveni", "Splatnost", "UhradaSKK",
+                                "UhradaEur", "MenoPriezvisko", "Predpis", "dlh", "Cislo"};
+    const QStringList detail = {"zmlID", "hmID", "HrobSekcia", "HrobRad", "HrobCislo", "Popis"};
+    const QStringList prehlad = {"PlatbaEur", "PlatbaSkk", "DatumPlatby", "lhID", "PrenajateOd", "PrenajateDo",
+                                 "Vystaveni", "Splatnost", "UhradaSKK", "UhradaEur", "Nazov", "hmID", "HrobSekcia",
+                                 "HrobRad", "HrobCislo", "MenoPriezvisko", "Popis", "Predpis"};
+    const QStringList prehladMaster = {"zmID", "Nazov", "MenoPriezvisko", "ZmlDo"};
+    const QStringList prehladMiesta = {"zmID", "HrobSekcia", "HrobRad", "HrobCislo", "Popis"};
+    const QStringList prehladLehota = {"lhID", "PrenajateOd", "PrenajateDo", "Vystaveni", "Splatnost", "UhradaSKK",
+                                       "UhradaEur", "zmID", "Predpis", "lhPredpisVEUR"};
+    const QStringList prehladPlatby = {"PlatbaEur", "PlatbaSkk", "DatumPlatby", "zmID", "lhID"};
+    const QStringList lehoty = {"ID", "Nazov", "MenoPriezvisko", "ico_cisloop", "dic_rodcislo", "Ulica", "SupisneCislo",
+                                "OrientacCislo", "OrientacCislo", "PSC", "Obec", "Cislo", "ZmlOd", "ZmlDo", "Popis",
+                                "PrenajateOd", "PrenajateDo"};
+    const QStringList obsadene = {"Cislo", "ZmlOd", "ZmlDo", "HrobSekcia", "HrobRad", "HrobCislo", "Nazov",
+                                  "MenoPriezvisko", "ico_cisloop", "dic_rodcislo", "Obec", "Ulica", "SupisneCislo",
+                                  "PSC", "Popis", "HrobMiesto"};
+    const QStringList zosnulySoZmluvou = {"Cislo", "Nazov", "HrobSekcia", "HrobRad", "HrobCislo", "Popis", "Meno",
+                                          "Priezvisko", "Narod", "Umrt", "ID", "HrobMiesto", "MenoPriezvisko",
+                                          "aHrobSekcia", "aHrobRad", "aCislo"};
+    const QStringList zosnulyBezZmluvy = {"Nazov", "HrobSekcia", "HrobRad", "HrobCislo", "Popis", "Meno", "Priezvisko",
+                                          "Narod", "Umrt", "ID", "HrobMiesto", "aHrobSekcia", "aHrobRad"};
+    QStringList zosnulySoABez = zosnulySoZmluvou;
+    zosnulySoABez.removeAll(u"MenoPriezvisko"_s);
+    const QDateTime clock(d(2024, 6, 15), QTime(10, 0));
+
+    const std::vector<std::pair<const char *, std::pair<SqlStatement, QStringList>>> cases = {
+        {"NajomnaZmluvaUdajeByZmlID", {c.NajomnaZmluvaUdajeByZmlID(1), zmluva + QStringList{"DatumNarod"}}},
+        {"HromadnaNajomnaZmluvaUdaje", {c.HromadnaNajomnaZmluvaUdaje(), zmluva}},
+        {"SelectNajomnikOrganizaciaZmluvaByZmluvaID",
+         {c.SelectNajomnikOrganizaciaZmluvaByZmluvaID(2),
+          {"Cislo", "ZmlOd", "PoplatokNaRok", "Predpis", "PrenajateOd", "PrenajateDo", "MenoPriezvisko", "ico_cisloop",
+           "dic_rodcislo", "Obec", "Ulica", "OrientacCislo", "SupisneCislo", "PSC"}}},
+        {"NajomnaZmluvaUdajeByZmlCislo2",
+         {c.NajomnaZmluvaUdajeByZmlCislo2("1/2010"),
+          {"Nazov", "HrobSekcia", "HrobRad", "HrobCislo", "TypHrobu", "ID", "zosnName"}}},
+        {"NajomnaZmluvaUdajeByZmlCisloZosnuly",
+         {c.NajomnaZmluvaUdajeByZmlCisloZosnuly("1/2010"),
+          {"Nazov", "HrobSekcia", "HrobRad", "HrobCislo", "TypHrobu", "zosnName", "ID"}}},
+        {"VypovedUdajeByZmlID",
+         {c.VypovedUdajeByZmlID(4),
+          {"Dovod", "Cislo", "ZmlOd", "ZmlDo", "CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo", "TypHrobu",
+           "MenoPriezvisko", "ico_cisloop", "dic_rodcislo", "Obec", "Ulica", "OrientacCislo", "SupisneCislo", "PSC"}}},
+        {"getNajomnikPelmo",
+         {c.getNajomnikPelmo(),
+          {"ID", "oznac", "RodCislo1", "RodCislo2", "MenoPriezvisko", "Titul", "CisloOP", "Ulica", "SupisneCislo",
+           "OrientacCislo", "PSC", "Obec", "ICO", "DIC_ICDPH", "Rodeny", "MiestoNarod", "DatumNarod", "Priezvisko",
+           "Meno"}}},
+        {"getDlznik",
+         {c.getDlznik("False"),
+          {"zmlID", "zmlOd", "Cislo", "UhradaSKK", "UhradaEur", "Predpis", "dlh", "MenoPriezvisko"}}},
+        {"NezaplatPoplatky", {c.NezaplatPoplatky("False"), nezaplate}},
+        {"NezaplatPoplatkyMaster", {c.NezaplatPoplatkyMaster(), master}},
+        {"NezaplatPoplatkyDetail", {c.NezaplatPoplatkyDetail(), detail}},
+        {"stav", {c.stav("False"), nezaplate}},
+        {"StavMaster", {c.StavMaster(R::StavPodmienka::Vsetky), master + QStringList{"lhPredpisVEUR"}}},
+        {"StavDetail", {c.StavDetail(R::StavPodmienka::Vsetky), detail}},
+        {"PrehladPoplatkov", {c.PrehladPoplatkov(kPrehlad), prehlad}},
+        {"PrehladPoplatkovMaster", {c.PrehladPoplatkovMaster(kPrehlad), prehladMaster}},
+        {"PrehladPoplatkovDetailHrobMiest", {c.PrehladPoplatkovDetailHrobMiest(kPrehlad), prehladMiesta}},
+        {"PrehladPoplatkovDetailLehota", {c.PrehladPoplatkovDetailLehota(kPrehlad), prehladLehota}},
+        {"PrehladPoplatkovDetailPlatby", {c.PrehladPoplatkovDetailPlatby(kPrehlad), prehladPlatby}},
+        {"PlatbyZadanomTerm", {c.PlatbyZadanomTerm(kPlatby), prehlad + QStringList{"zmID"}}},
+        {"PlatbyZadanomTermMaster", {c.PlatbyZadanomTermMaster(kPlatby), prehladMaster}},
+        {"PlatbyZadanomTermDetailHrobMiest", {c.PlatbyZadanomTermDetailHrobMiest(kPlatby), prehladMiesta}},
+        {"PlatbyZadanomTermMasterDetailLehota", {c.PlatbyZadanomTermMasterDetailLehota(kPlatby), prehladLehota}},
+        {"PlatbyZadanomTermMasterDetailPlatby",
+         {c.PlatbyZadanomTermMasterDetailPlatby(kPlatby), prehladPlatby + QStringList{"ID"}}},
+        {"getAllOznamenieSkoncPlat", {c.getAllOznamenieSkoncPlat(clock), lehoty}},
+        {"getAllUpozornenieUplynutieLehoty", {c.getAllUpozornenieUplynutieLehoty(4, clock), lehoty}},
+        {"KoniecPlatnostouPrenajmu",
+         {c.KoniecPlatnostouPrenajmu({d(2024, 1, 1), d(2024, 12, 31)}),
+          {"Nazov", "Cislo", "ZmlOd", "ZmlDo", "HrobSekcia", "HrobRad", "HrobCislo", "Popis", "MenoPriezvisko",
+           "ico_cisloop", "dic_rodcislo", "Obec", "Ulica", "SupisneCislo", "PSC"}}},
+        {"ObsadeneHroboveMiestaSoZmluvou", {c.ObsadeneHroboveMiestaSoZmluvou(), obsadene}},
+        {"ObsadeneHroboveMiestaBezZmluvou", {c.ObsadeneHroboveMiestaBezZmluvou(), obsadene}},
+        {"ObsadeneHroboveMiestaBezAZoZmluvou", {c.ObsadeneHroboveMiestaBezAZoZmluvou(), obsadene}},
+        {"UkonceneZmluvy",
+         {c.UkonceneZmluvy(),
+          {"Cislo", "ZmlOd", "ZmlDo", "HrobSekcia", "HrobRad", "HrobCislo", "TypHrobu", "Nazov", "MenoPriezvisko",
+           "ico_cisloop", "dic_rodcislo", "Obec", "Ulica", "OrientacCislo", "SupisneCislo", "PSC"}}},
+        {"ZosnulyByDate",
+         {c.ZosnulyByDate({d(2015, 1, 1), d(2015, 12, 31)}),
+          {"meno", "Roden", "DatumUmrtia", "Nazov", "HrobMiesto", "Popis", "ID"}}},
+        {"Tlac_Zosnuly_SoZmlvou", {c.Tlac_Zosnuly_SoZmlvou(R::ZosnulyOrderBy::Default), zosnulySoZmluvou}},
+        {"Tlac_Zosnuly_BezZmlvou", {c.Tlac_Zosnuly_BezZmlvou(R::ZosnulyOrderBy::Default), zosnulyBezZmluvy}},
+        {"Tlac_Zosnuly_SoABezZmlvou", {c.Tlac_Zosnuly_SoABezZmlvou(R::ZosnulyOrderBy::Default), zosnulySoABez}},
+        {"tlac_VypocetUhradyZaUctovanie",
+         {c.tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaMesiacARok, d(2024, 1, 31)),
+          {"Cislo", "PrenajateOd", "PracovnaSadzb", "PoplatokNaRok", "Predpis", "UhradaSKK", "UhradaEur",
+           "MenoPriezvisko", "gr", "PrenajateDo"}}},
+    };
+    for (const auto &[name, st] : cases) {
+        SCOPED_TRACE(name);
+        QSqlQuery q = st.first.exec(db);
+        const QSqlRecord rec = q.record();
+        QStringList got;
+        for (int i = 0; i < rec.count(); ++i)
+            got << rec.fieldName(i);
+        EXPECT_EQ(got.join(u','), st.second.join(u',')) << st.first.sql.toStdString();
+        EXPECT_TRUE(q.next()) << "the fixture gives every report at least one row";
+    }
+}
+
+TEST_P(ReportQueries, DebtorsFollowTheFeeSettingAndTheBalanceToTheCent)
+{
+    const R c;
+    EXPECT_EQ(idSet(c.getDlznik("False"), "zmlID"), (IdSet{1, 3}));
+    EXPECT_EQ(idSet(c.getDlznik(""), "zmlID"), (IdSet{1, 3}));
+    // One-off fee: the rate sum is due once, so only the unpaid contract stays in debt.
+    EXPECT_EQ(idSet(c.getDlznik("True"), "zmlID"), (IdSet{3}));
+
+    std::map<qint64, double> balance;
+    for (const QSqlRecord &r : rows(c.getDlznik("False")))
+        balance[r.value("zmlID").toLongLong()] = r.value("dlh").toDouble();
+    EXPECT_DOUBLE_EQ(balance[1], -60.0);
+    EXPECT_DOUBLE_EQ(balance[3], -250.0);
+
+    // One row per place of a debtor's contract, in position order.
+    EXPECT_EQ(ids(c.NezaplatPoplatky("False"), "hmID"), (Ids{1, 2, 4}));
+    EXPECT_EQ(ids(c.NezaplatPoplatky("True"), "hmID"), (Ids{4}));
+    // The master-detail form reckons with the stored amount due and agrees with the single form.
+    EXPECT_EQ(idSet(c.NezaplatPoplatkyMaster(), "zmlID"), (IdSet{1, 3}));
+    EXPECT_EQ(ids(c.NezaplatPoplatkyDetail(), "hmID"), (Ids{1, 2, 4}));
+    EXPECT_EQ(ids(c.NezaplatPoplatkyDetail(), "zmlID"), (Ids{1, 1, 3}));
+}
+
+TEST_P(ReportQueries, BalanceStateByEachCondition)
+{
+    const R c;
+    // In arrears or settled: Z1 and Z3 owe, Z2 (crowns with a euro payment) and Z5 (0.004 short) are
+    // settled; Z6 is overpaid and Z4 has ended.
+    EXPECT_EQ(idSet(c.stav("False"), "hmID"), (IdSet{1, 2, 3, 4, 6}));
+
+    using P = R::StavPodmienka;
+    const std::vector<std::tuple<P, IdSet, IdSet>> cases = {
+        {P::Preplatok, {6}, {7}},
+        {P::Dlh, {1, 3}, {1, 2, 4}},
+        {P::Vyrovnane, {2, 5}, {3, 6}},
+        {P::Vsetky, {1, 2, 3, 5, 6}, {1, 2, 3, 4, 6, 7}},
+        {P::DlhAleboPreplatok, {1, 3, 6}, {1, 2, 4, 7}},
+        {P::PreplatokAleboNula, {2, 5, 6}, {3, 6, 7}},
+        {P::DlhAleboNula, {1, 2, 3, 5}, {1, 2, 3, 4, 6}},
+    };
+    for (const auto &[p, contracts, places] : cases) {
+        SCOPED_TRACE(int(p));
+        EXPECT_EQ(idSet(c.StavMaster(p), "zmlID"), contracts);
+        EXPECT_EQ(idSet(c.StavDetail(p), "hmID"), places);
+    }
+    std::map<qint64, double> euro;
+    for (const QSqlRecord &r : rows(c.StavMaster(P::Vsetky)))
+        euro[r.value("zmlID").toLongLong()] = r.value("lhPredpisVEUR").toDouble();
+    EXPECT_NEAR(euro[2], 199.16, 1e-9); // 6000 crowns issued in 2004
+    EXPECT_NEAR(euro[3], 250.0, 1e-9);
+
+}
+
+TEST_P(ReportQueries, FeeOverviewExcludesBothBoundsOfBothRanges)
+{
+    const R c;
+    // Z1's period issued 01.05.2010 with one payment; Z3's (2015) and the ended Z4's (2012) without any.
+    EXPECT_EQ(idSet(c.PrehladPoplatkov(kPrehlad), "hmID"), (IdSet{1, 2}));
+    EXPECT_EQ(ids(c.PrehladPoplatkovMaster(kPrehlad), "zmID"), (Ids{1, 3, 4}));
+    EXPECT_EQ(column(c.PrehladPoplatkovMaster(kPrehlad), "ZmlDo"), (QStringList{"", "", "*"}));
+    EXPECT_EQ(ids(c.PrehladPoplatkovDetailHrobMiest(kPrehlad), "zmID"), (Ids{1, 1, 3, 4}));
+    EXPECT_EQ(idSet(c.PrehladPoplatkovDetailLehota(kPrehlad), "lhID"), (IdSet{11, 13, 14}));
+    EXPECT_EQ(column(c.PrehladPoplatkovDetailPlatby(kPrehlad), "DatumPlatby"), QStringList{"01.06.2010"});
+
+    // A period issued on the first day of the range, or due on the last, is not listed.
+    R::PrehladPoplatkovRange onIssueDay = kPrehlad;
+    onIssueDay.VystaveniDatfrom = d(2010, 5, 1);
+    EXPECT_TRUE(rows(c.PrehladPoplatkov(onIssueDay)).empty());
+    EXPECT_EQ(ids(c.PrehladPoplatkovMaster(onIssueDay), "zmID"), (Ids{3, 4}));
+    R::PrehladPoplatkovRange onDueDay = kPrehlad;
+    onDueDay.SplatnostDateTo = d(2010, 6, 1);
+    EXPECT_TRUE(rows(c.PrehladPoplatkovMaster(onDueDay)).empty());
+
+}
+
+TEST_P(ReportQueries, PaymentsInAPeriodIncludeBothBounds)
+{
+    const R c;
+    // Payments of 01.03.2009 (the first day), 01.06.2010 and 15.01.2020 (the last day).
+    EXPECT_EQ(ids(c.PlatbyZadanomTerm(kPlatby), "zmID"), (Ids{2, 5, 1, 1}));
+    EXPECT_EQ(column(c.PlatbyZadanomTerm(kPlatby), "DatumPlatby"),
+              (QStringList{"01.03.2009", "15.01.2020", "01.06.2010", "01.06.2010"}));
+    EXPECT_EQ(ids(c.PlatbyZadanomTermMaster(kPlatby), "zmID"), (Ids{1, 2, 5}));
+    EXPECT_EQ(ids(c.PlatbyZadanomTermDetailHrobMiest(kPlatby), "zmID"), (Ids{1, 1, 5, 2}));
+    EXPECT_EQ(idSet(c.PlatbyZadanomTermMasterDetailLehota(kPlatby), "lhID"), (IdSet{11, 12, 15}));
+    EXPECT_EQ(ids(c.PlatbyZadanomTermMasterDetailPlatby(kPlatby), "ID"), (Ids{3, 1, 6}));
+}
+
+TEST_P(ReportQueries, NoticesAndRemindersSplitTheCurrentPeriodsByTheClock)
+{
+    const R c;
+    // Current periods of open contracts end 30.04.2020 (Z1), 30.09.2024 (Z2), 31.12.2024 (Z6) and later.
+    const std::vector<std::tuple<QDateTime, IdSet, IdSet>> cases = {
+        {QDateTime(d(2024, 6, 15), QTime(10, 0)), {1}, {2}},
+        {QDateTime(d(2024, 9, 30), QTime(0, 0)), {1}, {2, 6}},
+        {QDateTime(d(2024, 9, 30), QTime(0, 0, 1)), {1, 2}, {6}},
+        {QDateTime(d(2024, 8, 31), QTime(0, 0)), {1}, {2}},
+        {QDateTime(d(2024, 8, 31), QTime(12, 0)), {1}, {2, 6}},
+    };
+    for (const auto &[clock, notices, reminders] : cases) {
+        SCOPED_TRACE(clock.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(idSet(c.getAllOznamenieSkoncPlat(clock), "ID"), notices);
+        EXPECT_EQ(idSet(c.getAllUpozornenieUplynutieLehoty(4, clock), "ID"), reminders);
+    }
+    // One row per distinct notice line: Z1's two places differ by grave type.
+    const auto notice = rows(c.getAllOznamenieSkoncPlat(QDateTime(d(2024, 6, 15), QTime(10, 0))));
+    ASSERT_EQ(notice.size(), 2u);
+    EXPECT_EQ(notice[0].value("MenoPriezvisko").toString(), u"Ing. Ján Novák"_s);
+    EXPECT_EQ(notice[0].value("PrenajateDo").toString(), u"30.04.2020"_s);
+    EXPECT_EQ(notice[0].value("dic_rodcislo").toString(), u"500101/1234"_s);
+
+    // Periods ending within a range, both days included, in position order.
+    EXPECT_EQ(column(c.KoniecPlatnostouPrenajmu({d(2024, 9, 30), d(2024, 12, 31)}), "Cislo"),
+              (QStringList{"6/2023", "2/2005"}));
+    EXPECT_EQ(column(c.KoniecPlatnostouPrenajmu({d(2024, 9, 30), d(2024, 12, 31)}), "ico_cisloop"),
+              (QStringList{"", "12345678"}));
+}
+
+TEST_P(ReportQueries, OccupiedAndFreePlacesAndEndedContracts)
+{
+    const R c;
+    EXPECT_EQ(column(c.ObsadeneHroboveMiestaSoZmluvou(), "HrobMiesto"),
+              (QStringList{"10/1/1", "A/1/1", "A/1/2", "A/2/1", "B/10/3", "B/2/5"}));
+    EXPECT_EQ(column(c.ObsadeneHroboveMiestaSoZmluvou(), "MenoPriezvisko").at(1), u"Ing. Ján Novák"_s);
+    const auto company = rows(c.ObsadeneHroboveMiestaSoZmluvou()).back();
+    EXPECT_EQ(company.value("ico_cisloop").toString(), u"12345678"_s);
+    EXPECT_EQ(company.value("dic_rodcislo").toString(), u"2020123456"_s);
+
+    QStringList free = column(c.ObsadeneHroboveMiestaBezZmluvou(), "HrobMiesto");
+    free.sort();
+    EXPECT_EQ(free, (QStringList{"A/1/3", "C/2/1"}));
+    EXPECT_EQ(column(c.ObsadeneHroboveMiestaBezZmluvou(), "Cislo"), (QStringList{"", ""}));
+
+    // Both together, by section, row and number only.
+    EXPECT_EQ(column(c.ObsadeneHroboveMiestaBezAZoZmluvou(), "HrobMiesto"),
+              (QStringList{"10/1/1", "A/1/1", "A/1/2", "A/1/3", "A/2/1", "B/10/3", "B/2/5", "C/2/1"}));
+
+    const auto ended = rows(c.UkonceneZmluvy());
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].value("Cislo").toString(), u"4/2012"_s);
+    EXPECT_EQ(ended[0].value("ZmlDo").toString(), u"01.01.2020"_s);
+    EXPECT_EQ(ended[0].value("MenoPriezvisko").toString(), u"Peter Šťastný"_s);
+}
+
+TEST_P(ReportQueries, DeceasedByDateComparesYearOnlyDeathsByYear)
+{
+    const R c;
+    // Died on the first day of the range in a current contract's place, and known only by the year in a
+    // free place; the deceased of the ended contract's place is not listed.
+    const auto year = rows(c.ZosnulyByDate({d(2015, 1, 1), d(2015, 12, 31)}));
+    ASSERT_EQ(year.size(), 2u);
+    EXPECT_EQ(year[0].value("meno").toString(), u"Jozef Novák"_s);
+    EXPECT_EQ(year[0].value("DatumUmrtia").toString(), u"01.01.2015"_s);
+    EXPECT_EQ(year[0].value("HrobMiesto").toString(), u"A/1/1"_s);
+    EXPECT_EQ(year[1].value("meno").toString(), u"Neznámy"_s);
+    EXPECT_EQ(year[1].value("DatumUmrtia").toString(), u"2015"_s);
+
+    EXPECT_EQ(column(c.ZosnulyByDate({d(2015, 6, 1), d(2015, 6, 30)}), "meno"), QStringList{u"Neznámy"_s});
+    EXPECT_TRUE(rows(c.ZosnulyByDate({d(2017, 1, 1), d(2017, 12, 31)})).empty());
+}
+
+TEST_P(ReportQueries, DeceasedListsInEveryOrder)
+{
+    const R c;
+    using O = R::ZosnulyOrderBy;
+    const std::vector<std::tuple<QString, QStringList, QStringList>> cases = {
+        // order text, with a contract, with and without
+        {u""_s, {u"Novák"_s, u"Malá"_s}, {u"Novák"_s, u"Neznámy"_s, u"Malá"_s}},
+        {u"Hrobové miesto"_s, {u"Novák"_s, u"Malá"_s}, {u"Novák"_s, u"Neznámy"_s, u"Malá"_s}},
+        {u"Zmluva číslo"_s, {u"Novák"_s, u"Malá"_s}, {u"Neznámy"_s, u"Novák"_s, u"Malá"_s}},
+        {u"Meno a priezvisko nájomníka"_s, {u"Malá"_s, u"Novák"_s}, {u"Novák"_s, u"Neznámy"_s, u"Malá"_s}},
+    };
+    for (const auto &[text, soZmluvou, soABez] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const O o = R::zosnulyOrderByFromText(text);
+        EXPECT_EQ(column(c.Tlac_Zosnuly_SoZmlvou(o), "Priezvisko"), soZmluvou);
+        EXPECT_EQ(column(c.Tlac_Zosnuly_SoABezZmlvou(o), "Priezvisko"), soABez);
+        EXPECT_EQ(column(c.Tlac_Zosnuly_BezZmlvou(o), "Priezvisko"), QStringList{u"Neznámy"_s});
+    }
+    EXPECT_EQ(column(c.Tlac_Zosnuly_SoZmlvou(O::MenoZosnulych), "Meno"), (QStringList{"Anna", "Jozef"}));
+    EXPECT_EQ(column(c.Tlac_Zosnuly_SoABezZmlvou(O::TypHrobu), "Popis").first(), u"Dvojhrob"_s);
+
+    const auto first = rows(c.Tlac_Zosnuly_SoZmlvou(O::Default)).front();
+    EXPECT_EQ(first.value("Cislo").toString(), u"1/2010"_s);
+    EXPECT_EQ(first.value("MenoPriezvisko").toString(), u"Ján Novák"_s);
+    EXPECT_EQ(first.value("Umrt").toString(), u"01.01.2015"_s);
+    const auto unknown = rows(c.Tlac_Zosnuly_BezZmlvou(O::Default)).front();
+    EXPECT_EQ(unknown.value("Narod").toString(), u"1920"_s);
+    EXPECT_EQ(unknown.value("Umrt").toString(), u"2015"_s);
+}
+
+TEST_P(ReportQueries, AccountingComputationAsAtTheChosenDay)
+{
+    const R c;
+    using M = R::NamesiacRok;
+    // Paid up on 31.01.2024: Z2, Z5 (to the cent) and Z6; Z6's period starts in February.
+    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaRok, d(2024, 1, 31)), "Cislo"),
+              (QStringList{"2/2005", "5/2020", "6/2023"}));
+    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaMesiacARok, d(2024, 1, 31)), "Cislo"),
+              (QStringList{"2/2005", "5/2020"}));
+    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaMesiacARok, d(2024, 2, 29)), "Cislo"),
+              QStringList{"6/2023"});
+    // Before a period starts nothing of it is due.
+    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaRok, d(2014, 12, 31)), "Cislo"),
+              (QStringList{"2/2005", "3/2015", "5/2020", "6/2023"}));
+}
+
+TEST_P(ReportQueries, ContractPrintsTakeEachContractsFirstPeriod)
+{
+    const R c;
+    const auto zmluva = rows(c.NajomnaZmluvaUdajeByZmlID(1));
+    ASSERT_EQ(zmluva.size(), 2u);
+    for (const QSqlRecord &r : zmluva) {
+        EXPECT_EQ(r.value("PrenajateOd").toString(), u"01.05.2000"_s);
+        EXPECT_EQ(r.value("MenoPriezvisko").toString(), u"Ing. Ján Novák"_s);
+        EXPECT_EQ(r.value("ico_cisloop").toString(), u"AB123456"_s);
+    }
+    // Every contract with its own first period, not only those starting on the earliest day of all.
+    QStringList all;
+    for (const QSqlRecord &r : rows(c.HromadnaNajomnaZmluvaUdaje()))
+        all << r.value("Cislo").toString() + u' ' + r.value("PrenajateOd").toString();
+    all.sort();
+    EXPECT_EQ(all, (QStringList{"1/2010 01.05.2000", "1/2010 01.05.2000", "2/2005 01.01.2005", "3/2015 01.01.2015",
+                                "4/2012 01.01.2012", "5/2020 01.01.2020", "6/2023 01.02.2023"}));
+
+    const auto firma = rows(c.SelectNajomnikOrganizaciaZmluvaByZmluvaID(2));
+    ASSERT_EQ(firma.size(), 1u);
+    EXPECT_EQ(firma[0].value("MenoPriezvisko").toString(), u"Firma s.r.o."_s);
+    EXPECT_EQ(firma[0].value("dic_rodcislo").toString(), u"2020123456"_s);
+
+    const auto vypoved = rows(c.VypovedUdajeByZmlID(4));
+    ASSERT_EQ(vypoved.size(), 1u);
+    EXPECT_EQ(vypoved[0].value("Dovod").toString(), u"Neplatenie"_s);
+    EXPECT_EQ(vypoved[0].value("ZmlDo").toString(), u"01.01.2020"_s);
+}
+
+TEST_P(ReportQueries, PlacesOfAContractByNumberWithAndWithoutDeceased)
+{
+    const R c;
+    EXPECT_EQ(ids(c.NajomnaZmluvaUdajeByZmlCislo2("1/2010"), "ID"), (Ids{1, 2}));
+    // The reservation row of a deceased without a place must not hide the place with nobody buried.
+    const auto places = rows(c.NajomnaZmluvaUdajeByZmlCisloZosnuly("1/2010"));
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].value("zosnName").toString(), u"Novák Jozef"_s);
+    EXPECT_EQ(places[1].value("ID").toLongLong(), 2);
+    EXPECT_EQ(places[1].value("zosnName").toString(), u""_s);
+
+    // The contract number is a bound value: any text is matched as it is.
+    const QString awkward = u"1/2010'; DELETE FROM Zmluva; -- \\"_s;
+    SqlStatement(u"UPDATE Zmluva SET Cislo = ? WHERE ID = 1"_s, {awkward}).exec(db);
+    EXPECT_EQ(ids(c.NajomnaZmluvaUdajeByZmlCislo2(awkward), "ID"), (Ids{1, 2}));
+    EXPECT_EQ(ids(c.NajomnaZmluvaUdajeByZmlCisloZosnuly(awkward), "ID"), (Ids{1, 2}));
+    EXPECT_TRUE(rows(c.NajomnaZmluvaUdajeByZmlCislo2(u"1/2010"_s)).empty());
+}
+
+TEST_P(ReportQueries, TenantPickerListsTenantsThenResidents)
+{
+    const R c;
+    const auto all = rows(c.getNajomnikPelmo());
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[0].value("oznac").toString(), u"NJ"_s);
+    const auto novak = std::find_if(all.begin(), all.end(), [](const QSqlRecord &r) { return r.value("ID").toInt() == 1; });
+    ASSERT_NE(novak, all.end());
+    EXPECT_EQ(novak->value("Meno").toString(), u"Ján"_s);
+    EXPECT_EQ(novak->value("Priezvisko").toString(), u"Novák"_s);
+    const QSqlRecord resident = all.back();
+    EXPECT_EQ(resident.value("ID").toInt(), -2);
+    EXPECT_EQ(resident.value("oznac").toString(), u"OB"_s);
+    EXPECT_EQ(resident.value("MenoPriezvisko").toString(), u"Mária Horváthová"_s);
+    EXPECT_EQ(resident.value("DatumNarod").toString(), u"03.02.1950"_s);
+}
+
+} // namespace
+
+KOLVARY_BOTH_ENGINES(ReportQueries);
