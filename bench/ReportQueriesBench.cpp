@@ -1,0 +1,170 @@
+// Times every list report's statement on a large town's database, each beside a plain SELECT COUNT(*)
+// over the tables it reads.
+//
+//   ReportQueriesBench --sqlite FILE [--pg host:port/dbname [--role ROLE]]
+//
+// FILE (and the PostgreSQL database) is an organisation database such as the large town that
+// GenerateLargeTown writes. Every statement is run once to warm the caches, then timed with all its
+// rows fetched.
+
+#include "CDbFunctions.h"
+#include "CKolvaryException.h"
+#include "CSQLCommand.h"
+#include "CSqlDialect.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlError>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using R = CSQLCommand;
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+struct Report {
+    QString name;
+    SqlStatement statement;
+    QStringList tables;
+};
+
+QList<Report> reports()
+{
+    const QDateTime clock = QDateTime::currentDateTime();
+    const QDate today = clock.date();
+    const R::DateRange year{today.addYears(-1), today};
+    const R::PrehladPoplatkovRange fees{QDate(2000, 1, 1), today, QDate(2000, 1, 1), today.addYears(1)};
+    const QString jednorazovy = QStringLiteral("False");
+    const QStringList debt = {"Najomnik", "Lehota", "Zmluva"};
+    const QStringList places = {"Cintorin", "TypHrobov", "Najomnik", "Lehota", "HroboveMiesta", "Zmluva"};
+    const QStringList payments = {"Cintorin", "TypHrobov", "Najomnik", "Lehota", "PlatobneUdaje", "HroboveMiesta", "Zmluva"};
+    const QStringList deceased = {"Zosnuly", "HroboveMiesta", "Zmluva", "Cintorin", "TypHrobov", "Najomnik"};
+    const QStringList occupied = {"Zmluva", "HroboveMiesta", "Cintorin", "TypHrobov", "Najomnik"};
+    const auto last = QDate(today.year(), today.month(), today.daysInMonth());
+    return {
+        {"getNajomnikPelmo", R::getNajomnikPelmo(), {"Najomnik", "tbEOObyvatelia"}},
+        {"getDlznik", R::getDlznik(jednorazovy), debt},
+        {"NezaplatPoplatky", R::NezaplatPoplatky(jednorazovy), places},
+        {"NezaplatPoplatkyMaster", R::NezaplatPoplatkyMaster(), debt},
+        {"NezaplatPoplatkyDetail", R::NezaplatPoplatkyDetail(), {"TypHrobov", "HroboveMiesta", "Zmluva", "Lehota"}},
+        {"stav", R::stav(jednorazovy), places},
+        {"StavMaster (4)", R::StavMaster(R::StavPodmienka::Vsetky), debt},
+        {"StavDetail (4)", R::StavDetail(R::StavPodmienka::Vsetky), {"TypHrobov", "HroboveMiesta", "Zmluva", "Lehota"}},
+        {"PrehladPoplatkov", R::PrehladPoplatkov(fees), payments},
+        {"PrehladPoplatkovMaster", R::PrehladPoplatkovMaster(fees), {"Cintorin", "HroboveMiesta", "Zmluva", "Najomnik", "Lehota"}},
+        {"PrehladPoplatkovDetailHrobMiest", R::PrehladPoplatkovDetailHrobMiest(fees), {"TypHrobov", "Lehota", "HroboveMiesta", "Zmluva"}},
+        {"PrehladPoplatkovDetailLehota", R::PrehladPoplatkovDetailLehota(fees), {"Lehota", "HroboveMiesta", "Zmluva"}},
+        {"PrehladPoplatkovDetailPlatby", R::PrehladPoplatkovDetailPlatby(fees), {"Lehota", "PlatobneUdaje", "HroboveMiesta", "Zmluva"}},
+        {"PlatbyZadanomTerm", R::PlatbyZadanomTerm(year), payments},
+        {"PlatbyZadanomTermMaster", R::PlatbyZadanomTermMaster(year), payments},
+        {"PlatbyZadanomTermDetailHrobMiest", R::PlatbyZadanomTermDetailHrobMiest(year), {"TypHrobov", "Lehota", "PlatobneUdaje", "HroboveMiesta", "Zmluva"}},
+        {"PlatbyZadanomTermMasterDetailLehota", R::PlatbyZadanomTermMasterDetailLehota(year), {"Lehota", "PlatobneUdaje", "HroboveMiesta", "Zmluva"}},
+        {"PlatbyZadanomTermMasterDetailPlatby", R::PlatbyZadanomTermMasterDetailPlatby(year), {"Lehota", "PlatobneUdaje", "HroboveMiesta", "Zmluva"}},
+        {"getAllOznamenieSkoncPlat", R::getAllOznamenieSkoncPlat(clock), places},
+        {"getAllUpozornenieUplynutieLehoty", R::getAllUpozornenieUplynutieLehoty(4, clock), places},
+        {"KoniecPlatnostouPrenajmu", R::KoniecPlatnostouPrenajmu({today, today.addYears(1)}), places},
+        {"ObsadeneHroboveMiestaSoZmluvou", R::ObsadeneHroboveMiestaSoZmluvou(), occupied},
+        {"ObsadeneHroboveMiestaBezZmluvou", R::ObsadeneHroboveMiestaBezZmluvou(), {"HroboveMiesta", "Cintorin", "TypHrobov"}},
+        {"ObsadeneHroboveMiestaBezAZoZmluvou", R::ObsadeneHroboveMiestaBezAZoZmluvou(), occupied},
+        {"UkonceneZmluvy", R::UkonceneZmluvy(), occupied},
+        {"ZosnulyByDate", R::ZosnulyByDate({QDate(1990, 1, 1), today}), {"Zosnuly", "HroboveMiesta", "Cintorin", "TypHrobov", "Zmluva"}},
+        {"Tlac_Zosnuly_SoZmlvou", R::Tlac_Zosnuly_SoZmlvou(R::ZosnulyOrderBy::Default), deceased},
+        {"Tlac_Zosnuly_BezZmlvou", R::Tlac_Zosnuly_BezZmlvou(R::ZosnulyOrderBy::Default), {"Zosnuly", "HroboveMiesta", "Cintorin", "TypHrobov"}},
+        {"Tlac_Zosnuly_SoABezZmlvou", R::Tlac_Zosnuly_SoABezZmlvou(R::ZosnulyOrderBy::MenoZosnulych), deceased},
+        {"tlac_VypocetUhradyZaUctovanie (rok)", R::tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaRok, last), debt},
+    };
+}
+
+// Runs the statement and fetches every row; the number of rows.
+int fetchAll(const QSqlDatabase &db, const SqlStatement &st)
+{
+    QSqlQuery q = st.exec(db);
+    int n = 0;
+    while (q.next()) {
+        q.value(0);
+        ++n;
+    }
+    return n;
+}
+
+double msOf(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+void run(QSqlDatabase &db, const QString &title)
+{
+    say(title);
+    say(QStringLiteral("  %1 %2 %3 %4").arg("statement", -38).arg("rows", 8).arg("ms", 9).arg("COUNT(*) ms", 12));
+    for (const Report &r : reports()) {
+        QStringList counts;
+        for (const QString &t : r.tables)
+            counts << QStringLiteral("(SELECT COUNT(*) FROM %1)").arg(t);
+        const SqlStatement baseline(QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")));
+        fetchAll(db, r.statement);
+        fetchAll(db, baseline);
+        int rows = 0;
+        const double ms = msOf([&] { rows = fetchAll(db, r.statement); });
+        const double countMs = msOf([&] { fetchAll(db, baseline); });
+        say(QStringLiteral("  %1 %2 %3 %4").arg(r.name, -38).arg(rows, 8).arg(ms, 9, 'f', 1).arg(countMs, 12, 'f', 1));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString sqliteFile, pgTarget, role = QStringLiteral("postgres");
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--sqlite"))
+            sqliteFile = args[i + 1];
+        else if (args[i] == QLatin1String("--pg"))
+            pgTarget = args[i + 1];
+        else if (args[i] == QLatin1String("--role"))
+            role = args[i + 1];
+    }
+    if (sqliteFile.isEmpty() && pgTarget.isEmpty()) {
+        say(QStringLiteral("usage: ReportQueriesBench --sqlite FILE [--pg host:port/dbname [--role ROLE]]"));
+        return 2;
+    }
+    try {
+        if (!sqliteFile.isEmpty()) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_sqlite"));
+            db.setDatabaseName(sqliteFile);
+            if (!db.open())
+                throw CKolvaryException(db.lastError().text());
+            CDbFunctions::registerOn(db);
+            run(db, QStringLiteral("SQLite ") + sqliteFile);
+        }
+        if (!pgTarget.isEmpty()) {
+            // host:port/dbname
+            const qsizetype colon = pgTarget.indexOf(QLatin1Char(':'));
+            const qsizetype slash = pgTarget.indexOf(QLatin1Char('/'));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_pg"));
+            db.setHostName(pgTarget.left(colon));
+            db.setPort(pgTarget.mid(colon + 1, slash - colon - 1).toInt());
+            db.setDatabaseName(pgTarget.mid(slash + 1));
+            db.setUserName(role);
+            if (!db.open())
+                throw CKolvaryException(db.lastError().text());
+            run(db, QStringLiteral("PostgreSQL ") + pgTarget);
+        }
+    } catch (const std::exception &e) {
+        say(QStringLiteral("failed: ") + CKolvaryException::messageOf(e));
+        return 1;
+    }
+    return 0;
+}
