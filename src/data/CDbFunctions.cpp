@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
@@ -79,7 +80,26 @@ struct Args {
         const QTime tm = QTime::fromString(t.mid(11, 8), QStringLiteral("HH:mm:ss"));
         return tm.isValid() ? QDateTime(d, tm) : QDateTime();
     }
-    QDate date(int i) const { return dateTime(i).date(); }
+    // Date columns hold exactly "yyyy-MM-dd": read it digit by digit, as these functions run for every
+    // row of a list and parsing through QDateTime costs microseconds a call. Other forms take the
+    // general path.
+    QDate date(int i) const
+    {
+        if (sqlite3_value_type(argv[i]) != SQLITE_TEXT)
+            return {};
+        const auto *p = sqlite3_value_text(argv[i]);
+        const int n = sqlite3_value_bytes(argv[i]);
+        if (n != 10 || p[4] != '-' || p[7] != '-')
+            return dateTime(i).date();
+        int v[8];
+        static constexpr int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+        for (int k = 0; k < 8; ++k) {
+            if (p[at[k]] < '0' || p[at[k]] > '9')
+                return {};
+            v[k] = p[at[k]] - '0';
+        }
+        return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+    }
     void fail(const QString &message)
     {
         if (!failed)
@@ -108,10 +128,13 @@ void fnGetDateInChar(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const Args a{ctx, argv};
     const QDate d = a.date(0);
-    if (d.isValid())
-        resultText(ctx, d.toString(QStringLiteral("dd.MM.yyyy")));
-    else
+    if (!d.isValid() || d.year() < 0 || d.year() > 9999) {
         sqlite3_result_null(ctx);
+        return;
+    }
+    char text[11];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", d.day(), d.month(), d.year());
+    sqlite3_result_text(ctx, text, 10, SQLITE_TRANSIENT);
 }
 
 void fnGetDateTimeInChar(sqlite3_context *ctx, int, sqlite3_value **argv)
