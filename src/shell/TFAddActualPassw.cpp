@@ -1,8 +1,8 @@
 #include "TFAddActualPassw.h"
 
-#include "CFormKeys.h"
-#include "CHighlightEdit.h"
+#include "CFieldHighlighter.h"
 
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +28,7 @@ TFAddActualPassw::TFAddActualPassw(QWidget *parent) : QDialog(parent, Qt::Tool)
     setObjectName(QStringLiteral("TFAddActualPassw"));
     typed.clear();
     saved = false;
-    Edit_UserPassw = new CHighlightEdit(this);
+    Edit_UserPassw = new QLineEdit(this);
     Edit_UserPassw->setObjectName(QStringLiteral("Edit_UserPassw"));
     Edit_UserPassw->setEchoMode(QLineEdit::Password);
     BitBtn_Ulozit = new QPushButton(QStringLiteral("Uložiť"), this);
@@ -47,7 +47,7 @@ TFAddActualPassw::TFAddActualPassw(QWidget *parent) : QDialog(parent, Qt::Tool)
         accept();
     });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    CFormKeys::install(this);
+    CFieldHighlighter::install(this);
 }
 
 TFAddActualPassw::~TFAddActualPassw() = default;

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class CHighlightEdit;
+class QLineEdit;
 class QPushButton;
 
 // The prompt for the current password before an account is edited. The typed text and whether the
@@ -16,7 +16,7 @@ public:
     static QString getPassw();
     static bool getUlozil();
 
-    CHighlightEdit *Edit_UserPassw = nullptr;
+    QLineEdit *Edit_UserPassw = nullptr;
     QPushButton *BitBtn_Ulozit = nullptr;
     QPushButton *BitBtn_Cancel = nullptr;
 };

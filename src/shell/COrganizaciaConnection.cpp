@@ -1,0 +1,120 @@
+#include "COrganizaciaConnection.h"
+
+#include "CErrorText.h"
+#include "CGlobalVar.h"
+#include "CKolvaryException.h"
+#include "COrganizacie.h"
+#include "CService.h"
+#include "TDMDefault.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+COrganizaciaConnection::COrganizaciaConnection(TDMDefault &dm, QString homePath) : m_dm(dm), m_home(std::move(homePath)) {}
+
+QString COrganizaciaConnection::versionMessage(const QString &databaseVersion, const QString &appVersion)
+{
+    return QStringLiteral("Verzia databáze: ") + databaseVersion + QStringLiteral(", Verzia aplikácie: ") + appVersion
+        + QLatin1Char(' ') + CErrorText::instance().getErrorMsg(57) + QStringLiteral("TFKolvary.FormCreate>> ");
+}
+
+void COrganizaciaConnection::storeIndexFileNames(const QString &homePath, const QString &folder, const QString &userName)
+{
+    const QString base = QDir(homePath).filePath(QStringLiteral("Database/") + folder) + QLatin1Char('/') + userName + QLatin1Char('_');
+    CGlobalVar &g = CGlobalVar::instance();
+    g.setZmluvaIndexFileName(base + QStringLiteral("adsqZml"));
+    g.setHroboveMiestaIndexFileName(base + QStringLiteral("adsqH"));
+    g.setZosnulyIndexFileName(base + QStringLiteral("adsqZosnuly"));
+    g.setPlatobneUdajeIndexFileName(base + QStringLiteral("adsqP"));
+    g.setDlznikIndexFileName(base + QStringLiteral("adsqDlznik"));
+    g.setNajomnikPelmoIndexFileName(base + QStringLiteral("adsqNajomnikPelmo"));
+    g.setGrafHroboveMiestaIndexFileName(base + QStringLiteral("adsqGrafHroboveMiesta"));
+}
+
+void COrganizaciaConnection::applyOrganisation(const CDbConnIni::Settings &settings)
+{
+    CGlobalVar &g = CGlobalVar::instance();
+    const QString ico = settings.organisationIco();
+    g.setDbFolderName(ico);
+    g.setTxtIco(ico);
+    g.setDbName(ico.isEmpty() ? QString() : ico + QStringLiteral(".add"));
+    g.setTxtOrganizacia(QString());
+    g.setOkresOrganizacie(QString());
+    g.setkodObce(QString());
+    if (const auto org = COrganizacie::find(COrganizacie::load(QDir(m_home).filePath(QStringLiteral("INI/Organizacie.csv"))), ico)) {
+        g.setTxtOrganizacia(org->nazov);
+        g.setOkresOrganizacie(org->okres);
+        g.setkodObce(org->kodObce);
+    }
+}
+
+bool COrganizaciaConnection::connect(const CDbConnIni::Settings &settings, const Hooks &hooks)
+{
+    applyOrganisation(settings);
+    const QString ico = settings.organisationIco();
+    if (!COrganizacie::isValidIco(ico)) {
+        m_message = settings.isLocal() || !settings.connectPath.isEmpty()
+            ? QStringLiteral("IČO organizácie v INI/DBConn.ini ('%1') nie je 1 až 8 číslic.").arg(ico)
+            : QStringLiteral("Databáza organizácie nie je vybraná (INI/DBConn.ini chýba alebo je prázdny).");
+        return false;
+    }
+    if (settings.isLocal()) {
+        const QString file = settings.localDatabaseFile();
+        if (m_dm.setConnectToDefDB2(file, TDMDefault::ServerType::Local, QString(), QString()))
+            return true;
+        m_message = m_dm.lastConnectError();
+        return false;
+    }
+    if (m_dm.setConnectToDefDB2(settings.connectPath, TDMDefault::ServerType::Remote, settings.userName, QString()))
+        return true;
+    m_message = m_dm.lastConnectError();
+    if (hooks.askPassword) {
+        const std::optional<QString> password = hooks.askPassword(settings.connectPath, settings.userName);
+        if (password && m_dm.setConnectToDefDB2(settings.connectPath, TDMDefault::ServerType::Remote, settings.userName, *password))
+            return true;
+        if (password)
+            m_message = m_dm.lastConnectError();
+    }
+    return false;
+}
+
+COrganizaciaConnection::Result COrganizaciaConnection::run(const Hooks &hooks)
+{
+    m_message.clear();
+    CGlobalVar &g = CGlobalVar::instance();
+    const QString previousIco = g.getTxtIco();
+    g.setkodObce(QString());
+    g.setTxtOrganizacia(QString());
+    // The database update tool leaves its result there; the program never reads it.
+    QDir(QDir(m_home).filePath(QStringLiteral("UpdateDB"))).removeRecursively();
+    m_dm.setDisconnect();
+
+    const QString iniFile = QDir(m_home).filePath(QStringLiteral("INI/DBConn.ini"));
+    CDbConnIni::Settings settings = CDbConnIni::read(iniFile);
+    if (!connect(settings, hooks)) {
+        if (hooks.chooseOrganisation)
+            hooks.chooseOrganisation(previousIco);
+        const CDbConnIni::Settings chosen = CDbConnIni::read(iniFile);
+        settings.connectPath = chosen.connectPath;
+        settings.connectionType = chosen.connectionType;
+        settings.ico = chosen.ico;
+        if (!connect(settings, hooks)) {
+            if (m_message.isEmpty())
+                m_message = CErrorText::instance().getErrorMsg(4);
+            return Result::ConnectionFailed;
+        }
+    }
+
+    g.SetServerTime(QDateTime::currentDateTime());
+    m_dm.setReindex();
+    const QString dbVersion = m_dm.getDatabaseVersion();
+    const QString appVersion = CService::GetAppVersion();
+    if (dbVersion != appVersion) {
+        m_message = versionMessage(dbVersion, appVersion);
+        m_dm.setDisconnect();
+        return Result::VersionMismatch;
+    }
+    storeIndexFileNames(m_home, g.getDbFolderName(), CService::getPcUserName());
+    return Result::Connected;
+}

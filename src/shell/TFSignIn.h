@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CSignIn.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QCheckBox;
+class QPushButton;
+class TDM_AdsUsers;
+
+// The sign-in window "Prihlásiť sa". Connects the users' database when created and disconnects it when
+// it closes; the signed-in flag outlives the window (getUserConnected).
+class TFSignIn : public QDialog {
+    Q_OBJECT
+public:
+    TFSignIn(TDM_AdsUsers &users, QWidget *parent = nullptr);
+    ~TFSignIn() override;
+
+    static bool getUserConnected();
+
+    QLineEdit *Edit_UserName = nullptr;
+    QLineEdit *Edit_UserPassw = nullptr;
+    QCheckBox *CheckBox_SaveName = nullptr;
+    QPushButton *Button1 = nullptr;
+
+    // The sign-in button's work: checks the account and closes the window on success.
+    void Button1Click();
+
+public slots:
+    void done(int result) override;
+
+private:
+    TDM_AdsUsers &m_users;
+    CSignIn m_signIn;
+    bool m_finished = false;
+};
