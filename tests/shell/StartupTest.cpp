@@ -1,0 +1,218 @@
+#include "CGlobalVar.h"
+#include "CIniFile.h"
+#include "CQuestionDialog.h"
+#include "HomeFixture.h"
+#include "ModalDriver.h"
+#include "TDMDefault.h"
+#include "TDM_AdsUsers.h"
+#include "TFErrorMsg.h"
+#include "TFKolvary.h"
+#include "TFSignIn.h"
+#include "TFVybratOrganizaciu.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+ModalDriver::Action signInAs(const QString &name, const QString &password, bool remember = false)
+{
+    return [=](QWidget *w) {
+        auto *s = static_cast<TFSignIn *>(w);
+        s->Edit_UserName->setText(name);
+        s->Edit_UserPassw->setText(password);
+        s->CheckBox_SaveName->setChecked(remember);
+        s->Button1->click();
+    };
+}
+
+ModalDriver::Action chooseOrganisation(const QString &name)
+{
+    return [=](QWidget *w) {
+        auto *c = static_cast<TFVybratOrganizaciu *>(w);
+        c->ComboBox_Organizacia->setCurrentText(name);
+        c->BitBtn_Vybrat->click();
+    };
+}
+
+ModalDriver::Action closeWindow()
+{
+    return [](QWidget *w) { w->close(); };
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+} // namespace
+
+class Startup : public HomeFixture {
+protected:
+    void SetUp() override
+    {
+        HomeFixture::SetUp();
+        window = std::make_unique<TFKolvary>(dm, users);
+        window->setProgramEndHandler([this](int code) { endCode = code; });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        HomeFixture::TearDown();
+    }
+    void start(ModalDriver &driver)
+    {
+        window->show();
+        ASSERT_TRUE(waitFor([&] { return driver.done(); })) << "windows not shown: " << driver.pending().join(QLatin1Char(',')).toStdString()
+                                                           << " unexpected: " << driver.unexpected().join(QLatin1Char(';')).toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(QLatin1Char(';')).toStdString();
+    }
+    bool restricted() const
+    {
+        return !window->menuSubor->menuAction()->isEnabled() && window->actPrihlasitSa->isEnabled()
+            && !window->actSpravaPouzivatelov->isEnabled() && !window->actVyberOrganizacie->isEnabled()
+            && !window->actKonfiguracia->isEnabled() && !window->TV->isEnabled() && !window->PageControl1->isEnabled()
+            && window->actInfomacie->isEnabled() && window->actPomocnik->isEnabled();
+    }
+
+    TDMDefault dm;
+    TDM_AdsUsers users;
+    std::unique_ptr<TFKolvary> window;
+    int endCode = -1;
+};
+
+TEST_F(Startup, SignInAndDemoMunicipality)
+{
+    ModalDriver driver;
+    driver.then("TFSignIn", [](QWidget *w) { EXPECT_EQ(w->windowTitle(), QStringLiteral("Prihlásiť sa")); signInAs(QStringLiteral("admin"), QStringLiteral("zlé"))(w); })
+        .then("TFErrorMsg", closeWindow())
+        .then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword, true))
+        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")));
+    start(driver);
+    EXPECT_EQ(endCode, -1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumenor - Verzia: 1.2.0.1"));
+    const CGlobalVar &g = CGlobalVar::instance();
+    EXPECT_EQ(g.getTxtIco(), QStringLiteral("99999999"));
+    EXPECT_EQ(g.getTxtOrganizacia(), QStringLiteral("Obec Lumenorovo"));
+    EXPECT_EQ(g.getokresOrganizacie(), QStringLiteral("Lumenorov"));
+    EXPECT_EQ(g.getkodObce(), QStringLiteral("599999"));
+    EXPECT_EQ(g.getprogUserName(), QStringLiteral("admin"));
+    EXPECT_EQ(g.getprogUserAuthority(), QStringLiteral("111"));
+    EXPECT_EQ(g.getprogUserID(), QStringLiteral("1"));
+    EXPECT_TRUE(dm.isConnected());
+    EXPECT_TRUE(window->menuSubor->menuAction()->isEnabled());
+    EXPECT_TRUE(window->actSpravaPouzivatelov->isEnabled());
+    EXPECT_TRUE(window->TV->isEnabled());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Database/99999999/99999999.add"))));
+    const CIniFile settings(path(QStringLiteral("INI/Settings.ini")));
+    EXPECT_EQ(settings.readString(QStringLiteral("users"), QStringLiteral("userName")), QStringLiteral("admin"));
+    EXPECT_EQ(settings.readString(QStringLiteral("users"), QStringLiteral("saveName")), QStringLiteral("True"));
+
+    // Closing asks "Ukončiť program?"; No keeps the program running, Yes ends it.
+    ModalDriver no;
+    no.then("CQuestionDialog", [](QWidget *w) {
+        EXPECT_EQ(static_cast<CQuestionDialog *>(w)->text(), QStringLiteral("Ukončiť program?"));
+        static_cast<CQuestionDialog *>(w)->button(CQuestionDialog::Answer::No)->click();
+    });
+    window->close();
+    EXPECT_TRUE(waitFor([&] { return no.done(); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->activePage(), -1);
+}
+
+TEST_F(Startup, CancelledSignInKeepsTheRestrictedMenus)
+{
+    ModalDriver driver;
+    driver.then("TFSignIn", [](QWidget *w) {
+        static_cast<TFSignIn *>(w)->Edit_UserName->setText(QStringLiteral("jana"));
+        static_cast<TFSignIn *>(w)->CheckBox_SaveName->setChecked(true);
+        w->close();
+    });
+    start(driver);
+    EXPECT_TRUE(restricted());
+    EXPECT_FALSE(TFSignIn::getUserConnected());
+    EXPECT_TRUE(CGlobalVar::instance().getprogUserName().isEmpty());
+    EXPECT_FALSE(dm.isConnected());
+    // The typed name is remembered even though nobody signed in.
+    EXPECT_EQ(CIniFile(path(QStringLiteral("INI/Settings.ini"))).readString(QStringLiteral("users"), QStringLiteral("userName")), QStringLiteral("jana"));
+
+    // Signing in later through the menu goes on with the whole set-up.
+    ModalDriver later;
+    later.then("TFSignIn", [](QWidget *w) {
+             EXPECT_EQ(static_cast<TFSignIn *>(w)->Edit_UserName->text(), QStringLiteral("jana"));
+             signInAs(QStringLiteral("admin"), adminPassword)(w);
+         })
+        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")));
+    window->actPrihlasitSa->trigger();
+    EXPECT_TRUE(later.done());
+    EXPECT_EQ(CGlobalVar::instance().getTxtIco(), QStringLiteral("99999999"));
+}
+
+TEST_F(Startup, WithoutTheUsersDatabaseMessageOne)
+{
+    QFile::remove(path(QStringLiteral("Database/DBUsers/DBUsers.add")));
+    ModalDriver driver;
+    QString shown;
+    driver.then("TFErrorMsg", [&](QWidget *w) {
+        shown = static_cast<TFErrorMsg *>(w)->labelText();
+        w->close();
+    });
+    start(driver);
+    EXPECT_TRUE(shown.contains(QStringLiteral("001"))) << shown.toStdString();
+    EXPECT_TRUE(restricted());
+}
+
+TEST_F(Startup, ChooserClosedEndsTheProgramAfterSayingWhy)
+{
+    ModalDriver driver;
+    QString shown;
+    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
+        .then("TFVybratOrganizaciu", closeWindow())
+        .then("TFErrorMsg", [&](QWidget *w) {
+            shown = static_cast<TFErrorMsg *>(w)->labelText();
+            w->close();
+        });
+    start(driver);
+    EXPECT_EQ(endCode, 1);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Program sa ukončí"))) << shown.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("INI/DBConn.ini"))));
+}
+
+TEST_F(Startup, EmptyIcoIsRefusedByTheChooser)
+{
+    ModalDriver driver;
+    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
+        .then("TFVybratOrganizaciu", [](QWidget *w) { static_cast<TFVybratOrganizaciu *>(w)->BitBtn_Vybrat->click(); })
+        .then("TFErrorMsg", closeWindow())
+        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")));
+    start(driver);
+    EXPECT_EQ(endCode, -1);
+    EXPECT_EQ(QDir(path(QStringLiteral("Database"))).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(CGlobalVar::instance().getTxtIco(), QStringLiteral("99999999"));
+}
+
+TEST_F(Startup, YesToTheClosingQuestionEndsTheProgram)
+{
+    ModalDriver driver;
+    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
+        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")));
+    start(driver);
+    ModalDriver yes;
+    yes.then("CQuestionDialog", [](QWidget *w) { static_cast<CQuestionDialog *>(w)->button(CQuestionDialog::Answer::Yes)->click(); });
+    window->close();
+    EXPECT_TRUE(yes.done());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(dm.isConnected());
+}
