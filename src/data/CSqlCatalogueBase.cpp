@@ -130,7 +130,10 @@ qint64 CSqlCatalogueBase::requireId(const OptId &value, const char *operation)
 
 const QString &CSqlCatalogueBase::checkedTable(const QString &table)
 {
-    if (!knownTables().contains(table))
+    // A working table is known by the SQL name that workingTable() gives it.
+    const bool working = table.startsWith(QLatin1String("tmp_"))
+        && knownWorkingTables().contains(QLatin1Char('#') + table.mid(4));
+    if (!working && !knownTables().contains(table))
         throw CKolvaryException(QStringLiteral("Neznáma tabuľka: ") + table, QStringLiteral("CSQLCommand"));
     return table;
 }

@@ -68,7 +68,8 @@ protected:
     // The ID of an operation that cannot work without one; throws CKolvaryException naming the
     // operation when the ID is empty.
     static qint64 requireId(const OptId &value, const char *operation);
-    // Throws CKolvaryException unless table is one the catalogue writes or reads.
+    // Throws CKolvaryException unless table is one the catalogue writes or reads (a working table by
+    // the name workingTable() gives it).
     static const QString &checkedTable(const QString &table);
 
     // Writes a whole row by its key: inserts it with the non-empty columns, or overwrites every data
