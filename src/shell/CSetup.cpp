@@ -118,3 +118,38 @@ std::optional<QString> CSetup::passwordFromEnvironmentOrTerminal()
     }
     return std::nullopt;
 }
+
+void CSetup::createRemoteOrganisation(const QString &target, const QString &role)
+{
+    const int slash = target.indexOf(QLatin1Char('/'));
+    const QString hostPort = target.left(slash);
+    const QString dbName = slash < 0 ? QString() : target.mid(slash + 1);
+    const QString host = hostPort.section(QLatin1Char(':'), 0, 0);
+    const int port = hostPort.contains(QLatin1Char(':')) ? hostPort.section(QLatin1Char(':'), 1).toInt() : 5432;
+    if (host.isEmpty() || dbName.isEmpty() || port <= 0)
+        throw CKolvaryException(QStringLiteral("Cieľ má tvar server[:port]/databáza: ") + target);
+    const QString name = QStringLiteral("kolvary_create_remote");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(host);
+        db.setPort(port);
+        db.setDatabaseName(dbName);
+        db.setUserName(role);
+        if (!db.open()) {
+            const QString why = db.lastError().text();
+            QSqlDatabase::removeDatabase(name);
+            throw CKolvaryException(QStringLiteral("Pripojenie k databáze %1 na serveri %2 (rola %3) zlyhalo: %4")
+                                        .arg(dbName, hostPort, role, why));
+        }
+        try {
+            CDbSchema::createOrganisationDatabase(db);
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}

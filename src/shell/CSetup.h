@@ -23,6 +23,10 @@ public:
     // renamed into place, so that an interrupted set-up leaves no half-made database.
     static void createUsersDatabase(const QString &path, const QString &adminPassword, int hashIterations = 0);
 
+    // "kolvary --create-remote host[:port]/dbname role": creates the organisation schema in an empty
+    // PostgreSQL database. The password comes from the PostgreSQL password file (~/.pgpass, PGPASSFILE).
+    static void createRemoteOrganisation(const QString &target, const QString &role);
+
     // The password from KOLVARY_ADMIN_PASSWORD, else typed twice on the terminal without echo.
     static std::optional<QString> passwordFromEnvironmentOrTerminal();
 
