@@ -1,0 +1,119 @@
+#include "CReportCsvWriter.h"
+
+#include "CKolvaryException.h"
+#include "CReportWalker.h"
+
+#include <QSaveFile>
+#include <QTextDocument>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The band's cells as lines: grouped by their top, each group left to right. Worked out once per band.
+struct BandLines {
+    QList<QList<const CReportCell *>> lines;
+};
+
+BandLines linesOf(const CReportBand &b)
+{
+    QList<const CReportCell *> cells;
+    for (const CReportCell &c : b.cells)
+        if (c.kind != CReportCell::Kind::Line)
+            cells << &c;
+    std::stable_sort(cells.begin(), cells.end(), [](const CReportCell *a, const CReportCell *b) {
+        return a->y != b->y ? a->y < b->y : a->x < b->x;
+    });
+    BandLines out;
+    for (const CReportCell *c : cells) {
+        if (out.lines.isEmpty() || out.lines.last().first()->y != c->y)
+            out.lines << QList<const CReportCell *>{};
+        out.lines.last() << c;
+    }
+    return out;
+}
+
+class Csv : public CReportWalker::Visitor {
+public:
+    Csv(const CReportTemplate &t, const CReportData &data, QIODevice &out) : m_t(t), m_walker(t, data), m_out(out)
+    {
+        for (const CReportBand &b : t.bands)
+            m_lines << linesOf(b);
+        m_buffer.reserve(1 << 16);
+    }
+
+    void run()
+    {
+        if (const CReportBand *h = m_t.band(CReportBand::Type::PageHeader))
+            band(*h, {});
+        m_walker.walk(*this);
+        flush();
+    }
+
+    void band(const CReportBand &b, const CReportWalker::Context &ctx) override
+    {
+        if (b.type == CReportBand::Type::Title)
+            return;
+        for (const auto &line : m_lines[&b - m_t.bands.constData()].lines) {
+            QString text;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (i)
+                    text += u';';
+                QString v = m_walker.cellText(*line[i], b, ctx);
+                if (line[i]->kind == CReportCell::Kind::RichText && Qt::mightBeRichText(v)) {
+                    QTextDocument doc;
+                    doc.setHtml(v);
+                    v = doc.toPlainText();
+                }
+                if (v.contains(u'['))
+                    v.remove(u"[pages]"_s).remove(u"[page]"_s);
+                text += CReportCsvWriter::field(v);
+            }
+            text += u"\r\n"_s;
+            m_buffer += text.toUtf8();
+            if (m_buffer.size() > (1 << 16))
+                flush();
+        }
+    }
+
+private:
+    void flush()
+    {
+        if (m_out.write(m_buffer) != m_buffer.size())
+            throw CKolvaryException(u"CSV nemožno zapísať: "_s + m_out.errorString(), u"CReportCsvWriter"_s);
+        m_buffer.clear();
+    }
+
+    const CReportTemplate &m_t;
+    CReportWalker m_walker;
+    QIODevice &m_out;
+    QList<BandLines> m_lines;
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+QString CReportCsvWriter::field(const QString &text)
+{
+    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString q = text;
+    q.replace(u'"', u"\"\""_s);
+    return u'"' + q + u'"';
+}
+
+void CReportCsvWriter::write(const CReportTemplate &t, const CReportData &data, QIODevice &out)
+{
+    Csv(t, data, out).run();
+}
+
+void CReportCsvWriter::writeFile(const CReportTemplate &t, const CReportData &data, const QString &fileName)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw CKolvaryException(u"Súbor %1 nemožno zapísať: %2"_s.arg(fileName, f.errorString()), u"CReportCsvWriter"_s);
+    write(t, data, f);
+    if (!f.commit())
+        throw CKolvaryException(u"Súbor %1 nemožno zapísať: %2"_s.arg(fileName, f.errorString()), u"CReportCsvWriter"_s);
+}

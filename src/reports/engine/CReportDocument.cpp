@@ -1,0 +1,196 @@
+#include "CReportDocument.h"
+
+#include "CKolvaryException.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTextDocument>
+#include <algorithm>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+CReportDocument::CReportDocument() = default;
+CReportDocument::~CReportDocument() = default;
+CReportDocument::CReportDocument(CReportDocument &&) noexcept = default;
+CReportDocument &CReportDocument::operator=(CReportDocument &&) noexcept = default;
+
+int CReportDocument::fontIndex(const CReportFont &f)
+{
+    const qsizetype i = fonts.indexOf(f);
+    if (i >= 0)
+        return int(i);
+    fonts << f;
+    return int(fonts.size() - 1);
+}
+
+void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
+{
+    if (page < 0 || page >= pages.size())
+        return;
+    const double k = dpi / 25.4;
+    const auto px = [k](const QRectF &r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
+    // QFont per index, made once per page: building fonts per cell would cost more than the drawing.
+    QList<QFont> qfonts;
+    for (const CReportFont &f : fonts) {
+        QFont q(fontFamily);
+        q.setPointSizeF(f.size);
+        q.setBold(f.bold);
+        q.setItalic(f.italic);
+        qfonts << q;
+    }
+    int current = -1;
+    std::unique_ptr<QFontMetricsF> metrics;
+    QPen pen(Qt::black);
+    pen.setWidthF(0.2 * k);
+    painter.setPen(pen);
+    const QString pageNo = QString::number(page + 1), pageCnt = QString::number(pages.size());
+    for (const CReportItem &it : pages[page].items) {
+        const QRectF r = px(it.rect);
+        if (it.kind == CReportItem::Kind::Line) {
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            continue;
+        }
+        if (it.border) {
+            if (it.border & CReportItem::Left)
+                painter.drawLine(r.topLeft(), r.bottomLeft());
+            if (it.border & CReportItem::Top)
+                painter.drawLine(r.topLeft(), r.topRight());
+            if (it.border & CReportItem::Right)
+                painter.drawLine(r.topRight(), r.bottomRight());
+            if (it.border & CReportItem::Bottom)
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+        }
+        if (it.kind == CReportItem::Kind::Rich) {
+            QTextDocument *doc = richTexts.value(it.rich).get();
+            if (!doc)
+                continue;
+            painter.save();
+            const double s = dpi / richDpi();
+            painter.translate(r.topLeft());
+            painter.scale(s, s);
+            const QRectF clip(0, it.richOffset * richDpi() / 25.4, r.width() / s, r.height() / s);
+            painter.translate(0, -clip.top());
+            painter.setClipRect(clip);
+            doc->drawContents(&painter, clip);
+            painter.restore();
+            painter.setPen(pen);
+            current = -1;
+            continue;
+        }
+        if (it.text.isEmpty())
+            continue;
+        if (it.font != current) {
+            current = it.font;
+            painter.setFont(qfonts.value(current));
+            metrics = std::make_unique<QFontMetricsF>(painter.font(), painter.device());
+        }
+        QString text = it.text;
+        if (it.pageVars)
+            text.replace(u"[pages]"_s, pageCnt).replace(u"[page]"_s, pageNo);
+        if (it.wrap) {
+            painter.drawText(r, int(it.align) | Qt::TextWordWrap, text);
+        } else {
+            // A text wider than its cell is cut with an ellipsis instead of running into the next one.
+            if (metrics->horizontalAdvance(text) > r.width())
+                text = metrics->elidedText(text, Qt::ElideRight, r.width());
+            painter.drawText(r, int(it.align) | Qt::TextSingleLine, text);
+        }
+    }
+}
+
+QImage CReportDocument::pageImage(int page, double dpi) const
+{
+    const double k = dpi / 25.4;
+    QImage img(QSize(qRound(pageWidth * k), qRound(pageHeight * k)), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintPage(page, p, dpi);
+    return img;
+}
+
+void CReportDocument::paintAll(QPagedPaintDevice &device, double dpi, int from, int to) const
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw CKolvaryException(u"Zostavu nemožno začať kresliť"_s, u"CReportDocument"_s);
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            device.newPage();
+        paintPage(i, painter, dpi);
+    }
+    if (!painter.end())
+        throw CKolvaryException(u"Zostavu nemožno dokončiť"_s, u"CReportDocument"_s);
+}
+
+void CReportDocument::writePdf(const QString &fileName, const QString &title) const
+{
+    {
+        QFile probe(fileName);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw CKolvaryException(u"Súbor %1 nemožno zapísať: %2"_s.arg(fileName, probe.errorString()),
+                                    u"CReportDocument"_s);
+    }
+    QPdfWriter writer(fileName);
+    writer.setResolution(600);
+    writer.setTitle(title);
+    writer.setCreator(u"Kolvary"_s);
+    writer.setPageSize(QPageSize(QSizeF(std::min(pageWidth, pageHeight), std::max(pageWidth, pageHeight)),
+                                 QPageSize::Millimeter));
+    writer.setPageOrientation(orientation == CReportTemplate::Orientation::Landscape ? QPageLayout::Landscape
+                                                                                      : QPageLayout::Portrait);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    paintAll(writer, writer.resolution(), 0, int(pages.size()) - 1);
+}
+
+void CReportDocument::print(QPrinter &printer) const
+{
+    printer.setFullPage(true);
+    printer.setPageOrientation(orientation == CReportTemplate::Orientation::Landscape ? QPageLayout::Landscape
+                                                                                       : QPageLayout::Portrait);
+    int from = 0, to = int(pages.size()) - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(0, printer.fromPage() - 1);
+        to = std::min(to, printer.toPage() > 0 ? printer.toPage() - 1 : to);
+    }
+    if (from > to)
+        return;
+    paintAll(printer, printer.resolution(), from, to);
+}
+
+QString CReportDocument::pageText(int page) const
+{
+    if (page < 0 || page >= pages.size())
+        return {};
+    // Items of one band instance form a line; within it, left to right.
+    std::map<std::pair<int, double>, std::map<double, QString>> lines;
+    for (const CReportItem &it : pages[page].items) {
+        QString text = it.text;
+        if (it.kind == CReportItem::Kind::Rich) {
+            if (const QTextDocument *doc = richTexts.value(it.rich).get())
+                text = doc->toPlainText();
+        }
+        if (text.isEmpty())
+            continue;
+        if (it.pageVars)
+            text.replace(u"[pages]"_s, QString::number(pages.size())).replace(u"[page]"_s, QString::number(page + 1));
+        QString &slot = lines[{it.line, it.rect.top()}][it.rect.left()];
+        slot += text;
+    }
+    QStringList out;
+    for (const auto &[key, cells] : lines) {
+        QStringList parts;
+        for (const auto &[x, t] : cells)
+            parts << t;
+        out << parts.join(u' ');
+    }
+    return out.join(u'\n');
+}

@@ -1,0 +1,287 @@
+#include "CReportLayout.h"
+
+#include "CReportWalker.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+quint8 borderBits(const QString &b)
+{
+    quint8 bits = 0;
+    for (QChar c : b) {
+        if (c == u'l')
+            bits |= CReportItem::Left;
+        else if (c == u't')
+            bits |= CReportItem::Top;
+        else if (c == u'r')
+            bits |= CReportItem::Right;
+        else if (c == u'b')
+            bits |= CReportItem::Bottom;
+    }
+    return bits;
+}
+
+// The device the rich texts are laid out on: fixed, so a layout never depends on the screen.
+QPaintDevice *richDevice()
+{
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(CReportDocument::richDpi() / 0.0254);
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return &device;
+}
+
+constexpr double kPxPerMm = CReportDocument::richDpi() / 25.4;
+
+// The lowest place at or above limit (document pixels) where the document can be cut without cutting a
+// line in two; from when no line starts below it (a line taller than the page is cut where it must be).
+double cutAbove(const QTextDocument &doc, double from, double limit)
+{
+    double cut = limit;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QRectF br = doc.documentLayout()->blockBoundingRect(b);
+        if (br.bottom() <= from || br.top() >= limit)
+            continue;
+        const QTextLayout *tl = b.layout();
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            const double top = br.top() + line.y();
+            const double bottom = top + line.height();
+            if (top < limit && bottom > limit && top > from)
+                cut = std::min(cut, top);
+        }
+    }
+    return cut;
+}
+
+class Layout : public CReportWalker::Visitor {
+public:
+    Layout(const CReportTemplate &t, const CReportData &data) : m_t(t), m_walker(t, data)
+    {
+        m_doc.pageWidth = t.pageWidth;
+        m_doc.pageHeight = t.pageHeight;
+        m_doc.marginLeft = t.marginLeft;
+        m_doc.marginTop = t.marginTop;
+        m_doc.marginRight = t.marginRight;
+        m_doc.marginBottom = t.marginBottom;
+        m_doc.orientation = t.orientation;
+        m_doc.fontFamily = t.fontFamily;
+        m_pageHeader = t.band(CReportBand::Type::PageHeader);
+        m_pageFooter = t.band(CReportBand::Type::PageFooter);
+        m_bottom = t.pageHeight - t.marginBottom - (m_pageFooter ? m_pageFooter->height : 0);
+    }
+
+    CReportDocument run()
+    {
+        startPage();
+        m_walker.walk(*this);
+        finishPage();
+        // Now that the number of pages is known, "[pages]" can be filled in by the painters.
+        return std::move(m_doc);
+    }
+
+    void band(const CReportBand &b, const CReportWalker::Context &ctx) override
+    {
+        // The title is placed by the first page itself.
+        if (b.type == CReportBand::Type::Title)
+            return;
+        if (b.type == CReportBand::Type::Data && b.newPage) {
+            if (m_seen[b.dataset])
+                newPage();
+            m_seen[b.dataset] = true;
+        }
+        place(b, ctx);
+    }
+
+    void groupBegin(int dataset, const CReportWalker::Context &ctx) override
+    {
+        const CReportBand *h = m_t.band(CReportBand::Type::Header, dataset);
+        m_open << Open{dataset, h && h->repeat ? h : nullptr, ctx};
+    }
+
+    void groupEnd(int dataset) override
+    {
+        if (!m_open.isEmpty() && m_open.last().dataset == dataset)
+            m_open.removeLast();
+    }
+
+private:
+    struct Open {
+        int dataset;
+        const CReportBand *repeatHeader;
+        CReportWalker::Context ctx;
+    };
+
+    CReportPage &page() { return m_doc.pages.last(); }
+
+    void startPage()
+    {
+        m_doc.pages << CReportPage{};
+        m_line = 0;
+        m_y = m_t.marginTop;
+        m_pageHasBody = false;
+        if (m_doc.pages.size() == 1) {
+            if (const CReportBand *title = m_t.band(CReportBand::Type::Title)) {
+                put(*title, {}, m_y, 0, title->height);
+                m_y += title->height;
+            }
+        }
+        if (m_pageHeader) {
+            put(*m_pageHeader, {}, m_y, 0, m_pageHeader->height);
+            m_y += m_pageHeader->height;
+        }
+        // Column captions of the groups still running continue on the new page.
+        for (const Open &o : std::as_const(m_open))
+            if (o.repeatHeader && m_doc.pages.size() > 1) {
+                put(*o.repeatHeader, o.ctx, m_y, 0, o.repeatHeader->height);
+                m_y += o.repeatHeader->height;
+            }
+        m_bodyTop = m_y;
+    }
+
+    void finishPage()
+    {
+        if (m_pageFooter)
+            put(*m_pageFooter, {}, m_t.pageHeight - m_t.marginBottom - m_pageFooter->height, 0, m_pageFooter->height);
+    }
+
+    void newPage()
+    {
+        finishPage();
+        startPage();
+    }
+
+    void place(const CReportBand &b, const CReportWalker::Context &ctx)
+    {
+        // A band with rich text grows to hold it, and may flow over several pages.
+        const CReportCell *rich = nullptr;
+        for (const CReportCell &c : b.cells)
+            if (c.kind == CReportCell::Kind::RichText)
+                rich = &c;
+        if (!rich) {
+            if (m_y + b.height > m_bottom + 1e-9 && m_y > m_bodyTop + 1e-9)
+                newPage();
+            put(b, ctx, m_y, 0, b.height);
+            m_y += b.height;
+            return;
+        }
+        placeRich(b, *rich, ctx);
+    }
+
+    void placeRich(const CReportBand &b, const CReportCell &cell, const CReportWalker::Context &ctx)
+    {
+        auto doc = std::make_shared<QTextDocument>();
+        doc->documentLayout()->setPaintDevice(richDevice());
+        QFont f(m_t.fontFamily);
+        f.setPointSizeF(cell.font.size);
+        f.setBold(cell.font.bold);
+        f.setItalic(cell.font.italic);
+        doc->setDefaultFont(f);
+        doc->setDocumentMargin(0);
+        const QString text = m_walker.cellText(cell, b, ctx);
+        if (Qt::mightBeRichText(text))
+            doc->setHtml(text);
+        else
+            doc->setPlainText(text);
+        const double width = cell.w > 0 ? cell.w : m_t.contentWidth() - cell.x;
+        doc->setTextWidth(width * kPxPerMm);
+        const int index = int(m_doc.richTexts.size());
+        m_doc.richTexts << doc;
+        const double total = doc->size().height(); // document pixels
+
+        if (m_y + b.height > m_bottom + 1e-9 && m_y > m_bodyTop + 1e-9)
+            newPage();
+        double done = 0;
+        bool first = true;
+        for (;;) {
+            const double top = first ? cell.y : 0;
+            const double room = std::max(0.0, (m_bottom - m_y - top) * kPxPerMm);
+            double cut = std::min(total, done + room);
+            if (cut < total)
+                cut = cutAbove(*doc, done, cut);
+            if (cut <= done + 0.01 && total > done) { // not even one line fits here
+                if (m_y > m_bodyTop + 1e-9) {
+                    newPage();
+                    continue;
+                }
+                cut = std::min(total, done + std::max(room, 1.0)); // a line taller than the page
+            }
+            const double sliceMm = (cut - done) / kPxPerMm;
+            if (first)
+                put(b, ctx, m_y, &cell, std::max(b.height, top + sliceMm));
+            CReportItem it;
+            it.kind = CReportItem::Kind::Rich;
+            it.rich = index;
+            it.richOffset = done / kPxPerMm;
+            it.line = m_line - (first ? 1 : 0);
+            it.rect = QRectF(m_t.marginLeft + cell.x, m_y + top, width, sliceMm);
+            page().items << it;
+            if (!first)
+                ++m_line;
+            m_y += std::max(first ? b.height : 0.0, top + sliceMm);
+            done = cut;
+            first = false;
+            if (done >= total - 0.5)
+                break;
+            newPage();
+        }
+    }
+
+    // Places the band's cells at y (all but the one skipped).
+    void put(const CReportBand &b, const CReportWalker::Context &ctx, double y, const CReportCell *skip, double height)
+    {
+        CReportPage &p = page();
+        for (const CReportCell &c : b.cells) {
+            if (&c == skip || c.kind == CReportCell::Kind::RichText)
+                continue;
+            CReportItem it;
+            it.line = m_line;
+            it.border = borderBits(c.border);
+            it.rect = QRectF(m_t.marginLeft + c.x, y + c.y, c.w, c.h > 0 ? c.h : height - c.y);
+            if (c.kind == CReportCell::Kind::Line) {
+                it.kind = CReportItem::Kind::Line;
+                p.items << it;
+                continue;
+            }
+            it.text = m_walker.cellText(c, b, ctx);
+            if (it.text.isEmpty() && !it.border)
+                continue;
+            it.font = quint16(m_doc.fontIndex(c.font));
+            it.align = c.align;
+            it.wrap = c.wrap;
+            it.pageVars = c.kind == CReportCell::Kind::Text && it.text.contains(u'[')
+                && (it.text.contains(u"[page]"_s) || it.text.contains(u"[pages]"_s));
+            p.items << it;
+        }
+        ++m_line;
+        m_pageHasBody = true;
+    }
+
+    const CReportTemplate &m_t;
+    CReportWalker m_walker;
+    CReportDocument m_doc;
+    const CReportBand *m_pageHeader = nullptr;
+    const CReportBand *m_pageFooter = nullptr;
+    QList<Open> m_open;
+    bool m_seen[5] = {false, false, false, false, false};
+    bool m_pageHasBody = false;
+    double m_y = 0, m_bottom = 0, m_bodyTop = 0;
+    int m_line = 0;
+};
+
+} // namespace
+
+CReportDocument CReportLayout::layout(const CReportTemplate &t, const CReportData &data)
+{
+    return Layout(t, data).run();
+}

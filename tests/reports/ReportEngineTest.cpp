@@ -1,0 +1,303 @@
+#include "CKolvaryException.h"
+#include "CReportCsvWriter.h"
+#include "CReportDocument.h"
+#include "CReportLayout.h"
+#include "CReportTemplate.h"
+#include "CReportWalker.h"
+#include "CRtfWriter.h"
+#include "PdfText.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray csvOf(const CReportTemplate &t, const CReportData &data)
+{
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    CReportCsvWriter::write(t, data, buf);
+    return buf.data();
+}
+
+// Contracts (1), their places (2), their periods (3) and the payments of each period (4, under 3).
+const char *kMasterDetail = R"({
+  "page": {"margins": 10},
+  "bands": [
+    {"type": "pageHeader", "height": 6, "cells": [{"x": 0, "w": 40, "text": "Zmluva"}, {"x": 40, "w": 60, "text": "Nájomník"}]},
+    {"type": "data", "dataset": 1, "height": 5, "cells": [{"x": 0, "w": 40, "field": "Cislo"}, {"x": 40, "w": 60, "field": "Meno"}]},
+    {"type": "data", "dataset": 2, "key": "zmID", "height": 5, "cells": [{"x": 5, "w": 40, "field": "Miesto"}]},
+    {"type": "data", "dataset": 3, "key": "zmID", "height": 5, "cells": [{"x": 5, "w": 40, "field": "Od", "format": "date"}]},
+    {"type": "data", "dataset": 4, "parent": 3, "key": "lhID", "height": 5,
+     "cells": [{"x": 10, "w": 30, "field": "Suma", "format": "money", "align": "right"}]},
+    {"type": "footer", "dataset": 4, "height": 5, "cells": [{"x": 10, "w": 30, "type": "sum", "field": "Suma", "align": "right"}]},
+    {"type": "summary", "height": 5, "cells": [{"x": 0, "w": 40, "text": "Spolu zmlúv:"}, {"x": 40, "w": 20, "type": "count"}]}
+  ]})";
+
+CReportData masterDetailData()
+{
+    CReportData d;
+    d.dataset(1) = CReportDataset({u"zmID"_s, u"Cislo"_s, u"Meno"_s});
+    d.dataset(1).appendRow({1, u"1/2010"_s, u"Ján Novák"_s});
+    d.dataset(1).appendRow({2, u"2/2011"_s, u"Firma; s.r.o."_s});
+    d.dataset(1).appendRow({3, u"3/2012"_s, u"Eva \"Malá\""_s});
+    d.dataset(2) = CReportDataset({u"zmID"_s, u"Miesto"_s});
+    d.dataset(2).appendRow({2, u"B/2/5"_s});
+    d.dataset(2).appendRow({1, u"A/1/1"_s});
+    d.dataset(2).appendRow({1, u"A/1/2"_s});
+    d.dataset(3) = CReportDataset({u"lhID"_s, u"zmID"_s, u"Od"_s});
+    d.dataset(3).appendRow({10, 1, QDate(2010, 5, 1)});
+    d.dataset(3).appendRow({11, 2, u"2011-01-01"_s});
+    d.dataset(4) = CReportDataset({u"lhID"_s, u"Suma"_s});
+    d.dataset(4).appendRow({10, 12.5});
+    d.dataset(4).appendRow({11, 7});
+    d.dataset(4).appendRow({10, -2.25});
+    // A payment whose period belongs to no listed contract.
+    d.dataset(4).appendRow({99, 1000});
+    return d;
+}
+
+} // namespace
+
+TEST(ReportTemplate, RejectsFaultyTemplates)
+{
+    const struct {
+        const char *json;
+        const char *why;
+    } cases[] = {
+        {"{", "JSON"},
+        {R"({"bands": [{"type": "middle"}]})", "druh pásu"},
+        {R"({"bands": [{"type": "data", "dataset": 5}]})", "dátová sada 5"},
+        {R"({"bands": [{"type": "data"}, {"type": "data", "dataset": 2}]})", "bez kľúča"},
+        {R"({"bands": [{"type": "data"}, {"type": "data", "dataset": 3, "parent": 2, "key": "k"}]})", "bez nadradeného"},
+        {R"({"bands": [{"type": "data", "cells": [{"type": "sum"}]}]})", "bez poľa"},
+        {R"({"bands": [{"type": "data", "cells": [{"field": "a", "format": "percent"}]}]})", "formát"},
+        {R"({"bands": [{"type": "data", "height": 400}]})", "výška pásu"},
+        {R"({"bands": [{"type": "data"}, {"type": "data"}]})", "dva dátové pásy"},
+    };
+    for (const auto &c : cases) {
+        try {
+            CReportTemplate::parse(c.json);
+            ADD_FAILURE() << "accepted: " << c.json;
+        } catch (const CKolvaryException &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.why))) << qPrintable(e.message());
+        }
+    }
+}
+
+TEST(ReportTemplate, LandscapeTurnsThePage)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({"page": {"orientation": "landscape", "margins": 15}})");
+    EXPECT_EQ(t.pageWidth, 297);
+    EXPECT_EQ(t.pageHeight, 210);
+    EXPECT_EQ(t.contentWidth(), 267);
+}
+
+TEST(ReportWalker, FormatsValues)
+{
+    using F = CReportCell::Format;
+    const struct {
+        QVariant value;
+        F format;
+        const char *text;
+    } cases[] = {
+        {QDate(2009, 1, 1), F::Date, "01.01.2009"},
+        {u"2024-09-30"_s, F::Date, "30.09.2024"},
+        {u"2024-09-30 13:05:00"_s, F::Date, "30.09.2024"},
+        {u"05.03.2011"_s, F::Date, "05.03.2011"},
+        {QDate(2011, 3, 5), F::None, "05.03.2011"},
+        {1234.5, F::Money, "1234,50"},
+        {-0.004, F::Money, "0,00"},
+        {-60, F::Money, "-60,00"},
+        {u"12.345"_s, F::Money, "12,35"},
+        {u"12,5"_s, F::Money, "12,50"},
+        {u"abc"_s, F::Money, "abc"},
+        {2.6, F::Integer, "3"},
+        {QVariant(), F::Money, ""},
+        {u"Hlavná"_s, F::None, "Hlavná"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CReportWalker::formatValue(c.value, c.format), QString::fromUtf8(c.text))
+            << qPrintable(c.value.toString());
+}
+
+TEST(ReportCsv, DetailsOnlyUnderTheirOwnMasterRow)
+{
+    const CReportTemplate t = CReportTemplate::parse(kMasterDetail);
+    const QByteArray expected = "Zmluva;Nájomník\r\n"
+                                "1/2010;Ján Novák\r\n"
+                                "A/1/1\r\n"
+                                "A/1/2\r\n"
+                                "01.05.2010\r\n"
+                                "12,50\r\n"
+                                "-2,25\r\n"
+                                "10,25\r\n"
+                                "2/2011;\"Firma; s.r.o.\"\r\n"
+                                "B/2/5\r\n"
+                                "01.01.2011\r\n"
+                                "7,00\r\n"
+                                "7,00\r\n"
+                                "3/2012;\"Eva \"\"Malá\"\"\"\r\n"
+                                "Spolu zmlúv:;3\r\n";
+    EXPECT_EQ(csvOf(t, masterDetailData()), expected);
+}
+
+TEST(ReportLayout, LongReportBreaksPagesWithHeaderAndFooterOnEach)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [
+        {"type": "title", "height": 20, "cells": [{"w": 190, "h": 10, "text": "[caption]", "font": {"size": 14, "bold": true}}]},
+        {"type": "pageHeader", "height": 7, "cells": [{"w": 30, "text": "Číslo"}, {"x": 30, "w": 60, "text": "Meno"}]},
+        {"type": "data", "height": 5, "cells": [{"w": 30, "field": "n"}, {"x": 30, "w": 60, "field": "meno"}]},
+        {"type": "pageFooter", "height": 6, "cells": [{"w": 100, "text": "[pata]"}, {"x": 150, "w": 40, "text": "Strana [page] z [pages]", "align": "right"}]}
+      ]})");
+    CReportData data;
+    data.variables = {{u"caption"_s, u"Zoznam"_s}, {u"pata"_s, u"Vytvorené v programe"_s}};
+    data.dataset(1) = CReportDataset({u"n"_s, u"meno"_s});
+    for (int i = 1; i <= 2000; ++i)
+        data.dataset(1).appendRow({i, u"Meno %1"_s.arg(i)});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    // 277 mm of page less 6 of footer and 7 of header: 52 rows a page, the first page 48 under its title.
+    const int expectedPages = 1 + (2000 - 48 + 51) / 52;
+    ASSERT_EQ(doc.pageCount(), expectedPages);
+    int rows = 0;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QStringList lines = doc.pageText(p).split(u'\n');
+        EXPECT_EQ(lines.first(), p == 0 ? u"Zoznam"_s : u"Číslo Meno"_s) << p;
+        EXPECT_EQ(lines.last(), u"Vytvorené v programe Strana %1 z %2"_s.arg(p + 1).arg(expectedPages)) << p;
+        rows += int(lines.size()) - (p == 0 ? 3 : 2);
+        // Nothing runs into the footer.
+        for (const CReportItem &it : doc.pages[p].items)
+            EXPECT_LE(it.rect.bottom(), 297 - 10 + 1e-6);
+    }
+    EXPECT_EQ(rows, 2000);
+    EXPECT_TRUE(doc.pageText(doc.pageCount() - 1).contains(u"2000 Meno 2000"_s));
+}
+
+TEST(ReportLayout, RepeatingHeaderFollowsItsGroupOntoTheNextPage)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [
+        {"type": "data", "height": 10, "cells": [{"w": 50, "field": "c"}]},
+        {"type": "header", "dataset": 2, "repeat": true, "height": 5, "cells": [{"w": 50, "text": "Platby"}]},
+        {"type": "data", "dataset": 2, "key": "c", "height": 5, "cells": [{"w": 50, "field": "p"}]}
+      ]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"c"_s});
+    data.dataset(1).appendRow({u"A"_s});
+    data.dataset(1).appendRow({u"B"_s});
+    data.dataset(2) = CReportDataset({u"c"_s, u"p"_s});
+    for (int i = 0; i < 60; ++i)
+        data.dataset(2).appendRow({u"A"_s, i});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_TRUE(doc.pageText(1).startsWith(u"Platby\n"_s));
+    // B has no rows, so neither its header.
+    EXPECT_TRUE(doc.pageText(1).endsWith(u"59\nB"_s)) << qPrintable(doc.pageText(1));
+}
+
+TEST(ReportLayout, EmptyTemplateGivesOneEmptyPage)
+{
+    const CReportDocument doc = CReportLayout::layout(CReportTemplate::emptyPage(), CReportData{});
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_TRUE(doc.pages[0].items.isEmpty());
+}
+
+TEST(ReportLayout, NewPageRowsStartEachOnTheirOwnPage)
+{
+    const CReportTemplate t = CReportTemplate::parse(
+        R"({"bands": [{"type": "data", "newPage": true, "height": 5, "cells": [{"w": 50, "field": "c"}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"c"_s});
+    for (const char *c : {"a", "b", "c"})
+        data.dataset(1).appendRow({QString::fromLatin1(c)});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_EQ(doc.pageCount(), 3);
+    EXPECT_EQ(doc.pageText(2), u"c"_s);
+}
+
+TEST(ReportLayout, RichTextFlowsOverPagesWithoutCuttingALine)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [
+        {"type": "pageFooter", "height": 6, "cells": [{"w": 50, "text": "[page]/[pages]"}]},
+        {"type": "data", "newPage": true, "height": 20,
+         "cells": [{"w": 20, "field": "c"}, {"type": "richtext", "y": 8, "w": 190, "field": "letter"}]}
+      ]})");
+    QString html = u"<p><b>Vážený pán</b></p>"_s;
+    for (int i = 1; i <= 150; ++i)
+        html += u"<p>Odsek %1 listu, ktorý sa nezmestí na jednu stranu.</p>"_s.arg(i);
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"c"_s, u"letter"_s});
+    data.dataset(1).appendRow({u"Z1"_s, html});
+    data.dataset(1).appendRow({u"Z2"_s, u"Krátky list"_s});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_GE(doc.pageCount(), 3);
+    ASSERT_EQ(doc.richTexts.size(), 2);
+    // The first letter's slices follow one another without a gap and end before the footer.
+    double covered = 0;
+    int slices = 0;
+    for (int p = 0; p + 1 < doc.pageCount(); ++p)
+        for (const CReportItem &it : doc.pages[p].items)
+            if (it.kind == CReportItem::Kind::Rich && it.rich == 0) {
+                EXPECT_NEAR(it.richOffset, covered, 1e-6);
+                covered += it.rect.height();
+                EXPECT_LE(it.rect.bottom(), 297 - 10 - 6 + 1e-6);
+                ++slices;
+            }
+    EXPECT_EQ(slices, doc.pageCount() - 1);
+    EXPECT_NEAR(covered * CReportDocument::richDpi() / 25.4, doc.richTexts[0]->size().height(), 1);
+    // The second letter starts on a page of its own.
+    EXPECT_TRUE(doc.pageText(doc.pageCount() - 1).startsWith(u"Z2\nKrátky list"_s)) << qPrintable(doc.pageText(doc.pageCount() - 1));
+    // Each cut falls between lines: every paragraph's text is on exactly one page.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"list.pdf"_s);
+    doc.writePdf(pdf);
+    const QString text = PdfText::text(pdf);
+    for (int i : {1, 40, 75, 150})
+        EXPECT_EQ(text.count(u"Odsek %1 listu,"_s.arg(i)), 1) << i;
+    EXPECT_EQ(PdfText::pageCount(pdf), doc.pageCount());
+}
+
+TEST(ReportPdf, PdfHoldsTheTextsAndPages)
+{
+    const CReportTemplate t = CReportTemplate::parse(kMasterDetail);
+    const CReportDocument doc = CReportLayout::layout(t, masterDetailData());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"z.pdf"_s);
+    doc.writePdf(pdf, u"Zostava"_s);
+    EXPECT_EQ(PdfText::pageCount(pdf), 1);
+    const QString text = PdfText::text(pdf);
+    for (const QString &s : {u"Nájomník"_s, u"Ján Novák"_s, u"A/1/2"_s, u"10,25"_s, u"Spolu zmlúv:"_s})
+        EXPECT_TRUE(text.contains(s)) << qPrintable(s) << "\n" << qPrintable(text);
+    EXPECT_THROW(doc.writePdf(dir.filePath(u"missing/z.pdf"_s)), CKolvaryException);
+}
+
+TEST(ReportRtf, TablesPagesAndEscapes)
+{
+    EXPECT_EQ(CRtfWriter::escape(u"a{b}\\č\n"_s), QByteArray("a\\{b\\}\\\\\\u269?\\line "));
+    EXPECT_EQ(CRtfWriter::escape(u"€"_s), QByteArray("\\u8364?"));
+    EXPECT_EQ(CRtfWriter::escape(QString(QChar(0xFFFD))), QByteArray("\\u-3?"));
+
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [{"type": "data", "height": 100, "cells": [{"w": 40, "field": "c", "border": "b"}, {"x": 50, "w": 30, "field": "n", "format": "money", "align": "right"}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"c"_s, u"n"_s});
+    data.dataset(1).appendRow({u"Šťastný"_s, 5});
+    data.dataset(1).appendRow({u"B"_s, 6});
+    data.dataset(1).appendRow({u"C"_s, 7});
+    const QByteArray rtf = CRtfWriter::toRtf(CReportLayout::layout(t, data));
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.endsWith("}\n"));
+    EXPECT_EQ(rtf.count("\\page\n"), 1); // two rows of 100 mm on the first page, the third on the second
+    EXPECT_EQ(rtf.count("\\row\n"), 3);
+    EXPECT_TRUE(rtf.contains("\\u352?\\u357?astn\\u253?")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\clbrdrb\\brdrs\\brdrw10\\cellx2268\\cellx2835\\cellx4535")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\qr\\plain\\fs16\\b0\\i0 5,00\\cell")) << rtf.constData();
+    EXPECT_EQ(rtf.count('{'), rtf.count('}') );
+}
