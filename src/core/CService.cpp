@@ -6,7 +6,6 @@
 #include "CKolvaryException.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
@@ -14,23 +13,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QLocale>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QNetworkInterface>
-#include <QPainter>
-#include <QPolygon>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QSqlRecord>
-#include <QStyle>
 #include <QSysInfo>
-#include <QTableView>
 #include <QUrl>
 
 #include <cmath>
@@ -653,47 +643,9 @@ bool CService::processExists(const QString &exeFileName)
     return false;
 }
 
-QWidget *CService::FindWindowExtd(const QString &partialTitle)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->windowTitle().contains(partialTitle, Qt::CaseInsensitive))
-            return w;
-    return nullptr;
-}
 
-bool CService::IsFormOpen(const QString &formName)
-{
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    return std::any_of(widgets.begin(), widgets.end(), [&](QWidget *w) { return w->objectName() == formName; });
-}
 
-bool CService::IsMDIChildOpen(const QString &formName, const QString &mdiChildName)
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() != formName)
-            continue;
-        for (QMdiArea *area : w->findChildren<QMdiArea *>())
-            for (QMdiSubWindow *sub : area->subWindowList())
-                if (sub->objectName() == mdiChildName || (sub->widget() && sub->widget()->objectName() == mdiChildName))
-                    return true;
-    }
-    return false;
-}
 
-bool CService::GetProcessMemorySize(const QString &windowTitle, qint64 &memSize)
-{
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    if (std::none_of(widgets.begin(), widgets.end(), [&](QWidget *w) { return w->windowTitle() == windowTitle; }))
-        return false;
-    memSize = 0;
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (statm.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> fields = statm.readAll().split(' ');
-        if (fields.size() > 1)
-            memSize = fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
-    }
-    return true;
-}
 
 // ------------------------------------------------------------------------------ Network and names
 
@@ -808,71 +760,9 @@ QStringList CService::VersionInformation(const QList<int> &keys)
 
 // ------------------------------------------------------------------------------ Grids and data sets
 
-void CService::SetDBGridColumn(const QStringList &titles, QTableView *grid)
-{
-    QAbstractItemModel *model = grid->model();
-    QFont bold = grid->horizontalHeader()->font();
-    bold.setBold(true);
-    grid->horizontalHeader()->setFont(bold);
-    const QFontMetrics metrics(grid->font());
-    for (int i = 0; i < titles.size(); ++i) {
-        if (!model || i >= model->columnCount())
-            throw CKolvaryException(
-                CExceptionTrail::wrapMarkerFirst(CKolvaryException(QStringLiteral("List index out of bounds (%1)").arg(i),
-                                                                   QStringLiteral("EListError")),
-                                                 QStringLiteral("CService.SetDBGridColumn"))
-                    .message()
-                + QLatin1Char(' ') + titles.at(i));
-        model->setHeaderData(i, Qt::Horizontal, titles.at(i));
-        const int width = metrics.horizontalAdvance(titles.at(i));
-        grid->setColumnWidth(i, width + width / 2);
-    }
-}
 
-void CService::AdjustColumnWidths(QTableView *grid)
-{
-    QList<int> columns;
-    const QAbstractItemModel *model = grid->model();
-    for (int c = 0; model && c < model->columnCount(); ++c)
-        if (!grid->isColumnHidden(c))
-            columns << c;
-    if (columns.isEmpty())
-        return;
-    int sum = 0;
-    for (int c : columns)
-        sum += grid->columnWidth(c);
-    int available = grid->width() - 2 * grid->frameWidth() - grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
-    if (grid->verticalHeader()->isVisible())
-        available -= grid->verticalHeader()->width();
-    const int n = static_cast<int>(columns.size());
-    if (sum < available) {
-        const int grow = (available - sum) / n;
-        for (int c : columns)
-            grid->setColumnWidth(c, grid->columnWidth(c) + grow);
-    } else if (sum > available) {
-        const int over = sum - available;
-        const int shrink = over / n + (over % n ? 1 : 0);
-        for (int c : columns)
-            grid->setColumnWidth(c, std::max(0, grid->columnWidth(c) - shrink));
-    }
-}
 
-QPolygon CService::sortTriangle(const QRect &rect)
-{
-    const int b = rect.height() / 3;
-    const int top = rect.top();
-    const int right = rect.right();
-    return QPolygon({QPoint(right - b, top + b), QPoint(right - 3 * b, top + b), QPoint(right - 2 * b, top + 3 * b)});
-}
 
-void CService::drawdbgridheaderTriangle(QPainter *painter, const QRect &rect)
-{
-    painter->save();
-    painter->setPen(Qt::red);
-    painter->setBrush(Qt::red);
-    painter->drawPolygon(sortTriangle(rect));
-    painter->restore();
-}
 
 QString CService::getDataSetValue(const QString &colName, const QSqlRecord &record)
 {
@@ -904,18 +794,4 @@ QVariant CService::getNextRowOnDeleting(const QAbstractItemModel *model, int row
     return model->index(target, idColumn).data();
 }
 
-int CService::GetWidthText(const QString &text, const QFont &font)
-{
-    return QFontMetrics(font).horizontalAdvance(text);
-}
 
-QString CService::strFillWithSpaceByFont(const QString &str, int strLength, const QFont &font)
-{
-    const QFontMetrics metrics(font);
-    if (metrics.horizontalAdvance(QLatin1Char(' ')) <= 0)
-        return str;
-    QString result = str;
-    while (metrics.horizontalAdvance(result) < strLength)
-        result += QLatin1Char(' ');
-    return result;
-}

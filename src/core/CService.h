@@ -8,17 +8,11 @@
 #include <QVariant>
 
 class QAbstractItemModel;
-class QFont;
-class QPainter;
-class QPolygon;
-class QRect;
 class QSqlRecord;
-class QTableView;
-class QWidget;
 
 // The program's utility services: dates and formats, rounding and money, lease-period tests, text
-// helpers, files and processes, names, versions and grid columns. No state; every member is static
-// and may be called from any thread (the widget helpers only from the main thread).
+// helpers, files and processes, names, versions and data sets. No state; every member is static
+// and may be called from any thread. The helpers that need windows live in CWindowService.
 //
 // Formats are fixed and independent of the system locale: dates "dd.MM.yyyy", numbers with "." as
 // the decimal point and no group separator.
@@ -146,18 +140,12 @@ public:
     static QString getPath(int nthFromRight, const QString &path);
     static QString getConnectName(const QString &connPath);
 
-    // --- Processes and windows ---------------------------------------------------------------------
+    // --- Processes ---------------------------------------------------------------------
     // Starts fileName (a program, or a document opened with the desktop's application). With wait,
     // waits while the event loop keeps running and returns the exit code; else 0. -1 when it cannot
     // be started or did not end normally.
     static int ShellExec(const QString &fileName, const QString &params, const QString &workingDir, bool wait);
     static bool processExists(const QString &exeFileName);
-    // The program's own windows (other programs' windows are not visible to it here).
-    static QWidget *FindWindowExtd(const QString &partialTitle);
-    static bool IsFormOpen(const QString &formName);
-    static bool IsMDIChildOpen(const QString &formName, const QString &mdiChildName);
-    // The program's resident memory in bytes when one of its windows has that title.
-    static bool GetProcessMemorySize(const QString &windowTitle, qint64 &memSize);
 
     // --- Network and names -----------------------------------------------------------------------
     static QString getLocalIP();
@@ -177,18 +165,9 @@ public:
     // One line per requested key with a value: label padded to 14 + " = " + value, sorted.
     static QStringList VersionInformation(const QList<int> &keys);
 
-    // --- Grids and data sets ---------------------------------------------------------------------
-    // Column i gets title i, a bold header font and the title's width plus half of it.
-    static void SetDBGridColumn(const QStringList &titles, QTableView *grid);
-    // Spreads the view's width over its columns.
-    static void AdjustColumnWidths(QTableView *grid);
-    // The red triangle painted in the header of a sort column, within the header rectangle.
-    static QPolygon sortTriangle(const QRect &rect);
-    static void drawdbgridheaderTriangle(QPainter *painter, const QRect &rect);
+    // --- Data sets ---------------------------------------------------------------------
     // The value of a column as text ("" for NULL); throws when the record has no such column.
     static QString getDataSetValue(const QString &colName, const QSqlRecord &record);
     // The ID to go to after row is deleted: the next row's, or the previous one's for the last row.
     static QVariant getNextRowOnDeleting(const QAbstractItemModel *model, int row, int idColumn);
-    static int GetWidthText(const QString &text, const QFont &font);
-    static QString strFillWithSpaceByFont(const QString &str, int strLength, const QFont &font);
 };

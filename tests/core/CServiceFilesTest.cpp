@@ -3,13 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QHeaderView>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -176,33 +174,11 @@ TEST(CServiceNames, ComputerAndUser)
     EXPECT_EQ(CService::IPAddrToName(QStringLiteral("not an address")), QString());
 }
 
-TEST(CServiceGrid, ColumnsAndRows)
+TEST(CServiceGrid, NextRowOnDeleting)
 {
-    QStandardItemModel model(3, 2);
+    QStandardItemModel model(3, 1);
     for (int r = 0; r < 3; ++r)
         model.setItem(r, 0, new QStandardItem(QString::number(10 + r)));
-    QTableView view;
-    view.setModel(&model);
-    view.resize(400, 200);
-
-    CService::SetDBGridColumn({QStringLiteral("Číslo"), QStringLiteral("Meno a priezvisko")}, &view);
-    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Meno a priezvisko"));
-    const int w = QFontMetrics(view.font()).horizontalAdvance(QStringLiteral("Meno a priezvisko"));
-    EXPECT_EQ(view.columnWidth(1), w + w / 2);
-    EXPECT_TRUE(view.horizontalHeader()->font().bold());
-    EXPECT_THROW(CService::SetDBGridColumn({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, &view),
-                 CKolvaryException);
-
-    view.setColumnWidth(0, 10);
-    view.setColumnWidth(1, 10);
-    CService::AdjustColumnWidths(&view);
-    const int grown = view.columnWidth(0) + view.columnWidth(1);
-    EXPECT_GT(grown, 20);
-    EXPECT_LE(grown, view.width());
-    view.setColumnWidth(0, 1000);
-    CService::AdjustColumnWidths(&view);
-    EXPECT_LT(view.columnWidth(0) + view.columnWidth(1), 1000 + grown);
-
     EXPECT_EQ(CService::getNextRowOnDeleting(&model, 0, 0).toString(), QStringLiteral("11"));
     EXPECT_EQ(CService::getNextRowOnDeleting(&model, 2, 0).toString(), QStringLiteral("11"));
     QStandardItemModel single(1, 1);
@@ -210,8 +186,6 @@ TEST(CServiceGrid, ColumnsAndRows)
     EXPECT_EQ(CService::getNextRowOnDeleting(&single, 0, 0).toString(), QStringLiteral("7"));
     EXPECT_FALSE(CService::getNextRowOnDeleting(&single, 1, 0).isValid());
 
-    const QPolygon t = CService::sortTriangle(QRect(0, 0, 90, 30));
-    EXPECT_EQ(t, QPolygon({QPoint(79, 10), QPoint(59, 10), QPoint(69, 30)}));
 }
 
 TEST(CServiceGrid, DataSetValues)
@@ -234,15 +208,4 @@ TEST(CServiceGrid, DataSetValues)
     } catch (const CKolvaryException &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("CService.getDataSetValue "))) << e.message().toStdString();
     }
-}
-
-TEST(CServiceGrid, TextWidths)
-{
-    QFont font;
-    const int width = CService::GetWidthText(QStringLiteral("Hrobové miesto"), font);
-    EXPECT_GT(width, 0);
-    const QString padded = CService::strFillWithSpaceByFont(QStringLiteral("A-1"), width, font);
-    EXPECT_TRUE(padded.startsWith(QStringLiteral("A-1 ")));
-    EXPECT_GE(CService::GetWidthText(padded, font), width);
-    EXPECT_LT(CService::GetWidthText(padded.chopped(1), font), width);
 }

@@ -20,16 +20,13 @@ protected:
             return;
         qputenv("KOLVARY_HOME", home.path().toUtf8());
         CDbSchema::createOrganisationDatabase(db);
-        const QString target = GetParam() == DbEngine::SQLite
-                                   ? testDb->databaseName()
-                                   : QStringLiteral("%1:%2/%3")
-                                         .arg(TestDatabase::pgHost())
-                                         .arg(TestDatabase::pgPort())
-                                         .arg(testDb->databaseName());
+        target = GetParam() == DbEngine::SQLite ? testDb->databaseName()
+                                                : QStringLiteral("%1:%2/%3")
+                                                      .arg(TestDatabase::pgHost())
+                                                      .arg(TestDatabase::pgPort())
+                                                      .arg(testDb->databaseName());
         dm = std::make_unique<TDMDefault>();
-        dm->setConnectToDefDB(target,
-                              GetParam() == DbEngine::SQLite ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote,
-                              TestDatabase::pgUser(), QString());
+        dm->setConnectToDefDB(target, serverType(), TestDatabase::pgUser(), QString());
         conn = dm->getAdsConnection();
         rules = std::make_unique<CSharedTableRules>(*dm);
     }
@@ -40,6 +37,10 @@ protected:
         dm.reset();
         EngineTest::TearDown();
     }
+    TDMDefault::ServerType serverType() const
+    {
+        return GetParam() == DbEngine::SQLite ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote;
+    }
     void exec(const QString &sql, const QVariantList &values = {}) { SqlStatement(sql, values).exec(db); }
     QSqlRecord realRow(const QString &table, qint64 id)
     {
@@ -47,6 +48,7 @@ protected:
         return q.next() ? q.record() : QSqlRecord();
     }
     QTemporaryDir home;
+    QString target;
     std::unique_ptr<TDMDefault> dm;
     std::unique_ptr<CSharedTableRules> rules;
     QSqlDatabase conn;
@@ -64,7 +66,6 @@ TEST_P(SharedTableRules, GravePlaceSaveWritesTheEditedRowIntoTheLockedRow)
     QSqlQuery ds = dm->getDataSet(SqlStatement("SELECT * FROM HroboveMiesta WHERE ID = ?", {5}));
     CControlFields::setAdsTableHroboveMiesta(ds, 5, tb);
     CWorkingTableModel model(tb);
-    model.setShowRefusals(false);
     const QByteArray picture("\xff\xd8\0\x01jpeg\0", 9);
     ASSERT_TRUE(model.setValue(0, "Poznamka", "nová"));
     ASSERT_TRUE(model.setValue(0, "PocetPochov", "4"));
@@ -142,10 +143,11 @@ TEST_P(SharedTableRules, GraveTypeRatesAndRenameCascade)
     const CFieldCheck refused = rules->checkTypHrobov(V{std::nullopt, "A", "Jednohrob", "12,5"});
     EXPECT_FALSE(refused.passed);
     EXPECT_EQ(refused.code, QStringLiteral("035"));
-    EXPECT_FALSE(rules->saveTypHrobov(V{std::nullopt, "A", "Jednohrob", "abc"}, false));
+    EXPECT_FALSE(rules->saveTypHrobov(V{std::nullopt, "A", "Jednohrob", "abc"}));
+    EXPECT_EQ(rules->lastRefusal().code, QStringLiteral("035"));
     EXPECT_FALSE(realRow("TypHrobov", 1).contains("ID"));
 
-    const auto id = rules->saveTypHrobov(V{std::nullopt, "A", "Jednohrob", "12.5"}, false);
+    const auto id = rules->saveTypHrobov(V{std::nullopt, "A", "Jednohrob", "12.5"});
     ASSERT_TRUE(id);
     QSqlRecord r = realRow("TypHrobov", *id);
     EXPECT_EQ(r.value("SadzbaEUR").toString(), QStringLiteral("12.500"));
@@ -156,9 +158,9 @@ TEST_P(SharedTableRules, GraveTypeRatesAndRenameCascade)
 
     exec("INSERT INTO HroboveMiesta (ID, HrobTyp) VALUES (1, 'A'), (2, 'A'), (3, 'C')");
     exec("INSERT INTO TypHrobovSadzby (TypHrobFK, Datum, SadzbaEUR) VALUES ('A', '01.01.2009', '12.5')");
-    ASSERT_TRUE(rules->saveTypHrobov(V{id, "A", "Jednohrob nový", "12.5"}, false));
+    ASSERT_TRUE(rules->saveTypHrobov(V{id, "A", "Jednohrob nový", "12.5"}));
     EXPECT_EQ(realRow("HroboveMiesta", 1).value("HrobTyp").toString(), QStringLiteral("A"));
-    ASSERT_TRUE(rules->saveTypHrobov(V{id, "B", "Jednohrob nový", "12.5"}, false));
+    ASSERT_TRUE(rules->saveTypHrobov(V{id, "B", "Jednohrob nový", "12.5"}));
     for (int place : {1, 2})
         EXPECT_EQ(realRow("HroboveMiesta", place).value("HrobTyp").toString(), QStringLiteral("B"));
     EXPECT_EQ(realRow("HroboveMiesta", 3).value("HrobTyp").toString(), QStringLiteral("C"));
@@ -189,7 +191,7 @@ TEST_P(SharedTableRules, CemeteryChecks)
         EXPECT_EQ(check.passed, QByteArray(c.code).isEmpty());
         EXPECT_EQ(check.code.toStdString(), c.code);
     }
-    const auto id = rules->saveCintorin(V{std::nullopt, "30", "Tretí", "X"}, false);
+    const auto id = rules->saveCintorin(V{std::nullopt, "30", "Tretí", "X"});
     ASSERT_TRUE(id);
     EXPECT_EQ(*id, 3);
     EXPECT_EQ(realRow("Cintorin", 3).value("Cislo").toInt(), 30);
@@ -212,13 +214,35 @@ TEST_P(SharedTableRules, TenantWithAnotherTenantsBirthNumber)
     CControlFields::setAdsTableNajomnik(ds, 1, tb);
     CWorkingTableModel model(tb);
 
+    // The question is the window's to ask: without an answerer the save fails loudly.
+    ASSERT_TRUE(model.setValue(0, "RodCislo1", "600101"));
+    ASSERT_TRUE(model.setValue(0, "RodCislo2", "5678"));
+    EXPECT_THROW(rules->post(CSharedTableRules::Table::Najomnik, model), CKolvaryException);
+    model.revertAll();
+
     int asked = 0;
     rules->setConfirm([&](const QString &) { ++asked; return false; });
     ASSERT_TRUE(model.setValue(0, "RodCislo1", "600101"));
     ASSERT_TRUE(model.setValue(0, "RodCislo2", "5678"));
     EXPECT_FALSE(rules->post(CSharedTableRules::Table::Najomnik, model));
     EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(rules->lastRefusal().isEmpty()); // declined: nothing to show
     EXPECT_EQ(model.value(0, "RodCislo1").toString(), QStringLiteral("500101")); // changes cancelled
+
+    // The tenant to take over is held by another connection: refused with message 53, nothing changes.
+    {
+        TDMDefault other;
+        other.setConnectToDefDB(target, serverType(), TestDatabase::pgUser(), QString());
+        ASSERT_TRUE(other.lockRecords(2, "Najomnik"));
+        rules->setConfirm([](const QString &) { return true; });
+        ASSERT_TRUE(model.setValue(0, "RodCislo1", "600101"));
+        ASSERT_TRUE(model.setValue(0, "RodCislo2", "5678"));
+        EXPECT_FALSE(rules->post(CSharedTableRules::Table::Najomnik, model));
+        EXPECT_EQ(rules->lastRefusal().code, QStringLiteral("53"));
+        EXPECT_TRUE(rules->lastRefusal().text.startsWith(QStringLiteral("Najomnik-2-")));
+        EXPECT_EQ(model.value(0, "ID").toInt(), 1);
+        EXPECT_EQ(contract.value(0, "NajomnikID").toInt(), 1);
+    }
 
     rules->setConfirm([&](const QString &) { ++asked; return true; });
     ASSERT_TRUE(model.setValue(0, "RodCislo1", "600101"));

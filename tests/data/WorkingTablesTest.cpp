@@ -265,10 +265,13 @@ TEST_P(WorkingTables, EditingModelRefusesTooLongTextAndRevertsToThePreviousTenan
     QSqlQuery ds = source("SELECT * FROM Najomnik WHERE ID = 1");
     CControlFields::setAdsTableNajomnik(ds, 1, tb);
     CWorkingTableModel model(tb);
-    model.setShowRefusals(false);
+    QStringList signalled;
+    QObject::connect(&model, &CWorkingTableModel::refused,
+                     [&](const QString &text, const QString &code) { signalled << code << text; });
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_FALSE(model.setValue(0, "PSC", "811011"));
     EXPECT_EQ(model.lastRefusal().code, QStringLiteral("31"));
+    EXPECT_EQ(signalled, (QStringList{QStringLiteral("31"), model.lastRefusal().text()}));
     EXPECT_FALSE(model.setValue(0, "SupisneCislo", "12a"));
     EXPECT_TRUE(model.setValue(0, "PSC", "81102"));
 

@@ -9,9 +9,7 @@
 #include "CService.h"
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
-#include "TFErrorMsg.h"
 
-#include <QMessageBox>
 #include <QSqlField>
 #include <QSqlQuery>
 
@@ -53,12 +51,12 @@ bool sameText(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-CSharedTableRules::CSharedTableRules(TDMDefault &dm) : m_dm(dm)
+CSharedTableRules::CSharedTableRules(TDMDefault &dm) : m_dm(dm) {}
+
+bool CSharedTableRules::refuse(QString text, QString code)
 {
-    m_confirm = [](const QString &question) {
-        return QMessageBox::question(nullptr, QString(), question, QMessageBox::Yes | QMessageBox::No)
-               == QMessageBox::Yes;
-    };
+    m_lastRefusal = Refusal{std::move(text), std::move(code)};
+    return false;
 }
 
 QString CSharedTableRules::realTable(Table t)
@@ -205,6 +203,7 @@ void CSharedTableRules::beforePost(Table t, CWorkingTableModel &tb, int row, qin
 bool CSharedTableRules::post(Table t, CWorkingTableModel &tb, int row)
 {
     const QString real = realTable(t);
+    m_lastRefusal = {};
     try {
         qint64 savedId = -1;
         if (t == Table::Najomnik) {
@@ -221,16 +220,12 @@ bool CSharedTableRules::post(Table t, CWorkingTableModel &tb, int row)
             throw CKolvaryException(tb.lastError().text());
         return true;
     } catch (const CKolvaryException &e) {
-        if (t == Table::Zosnuly) {
-            TFErrorMsg::showMessage(QStringLiteral("TDMDefault.TTempZosnulyAfterPost>> ") + e.className()
-                                        + QStringLiteral(" - ") + e.message(),
-                                    TFErrorMsg::UnexpectedCode);
-            return false;
-        }
-        if (t == Table::PlatobneUdaje) {
-            TFErrorMsg::showMessage(e.message(), QStringLiteral("TTempPlatobneUdajeAfterPost"));
-            return false;
-        }
+        if (t == Table::Zosnuly)
+            return refuse(QStringLiteral("TDMDefault.TTempZosnulyAfterPost>> ") + e.className() + QStringLiteral(" - ")
+                              + e.message(),
+                          QStringLiteral("???"));
+        if (t == Table::PlatobneUdaje)
+            return refuse(e.message(), QStringLiteral("TTempPlatobneUdajeAfterPost"));
         throw CKolvaryException::wrap(e, QStringLiteral("CSharedTableRules.post ") + real);
     }
 }
@@ -266,15 +261,16 @@ bool CSharedTableRules::tenantRule(CWorkingTableModel &tb, int row)
             newTenantId(tb, row);
         } else {
             const QSqlRecord found = other.record();
+            if (asking && !m_confirm)
+                throw CKolvaryException(QStringLiteral("Nikto neodpovedal na otázku o zmene nájomníka."));
             if (asking && !m_confirm(CUsersConsolWindowText::getText(10) + QStringLiteral(" Nájomnika?"))) {
                 tb.revertRow(row);
                 return false;
             }
             const qint64 foundId = idOf(found.value(kID));
             if (!m_dm.lockRecords(foundId, QStringLiteral("Najomnik"))) {
-                TFErrorMsg::showMessage(QStringLiteral("Najomnik-%1-").arg(foundId) + msg(53), QStringLiteral("53"));
                 tb.revertRow(row);
-                return false;
+                return refuse(QStringLiteral("Najomnik-%1-").arg(foundId) + msg(53), QStringLiteral("53"));
             }
             m_dm.unlockRecords(id, QStringLiteral("Najomnik"));
             for (int i = 0; i < found.count(); ++i) {
@@ -332,12 +328,11 @@ CFieldCheck CSharedTableRules::checkCintorin(const CintorinValues &v)
     return CFieldCheck::ok();
 }
 
-std::optional<qint64> CSharedTableRules::saveCintorin(const CintorinValues &v, bool showRefusal)
+std::optional<qint64> CSharedTableRules::saveCintorin(const CintorinValues &v)
 {
     const CFieldCheck check = checkCintorin(v);
     if (!check.passed) {
-        if (showRefusal)
-            TFErrorMsg::showMessage(check.text(), check.code);
+        refuse(check.text(), check.code);
         return std::nullopt;
     }
     const qint64 id = v.id ? *v.id : m_dm.allocateId(QStringLiteral("Cintorin"), false);
@@ -377,12 +372,11 @@ CFieldCheck CSharedTableRules::checkTypHrobov(const TypHrobovValues &v)
     return result;
 }
 
-std::optional<qint64> CSharedTableRules::saveTypHrobov(const TypHrobovValues &v, bool showRefusal)
+std::optional<qint64> CSharedTableRules::saveTypHrobov(const TypHrobovValues &v)
 {
     const CFieldCheck check = checkTypHrobov(v);
     if (!check.passed) {
-        if (showRefusal)
-            TFErrorMsg::showMessage(check.text(), check.code);
+        refuse(check.text(), check.code);
         return std::nullopt;
     }
     const auto rates = *typHrobovRates(v.sadzbaEur);

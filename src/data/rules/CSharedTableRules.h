@@ -22,6 +22,14 @@ class TDMDefault;
 // and write it by the catalogue's upsert.
 class CSharedTableRules {
 public:
+    // Why a save was refused: the numbered message and its solution code, which the window shows.
+    // Empty when the user declined the question and nothing is to be shown.
+    struct Refusal {
+        QString text;
+        QString code;
+        bool isEmpty() const { return text.isEmpty() && code.isEmpty(); }
+    };
+
     enum class Table { HroboveMiesta, Zmluva, Vypoved, Zosnuly, Najomnik, Lehota, PlatobneUdaje };
     // How a payment is paid (the payment window's switch).
     enum class PaymentKind { Unknown = 0, Cash = 1, Account = 2 };
@@ -34,7 +42,8 @@ public:
     void setOpenContract(CWorkingTableModel *zmluva, int row = 0);
     // Whether the deceased table may gain rows (off: deceased rows are only reserved by their editor).
     void setEnabledNewRecordZosnuly(bool on) { m_newZosnulyAllowed = on; }
-    // The answer to "Skutočne zmeniť údaje Nájomnika?" (the default asks with a message box).
+    // The answer to "Skutočne zmeniť údaje Nájomnika?", given by the window (it asks the user). A tenant
+    // save that needs the answer fails loudly when no one gives it.
     void setConfirm(std::function<bool(const QString &)> confirm) { m_confirm = std::move(confirm); }
     void setPaymentKind(PaymentKind kind, const QString &recipientBankCode = {});
 
@@ -43,9 +52,13 @@ public:
     int newRecord(Table t, CWorkingTableModel &tb);
 
     // Before-post, copy into the locked real row, and the working table's own write. Throws
-    // CKolvaryException with the rule's trail; the deceased and payment rules show their failure in
-    // the error window instead and return false.
+    // CKolvaryException with the rule's trail. False when the save was refused: the tenant whose data
+    // would be taken over is held by another connection (message 53), the user declined to change the
+    // tenant, or the deceased or payment rule failed (their trail with "???" resp.
+    // "TTempPlatobneUdajeAfterPost"); lastRefusal() says what the window shows.
     bool post(Table t, CWorkingTableModel &tb, int row = 0);
+    // The refusal of the last post() or save...() that returned false.
+    const Refusal &lastRefusal() const { return m_lastRefusal; }
 
     // The working row as the real table takes it: each column converted to the real column's type,
     // columns the real table lacks left out. A text longer than its real column is refused.
@@ -59,9 +72,9 @@ public:
         QString adresa;
     };
     CFieldCheck checkCintorin(const CintorinValues &v);
-    // Checks and writes; a new cemetery gets its ID from the allocator. Shows a refusal and returns
-    // false; the ID written on success.
-    std::optional<qint64> saveCintorin(const CintorinValues &v, bool showRefusal = true);
+    // Checks and writes; a new cemetery gets its ID from the allocator. The ID written, or nullopt with
+    // the failed check as lastRefusal().
+    std::optional<qint64> saveCintorin(const CintorinValues &v);
 
     struct TypHrobovValues {
         std::optional<qint64> id;
@@ -75,7 +88,7 @@ public:
     CFieldCheck checkTypHrobov(const TypHrobovValues &v);
     // Checks and writes, in one transaction with the rename of the code in the grave places and the
     // rates when an existing type's code changes.
-    std::optional<qint64> saveTypHrobov(const TypHrobovValues &v, bool showRefusal = true);
+    std::optional<qint64> saveTypHrobov(const TypHrobovValues &v);
 
 private:
     void beforePost(Table t, CWorkingTableModel &tb, int row, qint64 &savedId);
@@ -83,6 +96,7 @@ private:
     void newTenantId(CWorkingTableModel &tb, int row);
     QVariant openContractId() const;
     qint64 count(const QString &sql, const QVariantList &values);
+    bool refuse(QString text, QString code);
 
     TDMDefault &m_dm;
     CWorkingTableModel *m_zmluva = nullptr;
@@ -91,4 +105,5 @@ private:
     PaymentKind m_paymentKind = PaymentKind::Unknown;
     QString m_recipientBankCode;
     std::function<bool(const QString &)> m_confirm;
+    Refusal m_lastRefusal;
 };

@@ -1,17 +1,13 @@
 #include "CControlFields.h"
 
 #include "CDbSchema.h"
-#include "CFieldHighlighter.h"
 #include "CFieldValidators.h"
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
 #include "CService.h"
 #include "CSqlCatalogueBase.h"
 #include "CWorkingTableModel.h"
-#include "TFErrorMsg.h"
 
-#include <QGroupBox>
-#include <QLabel>
 #include <QSet>
 #include <QSqlField>
 
@@ -1214,84 +1210,4 @@ void CControlFields::createIndexes(CWorkingTable &tb1, const QList<QStringList> 
                 .exec(tb1.database());
         }
     });
-}
-
-// --- Validators ------------------------------------------------------------------------------------------
-
-bool CControlFields::report(const CFieldCheck &check, QWidget *field)
-{
-    if (check.passed)
-        return true;
-    TFErrorMsg::showMessage(check.text(), check.code);
-    if (field) {
-        if (CFieldHighlighter *h = CFieldHighlighter::of(field))
-            h->markError(field);
-    }
-    return false;
-}
-
-#define KOLVARY_CHECK1(name)                                                                                            \
-    bool CControlFields::name(const QString &txt, QWidget *field) { return report(CFieldValidators::name(txt), field); }
-KOLVARY_CHECK1(controlCintorinCislo)
-KOLVARY_CHECK1(controlHrobSekcia)
-KOLVARY_CHECK1(controlHrobRad)
-KOLVARY_CHECK1(controlHrobCislo)
-KOLVARY_CHECK1(controlTypHrob)
-KOLVARY_CHECK1(controlRodneCislo1)
-KOLVARY_CHECK1(controlRodneCislo2)
-KOLVARY_CHECK1(controlNazov)
-KOLVARY_CHECK1(controlPriezvisko)
-KOLVARY_CHECK1(controlMeno)
-KOLVARY_CHECK1(controlCisloOP)
-KOLVARY_CHECK1(controlSupisneCislo)
-KOLVARY_CHECK1(controlObec)
-KOLVARY_CHECK1(controlPrenajate)
-KOLVARY_CHECK1(controlPolpatokNaDobu)
-KOLVARY_CHECK1(controlPredpisOd)
-KOLVARY_CHECK1(controlPredpisDo)
-KOLVARY_CHECK1(controlVystaveni)
-KOLVARY_CHECK1(controlSplatnost)
-KOLVARY_CHECK1(controlSadzba)
-KOLVARY_CHECK1(controlPredpis)
-KOLVARY_CHECK1(controlDatumNarod)
-KOLVARY_CHECK1(controlDatumUmrtia)
-KOLVARY_CHECK1(controlDatumUlozenia)
-KOLVARY_CHECK1(controlCisloUctuPlatitela)
-KOLVARY_CHECK1(controlKodBankyPlatitela)
-KOLVARY_CHECK1(controlCisloUctuPrijemca)
-KOLVARY_CHECK1(controlKodBankyPrijemca)
-KOLVARY_CHECK1(controlVariabilnySymbol)
-KOLVARY_CHECK1(controlDatumPlatby)
-#undef KOLVARY_CHECK1
-
-bool CControlFields::miestoIsEmpty(const QString &cintcislo, const QString &hrobsek, const QString &hrobrad,
-                                   const QString &hrobcislo, int equalsItemsCount)
-{
-    return report(CFieldValidators::miestoIsEmpty(cintcislo, hrobsek, hrobrad, hrobcislo, equalsItemsCount));
-}
-
-bool CControlFields::contrloDatumNarodANarodRok(const QString &datumNarod, const QString &narodRok, QWidget *field)
-{
-    return report(CFieldValidators::contrloDatumNarodANarodRok(datumNarod, narodRok), field);
-}
-
-bool CControlFields::controlDatumUmrtiaAUmrtRok(const QString &datumUmrtia, const QString &umrtRok, QWidget *field)
-{
-    return report(CFieldValidators::controlDatumUmrtiaAUmrtRok(datumUmrtia, umrtRok), field);
-}
-
-bool CControlFields::controlDatumUlozeniaAUlozenRok(const QString &datumUlozenia, const QString &ulozenRok,
-                                                    QWidget *field)
-{
-    return report(CFieldValidators::controlDatumUlozeniaAUlozenRok(datumUlozenia, ulozenRok), field);
-}
-
-bool CControlFields::controlPlatba(const QString &platEur, const QString &platSkk, QWidget *field)
-{
-    return report(CFieldValidators::controlPlatba(platEur, platSkk), field);
-}
-
-QFrame *CControlFields::setListedByFieldBackgroundColor(QGroupBox *grbox, QLabel *lbl)
-{
-    return CFieldHighlighter::errorLineUnder(grbox, lbl);
 }

@@ -10,13 +10,10 @@
 #include <QString>
 
 class CWorkingTableModel;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QWidget;
 
 // The working tables of the windows: builders (CreateAdsTable...), fillers (setAdsTable...) and row
-// editors (editAdsTable..., update...), and the field validators (control...).
+// editors (editAdsTable..., update...). The checks of typed values are CFieldValidators'; a window shows
+// a failed one (TFErrorMsg::showCheck).
 //
 // Builders create a TEMP table of the connection (names "tmp_..."); callers drop an earlier table of
 // that name first (CWorkingTable::drop), since building a name that exists fails. Fillers copy the
@@ -166,51 +163,4 @@ public:
 
     // Indexes of a list copy (built after its fill): one per column list, named after table and columns.
     static void createIndexes(CWorkingTable &tb1, const QList<QStringList> &columnLists);
-
-    // --- Field validators: the check of CFieldValidators, shown in the error window on failure and the
-    // field (when given) marked red. True when the value passes.
-    static bool controlCintorinCislo(const QString &txt, QWidget *field = nullptr);
-    static bool controlHrobSekcia(const QString &txt, QWidget *field = nullptr);
-    static bool controlHrobRad(const QString &txt, QWidget *field = nullptr);
-    static bool controlHrobCislo(const QString &txt, QWidget *field = nullptr);
-    static bool miestoIsEmpty(const QString &cintcislo, const QString &hrobsek, const QString &hrobrad,
-                              const QString &hrobcislo, int equalsItemsCount);
-    static bool controlTypHrob(const QString &txt, QWidget *field = nullptr);
-    static bool controlPocetPoch() { return true; }
-    static bool controlRodneCislo1(const QString &txt, QWidget *field = nullptr);
-    static bool controlRodneCislo2(const QString &txt, QWidget *field = nullptr);
-    static bool controlNazov(const QString &txt, QWidget *field = nullptr);
-    static bool controlPriezvisko(const QString &txt, QWidget *field = nullptr);
-    static bool controlMeno(const QString &txt, QWidget *field = nullptr);
-    static bool controlCisloOP(const QString &txt, QWidget *field = nullptr);
-    static bool controlSupisneCislo(const QString &txt, QWidget *field = nullptr);
-    static bool controlObec(const QString &txt, QWidget *field = nullptr);
-    static bool controlPrenajate(const QString &txt, QWidget *field = nullptr);
-    static bool controlPolpatokNaDobu(const QString &txt, QWidget *field = nullptr);
-    static bool controlPredpisOd(const QString &txt, QWidget *field = nullptr);
-    static bool controlPredpisDo(const QString &txt, QWidget *field = nullptr);
-    static bool controlVystaveni(const QString &txt, QWidget *field = nullptr);
-    static bool controlSplatnost(const QString &txt, QWidget *field = nullptr);
-    static bool controlSadzba(const QString &txt, QWidget *field = nullptr);
-    static bool controlPredpis(const QString &txt, QWidget *field = nullptr);
-    static bool controlDatumNarod(const QString &txt, QWidget *field = nullptr);
-    static bool contrloDatumNarodANarodRok(const QString &datumNarod, const QString &narodRok, QWidget *field = nullptr);
-    static bool controlDatumUmrtia(const QString &txt, QWidget *field = nullptr);
-    static bool controlDatumUmrtiaAUmrtRok(const QString &datumUmrtia, const QString &umrtRok, QWidget *field = nullptr);
-    static bool controlDatumUlozenia(const QString &txt, QWidget *field = nullptr);
-    static bool controlDatumUlozeniaAUlozenRok(const QString &datumUlozenia, const QString &ulozenRok,
-                                              QWidget *field = nullptr);
-    static bool controlCisloUctuPlatitela(const QString &txt, QWidget *field = nullptr);
-    static bool controlKodBankyPlatitela(const QString &txt, QWidget *field = nullptr);
-    static bool controlCisloUctuPrijemca(const QString &txt, QWidget *field = nullptr);
-    static bool controlKodBankyPrijemca(const QString &txt, QWidget *field = nullptr);
-    static bool controlVariabilnySymbol(const QString &txt, QWidget *field = nullptr);
-    static bool controlDatumPlatby(const QString &txt, QWidget *field = nullptr);
-    static bool controlPlatba(const QString &platEur, const QString &platSkk, QWidget *field = nullptr);
-    // Shows a failed check (error window, field marked red); returns whether it passed.
-    static bool report(const CFieldCheck &check, QWidget *field = nullptr);
-
-    // A red line under a label in its group box; the group box owns it.
-    static QFrame *setListedByFieldBackgroundColor(QGroupBox *grbox, QLabel *lbl);
-    static void setAllComponentBrushColor(const QColor &) {}
 };

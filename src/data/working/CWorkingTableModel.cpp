@@ -1,7 +1,6 @@
 #include "CWorkingTableModel.h"
 
 #include "CKolvaryException.h"
-#include "TFErrorMsg.h"
 
 #include <QSqlRecord>
 
@@ -69,10 +68,7 @@ bool CWorkingTableModel::setData(const QModelIndex &idx, const QVariant &value, 
     const CFieldCheck check = m_table.checkValue(value, *f);
     if (!check.passed) {
         m_lastRefusal = check;
-        const QString text = check.text();
-        emit refused(text);
-        if (m_showRefusals)
-            TFErrorMsg::showMessage(text, check.code);
+        emit refused(check.text(), check.code);
         return false;
     }
     return QSqlTableModel::setData(idx, m_table.fitted(CWorkingTable::toBound(value, *f), *f), role);

@@ -8,8 +8,8 @@
 // The model an editing window binds its controls and grids to: the rows of one working table, edited
 // in memory until submitAll() writes them (revertAll() gives the previous values back). Column 0 is the
 // hidden row key (views hide it). A value is converted to its field's type as it is set; a value that
-// is not of that type, or a text longer than its field, is refused with the numbered message (shown
-// in the error window unless showRefusals is off) and nothing is set.
+// is not of that type, or a text longer than its field, is refused and nothing is set: the refusal is
+// kept (lastRefusal()) and signalled (refused()) with its numbered message, which the window shows.
 class CWorkingTableModel : public QSqlTableModel {
     Q_OBJECT
 public:
@@ -25,17 +25,16 @@ public:
     int rowOfKey(qint64 rowKey) const;
     qint64 rowKey(int row) const;
 
-    void setShowRefusals(bool on) { m_showRefusals = on; }
     const CFieldCheck &lastRefusal() const { return m_lastRefusal; }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 signals:
-    void refused(const QString &text);
+    // The message text and solution code of a refused value.
+    void refused(const QString &text, const QString &code);
 
 private:
     CWorkingTable m_table;
-    bool m_showRefusals = true;
     CFieldCheck m_lastRefusal;
 };

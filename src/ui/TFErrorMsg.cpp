@@ -2,6 +2,8 @@
 
 #include "CErrorLog.h"
 #include "CExceptionTrail.h"
+#include "CFieldHighlighter.h"
+#include "CFieldValidators.h"
 #include "CKolvaryException.h"
 #include "CSilentAbort.h"
 
@@ -100,6 +102,18 @@ void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget
 void TFErrorMsg::showException(const std::exception &e, const QString &marker, QWidget *parent)
 {
     showMessage(CExceptionTrail::shown(e, marker), UnexpectedCode, parent);
+}
+
+bool TFErrorMsg::showCheck(const CFieldCheck &check, QWidget *field, QWidget *parent)
+{
+    if (check.passed)
+        return true;
+    showMessage(check.text(), check.code, parent);
+    if (field) {
+        if (CFieldHighlighter *h = CFieldHighlighter::of(field))
+            h->markError(field);
+    }
+    return false;
 }
 
 bool TFErrorMsg::runGuarded(const QString &marker, const std::function<void()> &work, QWidget *parent)

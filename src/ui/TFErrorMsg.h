@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+struct CFieldCheck;
 
 // The one error window: a text, "Kód riešenia:" and a solution code, with an OK button.
 // The code "???" marks an unexpected error, which is also appended to the error log.
@@ -30,6 +31,10 @@ public:
     static void showMessage(const QString &msg, const QString &msgCode, QWidget *parent = nullptr);
     // A top-level handler's end of the trail: marker + ">> " + class + " - " + message, code "???".
     static void showException(const std::exception &e, const QString &marker, QWidget *parent = nullptr);
+
+    // Shows a failed check of a typed value (its numbered message and code) and marks the field, when
+    // given, red through its window's field highlighter. Whether the check passed; nothing is shown then.
+    static bool showCheck(const CFieldCheck &check, QWidget *field = nullptr, QWidget *parent = nullptr);
 
     // The top-level handler of a window event, timer or command: runs work; an exception that
     // escapes it is shown with showException (a CSilentAbort silently). False when work failed.

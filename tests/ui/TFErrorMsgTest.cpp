@@ -1,5 +1,7 @@
 #include "CErrorLog.h"
 #include "CErrorText.h"
+#include "CFieldHighlighter.h"
+#include "CFieldValidators.h"
 #include "CSilentAbort.h"
 #include "CWorkerError.h"
 #include "HomeFolderFixture.h"
@@ -7,6 +9,7 @@
 #include "TFErrorMsg.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
@@ -69,6 +72,30 @@ TEST_F(ErrorWindow, IsShownAndClosedWithOk)
     TFErrorMsg::showMessage(QStringLiteral("Chyba "), QStringLiteral("???"));
     EXPECT_EQ(seen, QStringLiteral("Chyba Kód riešenia:???"));
     EXPECT_EQ(logged(), QStringList{QStringLiteral("Chyba ")});
+}
+
+TEST_F(ErrorWindow, FailedCheckIsShownWithItsCodeAndMarksTheField)
+{
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    CFieldHighlighter *h = CFieldHighlighter::install(&window);
+    const QPalette before = field->palette();
+
+    // A passing check shows nothing (a window would block this test) and leaves the field alone.
+    EXPECT_TRUE(TFErrorMsg::showCheck(CFieldValidators::controlSadzba(QStringLiteral("12.5")), field));
+    EXPECT_FALSE(h->hasError(field));
+
+    const CFieldCheck failed = CFieldValidators::controlSadzba(QString());
+    ASSERT_FALSE(failed.passed);
+    QString seen;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        seen = w->labelText();
+        w->okButton()->click();
+    });
+    EXPECT_FALSE(TFErrorMsg::showCheck(failed, field));
+    EXPECT_EQ(seen, failed.text() + QStringLiteral("Kód riešenia:") + failed.code);
+    EXPECT_TRUE(h->hasError(field));
+    EXPECT_NE(field->palette().color(QPalette::Base), before.color(QPalette::Base));
 }
 
 TEST_F(ErrorWindow, ShowsTheTrailOfAnException)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QFont;
+class QPainter;
+class QPolygon;
+class QRect;
+class QTableView;
+class QWidget;
+
+// The program's services that need its windows, grids or font metrics. Main thread only.
+class CWindowService {
+public:
+    // --- The program's own windows (other programs' windows are not visible to it here) ------------
+    static QWidget *FindWindowExtd(const QString &partialTitle);
+    static bool IsFormOpen(const QString &formName);
+    static bool IsMDIChildOpen(const QString &formName, const QString &mdiChildName);
+    // The program's resident memory in bytes when one of its windows has that title.
+    static bool GetProcessMemorySize(const QString &windowTitle, qint64 &memSize);
+
+    // --- Grids ----------------------------------------------------------------------------------
+    // Column i gets title i, a bold header font and the title's width plus half of it. The trail of
+    // a title without a column keeps the marker "CService.SetDBGridColumn".
+    static void SetDBGridColumn(const QStringList &titles, QTableView *grid);
+    // Spreads the view's width over its columns.
+    static void AdjustColumnWidths(QTableView *grid);
+    // The red triangle painted in the header of a sort column, within the header rectangle.
+    static QPolygon sortTriangle(const QRect &rect);
+    static void drawdbgridheaderTriangle(QPainter *painter, const QRect &rect);
+
+    // --- Text measured in a font ------------------------------------------------------------------
+    static int GetWidthText(const QString &text, const QFont &font);
+    // str followed by blanks until it is at least strLength pixels wide in font.
+    static QString strFillWithSpaceByFont(const QString &str, int strLength, const QFont &font);
+};
