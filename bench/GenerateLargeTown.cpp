@@ -8,6 +8,7 @@
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
 #include "CKolvaryException.h"
+#include "CMoneyRules.h"
 #include "SqlStatement.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,6 @@ constexpr int kContracts = 60000;
 constexpr int kDeceased = 150000;
 constexpr int kPeriodsPerContract = 2; // 120,000 periods
 constexpr int kPayments = 300000;
-constexpr double kSkkPerEur = 30.126;
 
 // std::mt19937_64 is fully specified by the standard, so a seed gives the same town everywhere.
 class Dice {
@@ -127,7 +127,7 @@ qint64 generate(const QSqlDatabase &db, quint64 seed)
 {
     Dice d(seed);
     qint64 rows = 0;
-    const QDate euro(2009, 1, 1);
+    const QDate euro = CMoneyRules::datumPrechoduNaEuro();
 
     Insert cintorin(db, QStringLiteral("INSERT INTO Cintorin (ID, Cislo, Nazov, Adresa) VALUES (?, ?, ?, ?)"));
     const char *const cemeteries[] = {"Mestský cintorín", "Cintorín Kalvária", "Cintorín pri kostole sv. Martina",
@@ -140,7 +140,7 @@ qint64 generate(const QSqlDatabase &db, quint64 seed)
     Insert sadzba(db, QStringLiteral("INSERT INTO TypHrobovSadzby (TypHrobFK, Datum, SadzbaEUR, SadzbaSKK, ID) VALUES (?, ?, ?, ?, ?)"));
     int typId = 0, sadzbaId = 0;
     for (const GraveType &t : kTypes) {
-        const QString skk = QString::number(std::nearbyint(t.eur * kSkkPerEur));
+        const QString skk = QString::number(CMoneyRules::EurToSkk(t.eur));
         typ.row({++typId, QString::fromUtf8(t.code), QString::fromUtf8(t.popis), skk, QString::number(t.eur)});
         sadzba.row({QString::fromUtf8(t.code), QStringLiteral("01.01.2009"), QString::number(t.eur * 0.8), skk, ++sadzbaId});
         sadzba.row({QString::fromUtf8(t.code), QStringLiteral("01.01.2020"), QString::number(t.eur), skk, ++sadzbaId});
@@ -202,7 +202,7 @@ qint64 generate(const QSqlDatabase &db, quint64 seed)
             const QDate to = from.addYears(years).addDays(-1);
             const QDate issued = from.addDays(-d.between(0, 30));
             const bool skk = issued < euro;
-            const double sadzba = skk ? std::nearbyint(rate * kSkkPerEur) : rate;
+            const double sadzba = skk ? CMoneyRules::EurToSkk(rate) : rate;
             const double predpis = sadzba * years;
             // Most pay in full, the others a part.
             const int share = d.chance(85) ? 100 : d.between(10, 90);
@@ -215,7 +215,7 @@ qint64 generate(const QSqlDatabase &db, quint64 seed)
                 const QDate when = d.date(issued, issued.addDays(90));
                 const bool inSkk = when < euro;
                 // A crown period paid after the change of currency is paid in euros.
-                const double eur = skk ? std::nearbyint(amount / kSkkPerEur * 100) / 100 : amount;
+                const double eur = skk ? CMoneyRules::SkkToEur(amount) : amount;
                 if (inSkk)
                     paidSkk += amount;
                 else

@@ -42,14 +42,6 @@ QString slashes(const QString &path)
     return p;
 }
 
-// Amounts are compared to 15 significant digits: the binary noise of sums such as 33.19 + 0.01
-// does not count, any real difference of a cent does. Cheap, since lists test every row.
-bool lessAt15Digits(double a, double b)
-{
-    const double scale = std::max(std::fabs(a), std::fabs(b));
-    return a < b && (b - a) > scale * 1e-14;
-}
-
 const QLocale &programLocale()
 {
     static const QLocale locale = [] {
@@ -155,98 +147,7 @@ double CService::Rounder(double value, int decimals)
     return static_cast<double>(std::trunc(static_cast<long double>(value) * p + 0.5L) / p);
 }
 
-double CService::RoundHalfEven(double x)
-{
-    const double whole = std::trunc(x);
-    if (std::fabs(x - whole) == 0.5)
-        return 2.0 * std::round(x / 2.0);
-    return std::round(x);
-}
-
-double CService::SkkToEur(double skk)
-{
-    return RoundHalfEven(skk / KurzSkkEur * 100.0) / 100.0;
-}
-
-double CService::EurToSkk(double eur)
-{
-    return RoundHalfEven(eur * KurzSkkEur);
-}
-
-double CService::zaplatene(const QDate &vystaveni, double uhradaSkk, double uhradaEur)
-{
-    if (isSkkPeriod(vystaveni))
-        return uhradaSkk + EurToSkk(uhradaEur);
-    return uhradaEur + SkkToEur(uhradaSkk);
-}
-
-// -------------------------------------------------------------------------------- Lease periods
-
-int CService::pocetRokov(const QDate &prenajateOd, const QDate &prenajateDo)
-{
-    int years = prenajateDo.year() - prenajateOd.year();
-    if (prenajateDo.month() > prenajateOd.month())
-        ++years;
-    return years;
-}
-
-double CService::ennyitKellKifizetni(double pracovnaSadzb, const QDate &, const QDate &prenajateOd,
-                                     const QDate &prenajateDo, bool isJednorazovyPopl)
-{
-    if (isJednorazovyPopl)
-        return pracovnaSadzb;
-    return pracovnaSadzb * pocetRokov(prenajateOd, prenajateDo);
-}
-
-bool CService::IsDlzny(const QDate &, const QDate &, const QDate &vystaveni, double, double uhradaSkk, double uhradaEur,
-                       double ennyitKellettEddigKifizetni)
-{
-    const double paid = zaplatene(vystaveni, uhradaSkk, uhradaEur);
-    const double due = Rounder(ennyitKellettEddigKifizetni, 2);
-    return lessAt15Digits(paid, due);
-}
-
-bool CService::vyplatilCeluDobu(const QDate &prenajateOd, const QDate &prenajateDo, const QDate &vystaveni,
-                                double pracovnaSadzb, double uhradaSkk, double uhradaEur)
-{
-    const double paid = zaplatene(vystaveni, uhradaSkk, uhradaEur);
-    const double years = RoundHalfEven(static_cast<double>(prenajateOd.daysTo(prenajateDo)) / 365.0);
-    return !lessAt15Digits(paid, years * pracovnaSadzb);
-}
-
-namespace {
-// A period ends at the first moment of its last day. A missing date counts as long past.
-// Compared as date and time of day, without time-zone arithmetic: lists test every row.
-QDate lastDay(const QDate &prenajateDo)
-{
-    return prenajateDo.isValid() ? prenajateDo : QDate(1899, 12, 30);
-}
-bool laterThanStartOf(const QDate &date, const QTime &time, const QDate &day)
-{
-    return date > day || (date == day && time > QTime(0, 0));
-}
-} // namespace
-
-bool CService::IsLehotaNaOznamenie(const QDate &prenajateDo, const QDateTime &now)
-{
-    return laterThanStartOf(now.date(), now.time(), lastDay(prenajateDo));
-}
-
-bool CService::IsLehotaNaUpozornenie(const QDate &prenajateDo, const QDateTime &now, int months)
-{
-    const QDate nowDate = now.date();
-    const QTime nowTime = now.time();
-    const QDate end = lastDay(prenajateDo);
-    return !laterThanStartOf(nowDate, nowTime, end) && laterThanStartOf(nowDate.addMonths(months), nowTime, end);
-}
-
-bool CService::IsLehotaEndOfTime(const QDate &prenajateDo, const QDateTime &now, int months)
-{
-    const QDate nowDate = now.date();
-    const QTime nowTime = now.time();
-    const QDate end = lastDay(prenajateDo);
-    return laterThanStartOf(nowDate.addMonths(months), nowTime, end) || laterThanStartOf(nowDate, nowTime, end);
-}
+// ---------------------------------------------------------------------------- Lease deadlines
 
 namespace {
 // The program clock; before the main window first sets it, the computer's own time.

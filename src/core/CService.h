@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CMoneyRules.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -50,41 +52,53 @@ public:
     // Value to Decimals decimals by adding one half and cutting off toward zero.
     static double Rounder(double value, int decimals);
     // To the nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
-    static double RoundHalfEven(double x);
+    static double RoundHalfEven(double x) { return CMoneyRules::RoundHalfEven(x); }
 
-    // --- Crowns and euros ------------------------------------------------------------------------
-    static constexpr double KurzSkkEur = 30.126;
-    static QDate datumPrechoduNaEuro() { return QDate(2009, 1, 1); }
-    // A period issued before 01.01.2009 is reckoned in crowns.
-    static bool isSkkPeriod(const QDate &vystaveni) { return vystaveni < datumPrechoduNaEuro(); }
-    // Crowns to euros to the cent (halves to even). The one conversion of crown payments into euros:
-    // the debtor test, the database function dlh2 and the debtor reports all use it.
-    static double SkkToEur(double skk);
-    // Euros to whole crowns (halves to even).
-    static double EurToSkk(double eur);
-    // What has been paid, in the period's currency.
-    static double zaplatene(const QDate &vystaveni, double uhradaSkk, double uhradaEur);
-
-    // --- Lease periods ---------------------------------------------------------------------------
-    // Years billed for a period: the difference of the years, plus one when the end month is later
-    // than the start month (days are not looked at).
-    static int pocetRokov(const QDate &prenajateOd, const QDate &prenajateDo);
-    static double ennyitKellKifizetni(double pracovnaSadzb, const QDate &vystaveni, const QDate &prenajateOd,
-                                      const QDate &prenajateDo, bool isJednorazovyPopl);
-    // Debtor test: paid (in the period's currency) below the due amount rounded to the cent.
-    static bool IsDlzny(const QDate &prenajateOd, const QDate &prenajateDo, const QDate &vystaveni, double pracovnaSadzb,
-                        double uhradaSkk, double uhradaEur, double ennyitKellettEddigKifizetni);
-    // Paid for the whole period: years = days / 365 (halves to even), due = years x rate.
+    // --- Crowns and euros, lease periods: the rules live in CMoneyRules -------------------------
+    static QDate datumPrechoduNaEuro() { return CMoneyRules::datumPrechoduNaEuro(); }
+    static bool isSkkPeriod(const QDate &vystaveni) { return CMoneyRules::isSkkPeriod(vystaveni); }
+    static double SkkToEur(double skk) { return CMoneyRules::SkkToEur(skk); }
+    static double EurToSkk(double eur) { return CMoneyRules::EurToSkk(eur); }
+    static double zaplatene(const QDate &vystaveni, double uhradaSkk, double uhradaEur)
+    {
+        return CMoneyRules::zaplatene(vystaveni, uhradaSkk, uhradaEur);
+    }
+    static int pocetRokov(const QDate &prenajateOd, const QDate &prenajateDo)
+    {
+        return CMoneyRules::pocetRokov(prenajateOd, prenajateDo);
+    }
+    // The issue date does not enter the fee.
+    static double ennyitKellKifizetni(double pracovnaSadzb, const QDate &, const QDate &prenajateOd,
+                                      const QDate &prenajateDo, bool isJednorazovyPopl)
+    {
+        return CMoneyRules::ennyitKellKifizetni(pracovnaSadzb, prenajateOd, prenajateDo, isJednorazovyPopl);
+    }
+    // Debtor test of the contract list: the balance (CMoneyRules::zostatok) is below 0. The period's
+    // dates and rate sum do not enter it; the amount due is given.
+    static bool IsDlzny(const QDate &, const QDate &, const QDate &vystaveni, double, double uhradaSkk, double uhradaEur,
+                        double ennyitKellettEddigKifizetni)
+    {
+        return CMoneyRules::IsDlzny(vystaveni, uhradaSkk, uhradaEur, ennyitKellettEddigKifizetni);
+    }
     static bool vyplatilCeluDobu(const QDate &prenajateOd, const QDate &prenajateDo, const QDate &vystaveni,
-                                 double pracovnaSadzb, double uhradaSkk, double uhradaEur);
+                                 double pracovnaSadzb, double uhradaSkk, double uhradaEur)
+    {
+        return CMoneyRules::vyplatilCeluDobu(prenajateOd, prenajateDo, vystaveni, pracovnaSadzb, uhradaSkk, uhradaEur);
+    }
 
-    static constexpr int LehotaMesiacov = 4;
-    // The paid period has ended: now is later than the start of its last day.
-    static bool IsLehotaNaOznamenie(const QDate &prenajateDo, const QDateTime &now);
-    // Not ended, and ends before now + the lead time.
-    static bool IsLehotaNaUpozornenie(const QDate &prenajateDo, const QDateTime &now, int months = LehotaMesiacov);
-    // Ended or ending within the lead time.
-    static bool IsLehotaEndOfTime(const QDate &prenajateDo, const QDateTime &now, int months = LehotaMesiacov);
+    static constexpr int LehotaMesiacov = CMoneyRules::LehotaMesiacov;
+    static bool IsLehotaNaOznamenie(const QDate &prenajateDo, const QDateTime &now)
+    {
+        return CMoneyRules::IsLehotaNaOznamenie(prenajateDo, now);
+    }
+    static bool IsLehotaNaUpozornenie(const QDate &prenajateDo, const QDateTime &now, int months = LehotaMesiacov)
+    {
+        return CMoneyRules::IsLehotaNaUpozornenie(prenajateDo, now, months);
+    }
+    static bool IsLehotaEndOfTime(const QDate &prenajateDo, const QDateTime &now, int months = LehotaMesiacov)
+    {
+        return CMoneyRules::IsLehotaEndOfTime(prenajateDo, now, months);
+    }
     // The same against the program clock and the lead time of the settings (CGlobalVar).
     static bool IsLehotaNaOznamenie(const QDate &prenajateDo);
     static bool IsLehotaNaUpozornenie(const QDate &prenajateDo);

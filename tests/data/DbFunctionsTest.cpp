@@ -54,10 +54,12 @@ const Case kCases[] = {
     {"kifizetendo(NULL, '2010-05-01', 'False', NULL, 10)", N()},
     {"kifizetendo('2020-04-30', '2010-05-01', 'False', NULL, NULL)", D(0)},
 
-    // 10 euros paid on 300 crowns due count as 301.26 crowns; the same against 300 euros are short.
-    {"dlh2('2008-12-15', '0.0', '10', '300')", D(1.26)},
+    // 10 euros paid on 300 crowns due count as 301 whole crowns; the same against 300 euros are short.
+    {"dlh2('2008-12-15', '0.0', '10', '300')", D(1)},
     {"dlh2('2009-01-15', '0.0', '10', '300')", D(-290)},
-    {"dlh2('2008-12-31', '0.0', '10', '301.26')", D(0)},
+    {"dlh2('2008-12-31', '0.0', '10', '301.26')", D(-0.26)},
+    {"dlh2('2008-12-31', '0.0', '10', '301')", D(0)},
+    {"dlh2('2008-12-31', '0.5', '9.95', '300.25')", D(0.25)}, // 299.7537 -> 300 crowns
     {"dlh2('2009-01-01', '301.26', '0.0', '10')", D(0)},
     {"dlh2('2009-01-01', '0.0', '10', '301.26')", D(-291.26)},
     // 100 crowns are 3.32 euros to the cent (not 3 whole euros).
@@ -74,7 +76,8 @@ const Case kCases[] = {
     {"dlh('2010-05-31', '2010-05-01', '2020-04-30', '2010-05-01', '10', '0.0', '100')", D(0)},
     {"dlh('2010-05-31', '2010-05-01', '2020-04-30', '2010-05-01', '10', '0.0', '50')", D(-50)},
     {"dlh('2010-04-30', '2010-05-01', '2020-04-30', '2010-05-01', '10', '0.0', '50')", D(50)},
-    {"dlh('2008-12-31', '2008-06-01', '2018-05-31', '2008-06-01', '301.26', '0.0', '100')", D(0)},
+    // 10 years at 301.26 crowns = 3012.6 due; 100 euros = 3012.6 crowns, paid as 3013 whole crowns.
+    {"dlh('2008-12-31', '2008-06-01', '2018-05-31', '2008-06-01', '301.26', '0.0', '100')", D(0.4)},
     {"dlh(NULL, '2010-05-01', '2020-04-30', '2010-05-01', '10', '0.0', '100')", N()},
 
     {"PredpisVEUR('2008-06-01', '301.26')", D(10)},
@@ -89,7 +92,7 @@ const Case kCases[] = {
     {"FloatToChar(0, 8, 2)", S("0.00")},
     {"FloatToChar(-0.001, 8, 2)", S("0.00")},
     {"FloatToChar(1234567.891, 8, 2)", S("1234567.89")},
-    {"FloatToChar(dlh2('2008-12-15', '0.0', '10', '300'), 8, 2)", S("1.26")},
+    {"FloatToChar(dlh2('2008-12-31', '0.0', '10', '301.26'), 8, 2)", S("-0.26")},
     {"FloatToChar(NULL, 8, 2)", N()},
 
     {"GetMeno('Ján Novák')", S("Ján")},
@@ -146,7 +149,7 @@ TEST_P(DbFunctions, TakesBoundDatesAndTexts)
     EXPECT_EQ(eval(QStringLiteral("dlh2(?, ?, ?, ?)"),
                    {QDate(2008, 12, 15), QStringLiteral("0.0"), QStringLiteral("10"), QStringLiteral("300")})
                   .toDouble(),
-              1.26);
+              1.0);
     EXPECT_EQ(eval(QStringLiteral("GetDateInCHAR(?)"), {QDate(2018, 3, 5)}).toString(), QStringLiteral("05.03.2018"));
     EXPECT_EQ(eval(QStringLiteral("OrderByAscii(?)"), {QStringLiteral("B7")}).toString(), QStringLiteral("B17"));
 }
@@ -164,7 +167,7 @@ TEST_P(DbFunctions, WorkOnTableColumns)
                                    "GetDateInCHAR(PrenajateOd) AS od FROM Lehota WHERE ID = 1"))
                       .exec(db);
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(QStringLiteral("dlh")).toDouble(), 0.0);
+    EXPECT_EQ(q.value(QStringLiteral("dlh")).toDouble(), 0.4); // 3012.6 due, 100 EUR paid = 3013 crowns
     EXPECT_EQ(q.value(QStringLiteral("eur")).toDouble(), 100.0);
     EXPECT_EQ(q.value(QStringLiteral("od")).toString(), QStringLiteral("01.06.2008"));
 }

@@ -20,7 +20,7 @@ QDate d(int y, int m, int day) { return QDate(y, m, day); }
 
 // A small organisation. Current periods of the open contracts (balance with the yearly fee):
 //   Z1 "1/2010" euros, partly paid (-60), ended 30.04.2020, places H1, H2, an earlier crown period L10
-//   Z2 "2/2005" crowns, paid partly in euros (0), ends 30.09.2024, company tenant, place H3
+//   Z2 "2/2005" crowns, paid partly in euros: 5699 + 10 EUR as 301 whole crowns (0), ends 30.09.2024, company tenant, place H3
 //   Z3 "3/2015" euros, unpaid (-250), place H4
 //   Z4 "4/2012" ended contract, unpaid, place H5, terminated
 //   Z5 "5/2020" euros, due 100.004 and paid 100.00 (0 to the cent), place H6
@@ -60,7 +60,7 @@ protected:
 
         period(10, 1, d(2000, 5, 1), d(2010, 4, 30), d(2000, 5, 1), 1000, 10000, 3000, {});
         period(11, 1, d(2010, 5, 1), d(2020, 4, 30), d(2010, 5, 1), 10, 100, {}, 40);
-        period(12, 2, d(2005, 1, 1), d(2024, 9, 30), d(2004, 12, 15), 300, 6000, 5698.74, 10);
+        period(12, 2, d(2005, 1, 1), d(2024, 9, 30), d(2004, 12, 15), 300, 6000, 5699, 10);
         period(13, 3, d(2015, 1, 1), d(2034, 12, 31), d(2015, 1, 10), 12.5, 250, {}, {});
         period(14, 4, d(2012, 1, 1), d(2021, 12, 31), d(2012, 1, 1), 10, 100, {}, {});
         period(15, 5, d(2020, 1, 1), d(2029, 12, 31), d(2020, 1, 2), 10.0004, 100.004, {}, 100);
@@ -87,7 +87,7 @@ protected:
         insert("Zosnuly", {{"ID", 5}}); // a reservation row without a place
 
         payment(1, 11, d(2010, 6, 1), 40, {});
-        payment(2, 12, d(2005, 2, 1), {}, 5698.74);
+        payment(2, 12, d(2005, 2, 1), {}, 5699);
         payment(3, 12, d(2009, 3, 1), 10, {});
         payment(4, 10, d(2001, 1, 15), {}, 3000);
         payment(5, 16, d(2023, 2, 1), 50, {});

@@ -1,6 +1,7 @@
 #include "CDbFunctions.h"
 
 #include "CKolvaryException.h"
+#include "CMoneyRules.h"
 #include "CSqlDialect.h"
 
 #include <QDateTime>
@@ -12,13 +13,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-constexpr double kSkkPerEur = 30.126;
-
-bool isSkkPeriod(const QDate &vystaveni) { return vystaveni < QDate(2009, 1, 1); }
-
-// Rounder(x, 2): add half a cent and cut off, as the program rounds a due amount.
-double rounder2(double x) { return std::trunc(x * 100 + 0.5) / 100; }
 
 QString trimSpaces(const QString &s)
 {
@@ -223,9 +217,7 @@ void fnFloatToChar(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 double CDbFunctions::toCents(double value)
 {
-    // nearbyint rounds halves to even, as PostgreSQL's round(double precision) does; adding 0.0
-    // turns a negative zero into zero.
-    return std::nearbyint(value * 100) / 100 + 0.0;
+    return CMoneyRules::toCents(value);
 }
 
 QString CDbFunctions::orderByAscii(const QString &text)
@@ -276,12 +268,11 @@ std::optional<double> CDbFunctions::kifizetendo(const QDate &prenajateDo, const 
                                                 const QString &flag, std::optional<double> pracovnaSadzb)
 {
     const double sadzba = pracovnaSadzb.value_or(0.0);
-    if (flag == QLatin1String("True"))
+    if (CMoneyRules::isJednorazovyPopl(flag))
         return sadzba;
     if (!prenajateDo.isValid() || !prenajateOd.isValid())
         return std::nullopt;
-    const int years = prenajateDo.year() - prenajateOd.year() + (prenajateDo.month() > prenajateOd.month() ? 1 : 0);
-    return sadzba * double(years);
+    return CMoneyRules::ennyitKellKifizetni(sadzba, prenajateOd, prenajateDo, false);
 }
 
 std::optional<double> CDbFunctions::dlh2(const QDate &vystaveni, std::optional<double> uhradaSkk,
@@ -289,11 +280,7 @@ std::optional<double> CDbFunctions::dlh2(const QDate &vystaveni, std::optional<d
 {
     if (!vystaveni.isValid() || !due)
         return std::nullopt;
-    const double skk = uhradaSkk.value_or(0.0);
-    const double eur = uhradaEur.value_or(0.0);
-    const double paid = isSkkPeriod(vystaveni) ? skk + std::nearbyint(eur * kSkkPerEur * 100) / 100
-                                               : eur + std::nearbyint(skk / kSkkPerEur * 100) / 100;
-    return toCents(paid - rounder2(*due));
+    return CMoneyRules::zostatok(vystaveni, uhradaSkk.value_or(0.0), uhradaEur.value_or(0.0), *due);
 }
 
 std::optional<double> CDbFunctions::dlh(const QDate &asAt, const QDate &prenajateOd, const QDate &prenajateDo,
@@ -302,17 +289,18 @@ std::optional<double> CDbFunctions::dlh(const QDate &asAt, const QDate &prenajat
 {
     if (!asAt.isValid() || !prenajateOd.isValid())
         return std::nullopt;
-    const std::optional<double> due = asAt < prenajateOd
-        ? std::optional<double>(0.0)
-        : kifizetendo(prenajateDo, prenajateOd, QStringLiteral("False"), pracovnaSadzb);
-    return dlh2(vystaveni, uhradaSkk, uhradaEur, due);
+    // A missing end date leaves the yearly fee unknown, as kifizetendo does.
+    if (!(asAt < prenajateOd) && !prenajateDo.isValid())
+        return std::nullopt;
+    return CMoneyRules::zostatokKuDnu(asAt, prenajateOd, prenajateDo, vystaveni, pracovnaSadzb.value_or(0.0),
+                                      uhradaSkk.value_or(0.0), uhradaEur.value_or(0.0));
 }
 
 std::optional<double> CDbFunctions::predpisVEur(const QDate &vystaveni, std::optional<double> predpis)
 {
     if (!vystaveni.isValid() || !predpis)
         return std::nullopt;
-    return isSkkPeriod(vystaveni) ? toCents(*predpis / kSkkPerEur) : toCents(*predpis);
+    return CMoneyRules::predpisVEur(vystaveni, *predpis);
 }
 
 QString CDbFunctions::floatToChar(double value, int decimals)
@@ -359,7 +347,8 @@ void CDbFunctions::registerOn(QSqlDatabase &db)
 SqlScript CDbFunctions::postgresDefinitions()
 {
     // Dates are taken as timestamp: a date column converts to it implicitly, so either may be passed.
-    // The same double-precision operations as the C++ side above, in the same order.
+    // The same double-precision operations as CMoneyRules, in the same order; the rate, the changeover
+    // day and the one-off flag are written in from its constants.
     static const char *const defs[] = {
         "CREATE FUNCTION GetDateInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
         "$f$ SELECT to_char(d, 'DD.MM.YYYY') $f$",
@@ -375,16 +364,16 @@ SqlScript CDbFunctions::postgresDefinitions()
         "ELSE r := r || m[1]; END IF; END LOOP; RETURN r; END $f$",
         "CREATE FUNCTION kifizetendo(pdo timestamp, pod timestamp, flag text, vyst timestamp, sadzba double precision) "
         "RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
-        "WHEN flag = 'True' THEN COALESCE(sadzba, 0) "
+        "WHEN flag = '{jednorazovy}' THEN COALESCE(sadzba, 0) "
         "WHEN pdo IS NULL OR pod IS NULL THEN NULL "
         "ELSE COALESCE(sadzba, 0) * ((extract(year FROM pdo) - extract(year FROM pod) + "
         "CASE WHEN extract(month FROM pdo) > extract(month FROM pod) THEN 1 ELSE 0 END)::double precision) END $f$",
         "CREATE FUNCTION dlh2(vyst timestamp, skk double precision, eur double precision, due double precision) "
         "RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
         "WHEN vyst IS NULL OR due IS NULL THEN NULL "
-        "WHEN vyst < DATE '2009-01-01' THEN round((COALESCE(skk, 0) + "
-        "round(COALESCE(eur, 0) * 30.126::double precision * 100) / 100 - trunc(due * 100 + 0.5) / 100) * 100) / 100 + 0.0 "
-        "ELSE round((COALESCE(eur, 0) + round(COALESCE(skk, 0) / 30.126::double precision * 100) / 100 - "
+        "WHEN vyst < {euroOd} THEN round((COALESCE(skk, 0) + "
+        "round(COALESCE(eur, 0) * {kurz}) - trunc(due * 100 + 0.5) / 100) * 100) / 100 + 0.0 "
+        "ELSE round((COALESCE(eur, 0) + round(COALESCE(skk, 0) / {kurz} * 100) / 100 - "
         "trunc(due * 100 + 0.5) / 100) * 100) / 100 + 0.0 END $f$",
         "CREATE FUNCTION dlh2(vyst timestamp, skk text, eur text, due text) RETURNS double precision "
         "LANGUAGE sql IMMUTABLE AS $f$ SELECT dlh2(vyst, NULLIF(btrim(skk), '')::double precision, "
@@ -399,7 +388,7 @@ SqlScript CDbFunctions::postgresDefinitions()
         "NULLIF(btrim(eur), '')::double precision) $f$",
         "CREATE FUNCTION PredpisVEUR(vyst timestamp, predpis double precision) RETURNS double precision "
         "LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE WHEN vyst IS NULL OR predpis IS NULL THEN NULL "
-        "WHEN vyst < DATE '2009-01-01' THEN round(predpis / 30.126::double precision * 100) / 100 + 0.0 "
+        "WHEN vyst < {euroOd} THEN round(predpis / {kurz} * 100) / 100 + 0.0 "
         "ELSE round(predpis * 100) / 100 + 0.0 END $f$",
         "CREATE FUNCTION PredpisVEUR(vyst timestamp, predpis text) RETURNS double precision LANGUAGE sql IMMUTABLE AS "
         "$f$ SELECT PredpisVEUR(vyst, NULLIF(btrim(predpis), '')::double precision) $f$",
@@ -417,6 +406,10 @@ SqlScript CDbFunctions::postgresDefinitions()
     };
     SqlScript script;
     for (const char *d : defs)
-        script << SqlStatement(QString::fromUtf8(d));
+        script << SqlStatement(QString::fromUtf8(d)
+                                   .replace(QStringLiteral("{kurz}"), CMoneyRules::kurzSqlLiteral())
+                                   .replace(QStringLiteral("{euroOd}"), CMoneyRules::datumPrechoduSqlLiteral())
+                                   .replace(QStringLiteral("{jednorazovy}"),
+                                            QLatin1String(CMoneyRules::JednorazovyPoplFlag)));
     return script;
 }

@@ -10,8 +10,8 @@
 // The database-side functions (GetDateInCHAR, OrderByAscii, dlh2, ...). On SQLite they are registered
 // on every connection in C++; on PostgreSQL they are SQL functions created with the schema. Both
 // compute in double precision with the same operations in the same order, so the engines agree to
-// the last bit. Money: 30.126 crowns to the euro; a period issued before 01.01.2009 is reckoned in
-// crowns; conversions between the currencies are rounded to the cent (halves to even).
+// the last bit. The money functions (kifizetendo, dlh2, dlh, PredpisVEUR) are the rules of
+// CMoneyRules: on SQLite they call it, the PostgreSQL text is written from its constants.
 class CDbFunctions {
 public:
     // Registers the functions on an open SQLite connection; does nothing on PostgreSQL. Throws
@@ -30,7 +30,8 @@ public:
     // sum times the years (year difference, plus one when the end month is later than the start month).
     static std::optional<double> kifizetendo(const QDate &prenajateDo, const QDate &prenajateOd, const QString &flag,
                                              std::optional<double> pracovnaSadzb);
-    // Balance of a period (paid minus due, to the cent) in the period's currency; below 0 in arrears.
+    // Balance of a period (CMoneyRules::zostatok): paid minus due, to the cent, in the period's
+    // currency; below 0 in arrears.
     static std::optional<double> dlh2(const QDate &vystaveni, std::optional<double> uhradaSkk,
                                       std::optional<double> uhradaEur, std::optional<double> due);
     // Balance as at a date: nothing is due before the period starts; from then on the yearly fee of

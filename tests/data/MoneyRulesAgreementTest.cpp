@@ -1,0 +1,99 @@
+#include "CMoneyRules.h"
+#include "CService.h"
+#include "CSqlReports.h"
+#include "OrganisationDbTest.h"
+
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One lease period, its payments and what every reader of it must say: the contract list's debtor
+// test, the database's balance and the debtor reports on both engines, and the whole-period test.
+struct Case {
+    const char *what;
+    QDate issued, od, to;
+    double rate; // the period's rate sum
+    double skk, eur;
+    const char *oneOff; // the one-off-fee setting as stored
+    double balance;
+    bool paidWholePeriod;
+};
+
+const Case kCases[] = {
+    {"crown period, euro part in whole crowns covers it", {2008, 6, 15}, {2008, 1, 1}, {2017, 12, 31}, 100, 700, 9.95, "", 0, true},
+    {"crown period, euro part short by two crowns", {2008, 6, 15}, {2008, 1, 1}, {2017, 12, 31}, 100, 700, 9.90, "", -2, false},
+    {"crown period paid in euros only", {2008, 12, 31}, {2008, 1, 1}, {2017, 12, 31}, 100, 0, 33.2, "", 0, true},
+    {"euro period, crown part to the cent covers it", {2009, 3, 1}, {2009, 3, 1}, {2019, 2, 28}, 16.6, 100, 162.68, "", 0, true},
+    {"euro period, crown part a cent short", {2009, 3, 1}, {2009, 3, 1}, {2019, 2, 28}, 16.6, 100, 162.67, "", -0.01, false},
+    {"one-off fee paid", {2010, 5, 1}, {2010, 5, 1}, {2020, 4, 30}, 50, 0, 50, "True", 0, false},
+    {"the same without the one-off setting", {2010, 5, 1}, {2010, 5, 1}, {2020, 4, 30}, 50, 0, 50, "", -450, false},
+    // The balance takes the due amount to the cent; the whole-period test compares it unrounded.
+    {"due with a fraction of a cent", {2020, 1, 2}, {2020, 1, 1}, {2029, 12, 31}, 10.0004, 0, 100, "", 0, false},
+    {"overpaid", {2020, 1, 2}, {2020, 1, 1}, {2029, 12, 31}, 10, 0, 110, "", 10, true},
+};
+
+} // namespace
+
+class MoneyRulesAgreement : public OrganisationDbTest {
+protected:
+    // One open contract per case, the case's period as its current one; contract and period share the
+    // case's number.
+    void addCase(int id, const Case &c)
+    {
+        const double due = CMoneyRules::ennyitKellKifizetni(c.rate, c.od, c.to, CMoneyRules::isJednorazovyPopl(QString::fromLatin1(c.oneOff)));
+        run(u"INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (?, ?)"_s, {id, u"Nájomca %1"_s.arg(id)});
+        run(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (?, ?, ?, ?, ?)"_s,
+            {id, u"%1/2000"_s.arg(id), id, id, c.od});
+        run(u"INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, Predpis, UhradaSKK, UhradaEur, "
+            "ZmluvaID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {id, c.od, c.to, c.issued, c.rate, due, c.skk, c.eur, id});
+    }
+    std::set<qint64> listed(const SqlStatement &st, const QString &column)
+    {
+        std::set<qint64> out;
+        for (qint64 v : ids(st, column))
+            out.insert(v);
+        return out;
+    }
+};
+
+TEST_P(MoneyRulesAgreement, ListDatabaseAndReportsGiveOneAnswer)
+{
+    for (const char *setting : {"", "True"}) {
+        SCOPED_TRACE(setting);
+        run(u"DELETE FROM Lehota"_s);
+        run(u"DELETE FROM Zmluva"_s);
+        run(u"DELETE FROM Najomnik"_s);
+        int id = 0;
+        std::set<qint64> debtors;
+        for (const Case &c : kCases) {
+            ++id;
+            if (QLatin1String(c.oneOff) != QLatin1String(setting))
+                continue;
+            SCOPED_TRACE(c.what);
+            addCase(id, c);
+            const bool oneOff = CMoneyRules::isJednorazovyPopl(QString::fromLatin1(c.oneOff));
+            const double due = CService::ennyitKellKifizetni(c.rate, c.issued, c.od, c.to, oneOff);
+            // The contract list.
+            EXPECT_EQ(CService::IsDlzny(c.od, c.to, c.issued, c.rate, c.skk, c.eur, due), c.balance < 0);
+            EXPECT_DOUBLE_EQ(CMoneyRules::zostatok(c.issued, c.skk, c.eur, due), c.balance);
+            EXPECT_EQ(CService::vyplatilCeluDobu(c.od, c.to, c.issued, c.rate, c.skk, c.eur), c.paidWholePeriod);
+            // The database function over the stored columns, against the fee rule and the stored due.
+            const QSqlRecord r = record(
+                u"SELECT dlh2(Vystaveni, UhradaSKK, UhradaEur, kifizetendo(PrenajateDo, PrenajateOd, ?, Vystaveni, "
+                "PracovnaSadzb)) AS rule, dlh2(Vystaveni, UhradaSKK, UhradaEur, Predpis) AS stored FROM Lehota WHERE ID = ?"_s,
+                {QString::fromLatin1(setting), id});
+            EXPECT_EQ(r.value(u"rule"_s).toDouble(), c.balance);
+            EXPECT_EQ(r.value(u"stored"_s).toDouble(), c.balance);
+            if (c.balance < 0)
+                debtors.insert(id);
+        }
+        // The debtor reports: by the fee rule with the setting, and by the stored amount due.
+        EXPECT_EQ(listed(CSqlReports::getDlznik(QString::fromLatin1(setting)), u"zmlID"_s), debtors);
+        EXPECT_EQ(listed(CSqlReports::NezaplatPoplatkyMaster(), u"zmlID"_s), debtors);
+    }
+}
+
+KOLVARY_BOTH_ENGINES(MoneyRulesAgreement);
