@@ -4,7 +4,9 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
       libsqlite3-dev sqlite3 libssl-dev libzip-dev libcurl4-openssl-dev
-      libgtest-dev googletest postgresql postgresql-client xvfb xauth poppler-utils)
+      libgtest-dev googletest postgresql postgresql-client xvfb xauth
+      poppler-utils
+      python3-aiosmtpd openssl
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

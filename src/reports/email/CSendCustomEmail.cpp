@@ -1,0 +1,224 @@
+#include "CSendCustomEmail.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrl>
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+    void operator()(curl_mime *m) const { curl_mime_free(m); }
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+
+bool isPlainAscii(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
+// Line breaks in a header value would start a header of their own.
+QString oneLine(const QString &text)
+{
+    QString s = text;
+    s.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")), QStringLiteral(" "));
+    return s.trimmed();
+}
+
+bool validHost(const QString &host)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9.\\-:]+$"));
+    return re.match(host).hasMatch();
+}
+
+bool validAddress(const QString &address)
+{
+    static const QRegularExpression re(QStringLiteral("^[^\\s<>@,;\"]+@[^\\s<>@,;\"]+$"));
+    return re.match(address).hasMatch();
+}
+
+} // namespace
+
+CSendCustomEmail::CSendCustomEmail() { initCurlOnce(); }
+
+void CSendCustomEmail::setConnection(int port, const QString &caFile, int timeoutSeconds)
+{
+    globPort = port;
+    m_caFile = caFile;
+    m_timeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : 60;
+}
+
+QStringList CSendCustomEmail::recipients(const QString &to)
+{
+    QStringList out;
+    for (const QString &part : to.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+        QString a = part.trimmed();
+        // "Name <address>" gives the address.
+        const qsizetype lt = a.lastIndexOf(QLatin1Char('<'));
+        if (lt >= 0 && a.endsWith(QLatin1Char('>')))
+            a = a.mid(lt + 1, a.size() - lt - 2).trimmed();
+        if (!a.isEmpty())
+            out << a;
+    }
+    return out;
+}
+
+QByteArray CSendCustomEmail::encodeHeader(const QString &text)
+{
+    const QString value = oneLine(text);
+    if (isPlainAscii(value))
+        return value.toLatin1();
+    // Encoded words of at most 75 characters: 45 bytes of UTF-8 give 60 of base64, never cutting a
+    // character (or a surrogate pair) in two.
+    QByteArray out;
+    QByteArray chunk;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        QString ch(value.at(i));
+        if (value.at(i).isHighSurrogate() && i + 1 < value.size())
+            ch += value.at(++i);
+        const QByteArray bytes = ch.toUtf8();
+        if (chunk.size() + bytes.size() > 45) {
+            out += (out.isEmpty() ? "" : "\r\n ") + QByteArray("=?UTF-8?B?") + chunk.toBase64() + "?=";
+            chunk.clear();
+        }
+        chunk += bytes;
+    }
+    if (!chunk.isEmpty())
+        out += (out.isEmpty() ? "" : "\r\n ") + QByteArray("=?UTF-8?B?") + chunk.toBase64() + "?=";
+    return out;
+}
+
+void CSendCustomEmail::setSettings(const QString &parHost, const QString &parFrom, const QString &parTo,
+                                   const QString &parSubject, const QString &parAttachment,
+                                   const QString &parUsername, const QString &parPassword, const QStringList &parBody)
+{
+    m_result = false;
+    m_loginDenied = false;
+    m_error.clear();
+    globHost = parHost.trimmed();
+    globFrom = parFrom.trimmed();
+    globTo = parTo;
+    globSubject = parSubject;
+    globAttachment = parAttachment;
+    globUsername = parUsername.trimmed();
+    globBody = parBody;
+    m_error = send(parPassword);
+    m_result = m_error.isEmpty();
+}
+
+QString CSendCustomEmail::send(const QString &password)
+{
+    if (globHost.isEmpty())
+        return QStringLiteral("Nie je nastavený server odchádzajúcej pošty (INI/Email.ini, [MAIL] Host).");
+    if (!validHost(globHost))
+        return QStringLiteral("Neplatný názov servera: %1").arg(globHost);
+    if (globFrom.isEmpty())
+        return QStringLiteral("Nie je nastavená adresa odosielateľa (INI/Email.ini, [MAIL] From).");
+    if (!validAddress(globFrom))
+        return QStringLiteral("Neplatná adresa odosielateľa: %1").arg(globFrom);
+    const QStringList to = recipients(globTo);
+    if (to.isEmpty())
+        return QStringLiteral("Nie je zadaný príjemca.");
+    for (const QString &a : to)
+        if (!validAddress(a))
+            return QStringLiteral("Neplatná adresa príjemcu: %1").arg(a);
+    if (!globAttachment.isEmpty() && !QFileInfo(globAttachment).isFile())
+        return QStringLiteral("Príloha sa nenašla: %1").arg(globAttachment);
+
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return QStringLiteral("Nedá sa pripraviť odoslanie (libcurl).");
+    CURL *c = curl.get();
+    char errbuf[CURL_ERROR_SIZE] = {};
+    const QString hostPart = globHost.contains(QLatin1Char(':')) ? QLatin1Char('[') + globHost + QLatin1Char(']') : globHost;
+    // Without a password the account name goes into the address, where libcurl's ~/.netrc lookup
+    // finds the password of that account on that host.
+    const bool fromNetrc = !globUsername.isEmpty() && password.isEmpty();
+    const QByteArray userInfo = fromNetrc ? QUrl::toPercentEncoding(globUsername) + '@' : QByteArray();
+    const QByteArray url = "smtp://" + userInfo + QStringLiteral("%1:%2").arg(hostPart).arg(globPort).toUtf8();
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = QFile::encodeName(m_caFile);
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(qMin(10, m_timeoutSeconds)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(m_timeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    const QByteArray user = globUsername.toUtf8();
+    const QByteArray pass = password.toUtf8();
+    if (fromNetrc) {
+        curl_easy_setopt(c, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+    } else if (!globUsername.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
+    }
+
+    const QByteArray from = '<' + globFrom.toUtf8() + '>';
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    std::unique_ptr<curl_slist, CurlDeleter> rcpt;
+    for (const QString &a : to)
+        rcpt.reset(curl_slist_append(rcpt.release(), ('<' + a.toUtf8() + '>').constData()));
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+
+    std::unique_ptr<curl_slist, CurlDeleter> headers;
+    const QByteArray zone = [] {
+        const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
+        return QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', qAbs(offset) / 60, qAbs(offset) % 60).toLatin1();
+    }();
+    const QByteArray dateHeader = "Date: "
+        + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + zone;
+    for (const QByteArray &h : {dateHeader, "From: " + from, "To: " + encodeHeader(globTo), "Subject: " + encodeHeader(globSubject)})
+        headers.reset(curl_slist_append(headers.release(), h.constData()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    std::unique_ptr<curl_mime, CurlDeleter> mime(curl_mime_init(c));
+    curl_mimepart *text = curl_mime_addpart(mime.get());
+    const QByteArray body = globBody.join(QStringLiteral("\r\n")).toUtf8();
+    curl_mime_data(text, body.constData(), static_cast<size_t>(body.size()));
+    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "quoted-printable");
+    const QByteArray attachment = QFile::encodeName(globAttachment);
+    if (!globAttachment.isEmpty()) {
+        curl_mimepart *file = curl_mime_addpart(mime.get());
+        curl_mime_filedata(file, attachment.constData());
+        const bool rar = globAttachment.endsWith(QStringLiteral(".rar"), Qt::CaseInsensitive);
+        curl_mime_type(file, rar ? "application/vnd.rar" : "application/zip");
+        curl_mime_encoder(file, "base64");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_OK)
+        return {};
+    m_loginDenied = rc == CURLE_LOGIN_DENIED;
+    QString reason = QString::fromUtf8(errbuf).trimmed();
+    if (reason.isEmpty())
+        reason = QString::fromUtf8(curl_easy_strerror(rc));
+    if (rc == CURLE_USE_SSL_FAILED)
+        reason = QStringLiteral("Server %1 neponúka šifrované spojenie (STARTTLS); heslo nebolo odoslané. (%2)").arg(globHost, reason);
+    // The password may never appear in a message.
+    if (!password.isEmpty())
+        reason.replace(password, QStringLiteral("***"));
+    return reason;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Sends one e-mail with at most one attached archive over SMTP with libcurl.
+//
+// The connection is always protected: the client requires STARTTLS (TLS 1.2 or later) before it
+// sends any credentials and verifies the server's certificate and name, so a server that offers no
+// STARTTLS never sees the account's password. The password is never stored by this class beyond
+// one send and never appears in an error text: without one, libcurl looks it up in ~/.netrc for the
+// host and account.
+//
+// The send blocks the calling thread until it has ended or the timeout has passed.
+class CSendCustomEmail {
+public:
+    CSendCustomEmail();
+
+    // Server port, an extra CA certificate file to trust (empty: the system's), and the whole
+    // send's time limit in seconds (the connection itself is given at most 10 s of it).
+    void setConnection(int port, const QString &caFile, int timeoutSeconds);
+
+    // Stores the values and sends at once; returns when the send has ended. parTo is an address
+    // or a list separated by "," or ";". parAttachment is empty for none; a named file that does
+    // not exist fails the send. parUsername empty sends without logging in.
+    void setSettings(const QString &parHost, const QString &parFrom, const QString &parTo, const QString &parSubject,
+                     const QString &parAttachment, const QString &parUsername, const QString &parPassword,
+                     const QStringList &parBody);
+
+    bool getResultEmail() const { return m_result; }
+    QString getErrorMsg() const { return m_error; }
+    // Whether the last failure was the server refusing the account's login.
+    bool loginDenied() const { return m_loginDenied; }
+
+    // A header value as RFC 2047 encoded words when it holds anything but printable ASCII.
+    static QByteArray encodeHeader(const QString &text);
+    // The recipients of a "To" text.
+    static QStringList recipients(const QString &to);
+
+private:
+    QString send(const QString &password);
+
+    QString globHost, globFrom, globTo, globSubject, globAttachment, globUsername;
+    QStringList globBody;
+    int globPort = 25;
+    QString m_caFile;
+    int m_timeoutSeconds = 60;
+    bool m_result = false;
+    bool m_loginDenied = false;
+    QString m_error;
+};

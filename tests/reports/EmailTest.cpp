@@ -1,0 +1,330 @@
+#include "CEmailSettings.h"
+#include "CIniFile.h"
+#include "CSendCustomEmail.h"
+#include "TFEmailVlastny.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+const QString kUser = QStringLiteral("obec");
+const QString kPassword = QStringLiteral("tajne-Heslo7");
+
+QString serverScript() { return QStringLiteral(KOLVARY_SOURCE_DIR "/tests/reports/smtp_test_server.py"); }
+
+// A self-signed certificate for 127.0.0.1 that the tests trust through the CA file setting.
+struct Certificate {
+    QTemporaryDir dir;
+    QString cert() const { return dir.filePath(QStringLiteral("cert.pem")); }
+    QString key() const { return dir.filePath(QStringLiteral("key.pem")); }
+    bool make()
+    {
+        QProcess p;
+        p.start(QStringLiteral("openssl"),
+                                 {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                  QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                                  QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                                  QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                                  QStringLiteral("-keyout"), key(), QStringLiteral("-out"), cert()});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+};
+
+// The loopback SMTP server of tests/reports/smtp_test_server.py.
+class SmtpServer {
+public:
+    SmtpServer(const Certificate *tls)
+    {
+        QStringList args{serverScript(), QStringLiteral("--out"), out.path(), QStringLiteral("--user"), kUser,
+                         QStringLiteral("--password"), kPassword};
+        if (tls)
+            args << QStringLiteral("--cert") << tls->cert() << QStringLiteral("--key") << tls->key();
+        process.start(kPython, args);
+        if (process.waitForReadyRead(15000))
+            port = process.readLine().trimmed().toInt();
+    }
+    ~SmtpServer()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(2000);
+    }
+    QStringList messages() const { return QDir(out.path()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name); }
+    QByteArray authLog() const
+    {
+        QFile f(out.filePath(QStringLiteral("auth.log")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString message(int i) const { return out.filePath(messages().value(i)); }
+
+    QTemporaryDir out;
+    QProcess process;
+    int port = 0;
+};
+
+// Decodes a received message with Python's own e-mail parser: prints the subject and the body,
+// writes the attachment to attachmentPath.
+QStringList decode(const QString &eml, const QString &attachmentPath)
+{
+    const QString script = QStringLiteral(
+        "import email, email.policy, sys\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+        "print(str(m['subject']))\n"
+        "print(m.get_body(('plain',)).get_content().strip().replace('\\n', '|'))\n"
+        "att = [p for p in m.iter_attachments()]\n"
+        "print(len(att), att[0].get_filename() if att else '')\n"
+        "if att: open(sys.argv[2], 'wb').write(att[0].get_content())\n");
+    QProcess p;
+    p.start(kPython, {QStringLiteral("-c"), script, eml, attachmentPath});
+    p.waitForFinished(15000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class EmailTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        cert = new Certificate;
+        ASSERT_TRUE(cert->make()) << "openssl could not make the test certificate";
+    }
+    static void TearDownTestSuite()
+    {
+        delete cert;
+        cert = nullptr;
+    }
+    void SetUp() override
+    {
+        m_oldHome = qgetenv("KOLVARY_HOME");
+        qputenv("KOLVARY_HOME", QFile::encodeName(home.path()));
+    }
+    void TearDown() override { qputenv("KOLVARY_HOME", m_oldHome); }
+
+    CSendCustomEmail sender(int port, int timeout = 20) const
+    {
+        CSendCustomEmail s;
+        s.setConnection(port, cert->cert(), timeout);
+        return s;
+    }
+
+    static Certificate *cert;
+    QTemporaryDir home;
+
+private:
+    QByteArray m_oldHome;
+};
+Certificate *EmailTest::cert = nullptr;
+
+TEST_F(EmailTest, MailWithLargeAttachmentAndSlovakSubjectArrivesWhole)
+{
+    SmtpServer server(cert);
+    ASSERT_GT(server.port, 0);
+    QByteArray bytes(1024 * 1024, '\0');
+    for (char &b : bytes)
+        b = static_cast<char>(QRandomGenerator::global()->generate());
+    const QString zip = home.filePath(QStringLiteral("záloha obce.zip"));
+    QFile f(zip);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    const QString subject = QStringLiteral("Záloha cintorínov – Ľubica, Šťastná, Žilina: údaje za rok 2026 a ďalšie prílohy");
+    CSendCustomEmail s = sender(server.port);
+    s.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"),
+                  QStringLiteral("podpora@example.sk, archiv@example.sk"), subject, zip, kUser, kPassword,
+                  {QStringLiteral("Dobrý deň,"), QStringLiteral("v prílohe posielame zálohu.")});
+    ASSERT_TRUE(s.getResultEmail()) << qPrintable(s.getErrorMsg());
+    ASSERT_EQ(server.messages().size(), 1);
+
+    const QString received = home.filePath(QStringLiteral("received.bin"));
+    const QStringList decoded = decode(server.message(0), received);
+    ASSERT_EQ(decoded.size(), 3) << qPrintable(decoded.join('\n'));
+    EXPECT_EQ(decoded.at(0), subject);
+    EXPECT_EQ(decoded.at(1), QStringLiteral("Dobrý deň,|v prílohe posielame zálohu."));
+    EXPECT_EQ(decoded.at(2), QStringLiteral("1 záloha obce.zip"));
+    QFile back(received);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(back.readAll() == bytes);
+}
+
+TEST_F(EmailTest, ServerWithoutStarttlsReceivesNoCredentials)
+{
+    SmtpServer plain(nullptr);
+    ASSERT_GT(plain.port, 0);
+    CSendCustomEmail s = sender(plain.port);
+    s.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"), QStringLiteral("a@example.sk"),
+                  QStringLiteral("Test"), {}, kUser, kPassword, {QStringLiteral("x")});
+    EXPECT_FALSE(s.getResultEmail());
+    EXPECT_TRUE(s.getErrorMsg().contains(QStringLiteral("STARTTLS"))) << qPrintable(s.getErrorMsg());
+    EXPECT_TRUE(plain.authLog().isEmpty()) << plain.authLog().constData();
+    EXPECT_TRUE(plain.messages().isEmpty());
+}
+
+TEST_F(EmailTest, WrongPasswordIsRefusedAndNeverShown)
+{
+    SmtpServer server(cert);
+    CSendCustomEmail s = sender(server.port);
+    const QString wrong = QStringLiteral("zle-heslo-123");
+    s.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"), QStringLiteral("a@example.sk"),
+                  QStringLiteral("Test"), {}, kUser, wrong, {QStringLiteral("x")});
+    EXPECT_FALSE(s.getResultEmail());
+    EXPECT_TRUE(s.loginDenied());
+    EXPECT_FALSE(s.getErrorMsg().isEmpty());
+    EXPECT_FALSE(s.getErrorMsg().contains(wrong));
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+TEST_F(EmailTest, PasswordComesFromNetrc)
+{
+    SmtpServer server(cert);
+    QTemporaryDir fakeHome;
+    QFile netrc(fakeHome.filePath(QStringLiteral(".netrc")));
+    ASSERT_TRUE(netrc.open(QIODevice::WriteOnly));
+    netrc.write(QStringLiteral("machine 127.0.0.1 login %1 password %2\n").arg(kUser, kPassword).toUtf8());
+    netrc.close();
+    netrc.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(fakeHome.path()));
+    CSendCustomEmail s = sender(server.port);
+    s.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"), QStringLiteral("a@example.sk"),
+                  QStringLiteral("Test"), {}, kUser, {}, {QStringLiteral("bez hesla v programe")});
+    qputenv("HOME", oldHome);
+    EXPECT_TRUE(s.getResultEmail()) << qPrintable(s.getErrorMsg());
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
+TEST_F(EmailTest, ServerThatNeverAnswersEndsWithinTheTimeout)
+{
+    // Accepts connections into the backlog and never says a word.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    CSendCustomEmail s = sender(ntohs(addr.sin_port), 3);
+    QElapsedTimer t;
+    t.start();
+    s.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"), QStringLiteral("a@example.sk"),
+                  QStringLiteral("Test"), {}, kUser, kPassword, {QStringLiteral("x")});
+    ::close(fd);
+    EXPECT_FALSE(s.getResultEmail());
+    EXPECT_FALSE(s.getErrorMsg().isEmpty());
+    EXPECT_LT(t.elapsed(), 8000);
+}
+
+struct RefusalCase {
+    const char *name;
+    QString host, from, to, attachment;
+    QString expected;
+};
+
+TEST_F(EmailTest, MissingSettingsAndBadInputAreRefusedBeforeConnecting)
+{
+    const QString missing = home.filePath(QStringLiteral("zmazana.zip"));
+    const RefusalCase cases[] = {
+        {"no server", {}, QStringLiteral("a@b.sk"), QStringLiteral("c@d.sk"), {}, QStringLiteral("Host")},
+        {"no sender", QStringLiteral("127.0.0.1"), {}, QStringLiteral("c@d.sk"), {}, QStringLiteral("From")},
+        {"no recipient", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"), QStringLiteral(" , "), {},
+         QStringLiteral("príjemca")},
+        {"header injection", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"),
+         QStringLiteral("c@d.sk\r\nBcc: x@y.sk"), {}, QStringLiteral("Neplatná adresa")},
+        {"server name with a path", QStringLiteral("host/x"), QStringLiteral("a@b.sk"), QStringLiteral("c@d.sk"), {},
+         QStringLiteral("Neplatný názov")},
+        {"vanished attachment", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"), QStringLiteral("c@d.sk"), missing,
+         QStringLiteral("Príloha sa nenašla")},
+    };
+    for (const RefusalCase &c : cases) {
+        CSendCustomEmail s = sender(1);
+        s.setSettings(c.host, c.from, c.to, QStringLiteral("S"), c.attachment, kUser, kPassword, {});
+        EXPECT_FALSE(s.getResultEmail()) << c.name;
+        EXPECT_TRUE(s.getErrorMsg().contains(c.expected)) << c.name << ": " << qPrintable(s.getErrorMsg());
+    }
+}
+
+TEST(EmailHeader, SubjectEncodingKeepsWordsShortAndCharactersWhole)
+{
+    EXPECT_EQ(CSendCustomEmail::encodeHeader(QStringLiteral("Plain subject")), QByteArray("Plain subject"));
+    EXPECT_EQ(CSendCustomEmail::encodeHeader(QStringLiteral("a\r\nBcc: x")), QByteArray("a Bcc: x"));
+    const QByteArray encoded = CSendCustomEmail::encodeHeader(QString(40, QChar(0x17D)) + QStringLiteral("😀"));
+    for (const QByteArray &word : encoded.split('\n')) {
+        const QByteArray w = word.trimmed();
+        EXPECT_LE(w.size(), 75);
+        ASSERT_TRUE(w.startsWith("=?UTF-8?B?") && w.endsWith("?="));
+        EXPECT_FALSE(QString::fromUtf8(QByteArray::fromBase64(w.mid(10, w.size() - 12))).contains(QChar::ReplacementCharacter));
+    }
+    EXPECT_EQ(CSendCustomEmail::recipients(QStringLiteral("Obec <a@b.sk>; c@d.sk ,")),
+              (QStringList{QStringLiteral("a@b.sk"), QStringLiteral("c@d.sk")}));
+}
+
+TEST_F(EmailTest, WindowAsksForThePasswordSendsAndKeepsItsFields)
+{
+    SmtpServer server(cert);
+    QDir().mkpath(home.filePath(QStringLiteral("INI")));
+    CIniFile ini(CEmailSettings::iniPath());
+    ini.writeString(QStringLiteral("MAIL"), QStringLiteral("To"), QStringLiteral("podpora@example.sk"));
+    ini.writeString(QStringLiteral("MAIL"), QStringLiteral("Subject"), QStringLiteral("Záloha"));
+    ini.writeString(QStringLiteral("MAIL"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+    ini.writeInteger(QStringLiteral("MAIL"), QStringLiteral("Port"), server.port);
+    ini.writeString(QStringLiteral("MAIL"), QStringLiteral("From"), QStringLiteral("obec@lumenorovo.sk"));
+    ini.writeString(QStringLiteral("MAIL"), QStringLiteral("UserName"), kUser);
+    ini.writeString(QStringLiteral("MAIL"), QStringLiteral("CAFile"), cert->cert());
+    ini.save();
+    const QByteArray oldHome = qgetenv("HOME");
+    QTemporaryDir noNetrc;
+    qputenv("HOME", QFile::encodeName(noNetrc.path()));
+
+    QStringList notices;
+    int asked = 0;
+    {
+        TFEmailVlastny window;
+        window.setResultNotice([&](QWidget *, const QString &text) { notices << text; });
+        window.setPasswordPrompt([&](const QString &account, const QString &, QString *password) {
+            ++asked;
+            EXPECT_EQ(account, kUser);
+            *password = kPassword;
+            return true;
+        });
+        EXPECT_TRUE(window.send());
+        window.reject();
+    }
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Email bol úspešne odoslaný!")});
+    EXPECT_EQ(server.messages().size(), 1);
+    EXPECT_TRUE(QFile::exists(CEmailSettings::bodyPath()));
+    const CEmailSettings after = CEmailSettings::load();
+    EXPECT_EQ(after.subject, QStringLiteral("Záloha"));
+    EXPECT_EQ(after.port, server.port);
+    // No password is ever written to the settings.
+    QFile raw(CEmailSettings::iniPath());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains(kPassword.toUtf8()));
+}
+
+TEST_F(EmailTest, WindowWithoutServerSettingSaysWhichSettingIsMissing)
+{
+    QStringList notices;
+    TFEmailVlastny window;
+    window.setResultNotice([&](QWidget *, const QString &text) { notices << text; });
+    EXPECT_FALSE(window.send());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.at(0).startsWith(QStringLiteral("ERROR: ")));
+    EXPECT_TRUE(notices.at(0).contains(QStringLiteral("Host")));
+}
+
+} // namespace
