@@ -6,7 +6,7 @@ pkgs=(build-essential cmake ninja-build ccache pkg-config
       libsqlite3-dev sqlite3 libssl-dev libzip-dev libcurl4-openssl-dev
       libgtest-dev googletest postgresql postgresql-client xvfb xauth
       poppler-utils
-      python3-aiosmtpd openssl
+      python3-aiosmtpd openssl)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
