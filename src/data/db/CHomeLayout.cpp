@@ -120,9 +120,14 @@ void CHomeLayout::copyShippedFiles(QStringList &created)
 
 void CHomeLayout::createTemplateDatabase(QStringList &created)
 {
-    const QString target = m_home + QLatin1Char('/') + templateDatabase();
+    if (buildOrganisationDatabase(m_home + QLatin1Char('/') + templateDatabase()))
+        created << templateDatabase();
+}
+
+bool CHomeLayout::buildOrganisationDatabase(const QString &target)
+{
     if (present(target))
-        return;
+        return false;
     // Built under another name and renamed when complete, so that an interrupted first start
     // does not leave a half-made template that later starts would take for a finished one.
     const QString partial = target + QStringLiteral(".partial");
@@ -153,9 +158,9 @@ void CHomeLayout::createTemplateDatabase(QStringList &created)
     if (!QFile::rename(partial, target)) {
         removeDatabaseFiles(partial);
         if (present(target))
-            return; // another instance finished first
+            return false; // another instance finished first
         fail(QStringLiteral("Vzorovú databázu %1 sa nepodarilo vytvoriť").arg(target));
     }
     removeDatabaseFiles(partial);
-    created << templateDatabase();
+    return true;
 }

@@ -26,6 +26,11 @@ public:
     // Throws CKolvaryException when something cannot be created or the shipped data are missing.
     QStringList ensure();
 
+    // Builds a new organisation database (schema and shipped rows) at target under a temporary name
+    // and renames it when complete; an existing target is left alone and false is returned. Throws
+    // CKolvaryException when it cannot be built.
+    static bool buildOrganisationDatabase(const QString &target);
+
     const QString &homePath() const { return m_home; }
     const QString &shippedDataPath() const { return m_data; }
 

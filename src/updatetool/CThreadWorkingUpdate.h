@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CUpdateRun.h"
+
+#include <QThread>
+
+class TFUpdateServer;
+
+// The worker of Vestrel's window: runs the update on its own thread with its own connections and
+// hands every change of the window to the main thread.
+class CThreadWorkingUpdate : public QThread {
+    Q_OBJECT
+public:
+    CThreadWorkingUpdate(QString programFolder, TFUpdateServer *form);
+    CUpdateRun::Result result() const { return m_result; }
+
+signals:
+    void caption(const QString &text);
+    void listed(const QString &name);
+    void updated(const QString &name);
+    void uncheckAll();
+    void connection(bool connected, const QString &path);
+
+protected:
+    void run() override;
+
+private:
+    QString m_programFolder;
+    CUpdateRun::Result m_result;
+};
