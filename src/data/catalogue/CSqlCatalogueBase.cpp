@@ -206,8 +206,8 @@ void CSqlCatalogueBase::appendChangedSince(SqlStatement &st, const QString &keyw
 {
     if (!since.isValid())
         return;
-    st.sql += QLatin1Char(' ') + keyword + QLatin1Char(' ') + column + QStringLiteral(" >= ?");
-    st.values << (dayOnly ? date(since.date()) : timestamp(since));
+    st += SqlStatement(QLatin1Char(' ') + keyword + QLatin1Char(' ') + column + QStringLiteral(" >= ?"),
+                       {dayOnly ? date(since.date()) : timestamp(since)});
 }
 
 void CSqlCatalogueBase::appendEquals(SqlStatement &st, const QString &keyword, const QString &column,
@@ -217,8 +217,7 @@ void CSqlCatalogueBase::appendEquals(SqlStatement &st, const QString &keyword, c
     if (value.isNull()) {
         st.sql += QStringLiteral(" IS NULL");
     } else {
-        st.sql += QStringLiteral(" = ?");
-        st.values << value;
+        st += SqlStatement(QStringLiteral(" = ?"), {value});
     }
 }
 

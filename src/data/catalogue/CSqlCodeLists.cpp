@@ -137,8 +137,7 @@ SqlStatement CSqlCodeLists::zmluvaExistence(const ZmluvaExistenceQuery &q, bool 
         if (value.isNull()) {
             st.sql += QLatin1Char(' ') + column + QStringLiteral(" IS NULL AND");
         } else {
-            st.sql += QLatin1Char(' ') + column + QStringLiteral(" = ? AND");
-            st.values << value;
+            st += SqlStatement(QLatin1Char(' ') + column + QStringLiteral(" = ? AND"), {value});
         }
     };
     auto real = [](const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); };

@@ -172,8 +172,7 @@ SqlStatement CSqlContracts::selectZmluvaByZmlID(const OptId &id)
     SqlStatement st(QStringLiteral("SELECT ID, Cislo, NajomnikID, HroboveMiestoID, GetDateInCHAR(ZmlOd) AS ZmlOd,"
                                    " GetDateInCHAR(ZmlDo) AS ZmlDo FROM Zmluva zm"));
     if (id) {
-        st.sql += QStringLiteral(" WHERE ID = ?");
-        st.values << *id;
+        st += SqlStatement(QStringLiteral(" WHERE ID = ?"), {*id});
     }
     return st;
 }

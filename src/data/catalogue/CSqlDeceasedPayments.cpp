@@ -53,8 +53,7 @@ void whereOptionalId(SqlStatement &st, const QString &column, const OptId &id)
 {
     if (!id)
         return;
-    st.sql += QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?");
-    st.values << CSqlCatalogueBase::id(id);
+    st += SqlStatement(QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?"), {CSqlCatalogueBase::id(id)});
 }
 
 } // namespace

@@ -13,75 +13,68 @@ const QStringList &placeDataColumns()
     return c;
 }
 
-// Places of one cemetery or of one grave type, as the inner select of the lookups.
-struct PlaceSelector {
-    QString condition; // "CintorinCislo = ?" or "HrobTyp = ?"
-    QVariant value;
-};
+// Places of one cemetery or of one grave type, as the inner select of the lookups: a condition that
+// carries its value.
+using PlaceSelector = SqlStatement;
 
 PlaceSelector byCemetery(qint64 cintorinCislo)
 {
-    return {QStringLiteral("CintorinCislo = ?"), cintorinCislo};
+    return {QStringLiteral("CintorinCislo = ?"), {cintorinCislo}};
 }
 
 PlaceSelector byType(const QString &hrobTyp)
 {
-    return {QStringLiteral("HrobTyp = ?"), CSqlCatalogueBase::text(hrobTyp)};
+    return {QStringLiteral("HrobTyp = ?"), {CSqlCatalogueBase::text(hrobTyp)}};
 }
 
-QString placeIds(const PlaceSelector &s)
+SqlStatement placeIds(const PlaceSelector &s)
 {
-    return QStringLiteral("SELECT ID FROM HroboveMiesta WHERE ") + s.condition;
+    return QStringLiteral("SELECT ID FROM HroboveMiesta WHERE ") + s;
 }
 
-QString contractIds(const PlaceSelector &s)
+SqlStatement contractIds(const PlaceSelector &s)
 {
-    return QStringLiteral("SELECT ID FROM Zmluva WHERE ID IN (SELECT ZmluvaID FROM HroboveMiesta WHERE ")
-        + s.condition + QLatin1Char(')');
+    return QStringLiteral("SELECT ID FROM Zmluva WHERE ID IN (SELECT ZmluvaID FROM HroboveMiesta WHERE ") + s
+           + QStringLiteral(")");
 }
 
-QString periodIds(const PlaceSelector &s)
+SqlStatement periodIds(const PlaceSelector &s)
 {
-    return QStringLiteral("SELECT ID FROM Lehota WHERE ZmluvaID IN (") + contractIds(s) + QLatin1Char(')');
-}
-
-SqlStatement lookup(const QString &sql, const PlaceSelector &s)
-{
-    return SqlStatement(sql, {s.value});
+    return QStringLiteral("SELECT ID FROM Lehota WHERE ZmluvaID IN (") + contractIds(s) + QStringLiteral(")");
 }
 
 SqlStatement paymentIds(const PlaceSelector &s)
 {
-    return lookup(QStringLiteral("SELECT ID FROM PlatobneUdaje WHERE LehotaID IN (") + periodIds(s) + QLatin1Char(')'), s);
+    return QStringLiteral("SELECT ID FROM PlatobneUdaje WHERE LehotaID IN (") + periodIds(s) + QStringLiteral(")");
 }
 
 SqlStatement deceasedIds(const PlaceSelector &s)
 {
-    return lookup(QStringLiteral("SELECT ID FROM Zosnuly WHERE HroboveMiestoID IN (") + placeIds(s) + QLatin1Char(')'), s);
+    return QStringLiteral("SELECT ID FROM Zosnuly WHERE HroboveMiestoID IN (") + placeIds(s) + QStringLiteral(")");
 }
 
 SqlStatement noticeIds(const PlaceSelector &s)
 {
-    return lookup(QStringLiteral("SELECT ID FROM Vypoved WHERE ZmlID IN (") + contractIds(s) + QLatin1Char(')'), s);
+    return QStringLiteral("SELECT ID FROM Vypoved WHERE ZmlID IN (") + contractIds(s) + QStringLiteral(")");
 }
 
 SqlStatement olderLayoutContractCount(const PlaceSelector &s)
 {
-    return lookup(QStringLiteral("SELECT COUNT(*) AS countZmluva FROM Zmluva WHERE HroboveMiestoID IN (")
-                      + placeIds(s) + QLatin1Char(')'), s);
+    return QStringLiteral("SELECT COUNT(*) AS countZmluva FROM Zmluva WHERE HroboveMiestoID IN (") + placeIds(s)
+           + QStringLiteral(")");
 }
 
 SqlStatement deceasedCount(const PlaceSelector &s)
 {
-    return lookup(QStringLiteral("SELECT COUNT(*) AS countZosnuly FROM Zosnuly WHERE HroboveMiestoID IN (")
-                      + placeIds(s) + QLatin1Char(')'), s);
+    return QStringLiteral("SELECT COUNT(*) AS countZosnuly FROM Zosnuly WHERE HroboveMiestoID IN (") + placeIds(s)
+           + QStringLiteral(")");
 }
 
 SqlStatement olderLayoutPaymentCount(const PlaceSelector &s)
 {
-    return lookup(QStringLiteral("SELECT COUNT(*) AS countPlatUdaje FROM PlatobneUdaje WHERE LehotaID IN"
-                                 " (SELECT ID FROM Lehota WHERE HroboveMiestoID IN (")
-                      + placeIds(s) + QStringLiteral("))"), s);
+    return QStringLiteral("SELECT COUNT(*) AS countPlatUdaje FROM PlatobneUdaje WHERE LehotaID IN"
+                          " (SELECT ID FROM Lehota WHERE HroboveMiestoID IN (")
+           + placeIds(s) + QStringLiteral("))");
 }
 
 } // namespace
@@ -168,10 +161,10 @@ SqlStatement CSqlGravePlaces::miestoIsEmpty(const HrobPosition &position, const 
 {
     SqlStatement st(QStringLiteral("SELECT COUNT(*) AS equalsItemsCount FROM HroboveMiesta hm"));
     appendPosition(st, QStringLiteral("WHERE"), QStringLiteral("hm."), position);
-    st.sql += QStringLiteral(" AND hm.ID <> ? AND (hm.ZmluvaID IS NULL"
-                             " OR EXISTS (SELECT 1 FROM Zmluva zm WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL)"
-                             " OR NOT EXISTS (SELECT 1 FROM Zmluva))");
-    st.values << requireId(id, "miestoIsEmpty");
+    st += SqlStatement(QStringLiteral(" AND hm.ID <> ? AND (hm.ZmluvaID IS NULL"
+                                      " OR EXISTS (SELECT 1 FROM Zmluva zm WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL)"
+                                      " OR NOT EXISTS (SELECT 1 FROM Zmluva))"),
+                       {requireId(id, "miestoIsEmpty")});
     return st;
 }
 
@@ -245,8 +238,8 @@ SqlStatement CSqlGravePlaces::selectFromVypoved(const HrobPosition &position, co
     const qint64 contract = requireId(zmluvaID, "selectFromVypoved");
     SqlStatement st(QStringLiteral("SELECT hm.ID FROM HroboveMiesta hm, Zmluva zml"));
     appendPosition(st, QStringLiteral("WHERE"), QStringLiteral("hm."), position);
-    st.sql += QStringLiteral(" AND COALESCE(hm.ZmluvaID, -1) <> ? AND zml.ID = ? AND zml.ZmlDo IS NULL");
-    st.values << contract << contract;
+    st += SqlStatement(QStringLiteral(" AND COALESCE(hm.ZmluvaID, -1) <> ? AND zml.ID = ? AND zml.ZmlDo IS NULL"),
+                       {contract, contract});
     return st;
 }
 
@@ -302,16 +295,16 @@ SqlStatement CSqlGravePlaces::selectViewDataHrobMiestaByModifyDate(const QDateTi
 
 SqlStatement CSqlGravePlaces::selectPlatobneudajeIDByCintorinCislo(qint64 c) { return paymentIds(byCemetery(c)); }
 SqlStatement CSqlGravePlaces::selectPlatobneudajeIDByHrobTyp(const QString &t) { return paymentIds(byType(t)); }
-SqlStatement CSqlGravePlaces::selectLehotaIDByCintorinCislo(qint64 c) { return lookup(periodIds(byCemetery(c)), byCemetery(c)); }
-SqlStatement CSqlGravePlaces::selectLehotaIDByHrobTyp(const QString &t) { return lookup(periodIds(byType(t)), byType(t)); }
+SqlStatement CSqlGravePlaces::selectLehotaIDByCintorinCislo(qint64 c) { return periodIds(byCemetery(c)); }
+SqlStatement CSqlGravePlaces::selectLehotaIDByHrobTyp(const QString &t) { return periodIds(byType(t)); }
 SqlStatement CSqlGravePlaces::selectZosnulyIDByCintorinCislo(qint64 c) { return deceasedIds(byCemetery(c)); }
 SqlStatement CSqlGravePlaces::selectZosnulyIDByHrobTyp(const QString &t) { return deceasedIds(byType(t)); }
 SqlStatement CSqlGravePlaces::selectVypovedIDByCintorinCislo(qint64 c) { return noticeIds(byCemetery(c)); }
 SqlStatement CSqlGravePlaces::selectVypovedIDByHrobTyp(const QString &t) { return noticeIds(byType(t)); }
-SqlStatement CSqlGravePlaces::selectZmluvaIDByCintorinCislo(qint64 c) { return lookup(contractIds(byCemetery(c)), byCemetery(c)); }
-SqlStatement CSqlGravePlaces::selectZmluvaIDByHrobTyp(const QString &t) { return lookup(contractIds(byType(t)), byType(t)); }
-SqlStatement CSqlGravePlaces::selectHroboveMiestoIDByCintorinCislo(qint64 c) { return lookup(placeIds(byCemetery(c)), byCemetery(c)); }
-SqlStatement CSqlGravePlaces::selectHroboveMiestoIDByHrobTyp(const QString &t) { return lookup(placeIds(byType(t)), byType(t)); }
+SqlStatement CSqlGravePlaces::selectZmluvaIDByCintorinCislo(qint64 c) { return contractIds(byCemetery(c)); }
+SqlStatement CSqlGravePlaces::selectZmluvaIDByHrobTyp(const QString &t) { return contractIds(byType(t)); }
+SqlStatement CSqlGravePlaces::selectHroboveMiestoIDByCintorinCislo(qint64 c) { return placeIds(byCemetery(c)); }
+SqlStatement CSqlGravePlaces::selectHroboveMiestoIDByHrobTyp(const QString &t) { return placeIds(byType(t)); }
 SqlStatement CSqlGravePlaces::selectPocetZmluvaIDByCintorinCislo(qint64 c) { return olderLayoutContractCount(byCemetery(c)); }
 SqlStatement CSqlGravePlaces::selectPocetZmluvaIDByHrobTyp(const QString &t) { return olderLayoutContractCount(byType(t)); }
 SqlStatement CSqlGravePlaces::selectPocetZosnulyIDByCintorinCislo(qint64 c) { return deceasedCount(byCemetery(c)); }

@@ -106,8 +106,7 @@ SqlStatement CSqlTenantsPeriods::SelectNajomnikByID(const OptId &najomnikId)
 {
     SqlStatement st(QStringLiteral("SELECT * FROM Najomnik"));
     if (najomnikId) {
-        st.sql += QStringLiteral(" WHERE ID = ?");
-        st.values << id(najomnikId);
+        st += SqlStatement(QStringLiteral(" WHERE ID = ?"), {id(najomnikId)});
     }
     return st;
 }
@@ -118,8 +117,7 @@ SqlStatement CSqlTenantsPeriods::getNajomnikIDByRodneCisloMenoPriezvisko(const R
     SqlStatement st(QStringLiteral("SELECT ID FROM Najomnik WHERE RodCislo1 = ? AND RodCislo2 = ?"),
                     {text(rodneCislo.prvaCast), text(rodneCislo.druhaCast)});
     if (!menoPriezvisko.isEmpty()) {
-        st.sql += QStringLiteral(" AND MenoPriezvisko = ?");
-        st.values << menoPriezvisko;
+        st += SqlStatement(QStringLiteral(" AND MenoPriezvisko = ?"), {menoPriezvisko});
     }
     return st;
 }
@@ -187,8 +185,7 @@ SqlStatement CSqlTenantsPeriods::SelectLehotaByZmluvaIDAll(const OptId &zmluvaId
 {
     SqlStatement st(QStringLiteral("SELECT ") + kLehotaColumns + QStringLiteral(", PrenajateOd AS dd FROM Lehota lh"));
     if (zmluvaId) {
-        st.sql += QStringLiteral(" WHERE ZmluvaID = ?");
-        st.values << id(zmluvaId);
+        st += SqlStatement(QStringLiteral(" WHERE ZmluvaID = ?"), {id(zmluvaId)});
     }
     st.sql += QStringLiteral(" ORDER BY dd, ID");
     return st;
@@ -219,8 +216,7 @@ SqlStatement CSqlTenantsPeriods::SelectLehotaByID(const OptId &lehotaId)
 {
     SqlStatement st(QStringLiteral("SELECT ") + kLehotaColumns + QStringLiteral(" FROM Lehota lh"));
     if (lehotaId) {
-        st.sql += QStringLiteral(" WHERE ID = ?");
-        st.values << id(lehotaId);
+        st += SqlStatement(QStringLiteral(" WHERE ID = ?"), {id(lehotaId)});
     }
     return st;
 }

@@ -2,8 +2,44 @@
 
 #include "CKolvaryException.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QStringList>
+
+SqlStatement SqlStatement::join(const QList<SqlStatement> &parts, const QString &separator)
+{
+    SqlStatement joined;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            joined.sql += separator;
+        joined += parts.at(i);
+    }
+    return joined;
+}
+
+qsizetype SqlStatement::placeholderCount(const QString &sql)
+{
+    static const QRegularExpression dollarTag(QStringLiteral("\\$[A-Za-z_]*\\$"));
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('?')) {
+            ++count;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A doubled quote inside is an escaped quote: the scan simply re-enters the literal.
+            const qsizetype end = sql.indexOf(c, i + 1);
+            i = end < 0 ? sql.size() : end;
+        } else if (c == QLatin1Char('$')) {
+            const QRegularExpressionMatch tag = dollarTag.match(sql, i, QRegularExpression::NormalMatch,
+                                                                QRegularExpression::AnchorAtOffsetMatchOption);
+            if (tag.hasMatch()) {
+                const qsizetype end = sql.indexOf(tag.captured(), tag.capturedEnd());
+                i = end < 0 ? sql.size() : end + tag.capturedLength() - 1;
+            }
+        }
+    }
+    return count;
+}
 
 QString SqlStatement::toLogText() const
 {
@@ -22,8 +58,23 @@ QString SqlStatement::toLogText() const
     return sql + QStringLiteral(" -- [") + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+namespace {
+
+void requireMatchingValues(const SqlStatement &st)
+{
+    const qsizetype placeholders = SqlStatement::placeholderCount(st.sql);
+    if (placeholders != st.values.size())
+        throw CKolvaryException(QStringLiteral("Príkaz má %1 parametrov a %2 hodnôt - %3")
+                                    .arg(placeholders)
+                                    .arg(st.values.size())
+                                    .arg(st.toLogText()));
+}
+
+} // namespace
+
 QSqlQuery SqlStatement::prepare(const QSqlDatabase &db, bool forwardOnly) const
 {
+    requireMatchingValues(*this);
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
@@ -36,6 +87,7 @@ QSqlQuery SqlStatement::prepare(const QSqlDatabase &db, bool forwardOnly) const
 QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
 {
     if (values.isEmpty()) {
+        requireMatchingValues(*this);
         QSqlQuery q(db);
         q.setForwardOnly(forwardOnly);
         if (!q.exec(sql))

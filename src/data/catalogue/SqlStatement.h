@@ -7,7 +7,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-// One SQL statement with its positional ("?") bound values. Values never go into the text.
+// One SQL statement, or a fragment of one, with its positional ("?") bound values. Values never go into
+// the text. Fragments are composed only by appending (+, +=, join): the text and the values grow in the
+// same order, so a fragment's values always stay with its own placeholders. A statement whose
+// placeholders and values differ in number is refused before it reaches the database.
 struct SqlStatement {
     QString sql;
     QVariantList values;
@@ -16,6 +19,27 @@ struct SqlStatement {
     SqlStatement(QString text, QVariantList bound = {}) : sql(std::move(text)), values(std::move(bound)) {}
 
     bool isEmpty() const { return sql.isEmpty(); }
+
+    SqlStatement &operator+=(const SqlStatement &other)
+    {
+        sql += other.sql;
+        values += other.values;
+        return *this;
+    }
+    SqlStatement &operator+=(const QString &text)
+    {
+        sql += text;
+        return *this;
+    }
+    friend SqlStatement operator+(SqlStatement a, const SqlStatement &b) { return a += b; }
+    friend SqlStatement operator+(SqlStatement a, const QString &b) { return a += b; }
+    friend SqlStatement operator+(const QString &a, const SqlStatement &b) { return SqlStatement(a) += b; }
+    // The parts with separator between them, their values in the same order.
+    static SqlStatement join(const QList<SqlStatement> &parts, const QString &separator);
+
+    // The "?" placeholders of a text, leaving out those inside quoted literals, quoted identifiers and
+    // PostgreSQL's dollar-quoted bodies.
+    static qsizetype placeholderCount(const QString &sql);
     // Readable form for the script log: the text followed by its values.
     QString toLogText() const;
     // Prepares the statement on db and binds its values; throws CKolvaryException when it cannot.

@@ -359,10 +359,10 @@ bool TDMDefault::rowExists(const QString &tb, qint64 id)
 {
     auto it = m_existsQueries.find(tb);
     if (it == m_existsQueries.end())
-        it = m_existsQueries.insert(tb, SqlStatement(QStringLiteral("SELECT ID FROM ") + tb + QStringLiteral(" WHERE ID = ?"))
+        it = m_existsQueries.insert(tb, SqlStatement(QStringLiteral("SELECT ID FROM ") + tb + QStringLiteral(" WHERE ID = ?"), {id})
                                             .prepare(getAdsConnection()));
     QSqlQuery &q = *it;
-    q.addBindValue(id);
+    q.bindValue(0, id);
     if (!q.exec())
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + q.lastQuery());
     const bool found = q.next();

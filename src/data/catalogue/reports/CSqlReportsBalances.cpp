@@ -1,0 +1,144 @@
+// Debts and balances: the debtors, the unpaid fees, the balance state and the accounting computation.
+#include "CKolvaryException.h"
+#include "CSqlReportParts.h"
+#include "CSqlReports.h"
+
+using namespace Qt::StringLiterals;
+using P = CSqlReportParts;
+
+namespace {
+
+QString balanceTest(CSqlReports::StavPodmienka p)
+{
+    using S = CSqlReports::StavPodmienka;
+    const QString above = P::balance() + u" > 0"_s;
+    const QString below = P::balance() + u" < 0"_s;
+    const QString zero = P::balance() + u" = 0"_s;
+    switch (p) {
+    case S::Preplatok: return above;
+    case S::Dlh: return below;
+    case S::Vyrovnane: return zero;
+    case S::Vsetky: return below + u" OR "_s + above + u" OR "_s + zero;
+    case S::DlhAleboPreplatok: return below + u" OR "_s + above;
+    case S::PreplatokAleboNula: return above + u" OR "_s + zero;
+    case S::DlhAleboNula: return below + u" OR "_s + zero;
+    }
+    throw CKolvaryException(u"Neznáma podmienka stavu %1"_s.arg(int(p)), u"CSQLCommand"_s);
+}
+
+// Unpaid fees and balance state share one select list, one row per place.
+P::Cols nezaplateCols(const QString &dlhExpr)
+{
+    P::Cols cols = P::periodCols();
+    cols << P::Col{u"cn.Nazov"_s, u"Nazov"_s} << P::Col{u"hm.ID"_s, u"hmID"_s};
+    cols += P::placeCols();
+    cols += P::Cols{{u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s}, {u"th.Popis"_s, u"Popis"_s},
+                    {u"lh.Predpis"_s, u"Predpis"_s}, {dlhExpr, u"dlh"_s}};
+    return cols;
+}
+
+// The places of open contracts with their current period's balance by the fee rule, and a balance test.
+SqlStatement nezaplateFrom(const QString &isJednorazovyPop, const QString &test)
+{
+    return u"FROM Cintorin cn, TypHrobov th, Najomnik nm, Lehota lh, HroboveMiesta hm, Zmluva zm, "_s
+           + P::vpFeeRule(isJednorazovyPop)
+           + u" WHERE cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID AND zm.ID = lh.ZmluvaID"
+             " AND zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND lh.ID = vp.ID AND ("_s
+           + test + u")"_s;
+}
+
+P::Cols masterCols()
+{
+    return P::Cols{{u"zm.ID"_s, u"zmlID"_s}} + P::periodCols()
+           + P::Cols{{u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s},
+            {u"lh.Predpis"_s, u"Predpis"_s},
+            {u"vp.dlh"_s, u"dlh"_s},
+            {u"zm.Cislo"_s, u"Cislo"_s}};
+}
+
+// The master and detail reports reckon the balance against the stored amount due.
+SqlStatement masterFrom(const QString &test)
+{
+    return SqlStatement(u"FROM Najomnik nm, Lehota lh, Zmluva zm, "_s + P::vpStored(false)
+                        + u" WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND lh.ID = vp.ID AND ("_s
+                        + test + u')');
+}
+
+SqlStatement detailMiesta(const QString &test)
+{
+    P::Cols cols = P::Cols{{u"zm.ID"_s, u"zmlID"_s}, {u"hm.ID"_s, u"hmID"_s}} + P::placeCols();
+    cols << P::Col{u"th.Popis"_s, u"Popis"_s};
+    return P::selectDistinctOrderedBy(
+        cols,
+        SqlStatement(u"FROM TypHrobov th, HroboveMiesta hm, Zmluva zm, "_s + P::vpStored(true)
+                     + u" WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND th.Typ = hm.HrobTyp AND vp.zmlID = zm.ID AND ("_s
+                     + test + u')'),
+        P::position());
+}
+
+} // namespace
+
+SqlStatement CSqlReports::getDlznik(const QString &isJednorazovyPop)
+{
+    const P::Cols cols = P::Cols{{u"zm.ID"_s, u"zmlID"_s}, {u"zm.ZmlOd"_s, u"zmlOd"_s}, {u"zm.Cislo"_s, u"Cislo"_s}}
+                         + P::sameNames(u"lh"_s, {u"UhradaSKK"_s, u"UhradaEur"_s, u"Predpis"_s})
+                         + P::Cols{{u"vp.dlh"_s, u"dlh"_s}, {u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s}};
+    return P::selectDistinct(cols, u"FROM Najomnik nm, Lehota lh, Zmluva zm, "_s + P::vpFeeRule(isJednorazovyPop)
+                                       + u" WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID "
+                                         "AND lh.ID = vp.ID AND "_s
+                                       + balanceTest(StavPodmienka::Dlh));
+}
+
+SqlStatement CSqlReports::NezaplatPoplatky(const QString &isJednorazovyPop)
+{
+    return P::selectDistinctOrderedBy(nezaplateCols(u"vp.dlh"_s),
+                                      nezaplateFrom(isJednorazovyPop, balanceTest(StavPodmienka::Dlh)), P::position());
+}
+
+SqlStatement CSqlReports::NezaplatPoplatkyMaster()
+{
+    return P::selectDistinct(masterCols(), masterFrom(balanceTest(StavPodmienka::Dlh)));
+}
+
+SqlStatement CSqlReports::NezaplatPoplatkyDetail()
+{
+    return detailMiesta(balanceTest(StavPodmienka::Dlh));
+}
+
+SqlStatement CSqlReports::stav(const QString &isJednorazovyPop)
+{
+    return P::selectDistinct(nezaplateCols(u"CAST(vp.dlh AS VARCHAR(40))"_s),
+                             nezaplateFrom(isJednorazovyPop, balanceTest(StavPodmienka::DlhAleboNula)));
+}
+
+SqlStatement CSqlReports::StavMaster(StavPodmienka parPodmienka)
+{
+    P::Cols cols = masterCols();
+    cols << P::Col{u"PredpisVEUR(lh.Vystaveni, lh.Predpis)"_s, u"lhPredpisVEUR"_s};
+    return P::selectDistinct(cols, masterFrom(balanceTest(parPodmienka)));
+}
+
+SqlStatement CSqlReports::StavDetail(StavPodmienka parPodmienka)
+{
+    return detailMiesta(balanceTest(parPodmienka));
+}
+
+SqlStatement CSqlReports::tlac_VypocetUhradyZaUctovanie(NamesiacRok mode, const QDate &dt)
+{
+    const P::Cols cols =
+        P::Cols{{u"zm.Cislo"_s, u"Cislo"_s}, {P::dateText(u"lh.PrenajateOd"_s), u"PrenajateOd"_s}}
+        + P::sameNames(u"lh"_s, {u"PracovnaSadzb"_s, u"PoplatokNaRok"_s, u"Predpis"_s, u"UhradaSKK"_s, u"UhradaEur"_s})
+        + P::Cols{{u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s}, {u"'0'"_s, u"gr"_s}, {P::dateText(u"lh.PrenajateDo"_s), u"PrenajateDo"_s}};
+    SqlStatement rest = SqlStatement(u"FROM Najomnik nm, Lehota lh, Zmluva zm, (SELECT lh.ID AS ID, dlh(?, lh.PrenajateOd, "
+                                     "lh.PrenajateDo, lh.Vystaveni, lh.PracovnaSadzb, COALESCE(lh.UhradaSKK, 0), "
+                                     "COALESCE(lh.UhradaEur, 0)) AS dlh FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp "_s,
+                                     {P::checkedDate(dt, "výpočtu")})
+                        + u"WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND lh.ID = vp.ID AND "_s
+                        + P::balance() + u" >= 0"_s;
+    if (mode != NamesiacRok::NaRok) {
+        // Periods that start in the chosen month (of any year).
+        rest += SqlStatement(u" AND SUBSTR("_s + P::dateText(u"lh.PrenajateOd"_s) + u", 4, 2) = ?"_s,
+                             {u"%1"_s.arg(dt.month(), 2, 10, QLatin1Char('0'))});
+    }
+    return P::selectDistinctOrderedBy(cols, rest, {u"OrderByAscii(zm.Cislo)"_s});
+}
