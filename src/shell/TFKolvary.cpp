@@ -1,44 +1,53 @@
 #include "TFKolvary.h"
 
 #include "CBasedConfig.h"
+#include "CCodeListChecks.h"
 #include "CDbConnIni.h"
 #include "CErrorText.h"
 #include "CExceptionTrail.h"
 #include "CGlobalVar.h"
+#include "CGridKeys.h"
 #include "CHomeFolder.h"
 #include "CIniFile.h"
 #include "COrganizaciaConnection.h"
+#include "CPageOpeners.h"
 #include "CQuestionDialog.h"
 #include "CSelfUpdate.h"
 #include "CService.h"
 #include "CSignIn.h"
+#include "CSilentAbort.h"
+#include "CStatusPanel.h"
 #include "CUsersConsolWindowText.h"
 #include "TDMDefault.h"
 #include "TDM_AdsUsers.h"
 #include "TFErrorMsg.h"
 #include "TFImportzEOProperties.h"
+#include "TFNacitajuUdaje.h"
 #include "TFSignIn.h"
 #include "TFVybratOrganizaciu.h"
 #include "TFZoznamUsers.h"
 
-#include <QLineEdit>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSplitter>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int groupRole = Qt::UserRole;
@@ -46,10 +55,31 @@ constexpr int numberRole = Qt::UserRole + 1;
 const QString residentsRegisterItem = QStringLiteral("Údaje (Obyv)");
 const QString dosRegisterItem = QStringLiteral("Údaje (MSDOS)");
 const QString codeListsItem = QStringLiteral("Číselníky, parametre");
+
+constexpr int commandKey(int group, int number) { return group * 100 + number; }
+
+// The seven hot keys: key, tree position of the item they select, and what they open.
+struct HotKey {
+    char key;
+    int treePosition;
+};
+constexpr HotKey hotKeys[] = {{'H', 3}, {'O', 4}, {'C', 28}, {'T', 29}, {'P', 5}, {'Z', 2}, {'N', 6}};
+
+std::optional<ListPageId> pageOfHotKey(QChar key)
+{
+    switch (key.toLatin1()) {
+    case 'Z': return ListPageId::Zmluva;
+    case 'H': return ListPageId::HrobMiesto;
+    case 'O': return ListPageId::Zosnuly;
+    case 'P': return ListPageId::PlatobneUdaje;
+    case 'N': return ListPageId::Najomnik;
+    default: return std::nullopt;
+    }
+}
 } // namespace
 
 TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
-    : QMainWindow(parent), m_dm(dm), m_users(users)
+    : QMainWindow(parent), m_dm(dm), m_users(users), m_checks(std::make_unique<CCodeListChecks>(dm))
 {
     setObjectName(QStringLiteral("FKolvary"));
     m_endProgram = [this](int code) {
@@ -65,31 +95,67 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     };
     buildMenus();
 
-    auto *splitter = new QSplitter(this);
-    TV = new QTreeWidget(splitter);
+    auto *central = new QWidget(this);
+    auto *columns = new QHBoxLayout(central);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    auto *left = new QWidget(central);
+    left->setFixedWidth(205);
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(0);
+    TV = new QTreeWidget(left);
     TV->setObjectName(QStringLiteral("TV"));
     TV->setHeaderHidden(true);
     TV->setIndentation(19);
+    TV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TV->installEventFilter(this);
     buildTree();
-    PageControl1 = new QTabWidget(splitter);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    for (const char *page : {"Zmluva", "HrobMiesto", "Zosnuly", "PlatobneUdaje", "Najomnik"}) {
-        auto *sheet = new QWidget(PageControl1);
-        sheet->setObjectName(QString::fromLatin1(page));
-        PageControl1->addTab(sheet, QString::fromLatin1(page));
-    }
-    // One page or none is visible at a time; the pages are chosen from the tree and the hot keys.
-    PageControl1->tabBar()->hide();
-    hideAllPages();
-    splitter->setStretchFactor(1, 1);
-    setCentralWidget(splitter);
+    leftColumn->addWidget(TV, 3);
+    auto makeInformList = [left](const QString &name) {
+        auto *list = new QListWidget(left);
+        list->setObjectName(name);
+        // Lines alternate silver and the window colour; the lists show, they take no input.
+        QPalette p = list->palette();
+        p.setColor(QPalette::Base, QColor(192, 192, 192));
+        p.setColor(QPalette::AlternateBase, p.color(QPalette::Window));
+        list->setPalette(p);
+        list->setAlternatingRowColors(true);
+        list->setFocusPolicy(Qt::NoFocus);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setAttribute(Qt::WA_TransparentForMouseEvents);
+        list->setFont(QFont(QStringLiteral("Monospace"), list->font().pointSize()));
+        return list;
+    };
+    ListBox_Inform = makeInformList(QStringLiteral("ListBox_Inform"));
+    ListBox_ApplicationInform = makeInformList(QStringLiteral("ListBox_ApplicationInform"));
+    leftColumn->addWidget(ListBox_Inform, 1);
+    leftColumn->addWidget(ListBox_ApplicationInform, 1);
+    columns->addWidget(left);
 
-    Label_Panel_Time = new QLabel(QStringLiteral("Čas: "), this);
-    Label_Panel_ApplicationPath = new QLabel(QStringLiteral("Spustený: "), this);
-    Label_Panel_DatabasePath = new QLabel(QStringLiteral("Databáza:"), this);
-    Label_PripojenTyp = new QLabel(QStringLiteral("Pripojen typ:"), this);
-    for (QLabel *l : {Label_Panel_Time, Label_Panel_ApplicationPath, Label_Panel_DatabasePath, Label_PripojenTyp})
-        statusBar()->addWidget(l);
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    buildPages();
+    columns->addWidget(PageControl1, 1);
+    setCentralWidget(central);
+
+    Panel_IamWork = new QLabel(QStringLiteral("Pracujem...."), central);
+    Panel_IamWork->setObjectName(QStringLiteral("Panel_IamWork"));
+    Panel_IamWork->setAlignment(Qt::AlignCenter);
+    Panel_IamWork->setAutoFillBackground(true);
+    {
+        QPalette p = Panel_IamWork->palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Highlight));
+        p.setColor(QPalette::WindowText, p.color(QPalette::HighlightedText));
+        Panel_IamWork->setPalette(p);
+    }
+    Panel_IamWork->setFrameShape(QFrame::Panel);
+    Panel_IamWork->resize(185, 41);
+    Panel_IamWork->hide();
+
+    buildStatusPanel();
+    buildHotKeys();
+    buildTreeCommands();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QSize s = screen->availableSize();
@@ -98,7 +164,18 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     setRestrictedMenus();
 }
 
-TFKolvary::~TFKolvary() = default;
+TFKolvary::~TFKolvary()
+{
+    // Nothing may tick into a half-destroyed window.
+    zastavitCasovace();
+}
+
+std::function<void()> TFKolvary::guarded(const QString &marker, std::function<void()> work)
+{
+    return [this, marker, work = std::move(work)] { TFErrorMsg::runGuarded(marker, work, this); };
+}
+
+// ------------------------------------------------------------------------------------ building
 
 void TFKolvary::buildMenus()
 {
@@ -122,34 +199,23 @@ void TFKolvary::buildMenus()
     actPomocnik = menuBar()->addAction(QStringLiteral("Pomocník"));
 
     connect(actKoniec, &QAction::triggered, this, &QWidget::close);
-    connect(actPrihlasitSa, &QAction::triggered, this, [this] {
-        try {
-            prihlasitSa();
-        } catch (const std::exception &e) {
-            TFErrorMsg::showException(e, QStringLiteral("TFKolvary.Prihlsitsa1Click"), this);
-        }
-    });
-    connect(actSpravaPouzivatelov, &QAction::triggered, this, [this] {
-        try {
-            Sprvapuvateov1Click();
-        } catch (const std::exception &e) {
-            TFErrorMsg::showException(e, QStringLiteral("TFKolvary.Sprvapuvateov1Click"), this);
-        }
-    });
-    connect(actVyberOrganizacie, &QAction::triggered, this, [this] {
-        try {
-            vyberOrganizacieClick();
-        } catch (const std::exception &e) {
-            TFErrorMsg::showException(e, QStringLiteral("TFKolvary.Vberorganizcie1Click"), this);
-        }
-    });
-    connect(actReindex, &QAction::triggered, this, [this] {
-        try {
-            m_dm.setReindex();
-        } catch (const std::exception &e) {
-            TFErrorMsg::showException(e, QStringLiteral("TFKolvary.Reindex1Click"), this);
-        }
-    });
+    connect(actOtvoritProtokol, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Otvoritprotokol1Click"), [this] { otvoritProtokol(); }));
+    connect(actInfomacie, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Infomcie1Click"), [this] { zobrazitInformacie(); }));
+    connect(actPrihlasitSa, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Prihlsitsa1Click"), [this] {
+                // Not while the start-up is busy.
+                if (!Panel_IamWork->isVisible() && !m_loading)
+                    prihlasitSa();
+            }));
+    connect(actSpravaPouzivatelov, &QAction::triggered, this,
+            guarded(QStringLiteral("TFKolvary.Sprvapuvateov1Click"), [this] { Sprvapuvateov1Click(); }));
+    connect(actVyberOrganizacie, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Vberorganizcie1Click"), [this] {
+                if (!m_loading)
+                    vyberOrganizacieClick();
+            }));
+    connect(actReindex, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Reindex1Click"), [this] {
+                if (!m_loading)
+                    m_dm.setReindex();
+            }));
 }
 
 void TFKolvary::buildTree()
@@ -198,9 +264,126 @@ void TFKolvary::buildTree()
         item->setData(0, numberRole, it.number);
         parents.resize(it.depth);
         parents << item;
+        m_treeItems << item;
     }
     TV->expandAll();
+    connect(TV, &QTreeWidget::itemDoubleClicked, this, guarded(QStringLiteral("TFKolvary.TVDblClick"), [this] { controlTVList(); }));
 }
+
+void TFKolvary::buildPages()
+{
+    for (int i = 0; i < listPageCount; ++i) {
+        const CPageOpeners::Row &row = CPageOpeners::row(static_cast<ListPageId>(i));
+        Page &p = m_pages[i];
+        p.sheet = new QWidget(PageControl1);
+        p.sheet->setObjectName(row.sheetName);
+        auto *layout = new QVBoxLayout(p.sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        // Until a list page widget is placed on it, the sheet shows the page's title.
+        auto *title = new QLabel(row.title, p.sheet);
+        QFont f = title->font();
+        f.setPixelSize(20);
+        title->setFont(f);
+        layout->addWidget(title);
+        layout->addStretch(1);
+        p.placeholder = title;
+        PageControl1->addTab(p.sheet, row.sheetName);
+        p.buttonTimer = new QTimer(this);
+        p.buttonTimer->setInterval(row.buttonTimerMs);
+        const ListPageId id = row.page;
+        connect(p.buttonTimer, &QTimer::timeout, this, [this, id] {
+            QTimer *t = m_pages[static_cast<size_t>(id)].buttonTimer;
+            t->stop();
+            const bool ok = TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.Timer_Buttons"), [this, id] {
+                if (IListPage *list = listPage(id))
+                    list->updateButtons();
+            }, this);
+            // A page whose buttons cannot be set stops asking until it is opened again.
+            if (ok && activePage() == static_cast<int>(id))
+                t->start();
+        });
+    }
+    // One page or none is visible at a time; the pages are chosen from the tree and the hot keys.
+    PageControl1->tabBar()->hide();
+    hideAllPages();
+}
+
+void TFKolvary::buildStatusPanel()
+{
+    Label_Panel_Time = new QLabel(QStringLiteral("Čas: "), this);
+    Label_Panel_Time->setObjectName(QStringLiteral("Label_Panel_Time"));
+    Label_Panel_ApplicationPath = new QLabel(QStringLiteral("Spustený: "), this);
+    Label_Panel_ApplicationPath->setObjectName(QStringLiteral("Label_Panel_ApplicationPath"));
+    Label_Panel_DatabasePath = new QLabel(QStringLiteral("Databáza:"), this);
+    Label_Panel_DatabasePath->setObjectName(QStringLiteral("Label_Panel_DatabasePath"));
+    Label_PripojenTyp = new QLabel(QStringLiteral("Pripojen typ:"), this);
+    Label_PripojenTyp->setObjectName(QStringLiteral("Label_PripojenTyp"));
+    Label_Memory = new QLabel(this);
+    Label_Memory->setObjectName(QStringLiteral("Label_Memory"));
+    Label_Memory->hide();
+    for (QLabel *l : {Label_Panel_Time, Label_Panel_ApplicationPath, Label_Panel_DatabasePath, Label_PripojenTyp})
+        statusBar()->addWidget(l);
+    statusBar()->addWidget(Label_Memory);
+
+    Timer_TimeUpdate = new QTimer(this);
+    Timer_TimeUpdate->setInterval(1000);
+    connect(Timer_TimeUpdate, &QTimer::timeout, this, [this] {
+        Timer_TimeUpdate->stop();
+        TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.UpdateTimer"), [this] { UpdateTimer(); }, this);
+        Timer_TimeUpdate->start();
+    });
+    Timer_updatePanelInform = new QTimer(this);
+    Timer_updatePanelInform->setInterval(1000);
+    connect(Timer_updatePanelInform, &QTimer::timeout, this, [this] {
+        Timer_updatePanelInform->stop();
+        TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.Timer_updatePanelInform"), [this] { updatePanelInform(); }, this);
+        Timer_updatePanelInform->start();
+    });
+}
+
+void TFKolvary::buildHotKeys()
+{
+    for (const HotKey &h : hotKeys) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(h.key)), this);
+        shortcut->setObjectName(QStringLiteral("Hotkey%1").arg(m_hotKeys.size() + 1));
+        // Application-wide: a hot key works from any window of the program, as long as no modal one blocks it.
+        shortcut->setContext(Qt::ApplicationShortcut);
+        shortcut->setEnabled(false);
+        const QChar key = QLatin1Char(h.key);
+        connect(shortcut, &QShortcut::activated, this, guarded(QStringLiteral("TFKolvary.WMHotKey"), [this, key] { runHotKey(key); }));
+        m_hotKeys << shortcut;
+    }
+}
+
+void TFKolvary::buildTreeCommands()
+{
+    // Page items: leave the active page, open the new one, resume. The payment item does not
+    // resume: its opener starts its page's timer itself.
+    auto pageCommand = [this](ListPageId id, bool resume) {
+        return [this, id, resume] {
+            if (!leaveActivePage())
+                return;
+            openPage(id);
+            if (resume)
+                resumeActivePage();
+        };
+    };
+    setTreeCommand(11, 1, pageCommand(ListPageId::Zmluva, true));
+    setTreeCommand(11, 2, pageCommand(ListPageId::HrobMiesto, true));
+    setTreeCommand(11, 3, pageCommand(ListPageId::Zosnuly, true));
+    setTreeCommand(11, 4, pageCommand(ListPageId::PlatobneUdaje, false));
+    setTreeCommand(11, 5, pageCommand(ListPageId::Najomnik, true));
+    // Code-list windows of the cemetery records.
+    setTreeCommand(15, 1, [this] { leaveActivePage(); });
+    setTreeCommand(15, 2, [this] { leaveActivePage(); });
+}
+
+void TFKolvary::setTreeCommand(int group, int number, std::function<void()> command)
+{
+    m_treeCommands.insert(commandKey(group, number), std::move(command));
+}
+
+// ------------------------------------------------------------------------------------ tree
 
 QTreeWidgetItem *TFKolvary::treeItem(const QString &text) const
 {
@@ -208,8 +391,195 @@ QTreeWidgetItem *TFKolvary::treeItem(const QString &text) const
     return found.isEmpty() ? nullptr : found.first();
 }
 
+QTreeWidgetItem *TFKolvary::treeItemAt(int position) const
+{
+    return position >= 0 && position < m_treeItems.size() ? m_treeItems.at(position) : nullptr;
+}
+
+void TFKolvary::controlTVList()
+{
+    try {
+        const QTreeWidgetItem *item = TV->currentItem();
+        if (!item || m_loading)
+            return;
+        const auto command = m_treeCommands.constFind(commandKey(item->data(0, groupRole).toInt(), item->data(0, numberRole).toInt()));
+        if (command != m_treeCommands.cend())
+            (*command)();
+    } catch (const CSilentAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw CKolvaryException(CKolvaryException::messageOf(e) + QStringLiteral(" - ") + CKolvaryException::classNameOf(e)
+                                + QStringLiteral(" >>TFKolvary.controlTVList"));
+    }
+}
+
+bool TFKolvary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == TV && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            guarded(QStringLiteral("TFKolvary.TVKeyDown"), [this] { controlTVList(); })();
+            return true;
+        }
+        for (int i = 0; i < listPageCount; ++i) {
+            IListPage *list = m_pages[i].list;
+            if (!list || list->grid() != watched)
+                continue;
+            const auto id = static_cast<ListPageId>(i);
+            std::optional<GridAction> action;
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                action = GridAction::Edit;
+            else
+                action = CGridKeys::actionFor(id, key->key());
+            if (!action)
+                return false;
+            guarded(CPageOpeners::row(id).marker + QStringLiteral("KeyDown"), [list, action] {
+                if (list->isActionEnabled(*action))
+                    list->runAction(*action);
+            })();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------------------------ hot keys
+
+void TFKolvary::registerHotKeys()
+{
+    for (QShortcut *s : std::as_const(m_hotKeys))
+        s->setEnabled(true);
+}
+
+void TFKolvary::runHotKey(QChar key)
+{
+    // Database commands wait until the start-up has finished.
+    if (m_loading)
+        return;
+    const HotKey *hot = nullptr;
+    for (const HotKey &h : hotKeys)
+        if (QLatin1Char(h.key) == key)
+            hot = &h;
+    if (!hot)
+        return;
+    TV->collapseAll();
+    if (!leaveActivePage())
+        return;
+    if (QTreeWidgetItem *item = treeItemAt(hot->treePosition)) {
+        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        TV->setCurrentItem(item);
+        TV->scrollToItem(item);
+    }
+    if (const auto id = pageOfHotKey(key)) {
+        openPage(*id);
+        resumeActivePage();
+        return;
+    }
+    // C and T open the code-list windows as their tree items do.
+    const auto command = m_treeCommands.constFind(key == QLatin1Char('C') ? commandKey(15, 1) : commandKey(15, 2));
+    if (command != m_treeCommands.cend())
+        (*command)();
+}
+
+// ------------------------------------------------------------------------------------ pages
+
+void TFKolvary::setListPage(ListPageId id, IListPage *list, QWidget *widget)
+{
+    Page &p = m_pages[static_cast<size_t>(id)];
+    if (p.placeholder) {
+        delete p.placeholder;
+        p.placeholder = nullptr;
+        // Drop the placeholder's stretch as well.
+        while (QLayoutItem *item = p.sheet->layout()->takeAt(0))
+            delete item;
+    }
+    p.list = list;
+    if (widget) {
+        widget->setParent(p.sheet);
+        p.sheet->layout()->addWidget(widget);
+    }
+    if (list && list->grid())
+        list->grid()->installEventFilter(this);
+}
+
+IListPage *TFKolvary::listPage(ListPageId id) const
+{
+    return page(id).list;
+}
+
+QWidget *TFKolvary::pageSheet(ListPageId id) const
+{
+    return page(id).sheet;
+}
+
+QTimer *TFKolvary::buttonTimer(ListPageId id) const
+{
+    return page(id).buttonTimer;
+}
+
+bool TFKolvary::Zmluva() { return openPage(ListPageId::Zmluva); }
+bool TFKolvary::HroboveMiesta() { return openPage(ListPageId::HrobMiesto); }
+bool TFKolvary::Zosnuly() { return openPage(ListPageId::Zosnuly); }
+bool TFKolvary::PlatobneUdaje() { return openPage(ListPageId::PlatobneUdaje); }
+bool TFKolvary::Najomnik() { return openPage(ListPageId::Najomnik); }
+
+bool TFKolvary::openPage(ListPageId id)
+{
+    const CPageOpeners::Row &row = CPageOpeners::row(id);
+    bool opened = false;
+    TFErrorMsg::runGuarded(row.marker, [&] {
+        if (m_loading)
+            return;
+        IListPage *list = listPage(id);
+        switch (CPageOpeners::check(row, !list || list->listExists(), *m_checks, TFImportzEOProperties::iniFileName())) {
+        case CPageOpeners::Refusal::None:
+            break;
+        case CPageOpeners::Refusal::NoList:
+            return;
+        case CPageOpeners::Refusal::CodeListsEmpty:
+            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(30), QStringLiteral("30"), this);
+            return;
+        case CPageOpeners::Refusal::RegisterEmpty:
+            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(62), QStringLiteral("62"), this);
+            return;
+        }
+        // The page is made active before its order is set.
+        const Page &p = page(id);
+        PageControl1->setCurrentWidget(p.sheet);
+        PageControl1->setVisible(true);
+        m_dbgridColNames = row.opening.orderColumns;
+        m_searchColumnType = row.opening.searchColumnType;
+        if (row.startsTimer)
+            p.buttonTimer->start();
+        if (list)
+            list->pageOpened(row.opening);
+        setPanelsLayout();
+        if (list)
+            list->focusGrid();
+        opened = true;
+    }, this);
+    return opened;
+}
+
+bool TFKolvary::leaveActivePage()
+{
+    const int active = activePage();
+    if (active >= 0)
+        m_pages[active].buttonTimer->stop();
+    return true;
+}
+
+void TFKolvary::resumeActivePage()
+{
+    const int active = activePage();
+    if (active >= 0)
+        m_pages[active].buttonTimer->start();
+}
+
 void TFKolvary::hideAllPages()
 {
+    leaveActivePage();
     PageControl1->setVisible(false);
 }
 
@@ -217,6 +587,22 @@ int TFKolvary::activePage() const
 {
     return PageControl1->isVisibleTo(const_cast<TFKolvary *>(this)) ? PageControl1->currentIndex() : -1;
 }
+
+void TFKolvary::setPanelsLayout()
+{
+    // The regions follow the window through their layouts; only the active page's grid is fitted.
+    const int active = activePage();
+    if (active >= 0 && m_pages[active].list)
+        m_pages[active].list->relayout();
+}
+
+void TFKolvary::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    guarded(QStringLiteral("TFKolvary.FormResize"), [this] { setPanelsLayout(); })();
+}
+
+// ------------------------------------------------------------------------------------ menus
 
 void TFKolvary::setRestrictedMenus()
 {
@@ -242,6 +628,21 @@ void TFKolvary::setFullMenus()
     TV->setEnabled(true);
 }
 
+CCodeListChecks &TFKolvary::codeListChecks()
+{
+    return *m_checks;
+}
+
+void TFKolvary::otvoritProtokol()
+{
+}
+
+void TFKolvary::zobrazitInformacie()
+{
+}
+
+// ------------------------------------------------------------------------------------ start-up
+
 void TFKolvary::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -260,11 +661,7 @@ void TFKolvary::FormActivate()
     g.setDefaultDBFolderName(QStringLiteral("Def"));
     g.setDefaultDbName(QStringLiteral("Default.add"));
     g.setDBUsersDbName(QStringLiteral("DBUsers"));
-    try {
-        spustitFormActivate();
-    } catch (const std::exception &e) {
-        TFErrorMsg::showException(e, QStringLiteral("TFKolvary.FormActivate"), this);
-    }
+    TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.FormActivate"), [this] { spustitFormActivate(); }, this);
 }
 
 void TFKolvary::spustitFormActivate()
@@ -275,6 +672,8 @@ void TFKolvary::spustitFormActivate()
             prihlasitSa();
         else
             TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(1) + QStringLiteral("!!"), QStringLiteral("001"), this);
+    } catch (const CSilentAbort &) {
+        throw;
     } catch (const std::exception &e) {
         throw CExceptionTrail::wrap(e, QStringLiteral("TFKolvary.spustitFormActivate"));
     }
@@ -291,6 +690,8 @@ void TFKolvary::prihlasitSa()
         }
         if (TFSignIn::getUserConnected())
             nastavitPoPrihlaseni();
+    } catch (const CSilentAbort &) {
+        throw;
     } catch (const std::exception &e) {
         throw CExceptionTrail::wrap(e, QStringLiteral("TFKolvary.prihlasitSa"));
     }
@@ -298,7 +699,19 @@ void TFKolvary::prihlasitSa()
 
 void TFKolvary::zastavitCasovace()
 {
-    // The list and status timers start with the lists; none runs before an organisation is loaded.
+    for (Page &p : m_pages) {
+        p.buttonTimer->stop();
+        if (p.list)
+            p.list->setSyncRunning(false);
+    }
+    Timer_updatePanelInform->stop();
+}
+
+void TFKolvary::setListTimersRunning(bool running)
+{
+    for (Page &p : m_pages)
+        if (p.list)
+            p.list->setSyncRunning(running);
 }
 
 void TFKolvary::nastavitPoPrihlaseni()
@@ -319,7 +732,11 @@ void TFKolvary::vybratOrganizacie()
         setWindowTitle(CGlobalVar::instance().getFrmCaption());
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             resize(1000, qRound(screen->availableSize().height() * 0.75));
+        registerHotKeys();
         hideAllPages();
+        m_dbgridColNames.clear();
+        Timer_updatePanelInform->stop();
+        Timer_TimeUpdate->stop();
 
         COrganizaciaConnection connection(m_dm, CHomeFolder::path());
         COrganizaciaConnection::Hooks hooks;
@@ -343,14 +760,16 @@ void TFKolvary::vybratOrganizacie()
         case COrganizaciaConnection::Result::Connected:
             break;
         }
-        const CGlobalVar &g = CGlobalVar::instance();
         addResidentsItem();
-        Label_Panel_ApplicationPath->setText(QStringLiteral("Spustený: ") + QDateTime::currentDateTime().toString(CService::getDateTimeFormat()));
-        Label_Panel_DatabasePath->setText(QStringLiteral("Databáza: ") + g.getTxtIco() + QStringLiteral(" ") + g.getTxtOrganizacia());
-        Label_PripojenTyp->setText(QStringLiteral("Pripojen typ: ") + (CDbConnIni::read().isLocal() ? QStringLiteral("Local") : QStringLiteral("Remote")));
+        // The program clock runs from here on, also while the lists load.
+        UpdateTimer();
+        Timer_TimeUpdate->start();
+    } catch (const CSilentAbort &) {
+        throw;
     } catch (const std::exception &e) {
         throw CExceptionTrail::wrap(e, QStringLiteral(" TFKolvary.vybratOrganizacie"));
     }
+    startLoader();
 }
 
 void TFKolvary::addResidentsItem()
@@ -391,6 +810,175 @@ void TFKolvary::addResidentsItem()
         addOnce(dosRegisterItem);
 }
 
+void TFKolvary::startLoader()
+{
+    m_loading = true;
+    TV->setEnabled(false);
+    try {
+        CStartupLoader(m_dm, CHomeFolder::path()).run(*this);
+    } catch (const CSilentAbort &) {
+        // "Prerušiť" in the loading window: the program ends without a message.
+        m_loading = false;
+        hideBusy();
+        ukoncitProgram(1);
+        return;
+    } catch (const std::exception &e) {
+        m_loading = false;
+        hideBusy();
+        TFErrorMsg::showMessage(CKolvaryException::messageOf(e) + QLatin1Char(' ') + CKolvaryException::classNameOf(e)
+                                    + QStringLiteral(" - TFormCreateThread.DoHandleException>> "),
+                                TFErrorMsg::UnexpectedCode, this);
+        ukoncitProgram(1);
+        return;
+    }
+    // The last steps leave the busy panel up a moment, so the user sees the timers start.
+    QTimer::singleShot(m_pace.afterLoadingMs, this, [this] {
+        if (m_ending)
+            return;
+        showBusy();
+        setListTimersRunning(true);
+        Timer_updatePanelInform->start();
+        QTimer::singleShot(m_pace.beforeDoneMs, this, [this] { finishLoader(); });
+    });
+}
+
+void TFKolvary::finishLoader()
+{
+    hideBusy();
+    m_loading = false;
+    if (!m_ending)
+        TV->setEnabled(true);
+}
+
+void TFKolvary::showNotice(const QString &text, const QString &code)
+{
+    TFErrorMsg::showMessage(text, code, this);
+}
+
+void TFKolvary::setBusy(bool visible)
+{
+    visible ? showBusy() : hideBusy();
+}
+
+void TFKolvary::showStatus(const CStartupLoader::StatusTexts &texts)
+{
+    Label_Panel_ApplicationPath->setText(texts.applicationPath);
+    Label_Panel_DatabasePath->setText(texts.databasePath);
+    Label_PripojenTyp->setText(texts.connectionType);
+    ListBox_ApplicationInform->clear();
+    ListBox_ApplicationInform->addItems(texts.applicationInform);
+}
+
+void TFKolvary::applySettings(const CStartupLoader::Settings &settings)
+{
+    m_settings = settings;
+    const int active = activePage();
+    if (active == static_cast<int>(ListPageId::Zmluva) && m_pages[active].list)
+        m_pages[active].list->relayout();
+}
+
+void TFKolvary::getBasedConfig()
+{
+    applySettings(CStartupLoader::readSettings(CGlobalVar::instance().getBasegConfigIniFilePath()));
+}
+
+void TFKolvary::buildList(ListPageId id)
+{
+    if (IListPage *list = listPage(id))
+        list->buildList();
+}
+
+void TFKolvary::clearEmptyRows()
+{
+    CStartupLoader(m_dm, CHomeFolder::path()).clearEmptyRows();
+}
+
+void TFKolvary::showLoadingWindow()
+{
+    nacitajuSaUdaje();
+}
+
+void TFKolvary::nacitajuSaUdaje()
+{
+    std::exception_ptr failure;
+    bool interrupted = false;
+    try {
+        TFNacitajuUdaje window(this);
+        window.Timer1->setInterval(std::min(1000, std::max(10, m_pace.listOpeningMs)));
+        QTimer::singleShot(m_pace.listOpeningMs, &window, [&] {
+            try {
+                openListsStep(&window);
+            } catch (...) {
+                failure = std::current_exception();
+                window.reject();
+            }
+        });
+        window.exec();
+        interrupted = window.wasInterrupted();
+    } catch (const std::exception &e) {
+        throw CKolvaryException(CKolvaryException::messageOf(e) + QStringLiteral(" - ") + CKolvaryException::classNameOf(e)
+                                + QStringLiteral(" TFKolvary.nacitajuSaUdaje"));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (interrupted)
+        throw CSilentAbort();
+}
+
+void TFKolvary::openListsStep(TFNacitajuUdaje *window)
+{
+    for (int i = 0; i < listPageCount; ++i) {
+        window->setcheckBoxFontStyle(i + 1);
+        window->repaint();
+        if (IListPage *list = listPage(static_cast<ListPageId>(i)))
+            list->openList();
+        window->setcheckBoxcheked(i + 1);
+        window->repaint();
+    }
+    window->setCloseProgram(true);
+}
+
+void TFKolvary::showBusy()
+{
+    const QWidget *area = centralWidget();
+    Panel_IamWork->move(area->width() / 2 - Panel_IamWork->width() / 2, area->height() / 2);
+    Panel_IamWork->raise();
+    Panel_IamWork->setVisible(true);
+}
+
+void TFKolvary::hideBusy()
+{
+    Panel_IamWork->setVisible(false);
+}
+
+void TFKolvary::UpdateTimer()
+{
+    try {
+        Label_Panel_Time->setText(CStatusPanel::tickClock());
+    } catch (const std::exception &e) {
+        throw CExceptionTrail::wrap(e, QStringLiteral("TFKolvary.UpdateTimer"));
+    }
+}
+
+void TFKolvary::updatePanelInform()
+{
+    auto rows = [this](ListPageId id) {
+        const IListPage *list = listPage(id);
+        return list ? list->listRowCount() : -1;
+    };
+    const QStringList lines =
+        CStatusPanel::informLines(m_dm, rows(ListPageId::Zmluva), rows(ListPageId::HrobMiesto), rows(ListPageId::Zosnuly));
+    if (ListBox_Inform->count() != lines.size()) {
+        ListBox_Inform->clear();
+        ListBox_Inform->addItems(lines);
+        return;
+    }
+    for (int i = 0; i < lines.size(); ++i)
+        ListBox_Inform->item(i)->setText(lines.at(i));
+}
+
+// ------------------------------------------------------------------------------------ commands
+
 void TFKolvary::Sprvapuvateov1Click()
 {
     try {
@@ -408,6 +996,8 @@ void TFKolvary::Sprvapuvateov1Click()
                 g.setprogUserPassw(a->passwordHash);
             }
         }
+    } catch (const CSilentAbort &) {
+        throw;
     } catch (const std::exception &e) {
         throw CExceptionTrail::wrap(e, QStringLiteral("TFKolvary.Sprvapuvateov1Click"));
     }
@@ -415,15 +1005,31 @@ void TFKolvary::Sprvapuvateov1Click()
 
 void TFKolvary::vyberOrganizacieClick()
 {
+    leaveActivePage();
+    zastavitCasovace();
     CDbConnIni::remove();
     vybratOrganizacie();
 }
 
+// ------------------------------------------------------------------------------------ the end
+
 void TFKolvary::ukoncitProgram(int exitCode)
 {
     m_ending = true;
+    zastavitCasovace();
+    Timer_TimeUpdate->stop();
     if (m_endProgram)
         m_endProgram(exitCode);
+}
+
+bool TFKolvary::closeRequested()
+{
+    if (!leaveActivePage())
+        return false;
+    hideAllPages();
+    const auto answer = CQuestionDialog::ask(CUsersConsolWindowText::getText(1), CQuestionDialog::Buttons::YesNo,
+                                             CQuestionDialog::Kind::Information, this);
+    return answer == CQuestionDialog::Answer::Yes;
 }
 
 void TFKolvary::closeEvent(QCloseEvent *event)
@@ -432,15 +1038,19 @@ void TFKolvary::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    hideAllPages();
-    const auto answer = CQuestionDialog::ask(CUsersConsolWindowText::getText(1), CQuestionDialog::Buttons::YesNo,
-                                             CQuestionDialog::Kind::Information, this);
-    if (answer != CQuestionDialog::Answer::Yes) {
+    bool yes = false;
+    TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.FormClose"), [&] { yes = closeRequested(); }, this);
+    if (!yes) {
         event->ignore();
         return;
     }
     m_ending = true;
-    m_dm.setDisconnect();
-    m_users.adsDisconnect();
+    // Whatever fails while letting go of the databases, the window still closes.
+    TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.FormClose"), [this] {
+        zastavitCasovace();
+        Timer_TimeUpdate->stop();
+        m_dm.setDisconnect();
+        m_users.adsDisconnect();
+    }, this);
     event->accept();
 }

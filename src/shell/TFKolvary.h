@@ -1,44 +1,122 @@
 #pragma once
 
+#include "CStartupLoader.h"
+#include "IListPage.h"
+
+#include <QHash>
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <optional>
 
+class CCodeListChecks;
 class QAction;
 class QLabel;
+class QListWidget;
 class QMenu;
+class QShortcut;
 class QTabWidget;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDMDefault;
 class TDM_AdsUsers;
 
-// The main window: the start-up on its first activation (sign-in, organisation, version check), the
-// menus in their restricted and full states, and the orderly end. The lists, the tree's commands and
-// the status panel's timers grow into the regions laid out here.
-class TFKolvary : public QMainWindow {
+// The main window: the start-up on its first activation (sign-in, organisation, start-up loader),
+// the menus in their restricted and full states, the navigation tree and its commands, the five
+// list pages with their openers and hot keys, the status panel with the program clock, and the
+// orderly end.
+//
+// Extending it: a list page widget is placed on its sheet with setListPage(); a tree item's command
+// is a row of the command table (buildTreeCommands(), or setTreeCommand() from outside). Every
+// handler of an event, timer or command runs through TFErrorMsg::runGuarded, so nothing throws out
+// of the event loop.
+class TFKolvary : public QMainWindow, private CStartupLoader::Listener {
     Q_OBJECT
 public:
     TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent = nullptr);
     ~TFKolvary() override;
 
-    // Start-up steps (see the first activation).
+    // --- start-up ---------------------------------------------------------------------------------
     void FormActivate();
     void spustitFormActivate();
     void prihlasitSa();
     void nastavitPoPrihlaseni();
     void vybratOrganizacie();
+    // Stops the list, button-state and statistics timers.
     void zastavitCasovace();
     void Sprvapuvateov1Click();
     void vyberOrganizacieClick();
+    // The start-up after the organisation's database is connected; ends the program on a failure.
+    void startLoader();
+    // True from the loader's start until its last step; database commands wait until then.
+    bool isLoading() const { return m_loading; }
+    // Shows the loading window while the five lists are opened (also used by the data updates).
+    void nacitajuSaUdaje();
+    // Removes reservation rows left by an interrupted run.
+    void clearEmptyRows();
+    // Reads the list settings from INI/BasedConfig.ini.
+    void getBasedConfig();
+    // The program clock's tick and the statistics panel's refresh.
+    void UpdateTimer();
+    void updatePanelInform();
+    void showBusy();
+    void hideBusy();
+    // Pauses of the start-up's last steps (after the loading window, before the tree is enabled)
+    // and the interval of the list-opening timer; tests shorten them.
+    struct LoaderPace {
+        int listOpeningMs = 1000;
+        int afterLoadingMs = 1000;
+        int beforeDoneMs = 2000;
+    };
+    void setLoaderPace(const LoaderPace &pace) { m_pace = pace; }
 
+    // --- pages ------------------------------------------------------------------------------------
+    // Puts a list page widget on its sheet; the frame calls the page's hooks from then on.
+    void setListPage(ListPageId id, IListPage *page, QWidget *widget);
+    IListPage *listPage(ListPageId id) const;
+    QWidget *pageSheet(ListPageId id) const;
+    QTimer *buttonTimer(ListPageId id) const;
+    // The page openers: true when the page was opened.
+    bool Zmluva();
+    bool HroboveMiesta();
+    bool Zosnuly();
+    bool PlatobneUdaje();
+    bool Najomnik();
+    bool openPage(ListPageId id);
+    // Stops the active page's button-state timer; a list page may always be left, so true.
+    bool leaveActivePage();
+    void resumeActivePage();
     // No list page shown; activePage() is then -1.
     void hideAllPages();
     int activePage() const;
+    const QStringList &dbgridColNames() const { return m_dbgridColNames; }
+    int searchColumnType() const { return m_searchColumnType; }
+    // Lays out the regions and the active page.
+    void setPanelsLayout();
+
+    // --- tree, menus, hot keys --------------------------------------------------------------------
+    // Runs the command of the tree's selected item.
+    void controlTVList();
+    // The tree item at a position counted from 0 over the whole tree.
+    QTreeWidgetItem *treeItemAt(int position) const;
+    // Sets the command of the tree items with this group and number.
+    void setTreeCommand(int group, int number, std::function<void()> command);
+    // Enables the seven Ctrl+Alt hot keys (application-wide shortcuts).
+    void registerHotKeys();
+    // What a hot key does: key is one of H, O, C, T, P, Z, N.
+    void runHotKey(QChar key);
+    void otvoritProtokol();
+    void zobrazitInformacie();
 
     // Menu states before and after a sign-in.
     void setRestrictedMenus();
     void setFullMenus();
+
+    // The table tests of the code lists on the main connection.
+    CCodeListChecks &codeListChecks();
+    // Settings read by getBasedConfig.
+    const CStartupLoader::Settings &listSettings() const { return m_settings; }
 
     // Ends the program without the closing question (failed connection, other database version).
     void ukoncitProgram(int exitCode);
@@ -69,25 +147,69 @@ public:
     QAction *actPomocnik = nullptr;
 
     QTreeWidget *TV = nullptr;
+    QListWidget *ListBox_Inform = nullptr;
+    QListWidget *ListBox_ApplicationInform = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QLabel *Label_Panel_Time = nullptr;
     QLabel *Label_Panel_ApplicationPath = nullptr;
     QLabel *Label_Panel_DatabasePath = nullptr;
     QLabel *Label_PripojenTyp = nullptr;
+    QLabel *Label_Memory = nullptr;
+    QLabel *Panel_IamWork = nullptr;
+    QTimer *Timer_TimeUpdate = nullptr;
+    QTimer *Timer_updatePanelInform = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Page {
+        QWidget *sheet = nullptr;
+        QTimer *buttonTimer = nullptr;
+        IListPage *list = nullptr;
+        QWidget *placeholder = nullptr;
+    };
+
+    // CStartupLoader::Listener
+    void showNotice(const QString &text, const QString &code) override;
+    void setBusy(bool visible) override;
+    void showStatus(const CStartupLoader::StatusTexts &texts) override;
+    void applySettings(const CStartupLoader::Settings &settings) override;
+    void buildList(ListPageId page) override;
+    void showLoadingWindow() override;
+
     void buildMenus();
     void buildTree();
+    void buildPages();
+    void buildStatusPanel();
+    void buildHotKeys();
+    void buildTreeCommands();
     void addResidentsItem();
+    void finishLoader();
+    void openListsStep(class TFNacitajuUdaje *window);
+    bool closeRequested();
+    void setListTimersRunning(bool running);
     QTreeWidgetItem *treeItem(const QString &text) const;
+    const Page &page(ListPageId id) const { return m_pages.at(static_cast<size_t>(id)); }
+    // The handler of a command: runs work through the top-level error handler under marker.
+    std::function<void()> guarded(const QString &marker, std::function<void()> work);
 
     TDMDefault &m_dm;
     TDM_AdsUsers &m_users;
+    std::unique_ptr<CCodeListChecks> m_checks;
+    std::array<Page, listPageCount> m_pages;
+    QList<QTreeWidgetItem *> m_treeItems;
+    QHash<int, std::function<void()>> m_treeCommands;
+    QList<QShortcut *> m_hotKeys;
+    QStringList m_dbgridColNames;
+    int m_searchColumnType = 0;
+    CStartupLoader::Settings m_settings;
+    LoaderPace m_pace;
     bool m_activated = false;
+    bool m_loading = false;
     bool m_ending = false;
     std::function<void(int)> m_endProgram;
     std::function<std::optional<QString>(const QString &, const QString &)> m_askPassword;

@@ -1,8 +1,7 @@
 #include "CGlobalVar.h"
 #include "CIniFile.h"
 #include "CQuestionDialog.h"
-#include "HomeFixture.h"
-#include "ModalDriver.h"
+#include "FrameFixture.h"
 #include "TDMDefault.h"
 #include "TDM_AdsUsers.h"
 #include "TFErrorMsg.h"
@@ -22,63 +21,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-namespace {
-ModalDriver::Action signInAs(const QString &name, const QString &password, bool remember = false)
-{
-    return [=](QWidget *w) {
-        auto *s = static_cast<TFSignIn *>(w);
-        s->Edit_UserName->setText(name);
-        s->Edit_UserPassw->setText(password);
-        s->CheckBox_SaveName->setChecked(remember);
-        s->Button1->click();
-    };
-}
-
-ModalDriver::Action chooseOrganisation(const QString &name)
-{
-    return [=](QWidget *w) {
-        auto *c = static_cast<TFVybratOrganizaciu *>(w);
-        c->ComboBox_Organizacia->setCurrentText(name);
-        c->BitBtn_Vybrat->click();
-    };
-}
-
-ModalDriver::Action closeWindow()
-{
-    return [](QWidget *w) { w->close(); };
-}
-
-bool waitFor(const std::function<bool()> &condition, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-} // namespace
-
-class Startup : public HomeFixture {
+class Startup : public FrameFixture {
 protected:
-    void SetUp() override
-    {
-        HomeFixture::SetUp();
-        window = std::make_unique<TFKolvary>(dm, users);
-        window->setProgramEndHandler([this](int code) { endCode = code; });
-    }
-    void TearDown() override
-    {
-        window.reset();
-        HomeFixture::TearDown();
-    }
-    void start(ModalDriver &driver)
-    {
-        window->show();
-        ASSERT_TRUE(waitFor([&] { return driver.done(); })) << "windows not shown: " << driver.pending().join(QLatin1Char(',')).toStdString()
-                                                           << " unexpected: " << driver.unexpected().join(QLatin1Char(';')).toStdString();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(QLatin1Char(';')).toStdString();
-    }
     bool restricted() const
     {
         return !window->menuSubor->menuAction()->isEnabled() && window->actPrihlasitSa->isEnabled()
@@ -86,11 +30,6 @@ protected:
             && !window->actKonfiguracia->isEnabled() && !window->TV->isEnabled() && !window->PageControl1->isEnabled()
             && window->actInfomacie->isEnabled() && window->actPomocnik->isEnabled();
     }
-
-    TDMDefault dm;
-    TDM_AdsUsers users;
-    std::unique_ptr<TFKolvary> window;
-    int endCode = -1;
 };
 
 TEST_F(Startup, SignInAndDemoMunicipality)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "HomeFixture.h"
+#include "ModalDriver.h"
+#include "TDMDefault.h"
+#include "TDM_AdsUsers.h"
+#include "TFKolvary.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <functional>
+#include <memory>
+
+// Steps that answer the start-up's windows.
+ModalDriver::Action signInAs(const QString &name, const QString &password, bool remember = false);
+ModalDriver::Action chooseOrganisation(const QString &name);
+ModalDriver::Action closeWindow();
+// Runs the event loop until condition holds or ms have passed; the condition's last value.
+bool waitFor(const std::function<bool()> &condition, int ms = 30000);
+
+// The main window on a fresh home, with the start-up's pauses shortened; ending the program is
+// recorded in endCode instead of leaving the event loop.
+class FrameFixture : public HomeFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Shows the window and answers the start-up's windows with driver; returns when the start-up
+    // (the loader included) is over.
+    void start(ModalDriver &driver);
+    // Signs in as the administrator and opens the demo municipality.
+    void startOnDemo();
+    // A statement on the organisation's database (the main connection).
+    void sql(const QString &statement, const QVariantList &values = {});
+    qint64 count(const QString &table);
+    // One row in each of the four code lists the list pages need.
+    void fillCodeLists();
+
+    TDMDefault dm;
+    TDM_AdsUsers users;
+    std::unique_ptr<TFKolvary> window;
+    int endCode = -1;
+};
