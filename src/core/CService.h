@@ -81,9 +81,10 @@ public:
         return CMoneyRules::IsDlzny(vystaveni, uhradaSkk, uhradaEur, ennyitKellettEddigKifizetni);
     }
     static bool vyplatilCeluDobu(const QDate &prenajateOd, const QDate &prenajateDo, const QDate &vystaveni,
-                                 double pracovnaSadzb, double uhradaSkk, double uhradaEur)
+                                 double pracovnaSadzb, double uhradaSkk, double uhradaEur, bool isJednorazovyPopl = false)
     {
-        return CMoneyRules::vyplatilCeluDobu(prenajateOd, prenajateDo, vystaveni, pracovnaSadzb, uhradaSkk, uhradaEur);
+        return CMoneyRules::vyplatilCeluDobu(prenajateOd, prenajateDo, vystaveni, pracovnaSadzb, uhradaSkk, uhradaEur,
+                                             isJednorazovyPopl);
     }
 
     static constexpr int LehotaMesiacov = CMoneyRules::LehotaMesiacov;

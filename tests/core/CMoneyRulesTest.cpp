@@ -106,3 +106,29 @@ TEST(CMoneyRules, ConstantsAsSqlText)
     EXPECT_EQ(CMoneyRules::kurzSqlLiteral(), QStringLiteral("30.126::double precision"));
     EXPECT_EQ(CMoneyRules::datumPrechoduSqlLiteral(), QStringLiteral("DATE '2009-01-01'"));
 }
+
+TEST(CMoneyRules, FillingAPeriod)
+{
+    EXPECT_EQ(CMoneyRules::prenajateDo(d("01.01.2010"), QStringLiteral("3")), d("31.12.2012"));
+    EXPECT_EQ(CMoneyRules::prenajateDo(d("29.02.2012"), QStringLiteral("1")), d("27.02.2013"));
+    EXPECT_FALSE(CMoneyRules::prenajateDo(QDate(), QStringLiteral("1")).isValid());
+    EXPECT_EQ(CMoneyRules::splatnost(d("15.03.2016"), QStringLiteral("30")), d("14.04.2016"));
+    EXPECT_EQ(CMoneyRules::splatnost(d("15.03.2016"), QStringLiteral("abc")), d("15.03.2016"));
+    EXPECT_DOUBLE_EQ(CMoneyRules::predpis(12.5, QStringLiteral("10"), false), 125);
+    EXPECT_DOUBLE_EQ(CMoneyRules::predpis(12.5, QStringLiteral("10"), true), 12.5);
+    EXPECT_DOUBLE_EQ(CMoneyRules::predpis(12.5, QStringLiteral("1.5"), false), 0);
+    EXPECT_DOUBLE_EQ(CMoneyRules::sadzbaPodlaMeny(d("31.12.2008"), 500, 16.6), 500);
+    EXPECT_DOUBLE_EQ(CMoneyRules::sadzbaPodlaMeny(d("01.01.2009"), 500, 16.6), 16.6);
+    EXPECT_DOUBLE_EQ(CMoneyRules::sadzbaPodlaMeny(QDate(), 500, 16.6), 0);
+    EXPECT_EQ(CMoneyRules::sadzbaLabel(d("31.12.2008"), false), QStringLiteral("Ročná sadzba[SKK]:"));
+    EXPECT_EQ(CMoneyRules::sadzbaLabel(d("01.01.2009"), true), QStringLiteral("Jednoraz. poplatok [EUR]:"));
+    EXPECT_EQ(CMoneyRules::predpisLabel(d("01.01.2009")), QStringLiteral("Predpis[EUR]:"));
+}
+
+// With the one-off setting, paying the single amount pays the whole period.
+TEST(CMoneyRules, OneOffFeePaidCountsAsPaidInFull)
+{
+    EXPECT_TRUE(CMoneyRules::vyplatilCeluDobu(d("01.05.2010"), d("30.04.2020"), d("01.05.2010"), 50, 0, 50, true));
+    EXPECT_FALSE(CMoneyRules::vyplatilCeluDobu(d("01.05.2010"), d("30.04.2020"), d("01.05.2010"), 50, 0, 49.99, true));
+    EXPECT_FALSE(CMoneyRules::vyplatilCeluDobu(d("01.05.2010"), d("30.04.2020"), d("01.05.2010"), 50, 0, 50, false));
+}

@@ -108,10 +108,61 @@ double CMoneyRules::rokyCelejDoby(const QDate &prenajateOd, const QDate &prenaja
 }
 
 bool CMoneyRules::vyplatilCeluDobu(const QDate &prenajateOd, const QDate &prenajateDo, const QDate &vystaveni,
-                                   double pracovnaSadzb, double uhradaSkk, double uhradaEur)
+                                   double pracovnaSadzb, double uhradaSkk, double uhradaEur, bool isJednorazovyPopl)
 {
     const double paid = zaplatene(vystaveni, uhradaSkk, uhradaEur);
-    return !lessAt15Digits(paid, rokyCelejDoby(prenajateOd, prenajateDo) * pracovnaSadzb);
+    const double years = isJednorazovyPopl ? 1.0 : rokyCelejDoby(prenajateOd, prenajateDo);
+    return !lessAt15Digits(paid, years * pracovnaSadzb);
+}
+
+int CMoneyRules::celeCislo(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+double CMoneyRules::sadzbaPodlaMeny(const QDate &vystaveni, double sadzbaSkk, double sadzbaEur)
+{
+    if (!vystaveni.isValid())
+        return 0.0;
+    return isSkkPeriod(vystaveni) ? sadzbaSkk : sadzbaEur;
+}
+
+double CMoneyRules::predpis(double pracovnaSadzb, const QString &poplatokNaRok, bool isJednorazovyPopl)
+{
+    return pracovnaSadzb * (isJednorazovyPopl ? 1.0 : double(celeCislo(poplatokNaRok)));
+}
+
+QDate CMoneyRules::prenajateDo(const QDate &prenajateOd, const QString &poplatokNaRok)
+{
+    if (!prenajateOd.isValid())
+        return {};
+    return prenajateOd.addYears(celeCislo(poplatokNaRok)).addDays(-1);
+}
+
+QDate CMoneyRules::splatnost(const QDate &vystaveni, const QString &lehotaSplatnost)
+{
+    if (!vystaveni.isValid())
+        return {};
+    return vystaveni.addDays(celeCislo(lehotaSplatnost));
+}
+
+QString CMoneyRules::sadzbaLabel(const QDate &vystaveni, bool isJednorazovyPopl)
+{
+    QString label = isJednorazovyPopl ? QStringLiteral("Jednoraz. poplatok") : QStringLiteral("Ročná sadzba");
+    if (!vystaveni.isValid())
+        return label + QLatin1Char(':');
+    if (isJednorazovyPopl)
+        label += QLatin1Char(' ');
+    return label + QLatin1Char('[') + menaText(vystaveni) + QStringLiteral("]:");
+}
+
+QString CMoneyRules::predpisLabel(const QDate &vystaveni)
+{
+    if (!vystaveni.isValid())
+        return QStringLiteral("Predpis:");
+    return QStringLiteral("Predpis[") + menaText(vystaveni) + QStringLiteral("]:");
 }
 
 bool CMoneyRules::IsLehotaNaOznamenie(const QDate &prenajateDo, const QDateTime &now)

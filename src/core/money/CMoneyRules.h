@@ -55,6 +55,27 @@ public:
     static double ennyitKellKifizetni(double pracovnaSadzb, const QDate &prenajateOd, const QDate &prenajateDo,
                                       bool isJednorazovyPopl);
 
+    // --- Filling a period ---------------------------------------------------------------------------
+    // A whole number as the period fields hold it (blanks around allowed); 0 when the text is none.
+    static int celeCislo(const QString &text);
+    // The rate of one grave type in the period's currency: the crown rate for a crown period, else
+    // the euro rate; 0 when the issue date is empty. Never converts between currencies.
+    static double sadzbaPodlaMeny(const QDate &vystaveni, double sadzbaSkk, double sadzbaEur);
+    // Amount due of a period being filled: the yearly rate times the length in years (a length that
+    // is no whole number counts 0), or the rate once for a one-off fee.
+    static double predpis(double pracovnaSadzb, const QString &poplatokNaRok, bool isJednorazovyPopl);
+    // End of a period: start + length years (the 29th of February falls back to the 28th) - 1 day.
+    // Invalid when the start is no date.
+    static QDate prenajateDo(const QDate &prenajateOd, const QString &poplatokNaRok);
+    // Due date: issue date + the days of the setting (0 when it is no number). Invalid without an
+    // issue date.
+    static QDate splatnost(const QDate &vystaveni, const QString &lehotaSplatnost);
+    // Captions that follow the period's currency: "Ročná sadzba[EUR]:" (or "Jednoraz. poplatok [EUR]:")
+    // and "Predpis[EUR]:"; without an issue date no currency is appended.
+    static QString sadzbaLabel(const QDate &vystaveni, bool isJednorazovyPopl);
+    static QString predpisLabel(const QDate &vystaveni);
+    static QString menaText(const QDate &vystaveni) { return isSkkPeriod(vystaveni) ? QStringLiteral("SKK") : QStringLiteral("EUR"); }
+
     // --- Balance -----------------------------------------------------------------------------------
     // Paid minus due, to the cent, in the period's currency: below 0 in arrears, 0 settled, above 0
     // overpaid. The due amount is first taken to the cent (dueToCents).
@@ -73,8 +94,9 @@ public:
     // Its own amount due: years = days of the period / 365 (halves to even), times the rate sum.
     static double rokyCelejDoby(const QDate &prenajateOd, const QDate &prenajateDo);
     // Paid (converted as zaplatene) reaches that due amount, compared to 15 significant digits.
+    // With a one-off fee the amount due is the rate sum once, so a period that paid it counts as paid.
     static bool vyplatilCeluDobu(const QDate &prenajateOd, const QDate &prenajateDo, const QDate &vystaveni,
-                                 double pracovnaSadzb, double uhradaSkk, double uhradaEur);
+                                 double pracovnaSadzb, double uhradaSkk, double uhradaEur, bool isJednorazovyPopl = false);
 
     // --- Deadlines (a period ends at the first moment of its last day) -------------------------------
     static constexpr int LehotaMesiacov = 4;
