@@ -1,0 +1,72 @@
+#pragma once
+
+#include "CGravePlaceChecks.h"
+#include "CGravePlaceLists.h"
+#include "CWorkingTable.h"
+
+#include <QByteArray>
+#include <memory>
+
+class CSharedTableRules;
+class CWorkingTableModel;
+class TDMDefault;
+
+// One grave place of the database edited under its record lock: loaded into the working table
+// "#TempHroboveMiesta", checked, and saved into the locked row. A new place is an ID from the atomic
+// allocator, locked at once, that closing removes again (with any deceased entered for it) unless
+// it was saved.
+class CGravePlaceEditor {
+public:
+    explicit CGravePlaceEditor(TDMDefault &dm);
+    ~CGravePlaceEditor();
+    CGravePlaceEditor(const CGravePlaceEditor &) = delete;
+    CGravePlaceEditor &operator=(const CGravePlaceEditor &) = delete;
+
+    // The ID handed in as the integer it holds; -1 (a new place) for an empty or non-numeric text.
+    static qint64 normalisedId(const QString &id);
+
+    // Loads and locks the place (a new one for -1 or an ID that names no row). A refused lock returns
+    // "HroboveMiesta-<id>-" + message 53 and takes nothing. fromContract: the place stays editable
+    // while it belongs to a contract.
+    CFieldCheck open(qint64 id, bool fromContract = false);
+    qint64 id() const { return m_id; }
+    bool isOpen() const { return m_model != nullptr; }
+    // The place may be changed here: it has no contract, or the contract editor asked.
+    bool isEditable() const { return m_editable; }
+    // The place was blank at loading; its cemetery and type were preset from the first list rows.
+    bool wasBlank() const { return m_wasBlank; }
+    bool isEditing() const { return m_editing; }
+    void setEditing(bool on) { m_editing = on; }
+
+    const GravePlaceValues &values() const { return m_values; }
+    QByteArray picture() const { return m_picture; }
+    const QList<CGravePlaceLists::Cintorin> &cemeteries() const { return m_cemeteries; }
+    const QList<CGravePlaceLists::TypHrobu> &types() const { return m_types; }
+
+    // Other places at the position that still hold it (free, or of an open contract).
+    qint64 otherPlacesAt(const GravePlaceValues &v);
+    CFieldCheck checkPosition(const GravePlaceValues &v);
+    // The check before saving; on success the number of buried becomes the deceased recorded.
+    CFieldCheck checkBeforeSave(GravePlaceValues &v);
+    int deceasedCount();
+
+    // Saves the values and picture into the locked row (after checkBeforeSave passed).
+    void save(const GravePlaceValues &v, const QByteArray &picture);
+    // Releases the lock; a place still an empty reservation is removed with its deceased. Safe twice.
+    void close();
+
+private:
+    TDMDefault &m_dm;
+    std::unique_ptr<CSharedTableRules> m_rules;
+    CWorkingTable m_table;
+    std::unique_ptr<CWorkingTableModel> m_model;
+    QList<CGravePlaceLists::Cintorin> m_cemeteries;
+    QList<CGravePlaceLists::TypHrobu> m_types;
+    GravePlaceValues m_values;
+    QByteArray m_picture;
+    qint64 m_id = -1;
+    bool m_locked = false;
+    bool m_editable = false;
+    bool m_wasBlank = false;
+    bool m_editing = false;
+};

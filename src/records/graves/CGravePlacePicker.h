@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TDMDefault;
+
+// The free grave places that a contract may take: complete (position and grave type given), without a
+// contract, and not among the places the contract holds already; in position order.
+class CGravePlacePicker {
+public:
+    struct Place {
+        qint64 id = -1;
+        QString cintorinCislo;
+        QString hrobSekcia;
+        QString hrobRad;
+        QString hrobCislo;
+    };
+
+    static QList<Place> freePlaces(TDMDefault &dm, const QList<qint64> &excludedIds);
+    // How many such places there are (the contract editor opens the picker only for at least one).
+    static int freeCount(TDMDefault &dm, const QList<qint64> &excludedIds);
+
+    // The first place whose cemetery number equals the first text, whose section and row begin with
+    // the second and third (letter case ignored) and whose grave number equals the fourth read as an
+    // integer (0 when it is none); -1 when no place matches.
+    static int search(const QList<Place> &places, const QString &cintorin, const QString &sekcia,
+                      const QString &rad, const QString &cislo);
+};

@@ -1,0 +1,20 @@
+#include "CHelpFile.h"
+
+#include "CErrorText.h"
+#include "CHomeFolder.h"
+#include "TFErrorMsg.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+void CHelpFile::open(int context, QWidget *parent)
+{
+    const QString page = CHomeFolder::filePath(QStringLiteral("Help/%1.html").arg(context));
+    if (!QFileInfo::exists(page)) {
+        TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(14) + QStringLiteral(": ") + page + QLatin1Char(' '),
+                                QStringLiteral("14"), parent);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
