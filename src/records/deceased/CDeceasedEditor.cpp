@@ -5,7 +5,6 @@
 #include "CKolvaryException.h"
 #include "CSQLCommand.h"
 #include "CSharedTableRules.h"
-#include "CSilentAbort.h"
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
 
@@ -96,9 +95,9 @@ CFieldCheck CDeceasedEditor::openOne(qint64 placeId, qint64 zosnId)
 
 void CDeceasedEditor::writePage(int page)
 {
-    // The rule has shown its own failure when it returns false; the page stays unsaved and shown.
+    // A refused page stays unsaved and shown; the window shows why.
     if (!m_rules->post(CSharedTableRules::Table::Zosnuly, model(), page))
-        throw CSilentAbort();
+        throw CKolvaryException(m_rules->lastRefusal().text);
 }
 
 bool CDeceasedEditor::isEmptyReservation(qint64 id)

@@ -89,7 +89,6 @@ void CDeceasedPages::rebuildTable(const QString &name)
 void CDeceasedPages::reloadModel()
 {
     m_model = std::make_unique<CWorkingTableModel>(m_table);
-    m_model->setShowRefusals(false);
 }
 
 void CDeceasedPages::readPlace(qint64 placeId)

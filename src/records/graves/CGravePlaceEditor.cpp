@@ -74,7 +74,6 @@ CFieldCheck CGravePlaceEditor::open(qint64 id, bool fromContract)
         QSqlQuery contract = m_dm.getDataSet(CSQLCommand::selectZmluvaByHroboveMiestoID(id));
         CControlFields::setAdsTableHroboveMiestaZmluvUdaje(contract, m_table, m_table.rowKeys().first());
         m_model = std::make_unique<CWorkingTableModel>(m_table);
-        m_model->setShowRefusals(false);
         const QSqlRecord working = m_model->record(0);
         m_values = CGravePlaceChecks::valuesOf(working);
         m_picture = working.value(QStringLiteral("hrobPicture")).toByteArray();
@@ -140,7 +139,8 @@ void CGravePlaceEditor::save(const GravePlaceValues &v, const QByteArray &pictur
     }
     if (!m_model->setValue(0, QStringLiteral("hrobPicture"), picture.isEmpty() ? QVariant() : QVariant(picture)))
         throw CKolvaryException(m_model->lastRefusal().text());
-    m_rules->post(CSharedTableRules::Table::HroboveMiesta, *m_model, 0);
+    if (!m_rules->post(CSharedTableRules::Table::HroboveMiesta, *m_model, 0))
+        throw CKolvaryException(m_rules->lastRefusal().text);
     m_values = v;
     m_picture = picture;
     m_editing = false;
