@@ -1,7 +1,6 @@
 #pragma once
 
-#include "CGravePlaceChecks.h"
-#include "CGravePlaceLists.h"
+#include "CGravePlaceSession.h"
 #include "CWorkingTable.h"
 
 #include <QByteArray>
@@ -12,7 +11,7 @@ class TDMDefault;
 // table. Nothing is locked or written into HroboveMiesta here (the contract editor holds the locks and
 // saves the contract), except that a new place's reservation row is removed when the window closes
 // without saving it.
-class CContractGravePlaceEditor {
+class CContractGravePlaceEditor : public CGravePlaceSession {
 public:
     // places, deceased: the contract editor's grave-place and deceased working tables.
     CContractGravePlaceEditor(TDMDefault &dm, const CWorkingTable &places, const CWorkingTable &deceased);
@@ -20,27 +19,27 @@ public:
     // Loads the working row whose ID is id. picked: a free place just picked for the contract, which
     // opens in edit. Throws when the contract's table has no such row.
     void open(qint64 id, bool felvanVeve);
-    qint64 id() const { return m_id; }
+    qint64 id() const override { return m_id; }
     qint64 zmluvaId() const { return m_zmluvaId; }
     // A place created for the contract (blank at opening): its grave type is chosen freely.
     bool isNewPlace() const { return m_wasBlank; }
-    bool isEditing() const { return m_editing; }
-    void setEditing(bool on) { m_editing = on; }
-    const GravePlaceValues &values() const { return m_values; }
-    QByteArray picture() const { return m_picture; }
-    const QList<CGravePlaceLists::Cintorin> &cemeteries() const { return m_cemeteries; }
-    const QList<CGravePlaceLists::TypHrobu> &types() const { return m_types; }
+    bool isEditing() const override { return m_editing; }
+    void setEditing(bool on) override { m_editing = on; }
+    const GravePlaceValues &values() const override { return m_values; }
+    QByteArray picture() const override { return m_picture; }
+    const QList<CGravePlaceLists::Cintorin> &cemeteries() const override { return m_cemeteries; }
+    const QList<CGravePlaceLists::TypHrobu> &types() const override { return m_types; }
     const CWorkingTable &deceasedTable() const { return m_deceased; }
 
     // Position checks, then no other place of the contract and no place of the database that still
     // holds the position (free, or of an open contract).
-    CFieldCheck checkPosition(const GravePlaceValues &v);
+    CFieldCheck checkPosition(const GravePlaceValues &v) override;
     // The check before saving; on success the number of buried becomes the place's deceased in the
     // contract's deceased table.
-    CFieldCheck checkBeforeSave(GravePlaceValues &v);
-    int deceasedCount();
+    CFieldCheck checkBeforeSave(GravePlaceValues &v) override;
+    int deceasedCount() override;
     // Writes the values into the contract's working row.
-    void save(const GravePlaceValues &v, const QByteArray &picture);
+    void save(const GravePlaceValues &v, const QByteArray &picture) override;
     bool ulozil() const { return m_ulozil; }
 
     // The grave type of a place already on the contract changes only behind the check box.
@@ -49,7 +48,7 @@ public:
     bool updateSadzbaWithdrawable(const QString &typChosen) const { return typChosen == m_typeAtOpening; }
 
     // The clean-up of a real close: a new place not saved loses its reservation row.
-    void close();
+    void close() override;
 
 private:
     qint64 contractPlacesAt(const GravePlaceValues &v);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "CGravePlaceChecks.h"
-#include "CGravePlaceLists.h"
+#include "CGravePlaceSession.h"
 #include "CWorkingTable.h"
 
 #include <QByteArray>
@@ -15,10 +14,10 @@ class TDMDefault;
 // "#TempHroboveMiesta", checked, and saved into the locked row. A new place is an ID from the atomic
 // allocator, locked at once, that closing removes again (with any deceased entered for it) unless
 // it was saved.
-class CGravePlaceEditor {
+class CGravePlaceEditor : public CGravePlaceSession {
 public:
     explicit CGravePlaceEditor(TDMDefault &dm);
-    ~CGravePlaceEditor();
+    ~CGravePlaceEditor() override;
     CGravePlaceEditor(const CGravePlaceEditor &) = delete;
     CGravePlaceEditor &operator=(const CGravePlaceEditor &) = delete;
 
@@ -29,31 +28,31 @@ public:
     // "HroboveMiesta-<id>-" + message 53 and takes nothing. fromContract: the place stays editable
     // while it belongs to a contract.
     CFieldCheck open(qint64 id, bool fromContract = false);
-    qint64 id() const { return m_id; }
+    qint64 id() const override { return m_id; }
     bool isOpen() const { return m_model != nullptr; }
     // The place may be changed here: it has no contract, or the contract editor asked.
     bool isEditable() const { return m_editable; }
     // The place was blank at loading; its cemetery and type were preset from the first list rows.
     bool wasBlank() const { return m_wasBlank; }
-    bool isEditing() const { return m_editing; }
-    void setEditing(bool on) { m_editing = on; }
+    bool isEditing() const override { return m_editing; }
+    void setEditing(bool on) override { m_editing = on; }
 
-    const GravePlaceValues &values() const { return m_values; }
-    QByteArray picture() const { return m_picture; }
-    const QList<CGravePlaceLists::Cintorin> &cemeteries() const { return m_cemeteries; }
-    const QList<CGravePlaceLists::TypHrobu> &types() const { return m_types; }
+    const GravePlaceValues &values() const override { return m_values; }
+    QByteArray picture() const override { return m_picture; }
+    const QList<CGravePlaceLists::Cintorin> &cemeteries() const override { return m_cemeteries; }
+    const QList<CGravePlaceLists::TypHrobu> &types() const override { return m_types; }
 
     // Other places at the position that still hold it (free, or of an open contract).
     qint64 otherPlacesAt(const GravePlaceValues &v);
-    CFieldCheck checkPosition(const GravePlaceValues &v);
+    CFieldCheck checkPosition(const GravePlaceValues &v) override;
     // The check before saving; on success the number of buried becomes the deceased recorded.
-    CFieldCheck checkBeforeSave(GravePlaceValues &v);
-    int deceasedCount();
+    CFieldCheck checkBeforeSave(GravePlaceValues &v) override;
+    int deceasedCount() override;
 
     // Saves the values and picture into the locked row (after checkBeforeSave passed).
-    void save(const GravePlaceValues &v, const QByteArray &picture);
+    void save(const GravePlaceValues &v, const QByteArray &picture) override;
     // Releases the lock; a place still an empty reservation is removed with its deceased. Safe twice.
-    void close();
+    void close() override;
 
 private:
     TDMDefault &m_dm;

@@ -1,0 +1,158 @@
+#include "TFHroboveMiestaAll.h"
+
+#include "CWindowService.h"
+#include "TFErrorMsg.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TFHroboveMiestaAll::TFHroboveMiestaAll(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+{
+    setWindowTitle(QStringLiteral("Hrobové miestá"));
+    m_model = new QStandardItemModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: silver; color: black; }"));
+    m_grid->installEventFilter(this);
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("Hladať:"), this));
+    const char *captions[] = {"Cintorín číslo", "Hrob sekcia", "Hrob rad", "Hrob číslo"};
+    for (int i = 0; i < 4; ++i) {
+        searchRow->addWidget(new QLabel(QString::fromUtf8(captions[i]), this));
+        m_search[i] = new QLineEdit(this);
+        m_search[i]->installEventFilter(this);
+        searchRow->addWidget(m_search[i]);
+    }
+    auto *hladat = new QPushButton(QStringLiteral("Hladať"), this);
+    searchRow->addWidget(hladat);
+    m_vybrat = new QPushButton(QStringLiteral("Vybrať"), this);
+    m_koniec = new QPushButton(QStringLiteral("Koniec"), this);
+    for (QPushButton *b : {hladat, m_vybrat, m_koniec})
+        b->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_vybrat);
+    buttons->addWidget(m_koniec);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(searchRow);
+    layout->addSpacing(50);
+    layout->addLayout(buttons);
+    layout->setContentsMargins(11, 11, 11, 50);
+
+    connect(hladat, &QPushButton::clicked, this, &TFHroboveMiestaAll::search);
+    connect(m_vybrat, &QPushButton::clicked, this, &TFHroboveMiestaAll::pick);
+    connect(m_koniec, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_grid, &QTableView::doubleClicked, this, &TFHroboveMiestaAll::pick);
+    // Ctrl+F goes to the search row while this window is open.
+    auto *find = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this);
+    connect(find, &QShortcut::activated, this, [this] { m_search[0]->setFocus(); });
+    if (const QScreen *screen = QApplication::primaryScreen())
+        setMinimumSize(screen->availableSize() / 2);
+}
+
+void TFHroboveMiestaAll::openDB(const QList<qint64> &placesOfContract)
+{
+    s_hrobId = -1;
+    const bool ok = TFErrorMsg::runGuarded(QStringLiteral("TFHroboveMiestaAll.openDB"), [&] {
+        m_places = CGravePlacePicker::freePlaces(m_dm, placesOfContract);
+        m_model->clear();
+        for (const auto &p : std::as_const(m_places)) {
+            QList<QStandardItem *> row;
+            for (const QString &v : {QString::number(p.id), p.cintorinCislo, p.hrobSekcia, p.hrobRad, p.hrobCislo})
+                row << new QStandardItem(v);
+            m_model->appendRow(row);
+        }
+        CWindowService::SetDBGridColumn({QStringLiteral("ID"), QStringLiteral("Cintorín čislo"), QStringLiteral("Hrob sekcia"),
+                                         QStringLiteral("Hrob rad"), QStringLiteral("Hrob čislo")},
+                                        m_grid);
+        m_grid->hideColumn(0);
+        CWindowService::AdjustColumnWidths(m_grid);
+        if (!m_places.isEmpty())
+            m_grid->selectRow(0);
+    }, this);
+    if (!ok)
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+}
+
+void TFHroboveMiestaAll::search()
+{
+    const int row = CGravePlacePicker::search(m_places, m_search[0]->text(), m_search[1]->text(), m_search[2]->text(),
+                                              m_search[3]->text());
+    if (row >= 0)
+        m_grid->selectRow(row);
+}
+
+void TFHroboveMiestaAll::pick()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || current.row() >= m_places.size())
+        return;
+    s_hrobId = m_places.at(current.row()).id;
+    accept();
+}
+
+void TFHroboveMiestaAll::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    CWindowService::AdjustColumnWidths(m_grid);
+}
+
+bool TFHroboveMiestaAll::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (field && event->type() == QEvent::FocusOut) {
+        // A search field left empty reads "0", and the search runs.
+        if (field->text().isEmpty())
+            field->setText(QStringLiteral("0"));
+        search();
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return QDialog::eventFilter(watched, event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == m_grid && enter) {
+        pick();
+        return true;
+    }
+    if (field) {
+        if (enter || key->key() == Qt::Key_Down) {
+            focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Up) {
+            focusPreviousChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            if (!field->text().isEmpty())
+                field->clear();
+            else
+                focusPreviousChild();
+            return true;
+        }
+    }
+    if (key->key() == Qt::Key_Escape && watched == m_grid) {
+        // The grid is first in the tab order: Esc there goes back to "Koniec".
+        m_koniec->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
