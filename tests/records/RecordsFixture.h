@@ -79,7 +79,8 @@ protected:
     }
     void deceased(qint64 id, qint64 placeId, const QString &priezvisko, const QString &meno)
     {
-        exec("INSERT INTO Zosnuly (ID, Priezvisko, Meno, UmrtRok, HroboveMiestoID) VALUES (?, ?, ?, '1990', ?)",
+        exec("INSERT INTO Zosnuly (ID, Priezvisko, Meno, NarodRok, PSC, Obec, UmrtRok, UlozenRok, HroboveMiestoID)"
+             " VALUES (?, ?, ?, '1920', '90301', 'Senec', '1990', '1990', ?)",
              {id, priezvisko, meno, placeId});
     }
 

@@ -1,0 +1,234 @@
+#include "CDeceasedPageForm.h"
+#include "CGravePlaceForm.h"
+#include "CControlFields.h"
+#include "CGlobalVar.h"
+#include "CQuestionDialog.h"
+#include "ModalAnswer.h"
+#include "RecordsFixture.h"
+#include "TFAddHroboveMiesto.h"
+#include "TFErrorMsg.h"
+#include "TFHroboveMiesta.h"
+#include "TFHroboveMiestaAll.h"
+#include "TFImportZomrely.h"
+#include "TFZosnuly.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include "CFieldHighlighter.h"
+
+namespace {
+
+// Shows the window as a user sees it; with KOLVARY_SCREENSHOT_DIR set, its picture is saved there.
+void screenshot(QWidget *w, const char *name)
+{
+    w->show();
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("KOLVARY_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QStringLiteral("/kolvary-%1.png").arg(QLatin1String(name)));
+}
+
+class Windows : public RecordsFixture {
+protected:
+    void SetUp() override
+    {
+        RecordsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        place(10, "A", "1", 5);
+        deceased(100, 10, "Nováková", "Mária");
+        deceased(101, 10, "Novák", "Ján");
+    }
+};
+
+// Another user holds a deceased of the place: message 53 is shown, the window closes itself, nothing is written.
+TEST_P(Windows, ALockHeldByAnotherConnectionShowsMessage53AndWritesNothing)
+{
+    ASSERT_TRUE(otherUser().lockRecords(101, "Zosnuly"));
+    QString shown;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        shown = w->labelText();
+        w->accept();
+    });
+    TFZosnuly window(*dm);
+    window.setFormKeyPreview();
+    window.setHroboveMiestoID("10", 4);
+    window.openDB();
+    window.exec();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Zosnuly-101-"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("53"))) << shown.toStdString();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly"), 2);
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+}
+
+// Two recorded and four buried: four pages with the bar; Koniec removes the two reservations.
+TEST_P(Windows, FourPagesAndClosingRemovesThePlaceholders)
+{
+    TFZosnuly window(*dm);
+    window.setHroboveMiestoID("10", 4);
+    window.openDB();
+    screenshot(&window, "zosnuly");
+    EXPECT_EQ(window.pageLabel()->text(), QStringLiteral("1 z 4"));
+    EXPECT_TRUE(window.scrollBar()->isVisible());
+    EXPECT_EQ(window.form()->field("Priezvisko")->text(), QStringLiteral("Nováková"));
+    EXPECT_EQ(window.ulozitButton()->text(), QStringLiteral("Ďalej"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly"), 4);
+    window.next();
+    EXPECT_EQ(window.pageLabel()->text(), QStringLiteral("2 z 4"));
+    EXPECT_EQ(window.form()->field("Meno")->text(), QStringLiteral("Ján"));
+    window.koniecButton()->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly"), 2);
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+}
+
+// "Ďalej" on an empty page shows the surname message and stays on the page.
+TEST_P(Windows, NextOnAnEmptyPageIsRefused)
+{
+    TFZosnuly window(*dm);
+    window.setHroboveMiestoID("10", 3);
+    window.openDB();
+    window.next();
+    window.next();
+    ASSERT_EQ(window.pageLabel()->text(), QStringLiteral("3 z 3"));
+    EXPECT_EQ(window.ulozitButton()->text(), QStringLiteral("Uložiť"));
+    window.form()->field("Obec")->setText("Senec");
+    emit window.form()->edited();
+    QString shown;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        shown = w->labelText();
+        w->accept();
+    });
+    window.next();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Priezvisko "))) << shown.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly"), 3); // still open, nothing written or removed
+    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+    window.koniecButton()->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly"), 2);
+}
+
+// A new grave place closed with No leaves no row behind.
+TEST_P(Windows, ANewGravePlaceClosedWithNoLeavesNoRow)
+{
+    TFAddHroboveMiesto window(*dm);
+    window.setHroboveMiestoID(QString(), true);
+    window.openDB("Order by CintorinCislo", false);
+    const qint64 id = window.editor().id();
+    EXPECT_FALSE(row("HroboveMiesta", id).isEmpty());
+    EXPECT_EQ(window.form()->cintorin()->currentText(), QStringLiteral("7"));
+    window.form()->sekcia()->setText("C");
+    window.form()->cislo()->setText("12");
+    screenshot(&window, "hrobove-miesto");
+    EXPECT_TRUE(window.ulozitButton()->isEnabled());
+    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+    window.koniecButton()->click();
+    EXPECT_TRUE(row("HroboveMiesta", id).isEmpty());
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+    EXPECT_EQ(TFAddHroboveMiesto::getHrmID(), -1);
+}
+
+// A place saved through the window: message 1 at a taken position, then saved at a free one.
+TEST_P(Windows, SavingAtATakenPositionIsRefused)
+{
+    TFAddHroboveMiesto window(*dm);
+    window.setHroboveMiestoID("", true);
+    window.openDB();
+    window.form()->sekcia()->setText("A");
+    window.form()->rad()->setText("1");
+    window.form()->cislo()->setText("5");
+    QString shown;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        shown = w->labelText();
+        w->accept();
+    });
+    window.save();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("01"))) << shown.toStdString();
+    window.form()->cislo()->setText("6");
+    window.save();
+    EXPECT_EQ(TFAddHroboveMiesto::getHrmID(), window.editor().id());
+    EXPECT_EQ(row("HroboveMiesta", window.editor().id()).value("HrobCislo").toInt(), 6);
+}
+
+// A number of buried above 50 turns the field red and opens no deceased window.
+TEST_P(Windows, TooManyBuriedOpensNothing)
+{
+    TFAddHroboveMiesto window(*dm);
+    window.setHroboveMiestoID("10", false);
+    window.openDB();
+    window.form()->pocetPochov()->setText("51");
+    window.askDeceased();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly"), 2);
+    EXPECT_TRUE(CFieldHighlighter::of(window.form()->pocetPochov())->hasError(window.form()->pocetPochov()));
+    window.koniecButton()->click();
+}
+
+// Ticking the switch and choosing another type reports the change; the next opening starts without it.
+TEST_P(Windows, ContractPlaceGraveTypeSwitch)
+{
+    CWorkingTable places = CControlFields::CreateAdsTableHroboveMiesta(
+        dm->getAdsConnection(), CGlobalVar::getTemporaryTableNameHrobMiestoInZmluva());
+    CWorkingTable dead =
+        CControlFields::CreateAdsTableZosnuly(dm->getAdsConnection(), CGlobalVar::getTemporaryTableNameZosnulyInZmluva());
+    places.appendRow({{"ID", 10}, {"CintorinCislo", 7}, {"HrobSekcia", "A"}, {"HrobRad", "1"}, {"HrobCislo", 5},
+                      {"HrobTyp", "J"}});
+    {
+        TFHroboveMiesta window(*dm, places, dead);
+        window.openDB("10", true);
+        QComboBox *typ = window.form()->typ();
+        QCheckBox *box = window.form()->updateSadzba();
+        EXPECT_FALSE(typ->isEnabled());
+        EXPECT_FALSE(box->isHidden());
+        box->setChecked(true);
+        EXPECT_TRUE(typ->isEnabled());
+        typ->setCurrentIndex(typ->findData("D"));
+        EXPECT_FALSE(box->isEnabled());
+        screenshot(&window, "hrobove-miesto-zmluvy");
+        window.save();
+    }
+    EXPECT_TRUE(TFHroboveMiesta::getUlozil());
+    EXPECT_TRUE(TFHroboveMiesta::getCheckBox_UpdateSadzbaChecked());
+    EXPECT_EQ(places.row(places.rowKeyOfId(10)).value("HrobTyp").toString(), QStringLiteral("D"));
+    {
+        TFHroboveMiesta window(*dm, places, dead);
+        window.openDB("10", true);
+        window.koniecButton()->click();
+    }
+    EXPECT_FALSE(TFHroboveMiesta::getCheckBox_UpdateSadzbaChecked());
+    places = CWorkingTable();
+    dead = CWorkingTable();
+}
+
+TEST_P(Windows, PickerAndRegisterWindows)
+{
+    place(11, "B", "2", 1);
+    TFHroboveMiestaAll picker(*dm);
+    picker.openDB({10});
+    screenshot(&picker, "vyber-hrobove-miesto");
+    EXPECT_EQ(picker.grid()->model()->rowCount(), 1);
+    picker.pick();
+    EXPECT_EQ(TFHroboveMiestaAll::getHrobId(), 11);
+
+    exec("INSERT INTO tbEOZomr (RodCislo1, RodCislo2, Meno, Priezvisko, DatumUmrtia, MiestoUmrtia)"
+         " VALUES ('400202', '567', 'Boris', 'Adamec', '2020-03-04', 'Trnava')");
+    TFImportZomrely reg(*dm);
+    reg.openDB();
+    screenshot(&reg, "register");
+    reg.pick();
+    EXPECT_TRUE(TFImportZomrely::getVybral());
+    EXPECT_EQ(TFImportZomrely::getGmiestoUmrtia(), QStringLiteral("Trnava"));
+    TFImportZomrely again(*dm);
+    again.openDB();
+    again.reject();
+    EXPECT_FALSE(TFImportZomrely::getVybral());
+    EXPECT_TRUE(TFImportZomrely::getGpriezvisko().isEmpty());
+}
+
+KOLVARY_BOTH_ENGINES(Windows);
+
+} // namespace
