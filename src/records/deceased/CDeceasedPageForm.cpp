@@ -109,6 +109,9 @@ QLineEdit *CDeceasedPageForm::add(const QString &column, int maxLength)
     auto *e = new QLineEdit(this);
     e->setObjectName(column);
     e->setMaxLength(maxLength);
+    // Short codes, numbers and dates get a field of their size; names take the rest of the row.
+    if (maxLength <= 10)
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (maxLength + 2) + 12);
     e->installEventFilter(this);
     connect(e, &QLineEdit::textEdited, this, [this] {
         if (!m_loading)

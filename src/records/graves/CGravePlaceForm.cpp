@@ -57,6 +57,9 @@ CGravePlaceForm::CGravePlaceForm(QWidget *parent) : QWidget(parent)
     m_hladat->setAutoDefault(false);
     m_vymazat->setAutoDefault(false);
 
+    for (QLineEdit *e : {m_sekcia, m_rad, m_cislo, m_pocet})
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12 + 12);
+
     auto *grid = new QGridLayout;
     int r = 0;
     grid->addWidget(lokalita, r++, 0, 1, 4);
@@ -64,6 +67,7 @@ CGravePlaceForm::CGravePlaceForm(QWidget *parent) : QWidget(parent)
     grid->addWidget(m_sekcia, r, 1);
     grid->addWidget(new QLabel(QStringLiteral("Rad"), m_panel), r, 2);
     grid->addWidget(m_rad, r++, 3);
+    grid->setColumnStretch(3, 1);
     grid->addWidget(new QLabel(QStringLiteral("Číslo"), m_panel), r, 0);
     grid->addWidget(m_cislo, r++, 1);
     grid->addWidget(new QLabel(QStringLiteral("Typ hrobu:"), m_panel), r, 0);
