@@ -84,6 +84,14 @@ protected:
              {id, priezvisko, meno, placeId});
     }
 
+    // Grave place 10 (cemetery 7, A/1/5) with its two recorded deceased, 100 and 101.
+    void placeWithTwoDeceased()
+    {
+        place(10, "A", "1", 5);
+        deceased(100, 10, "Nováková", "Mária");
+        deceased(101, 10, "Novák", "Ján");
+    }
+
     QTemporaryDir home;
     std::unique_ptr<TDMDefault> dm;
     std::vector<std::unique_ptr<TDMDefault>> others;

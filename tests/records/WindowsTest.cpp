@@ -41,9 +41,7 @@ protected:
         RecordsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        place(10, "A", "1", 5);
-        deceased(100, 10, "Nováková", "Mária");
-        deceased(101, 10, "Novák", "Ján");
+        placeWithTwoDeceased();
     }
 };
 

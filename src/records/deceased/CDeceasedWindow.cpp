@@ -76,6 +76,15 @@ CDeceasedWindow::CDeceasedWindow(TDMDefault &dm, const QString &checkTrail, QWid
     wireChecks();
 }
 
+void CDeceasedWindow::setHroboveMiestoID(const QString &id, int pocetPoch)
+{
+    bool ok = false;
+    m_placeId = id.trimmed().toLongLong(&ok);
+    if (!ok)
+        m_placeId = -1;
+    m_pocetPoch = pocetPoch;
+}
+
 void CDeceasedWindow::afterOpen()
 {
     m_form->setPlace(pages().place());

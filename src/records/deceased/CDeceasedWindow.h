@@ -19,6 +19,8 @@ class CDeceasedWindow : public QDialog {
 public:
     // The window sees every key first (Esc rules, key filters); kept for the callers' order of calls.
     void setFormKeyPreview() {}
+    // The grave place (an ID that is no number names none) and the number of pages asked for.
+    void setHroboveMiestoID(const QString &id, int pocetPoch);
 
     CDeceasedPageForm *form() const { return m_form; }
     QPushButton *ulozitButton() const { return m_ulozit; }
@@ -58,6 +60,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
     TDMDefault &m_dm;
+    qint64 m_placeId = -1;
+    int m_pocetPoch = 0;
 
 private:
     void showPage(int page);

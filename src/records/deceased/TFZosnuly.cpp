@@ -8,15 +8,6 @@ TFZosnuly::TFZosnuly(TDMDefault &dm, QWidget *parent)
 {
 }
 
-void TFZosnuly::setHroboveMiestoID(const QString &id, int pocetPoch)
-{
-    bool ok = false;
-    m_placeId = id.trimmed().toLongLong(&ok);
-    if (!ok)
-        m_placeId = -1;
-    m_pocetPoch = pocetPoch;
-}
-
 void TFZosnuly::opened(const CFieldCheck &result)
 {
     if (!result.passed) {

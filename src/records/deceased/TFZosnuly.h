@@ -10,7 +10,6 @@ class TFZosnuly : public CDeceasedWindow {
 public:
     explicit TFZosnuly(TDMDefault &dm, QWidget *parent = nullptr);
 
-    void setHroboveMiestoID(const QString &id, int pocetPoch);
     // Every page of the place.
     void openDB();
     // The one deceased id of the place given before.
@@ -27,6 +26,4 @@ private:
     void opened(const CFieldCheck &result);
 
     CDeceasedEditor m_editor;
-    qint64 m_placeId = -1;
-    int m_pocetPoch = 0;
 };

@@ -11,15 +11,6 @@ TFZosnulyTemp::TFZosnulyTemp(TDMDefault &dm, const CWorkingTable &contractDeceas
     form()->setRestrictedKeys(false);
 }
 
-void TFZosnulyTemp::setHroboveMiestoID(const QString &id, int pocetPoch)
-{
-    bool ok = false;
-    m_placeId = id.trimmed().toLongLong(&ok);
-    if (!ok)
-        m_placeId = -1;
-    m_pocetPoch = pocetPoch;
-}
-
 void TFZosnulyTemp::openDB()
 {
     s_ulozil = false;

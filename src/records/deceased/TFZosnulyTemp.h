@@ -11,7 +11,6 @@ public:
     // contractDeceased: the contract editor's deceased working table ("#TempZosnulyInZmluva").
     TFZosnulyTemp(TDMDefault &dm, const CWorkingTable &contractDeceased, QWidget *parent = nullptr);
 
-    void setHroboveMiestoID(const QString &id, int pocetPoch);
     void openDB();
     // Something was written into the contract's deceased table; read after the window was freed.
     static bool getUlozil() { return s_ulozil; }
@@ -27,7 +26,5 @@ protected:
 
 private:
     CContractDeceasedEditor m_editor;
-    qint64 m_placeId = -1;
-    int m_pocetPoch = 0;
     static inline bool s_ulozil = false;
 };

@@ -97,17 +97,6 @@ int CContractGravePlaceEditor::deceasedCount()
     }
 }
 
-CFieldCheck CContractGravePlaceEditor::checkBeforeSave(GravePlaceValues &v)
-{
-    CFieldCheck c = checkPosition(v);
-    if (!c.passed)
-        return c;
-    if (!(c = CGravePlaceChecks::hrobTyp(v)).passed)
-        return c;
-    v.insert(QStringLiteral("PocetPochov"), QString::number(deceasedCount()));
-    return c;
-}
-
 void CContractGravePlaceEditor::save(const GravePlaceValues &v, const QByteArray &picture)
 {
     QVariantMap columns = CGravePlaceChecks::columnsOf(v);

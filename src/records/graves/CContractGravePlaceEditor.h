@@ -34,9 +34,6 @@ public:
     // Position checks, then no other place of the contract and no place of the database that still
     // holds the position (free, or of an open contract).
     CFieldCheck checkPosition(const GravePlaceValues &v) override;
-    // The check before saving; on success the number of buried becomes the place's deceased in the
-    // contract's deceased table.
-    CFieldCheck checkBeforeSave(GravePlaceValues &v) override;
     int deceasedCount() override;
     // Writes the values into the contract's working row.
     void save(const GravePlaceValues &v, const QByteArray &picture) override;

@@ -119,17 +119,6 @@ int CGravePlaceEditor::deceasedCount()
     }
 }
 
-CFieldCheck CGravePlaceEditor::checkBeforeSave(GravePlaceValues &v)
-{
-    CFieldCheck c = checkPosition(v);
-    if (!c.passed)
-        return c;
-    if (!(c = CGravePlaceChecks::hrobTyp(v)).passed)
-        return c;
-    v.insert(QStringLiteral("PocetPochov"), QString::number(deceasedCount()));
-    return c;
-}
-
 void CGravePlaceEditor::save(const GravePlaceValues &v, const QByteArray &picture)
 {
     const QVariantMap columns = CGravePlaceChecks::columnsOf(v);

@@ -45,8 +45,6 @@ public:
     // Other places at the position that still hold it (free, or of an open contract).
     qint64 otherPlacesAt(const GravePlaceValues &v);
     CFieldCheck checkPosition(const GravePlaceValues &v) override;
-    // The check before saving; on success the number of buried becomes the deceased recorded.
-    CFieldCheck checkBeforeSave(GravePlaceValues &v) override;
     int deceasedCount() override;
 
     // Saves the values and picture into the locked row (after checkBeforeSave passed).

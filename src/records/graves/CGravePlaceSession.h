@@ -21,8 +21,15 @@ public:
 
     // The position checks and the uniqueness of the position.
     virtual CFieldCheck checkPosition(const GravePlaceValues &v) = 0;
-    // The check before saving; on success the number of buried becomes the deceased recorded.
-    virtual CFieldCheck checkBeforeSave(GravePlaceValues &v) = 0;
+    // The check before saving: the position, the grave type; on success the number of buried becomes
+    // the deceased recorded, whatever was typed.
+    CFieldCheck checkBeforeSave(GravePlaceValues &v)
+    {
+        CFieldCheck c = checkPosition(v);
+        if (c.passed && (c = CGravePlaceChecks::hrobTyp(v)).passed)
+            v.insert(QStringLiteral("PocetPochov"), QString::number(deceasedCount()));
+        return c;
+    }
     virtual int deceasedCount() = 0;
     virtual void save(const GravePlaceValues &v, const QByteArray &picture) = 0;
     // The clean-up of a real close.
