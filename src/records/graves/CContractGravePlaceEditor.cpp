@@ -30,21 +30,13 @@ void CContractGravePlaceEditor::open(qint64 id, bool felvanVeve)
     m_id = id;
     const QSqlRecord row = m_places.row(m_rowKey);
     m_zmluvaId = row.value(QStringLiteral("ZmluvaID")).isNull() ? -1 : row.value(QStringLiteral("ZmluvaID")).toLongLong();
-    m_values = CGravePlaceChecks::valuesOf(row);
-    m_picture = row.value(QStringLiteral("hrobPicture")).toByteArray();
-    m_wasBlank = CGravePlaceChecks::isBlank(m_values);
-    m_rowWasEmpty = m_wasBlank && m_values.value(QStringLiteral("CintorinCislo")).isEmpty()
-                    && m_values.value(QStringLiteral("Poznamka")).isEmpty()
-                    && m_values.value(QStringLiteral("PocetPochov")).isEmpty() && m_picture.isEmpty();
-    if (m_wasBlank) {
-        m_editing = true;
-        if (!m_cemeteries.isEmpty())
-            m_values.insert(QStringLiteral("CintorinCislo"), m_cemeteries.first().cislo);
-        if (!m_types.isEmpty())
-            m_values.insert(QStringLiteral("HrobTyp"), m_types.first().typ);
-    } else {
+    const GravePlaceValues stored = CGravePlaceChecks::valuesOf(row);
+    take(row);
+    m_rowWasEmpty = m_wasBlank && stored.value(QStringLiteral("CintorinCislo")).isEmpty()
+                    && stored.value(QStringLiteral("Poznamka")).isEmpty()
+                    && stored.value(QStringLiteral("PocetPochov")).isEmpty() && m_picture.isEmpty();
+    if (!m_wasBlank)
         m_editing = !felvanVeve;
-    }
     m_typeAtOpening = m_values.value(QStringLiteral("HrobTyp"));
 }
 
@@ -102,9 +94,7 @@ void CContractGravePlaceEditor::save(const GravePlaceValues &v, const QByteArray
     QVariantMap columns = CGravePlaceChecks::columnsOf(v);
     columns.insert(QStringLiteral("hrobPicture"), picture.isEmpty() ? QVariant() : QVariant(picture));
     m_places.updateRow(m_rowKey, columns);
-    m_values = v;
-    m_picture = picture;
-    m_editing = false;
+    saved(v, picture);
     m_ulozil = true;
 }
 

@@ -19,16 +19,9 @@ public:
     // Loads the working row whose ID is id. picked: a free place just picked for the contract, which
     // opens in edit. Throws when the contract's table has no such row.
     void open(qint64 id, bool felvanVeve);
-    qint64 id() const override { return m_id; }
     qint64 zmluvaId() const { return m_zmluvaId; }
     // A place created for the contract (blank at opening): its grave type is chosen freely.
     bool isNewPlace() const { return m_wasBlank; }
-    bool isEditing() const override { return m_editing; }
-    void setEditing(bool on) override { m_editing = on; }
-    const GravePlaceValues &values() const override { return m_values; }
-    QByteArray picture() const override { return m_picture; }
-    const QList<CGravePlaceLists::Cintorin> &cemeteries() const override { return m_cemeteries; }
-    const QList<CGravePlaceLists::TypHrobu> &types() const override { return m_types; }
     const CWorkingTable &deceasedTable() const { return m_deceased; }
 
     // Position checks, then no other place of the contract and no place of the database that still
@@ -54,17 +47,10 @@ private:
     TDMDefault &m_dm;
     CWorkingTable m_places;
     CWorkingTable m_deceased;
-    QList<CGravePlaceLists::Cintorin> m_cemeteries;
-    QList<CGravePlaceLists::TypHrobu> m_types;
-    GravePlaceValues m_values;
-    QByteArray m_picture;
     QString m_typeAtOpening;
-    qint64 m_id = -1;
     qint64 m_rowKey = -1;
     qint64 m_zmluvaId = -1;
-    bool m_wasBlank = false;
     bool m_rowWasEmpty = false;
-    bool m_editing = false;
     bool m_ulozil = false;
     bool m_closed = false;
 };

@@ -75,18 +75,8 @@ CFieldCheck CGravePlaceEditor::open(qint64 id, bool fromContract)
         CControlFields::setAdsTableHroboveMiestaZmluvUdaje(contract, m_table, m_table.rowKeys().first());
         m_model = std::make_unique<CWorkingTableModel>(m_table);
         const QSqlRecord working = m_model->record(0);
-        m_values = CGravePlaceChecks::valuesOf(working);
-        m_picture = working.value(QStringLiteral("hrobPicture")).toByteArray();
+        take(working);
         m_editable = fromContract || working.value(QStringLiteral("ZmluvaID")).isNull();
-        m_wasBlank = CGravePlaceChecks::isBlank(m_values);
-        m_editing = false;
-        if (m_wasBlank) {
-            m_editing = true;
-            if (!m_cemeteries.isEmpty())
-                m_values.insert(QStringLiteral("CintorinCislo"), m_cemeteries.first().cislo);
-            if (!m_types.isEmpty())
-                m_values.insert(QStringLiteral("HrobTyp"), m_types.first().typ);
-        }
         return CFieldCheck::ok();
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TFAddHroboveMiesto.setTHroboveMiesto "));
@@ -130,9 +120,7 @@ void CGravePlaceEditor::save(const GravePlaceValues &v, const QByteArray &pictur
         throw CKolvaryException(m_model->lastRefusal().text());
     if (!m_rules->post(CSharedTableRules::Table::HroboveMiesta, *m_model, 0))
         throw CKolvaryException(m_rules->lastRefusal().text);
-    m_values = v;
-    m_picture = picture;
-    m_editing = false;
+    saved(v, picture);
 }
 
 void CGravePlaceEditor::close()

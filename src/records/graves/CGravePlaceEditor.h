@@ -28,19 +28,10 @@ public:
     // "HroboveMiesta-<id>-" + message 53 and takes nothing. fromContract: the place stays editable
     // while it belongs to a contract.
     CFieldCheck open(qint64 id, bool fromContract = false);
-    qint64 id() const override { return m_id; }
     bool isOpen() const { return m_model != nullptr; }
     // The place may be changed here: it has no contract, or the contract editor asked.
     bool isEditable() const { return m_editable; }
-    // The place was blank at loading; its cemetery and type were preset from the first list rows.
-    bool wasBlank() const { return m_wasBlank; }
-    bool isEditing() const override { return m_editing; }
-    void setEditing(bool on) override { m_editing = on; }
 
-    const GravePlaceValues &values() const override { return m_values; }
-    QByteArray picture() const override { return m_picture; }
-    const QList<CGravePlaceLists::Cintorin> &cemeteries() const override { return m_cemeteries; }
-    const QList<CGravePlaceLists::TypHrobu> &types() const override { return m_types; }
 
     // Other places at the position that still hold it (free, or of an open contract).
     qint64 otherPlacesAt(const GravePlaceValues &v);
@@ -57,13 +48,6 @@ private:
     std::unique_ptr<CSharedTableRules> m_rules;
     CWorkingTable m_table;
     std::unique_ptr<CWorkingTableModel> m_model;
-    QList<CGravePlaceLists::Cintorin> m_cemeteries;
-    QList<CGravePlaceLists::TypHrobu> m_types;
-    GravePlaceValues m_values;
-    QByteArray m_picture;
-    qint64 m_id = -1;
     bool m_locked = false;
     bool m_editable = false;
-    bool m_wasBlank = false;
-    bool m_editing = false;
 };
