@@ -3,6 +3,7 @@
 #include "CBasedConfig.h"
 #include "CCodeListChecks.h"
 #include "CDbConnIni.h"
+#include "CErrorLog.h"
 #include "CErrorText.h"
 #include "CExceptionTrail.h"
 #include "CGlobalVar.h"
@@ -21,7 +22,10 @@
 #include "TDMDefault.h"
 #include "TDM_AdsUsers.h"
 #include "TFErrorMsg.h"
+#include "TFFAbout.h"
 #include "TFImportzEOProperties.h"
+#include "TFListBy.h"
+#include "TFLogFile.h"
 #include "TFNacitajuUdaje.h"
 #include "TFSignIn.h"
 #include "TFVybratOrganizaciu.h"
@@ -399,6 +403,7 @@ QTreeWidgetItem *TFKolvary::treeItemAt(int position) const
 void TFKolvary::controlTVList()
 {
     try {
+        TFListBy::setSelectedButton(0);
         const QTreeWidgetItem *item = TV->currentItem();
         if (!item || m_loading)
             return;
@@ -635,10 +640,20 @@ CCodeListChecks &TFKolvary::codeListChecks()
 
 void TFKolvary::otvoritProtokol()
 {
+    try {
+        if (QFileInfo::exists(CErrorLog::fileName()))
+            TFLogFile::showLog(this);
+        else
+            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(36), QStringLiteral("36"), this);
+    } catch (const std::exception &e) {
+        TFErrorMsg::showMessage(CKolvaryException::classNameOf(e) + CKolvaryException::messageOf(e), QString(), this);
+    }
 }
 
 void TFKolvary::zobrazitInformacie()
 {
+    TFFAbout about(this);
+    about.exec();
 }
 
 // ------------------------------------------------------------------------------------ start-up

@@ -3,6 +3,7 @@
 #include "CStartupLoader.h"
 #include "FrameFixture.h"
 #include "TFErrorMsg.h"
+#include "TFFAbout.h"
 #include "TFNacitajuUdaje.h"
 
 #include <QDir>
@@ -416,5 +417,45 @@ TEST(GridKeys, KeyAloneDecidesWithinWhatThePageOffers)
         EXPECT_EQ(CGridKeys::actionFor(P::Zosnuly, c.key), c.zosnuly) << c.key;
         EXPECT_EQ(CGridKeys::actionFor(P::PlatobneUdaje, c.key), c.platby) << c.key;
         EXPECT_EQ(CGridKeys::actionFor(P::Najomnik, c.key), c.najomnik) << c.key;
+    }
+}
+
+TEST_F(Frame, InformationShowsTheVersionAndTheLogCommandChecksTheFile)
+{
+    startOnDemo();
+    QString product, version;
+    {
+        ModalDriver driver;
+        driver.then("TFFAbout", [&](QWidget *w) {
+            auto *about = static_cast<TFFAbout *>(w);
+            EXPECT_EQ(about->windowTitle(), QStringLiteral("O programe"));
+            product = about->Label7->text();
+            version = about->Label5->text();
+            about->close();
+        });
+        window->actInfomacie->trigger();
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_EQ(version, QStringLiteral(" 1.2.0.1"));
+    EXPECT_EQ(product, QStringLiteral(" Kolvary"));
+
+    // Without the log file the command says so instead of opening the viewer.
+    QFile::remove(path(QStringLiteral("ErrorLogFile.log")));
+    QStringList shown;
+    {
+        ModalDriver driver;
+        driver.then("TFErrorMsg", recordMessage(shown));
+        window->actOtvoritProtokol->trigger();
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("Kód riešenia:36")));
+    writeFile(QStringLiteral("ErrorLogFile.log"), "riadok\n");
+    {
+        ModalDriver driver;
+        driver.then("TFLogFile", closeWindow());
+        window->actOtvoritProtokol->trigger();
+        EXPECT_TRUE(driver.done());
+        EXPECT_TRUE(driver.unexpected().isEmpty());
     }
 }
