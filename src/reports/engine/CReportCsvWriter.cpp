@@ -40,7 +40,7 @@ public:
     {
         for (const CReportBand &b : t.bands)
             m_lines << linesOf(b);
-        m_buffer.reserve(1 << 16);
+        m_text.reserve(1 << 16);
     }
 
     void run()
@@ -56,23 +56,21 @@ public:
         if (b.type == CReportBand::Type::Title)
             return;
         for (const auto &line : m_lines[&b - m_t.bands.constData()].lines) {
-            QString text;
             for (qsizetype i = 0; i < line.size(); ++i) {
                 if (i)
-                    text += u';';
+                    m_text += u';';
                 QString v = m_walker.cellText(*line[i], b, ctx);
                 if (line[i]->kind == CReportCell::Kind::RichText && Qt::mightBeRichText(v)) {
                     QTextDocument doc;
                     doc.setHtml(v);
                     v = doc.toPlainText();
-                }
-                if (v.contains(u'['))
+                } else if (line[i]->kind == CReportCell::Kind::Text && v.contains(u'[')) {
                     v.remove(u"[pages]"_s).remove(u"[page]"_s);
-                text += CReportCsvWriter::field(v);
+                }
+                m_text += CReportCsvWriter::field(v);
             }
-            text += u"\r\n"_s;
-            m_buffer += text.toUtf8();
-            if (m_buffer.size() > (1 << 16))
+            m_text += u"\r\n"_s;
+            if (m_text.size() > (1 << 15))
                 flush();
         }
     }
@@ -80,16 +78,17 @@ public:
 private:
     void flush()
     {
-        if (m_out.write(m_buffer) != m_buffer.size())
+        const QByteArray bytes = m_text.toUtf8();
+        m_text.truncate(0);
+        if (m_out.write(bytes) != bytes.size())
             throw CKolvaryException(u"CSV nemožno zapísať: "_s + m_out.errorString(), u"CReportCsvWriter"_s);
-        m_buffer.clear();
     }
 
     const CReportTemplate &m_t;
     CReportWalker m_walker;
     QIODevice &m_out;
     QList<BandLines> m_lines;
-    QByteArray m_buffer;
+    QString m_text;
 };
 
 } // namespace

@@ -44,7 +44,6 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
         qfonts << q;
     }
     int current = -1;
-    std::unique_ptr<QFontMetricsF> metrics;
     QPen pen(Qt::black);
     pen.setWidthF(0.2 * k);
     painter.setPen(pen);
@@ -87,19 +86,12 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
         if (it.font != current) {
             current = it.font;
             painter.setFont(qfonts.value(current));
-            metrics = std::make_unique<QFontMetricsF>(painter.font(), painter.device());
         }
         QString text = it.text;
         if (it.pageVars)
             text.replace(u"[pages]"_s, pageCnt).replace(u"[page]"_s, pageNo);
-        if (it.wrap) {
-            painter.drawText(r, int(it.align) | Qt::TextWordWrap, text);
-        } else {
-            // A text wider than its cell is cut with an ellipsis instead of running into the next one.
-            if (metrics->horizontalAdvance(text) > r.width())
-                text = metrics->elidedText(text, Qt::ElideRight, r.width());
-            painter.drawText(r, int(it.align) | Qt::TextSingleLine, text);
-        }
+        // A text wider than its cell is cut at the cell's edge (drawText clips to the rectangle).
+        painter.drawText(r, int(it.align) | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine), text);
     }
 }
 

@@ -12,6 +12,18 @@ CReportWalker::CReportWalker(const CReportTemplate &t, const CReportData &data) 
     m_allMasterRows.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
         m_allMasterRows << i;
+    for (int ds = 1; ds <= 4; ++ds) {
+        DatasetBands &d = m_bands[ds];
+        d.header = t.band(CReportBand::Type::Header, ds);
+        d.data = t.band(CReportBand::Type::Data, ds);
+        d.rowFooter = t.band(CReportBand::Type::RowFooter, ds);
+        d.footer = t.band(CReportBand::Type::Footer, ds);
+        d.children = t.children(ds);
+        for (const CReportBand *child : std::as_const(d.children)) {
+            d.keyColumns << data.dataset(child->dataset).columnIndex(child->key);
+            d.parentKeyColumns << data.dataset(ds).columnIndex(child->parentKey);
+        }
+    }
     for (const CReportBand &b : t.bands) {
         QList<int> cols;
         for (const CReportCell &c : b.cells)
@@ -25,7 +37,7 @@ void CReportWalker::walk(Visitor &visitor) const
     Context ctx;
     if (const CReportBand *title = m_t.band(CReportBand::Type::Title))
         visitor.band(*title, ctx);
-    if (const CReportBand *master = m_t.band(CReportBand::Type::Data, 1))
+    if (const CReportBand *master = m_bands[1].data)
         walkRows(visitor, *master, m_allMasterRows, ctx);
     if (const CReportBand *summary = m_t.band(CReportBand::Type::Summary)) {
         ctx.group[1] = &m_allMasterRows;
@@ -41,9 +53,10 @@ void CReportWalker::walkRows(Visitor &visitor, const CReportBand &data, const QL
         return;
     ctx.group[ds] = &rows;
     visitor.groupBegin(ds, ctx);
-    if (const CReportBand *header = m_t.band(CReportBand::Type::Header, ds))
-        visitor.band(*header, ctx);
-    const CReportBand *rowFooter = m_t.band(CReportBand::Type::RowFooter, ds);
+    const DatasetBands &bands = m_bands[ds];
+    if (bands.header)
+        visitor.band(*bands.header, ctx);
+    const CReportBand *rowFooter = bands.rowFooter;
     for (qsizetype r : rows) {
         ctx.row[ds] = r;
         visitor.band(data, ctx);
@@ -52,18 +65,18 @@ void CReportWalker::walkRows(Visitor &visitor, const CReportBand &data, const QL
             visitor.band(*rowFooter, ctx);
     }
     ctx.row[ds] = -1;
-    if (const CReportBand *footer = m_t.band(CReportBand::Type::Footer, ds))
-        visitor.band(*footer, ctx);
+    if (bands.footer)
+        visitor.band(*bands.footer, ctx);
     visitor.groupEnd(ds);
 }
 
 void CReportWalker::walkChildren(Visitor &visitor, int dataset, const Context &ctx) const
 {
-    for (const CReportBand *child : m_t.children(dataset)) {
-        const CReportDataset &parent = m_data.dataset(dataset);
-        const CReportDataset &rows = m_data.dataset(child->dataset);
-        const QVariant key = parent.value(ctx.row[dataset], parent.columnIndex(child->parentKey));
-        walkRows(visitor, *child, rows.rowsWithKey(rows.columnIndex(child->key), key), ctx);
+    const DatasetBands &bands = m_bands[dataset];
+    for (qsizetype i = 0; i < bands.children.size(); ++i) {
+        const CReportBand *child = bands.children[i];
+        const QVariant key = m_data.dataset(dataset).value(ctx.row[dataset], bands.parentKeyColumns[i]);
+        walkRows(visitor, *child, m_data.dataset(child->dataset).rowsWithKey(bands.keyColumns[i], key), ctx);
     }
 }
 

@@ -52,6 +52,13 @@ private:
     const CReportTemplate &m_t;
     const CReportData &m_data;
     QList<qsizetype> m_allMasterRows;
+    // The bands of each dataset and the data bands under it, found once: [dataset].
+    struct DatasetBands {
+        const CReportBand *header = nullptr, *data = nullptr, *rowFooter = nullptr, *footer = nullptr;
+        QList<const CReportBand *> children;
+        QList<int> keyColumns, parentKeyColumns; // per child
+    };
+    DatasetBands m_bands[5];
     // Column of each cell's field, resolved once: [band index][cell index].
     QList<QList<int>> m_columns;
 };
