@@ -1,5 +1,6 @@
-// Times every list report's statement on a large town's database, each beside a plain SELECT COUNT(*)
-// over the tables it reads.
+// Times every list report's statement on a large town's database, each beside a plain read of its own rows:
+// the rows are copied once into a temporary table of text columns and read back with SELECT *, so the
+// baseline is what fetching that many rows and columns costs at all. The goal is a ratio of 3 or less.
 //
 //   ReportQueriesBench --sqlite FILE [--pg host:port/dbname [--role ROLE]]
 //
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlError>
+#include <QSqlRecord>
 
 #include <cstdio>
 #include <functional>
@@ -40,7 +42,8 @@ QList<Report> reports()
 {
     const QDateTime clock = QDateTime::currentDateTime();
     const QDate today = clock.date();
-    const R::DateRange year{today.addYears(-1), today};
+    // The generator's payments reach into 2018.
+    const R::DateRange year{QDate(2016, 1, 1), today};
     const R::PrehladPoplatkovRange fees{QDate(2000, 1, 1), today, QDate(2000, 1, 1), today.addYears(1)};
     const QString jednorazovy = QStringLiteral("False");
     const QStringList debt = {"Najomnik", "Lehota", "Zmluva"};
@@ -83,16 +86,34 @@ QList<Report> reports()
     };
 }
 
-// Runs the statement and fetches every row; the number of rows.
+// Runs the statement and fetches every value of every row; the number of rows.
 int fetchAll(const QSqlDatabase &db, const SqlStatement &st)
 {
     QSqlQuery q = st.exec(db);
+    const int columns = q.record().count();
     int n = 0;
     while (q.next()) {
-        q.value(0);
+        for (int i = 0; i < columns; ++i)
+            q.value(i);
         ++n;
     }
     return n;
+}
+
+// The statement's rows copied into a temporary table of text columns; the plain read of that table.
+SqlStatement copyRows(const QSqlDatabase &db, const SqlStatement &st)
+{
+    SqlStatement(QStringLiteral("DROP TABLE IF EXISTS bench_rows")).exec(db);
+    QSqlQuery shape = st.exec(db);
+    const QSqlRecord rec = shape.record();
+    while (shape.next()) {
+    }
+    QStringList cols;
+    for (int i = 0; i < rec.count(); ++i)
+        cols << QStringLiteral("c%1 text").arg(i);
+    SqlStatement(QStringLiteral("CREATE TEMP TABLE bench_rows (%1)").arg(cols.join(QStringLiteral(", ")))).exec(db);
+    SqlStatement(QStringLiteral("INSERT INTO bench_rows SELECT * FROM (") + st.sql + QStringLiteral(") q"), st.values).exec(db);
+    return SqlStatement(QStringLiteral("SELECT * FROM bench_rows"));
 }
 
 double msOf(const std::function<void()> &work)
@@ -106,19 +127,27 @@ double msOf(const std::function<void()> &work)
 void run(QSqlDatabase &db, const QString &title)
 {
     say(title);
-    say(QStringLiteral("  %1 %2 %3 %4").arg("statement", -38).arg("rows", 8).arg("ms", 9).arg("COUNT(*) ms", 12));
+    say(QStringLiteral("  %1 %2 %3 %4 %5").arg("statement", -38).arg("rows", 8).arg("ms", 9).arg("plain ms", 9).arg("ratio", 6));
+    double worst = 0;
+    QString worstName;
     for (const Report &r : reports()) {
-        QStringList counts;
-        for (const QString &t : r.tables)
-            counts << QStringLiteral("(SELECT COUNT(*) FROM %1)").arg(t);
-        const SqlStatement baseline(QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")));
+        const SqlStatement plain = copyRows(db, r.statement);
         fetchAll(db, r.statement);
-        fetchAll(db, baseline);
+        fetchAll(db, plain);
         int rows = 0;
         const double ms = msOf([&] { rows = fetchAll(db, r.statement); });
-        const double countMs = msOf([&] { fetchAll(db, baseline); });
-        say(QStringLiteral("  %1 %2 %3 %4").arg(r.name, -38).arg(rows, 8).arg(ms, 9, 'f', 1).arg(countMs, 12, 'f', 1));
+        const double plainMs = msOf([&] { fetchAll(db, plain); });
+        // A floor of 10 ms: below it the ratio says nothing.
+        const double ratio = std::max(ms, 10.0) / std::max(plainMs, 10.0);
+        if (ratio > worst) {
+            worst = ratio;
+            worstName = r.name;
+        }
+        say(QStringLiteral("  %1 %2 %3 %4 %5").arg(r.name, -38).arg(rows, 8).arg(ms, 9, 'f', 1).arg(plainMs, 9, 'f', 1)
+                .arg(ratio, 6, 'f', 2));
     }
+    SqlStatement(QStringLiteral("DROP TABLE IF EXISTS bench_rows")).exec(db);
+    say(QStringLiteral("  worst ratio %1 (%2)").arg(worst, 0, 'f', 2).arg(worstName));
 }
 
 } // namespace
@@ -160,6 +189,8 @@ int main(int argc, char **argv)
             db.setUserName(role);
             if (!db.open())
                 throw CKolvaryException(db.lastError().text());
+            for (const QString &sql : CSqlDialect::of(db).connectionSetup())
+                SqlStatement(sql).exec(db);
             run(db, QStringLiteral("PostgreSQL ") + pgTarget);
         }
     } catch (const std::exception &e) {

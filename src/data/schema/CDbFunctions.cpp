@@ -350,11 +350,15 @@ SqlScript CDbFunctions::postgresDefinitions()
     // The same double-precision operations as CMoneyRules, in the same order; the rate, the changeover
     // day and the one-off flag are written in from its constants.
     static const char *const defs[] = {
+        // Built from extract, which is immutable, so the planner inlines them (to_char is only stable, which
+        // keeps an immutable function from being inlined and costs a function call for every row).
         "CREATE FUNCTION GetDateInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
-        "$f$ SELECT to_char(d, 'DD.MM.YYYY') $f$",
+        "$f$ SELECT lpad(extract(day FROM d)::int::text, 2, '0') || '.' || lpad(extract(month FROM d)::int::text, 2, '0') "
+        "|| '.' || lpad(extract(year FROM d)::int::text, 4, '0') $f$",
         "CREATE FUNCTION GetDateTimeInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
-        "$f$ SELECT to_char(d, 'DD.MM.YYYY HH24:MI:SS') $f$",
-        "CREATE FUNCTION OrderByAscii(s text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$ "
+        "$f$ SELECT GetDateInCHAR(d) || ' ' || lpad(extract(hour FROM d)::int::text, 2, '0') || ':' "
+        "|| lpad(extract(minute FROM d)::int::text, 2, '0') || ':' || lpad(floor(extract(second FROM d))::int::text, 2, '0') $f$",
+        "CREATE FUNCTION OrderByAsciiRuns(s text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$ "
         "DECLARE r text := ''; m text[]; d text; "
         "BEGIN IF s IS NULL THEN RETURN NULL; END IF; "
         "FOR m IN SELECT regexp_matches(s, '[0-9]+|[^0-9]+', 'g') LOOP "
@@ -362,18 +366,29 @@ SqlScript CDbFunctions::postgresDefinitions()
         "IF length(d) < 9 THEN r := r || length(d)::text || d; "
         "ELSE r := r || '9' || lpad(length(d)::text, 2, '0') || d; END IF; "
         "ELSE r := r || m[1]; END IF; END LOOP; RETURN r; END $f$",
+        // The usual shapes (no digits, a number, "number/year") in plain SQL that the planner inlines: the
+        // general loop above costs several microseconds a call, and reports call it for every row.
+        "CREATE FUNCTION OrderByAsciiNumber(s text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+        "$f$ SELECT length(COALESCE(NULLIF(ltrim(s, '0'), ''), '0'))::text || COALESCE(NULLIF(ltrim(s, '0'), ''), '0') $f$",
+        "CREATE FUNCTION OrderByAscii(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
+        "WHEN s IS NULL THEN NULL WHEN s !~ '[0-9]' THEN s "
+        "WHEN s ~ '^[0-9]{1,8}$' THEN OrderByAsciiNumber(s) "
+        "WHEN s ~ '^[0-9]{1,8}/[0-9]{1,8}$' THEN OrderByAsciiNumber(split_part(s, '/', 1)) || '/' || "
+        "OrderByAsciiNumber(split_part(s, '/', 2)) "
+        "ELSE OrderByAsciiRuns(s) END $f$",
         "CREATE FUNCTION kifizetendo(pdo timestamp, pod timestamp, flag text, vyst timestamp, sadzba double precision) "
         "RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
         "WHEN flag = '{jednorazovy}' THEN COALESCE(sadzba, 0) "
         "WHEN pdo IS NULL OR pod IS NULL THEN NULL "
         "ELSE COALESCE(sadzba, 0) * ((extract(year FROM pdo) - extract(year FROM pod) + "
         "CASE WHEN extract(month FROM pdo) > extract(month FROM pod) THEN 1 ELSE 0 END)::double precision) END $f$",
+        // due appears once (a missing due makes the result missing through the arithmetic), so the planner
+        // inlines the function even when due is itself an expression such as the fee rule.
         "CREATE FUNCTION dlh2(vyst timestamp, skk double precision, eur double precision, due double precision) "
         "RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
-        "WHEN vyst IS NULL OR due IS NULL THEN NULL "
-        "WHEN vyst < {euroOd} THEN round((COALESCE(skk, 0) + "
-        "round(COALESCE(eur, 0) * {kurz}) - trunc(due * 100 + 0.5) / 100) * 100) / 100 + 0.0 "
-        "ELSE round((COALESCE(eur, 0) + round(COALESCE(skk, 0) / {kurz} * 100) / 100 - "
+        "WHEN vyst IS NULL THEN NULL "
+        "ELSE round((CASE WHEN vyst < {euroOd} THEN COALESCE(skk, 0) + round(COALESCE(eur, 0) * {kurz}) "
+        "ELSE COALESCE(eur, 0) + round(COALESCE(skk, 0) / {kurz} * 100) / 100 END - "
         "trunc(due * 100 + 0.5) / 100) * 100) / 100 + 0.0 END $f$",
         "CREATE FUNCTION dlh2(vyst timestamp, skk text, eur text, due text) RETURNS double precision "
         "LANGUAGE sql IMMUTABLE AS $f$ SELECT dlh2(vyst, NULLIF(btrim(skk), '')::double precision, "

@@ -31,8 +31,10 @@ QString CSqlDialect::quoted(const QString &identifier)
 
 QStringList CSqlDialect::connectionSetup() const
 {
+    // Reports are long reads over a few tables: compiling them to machine code (jit) costs more than it
+    // saves, and their sorts should stay in memory.
     if (isPostgres())
-        return {};
+        return {QStringLiteral("SET jit = off"), QStringLiteral("SET work_mem = '32MB'")};
     return {QStringLiteral("PRAGMA busy_timeout = 10000"), QStringLiteral("PRAGMA journal_mode = WAL"),
             QStringLiteral("PRAGMA foreign_keys = OFF")};
 }
