@@ -18,6 +18,7 @@
 #include "CSignIn.h"
 #include "CSilentAbort.h"
 #include "CStatusPanel.h"
+#include "CTlacovePoziadavky.h"
 #include "CUsersConsolWindowText.h"
 #include "TDMDefault.h"
 #include "TDM_AdsUsers.h"
@@ -28,6 +29,7 @@
 #include "TFLogFile.h"
 #include "TFNacitajuUdaje.h"
 #include "TFSignIn.h"
+#include "TFTlacoveZostavy.h"
 #include "TFVybratOrganizaciu.h"
 #include "TFZoznamUsers.h"
 
@@ -377,6 +379,14 @@ void TFKolvary::buildTreeCommands()
     setTreeCommand(11, 3, pageCommand(ListPageId::Zosnuly, true));
     setTreeCommand(11, 4, pageCommand(ListPageId::PlatobneUdaje, false));
     setTreeCommand(11, 5, pageCommand(ListPageId::Najomnik, true));
+    // The list reports of "Predefinované zostavy" go to the print window.
+    for (int n = 1; n <= 14; ++n) {
+        const auto request = CTlacovePoziadavky::zoStromu(n);
+        if (request && request->zdroj == CTlacovaPoziadavka::Zdroj::Zoznam)
+            setTreeCommand(141, n, [this, r = *request] {
+                TFTlacoveZostavy::tlac(m_dm.getAdsConnection(), this, r.indicator, r.caption, r.zoznamValues());
+            });
+    }
     // Code-list windows of the cemetery records.
     setTreeCommand(15, 1, [this] { leaveActivePage(); });
     setTreeCommand(15, 2, [this] { leaveActivePage(); });

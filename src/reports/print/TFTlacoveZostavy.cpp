@@ -254,6 +254,14 @@ void TFTlacoveZostavy::setParametre(const QString &indicator, const QString &cap
     }
 }
 
+void TFTlacoveZostavy::tlac(const QSqlDatabase &db, QWidget *parent, const QString &indicator, const QString &caption,
+                            const QStringList &values, std::optional<CReportDataset> dataset)
+{
+    TFTlacoveZostavy w(db, parent);
+    w.setParametre(indicator, caption, values, std::move(dataset));
+    w.exec();
+}
+
 void TFTlacoveZostavy::toControls()
 {
     const CTlacoveZostavy::Choices &c = m_logic.choices();

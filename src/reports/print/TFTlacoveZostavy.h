@@ -25,6 +25,9 @@ public:
 
     void setParametre(const QString &indicator, const QString &caption, const QStringList &values,
                       std::optional<CReportDataset> dataset = std::nullopt);
+    // The callers' print frame: the window for one request, shown modally, freed.
+    static void tlac(const QSqlDatabase &db, QWidget *parent, const QString &indicator, const QString &caption,
+                     const QStringList &values, std::optional<CReportDataset> dataset = std::nullopt);
 
     CTlacoveZostavy &logic() { return m_logic; }
     // "Prehľad": refine, check, run and show the preview.
