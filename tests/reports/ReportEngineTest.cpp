@@ -185,7 +185,8 @@ TEST(ReportLayout, RepeatingHeaderFollowsItsGroupOntoTheNextPage)
       "bands": [
         {"type": "data", "height": 10, "cells": [{"w": 50, "field": "c"}]},
         {"type": "header", "dataset": 2, "repeat": true, "height": 5, "cells": [{"w": 50, "text": "Platby"}]},
-        {"type": "data", "dataset": 2, "key": "c", "height": 5, "cells": [{"w": 50, "field": "p"}]}
+        {"type": "data", "dataset": 2, "key": "c", "height": 5, "cells": [{"w": 50, "field": "p"}]},
+        {"type": "rowFooter", "height": 2, "cells": [{"type": "line", "y": 1, "w": 190}]}
       ]})");
     CReportData data;
     data.dataset(1) = CReportDataset({u"c"_s});
@@ -199,6 +200,15 @@ TEST(ReportLayout, RepeatingHeaderFollowsItsGroupOntoTheNextPage)
     EXPECT_TRUE(doc.pageText(1).startsWith(u"Platby\n"_s));
     // B has no rows, so neither its header.
     EXPECT_TRUE(doc.pageText(1).endsWith(u"59\nB"_s)) << qPrintable(doc.pageText(1));
+    // A line without a height is level, one under each master row.
+    int lines = 0;
+    for (const CReportPage &p : doc.pages)
+        for (const CReportItem &it : p.items)
+            if (it.kind == CReportItem::Kind::Line) {
+                EXPECT_EQ(it.rect.height(), 0);
+                ++lines;
+            }
+    EXPECT_EQ(lines, 2);
 }
 
 TEST(ReportLayout, EmptyTemplateGivesOneEmptyPage)

@@ -33,6 +33,7 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
     if (page < 0 || page >= pages.size())
         return;
     const double k = dpi / 25.4;
+    const double padding = 0.6 * k;
     const auto px = [k](const QRectF &r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
     // QFont per index, made once per page: building fonts per cell would cost more than the drawing.
     QList<QFont> qfonts;
@@ -90,8 +91,10 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
         QString text = it.text;
         if (it.pageVars)
             text.replace(u"[pages]"_s, pageCnt).replace(u"[page]"_s, pageNo);
-        // A text wider than its cell is cut at the cell's edge (drawText clips to the rectangle).
-        painter.drawText(r, int(it.align) | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine), text);
+        // Text keeps a little room from the cell's sides, so neighbouring cells never touch; a text wider
+        // than its cell is cut at that edge (drawText clips to the rectangle).
+        painter.drawText(r.adjusted(padding, 0, -padding, 0), int(it.align) | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine),
+                         text);
     }
 }
 

@@ -247,7 +247,9 @@ private:
             CReportItem it;
             it.line = m_line;
             it.border = borderBits(c.border);
-            it.rect = QRectF(m_t.marginLeft + c.x, y + c.y, c.w, c.h > 0 ? c.h : height - c.y);
+            // A line goes from its top-left to its bottom-right corner: its height is as given (0: level).
+            const double h = c.kind == CReportCell::Kind::Line || c.h > 0 ? c.h : height - c.y;
+            it.rect = QRectF(m_t.marginLeft + c.x, y + c.y, c.w, h);
             if (c.kind == CReportCell::Kind::Line) {
                 it.kind = CReportItem::Kind::Line;
                 p.items << it;
