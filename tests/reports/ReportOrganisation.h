@@ -1,9 +1,6 @@
 #pragma once
 
-#include "CDbFunctions.h"
-#include "CDbSchema.h"
-#include "SqlStatement.h"
-#include "TestDatabase.h"
+#include "../data/OrganisationDbTest.h"
 
 #include <QDate>
 #include <QDir>
@@ -16,15 +13,13 @@
 //   Z2 "2/2015" Eva Malá, place B/2/5, period 2015-2034 due 250, paid 250 EUR
 //   Z3 "3/2012" Eva Malá, ended 01.01.2020, place C/1/1
 //   Free place A/1/3 with a deceased known by the year only.
-class ReportOrganisation : public EngineTest {
+class ReportOrganisation : public OrganisationDbTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        OrganisationDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CDbFunctions::registerOn(db);
-        CDbSchema::createOrganisationDatabase(db);
         copyShippedReports();
         insert("Cintorin", {{"ID", 1}, {"Cislo", 1}, {"Nazov", QStringLiteral("Cintorín Sever")}});
         insert("TypHrobov", {{"ID", 1}, {"Typ", "J"}, {"Popis", "Jednohrob"}, {"SadzbaSKK", "301.26"}, {"SadzbaEUR", "10"}});

@@ -298,15 +298,21 @@ CTlacoveZostavy::Run CTlacoveZostavy::listReport(const QSqlDatabase &db, const Q
     const auto range = [](const QString &from, const QString &to) {
         return R::DateRange{CService::toDate(from), CService::toDate(to)};
     };
+    // One date range: checked, remembered under "od" and "do", shown as DtFrom and DtTo.
+    const auto dated = [&](QString &from, QString &to) {
+        if (!datumyPlatne(from, to, today))
+            return false;
+        remember(i, {{u"od"_s, from}, {u"do"_s, to}});
+        data.variables[u"DtFrom"_s] = from;
+        data.variables[u"DtTo"_s] = to;
+        return true;
+    };
     QString marker = u"TFTlacoveZostavy.platZadanomTerm"_s;
     try {
         if (i == u"ZosnulyByDate"_s) {
             marker = u"TFTlacoveZostavy.zoznamZosnulychDatumUmrtiaFastReport"_s;
-            if (!datumyPlatne(c.p0From, c.p0To, today))
+            if (!dated(c.p0From, c.p0To))
                 return refuse();
-            remember(i, {{u"od"_s, c.p0From}, {u"do"_s, c.p0To}});
-            data.variables[u"DtFrom"_s] = c.p0From;
-            data.variables[u"DtTo"_s] = c.p0To;
             data.dataset(1) = fetch(db, R::ZosnulyByDate(range(c.p0From, c.p0To)));
         } else if (i.startsWith(u"PrehladZosnulych"_s)) {
             const auto order = R::zosnulyOrderByFromText(c.sortText);
@@ -323,11 +329,8 @@ CTlacoveZostavy::Run CTlacoveZostavy::listReport(const QSqlDatabase &db, const Q
         } else if (i == u"ObsadHrobovMiestaSoABezZmluvou"_s) {
             data.dataset(1) = fetch(db, R::ObsadeneHroboveMiestaBezAZoZmluvou());
         } else if (i == u"KoniecPlatnostPrenajmu"_s) {
-            if (!datumyPlatne(c.p3From, c.p3To, today))
+            if (!dated(c.p3From, c.p3To))
                 return refuse();
-            remember(i, {{u"od"_s, c.p3From}, {u"do"_s, c.p3To}});
-            data.variables[u"DtFrom"_s] = c.p3From;
-            data.variables[u"DtTo"_s] = c.p3To;
             data.dataset(1) = fetch(db, R::KoniecPlatnostouPrenajmu(range(c.p3From, c.p3To)));
         } else if (i == u"UkonceneZmluvy"_s) {
             data.dataset(1) = fetch(db, R::UkonceneZmluvy());
@@ -344,11 +347,8 @@ CTlacoveZostavy::Run CTlacoveZostavy::listReport(const QSqlDatabase &db, const Q
             data.variables[u"DTP_VypZauc"_s] = c.p5Date.toString(u"MM.yyyy"_s);
             data.variables[u"DTP_VypZauc2"_s] = c.p5Date.toString(accountingFormat(c.p5Choice));
         } else if (i == u"PlatZadanomTerm"_s) {
-            if (!datumyPlatne(c.p1From, c.p1To, today))
+            if (!dated(c.p1From, c.p1To))
                 return refuse();
-            remember(i, {{u"od"_s, c.p1From}, {u"do"_s, c.p1To}});
-            data.variables[u"DtFrom"_s] = c.p1From;
-            data.variables[u"DtTo"_s] = c.p1To;
             const R::DateRange r = range(c.p1From, c.p1To);
             data.dataset(1) = fetch(db, R::PlatbyZadanomTermMaster(r));
             data.dataset(2) = fetch(db, R::PlatbyZadanomTermDetailHrobMiest(r));
