@@ -145,3 +145,47 @@ TEST_P(ListReports, PaymentsInAPeriodShowDetailsUnderTheirOwnContract)
 }
 
 KOLVARY_BOTH_ENGINES(ListReports);
+
+TEST_P(ListReports, SingleListReportsAsCsv)
+{
+    const auto dates = [](CTlacoveZostavy::Choices &c) {
+        c.p0From = c.p3From = u"1.1.2015"_s;
+        c.p0To = c.p3To = u"31.12.2020"_s;
+    };
+    const struct {
+        const char *indicator;
+        std::function<void(CTlacoveZostavy::Choices &)> choose;
+        const char *csv;
+    } cases[] = {
+        {"ZosnulyByDate", dates,
+         "Meno a priezvisko;Rodená;Úmrtie;Cintorín;Hrob. miesto;Typ hrobu\r\n"
+         "Karol Novák;;10.06.2015;Cintorín Sever;A/1/1;Jednohrob\r\n"
+         "Neznámy;;2015;Cintorín Sever;A/1/3;Jednohrob\r\n"
+         "Anna Malá;;05.03.2016;Cintorín Sever;B/2/5;Jednohrob\r\n"
+         "Počet záznamov:;3\r\n"},
+        {"KoniecPlatnostPrenajmu", dates,
+         "Zmluva;Od;Cintorín;Sekcia;Rad;Číslo;Typ hrobu;Nájomník;Ulica;Č.;PSČ;Obec\r\n"
+         "1/2010;01.05.2010;Cintorín Sever;A;1;1;Jednohrob;Ján Novák;Hlavná;12;91701;Trnava\r\n"
+         "1/2010;01.05.2010;Cintorín Sever;A;1;2;Dvojhrob;Ján Novák;Hlavná;12;91701;Trnava\r\n"
+         "Počet záznamov:;2\r\n"},
+        {"UkonceneZmluvy", nullptr,
+         "Zmluva;Od;Do;Cintorín;Sekcia;Rad;Číslo;Typ hrobu;Nájomník;Ulica;Č.;PSČ;Obec\r\n"
+         "3/2012;01.01.2012;01.01.2020;Cintorín Sever;C;1;1;Jednohrob;Eva Malá;;;;Nitra\r\n"
+         "Počet záznamov:;1\r\n"},
+        {"TypHrobov", nullptr,
+         "Typ;Popis;Sadzba SKK;Sadzba EUR\r\n"
+         "D;Dvojhrob;602,52;20,00\r\n"
+         "J;Jednohrob;301,26;10,00\r\n"
+         "Počet záznamov:;2\r\n"},
+        // By year, still at the end of January: the settled period only.
+        {"VypocetZauctovanie", [](CTlacoveZostavy::Choices &c) { c.p5Date = QDate(2024, 1, 20); c.p5Choice = 1; },
+         "Zmluva;Nájomník;Od;Do;Sadzba;Rokov;Predpis;Úhrada SKK;Úhrada EUR\r\n"
+         "2/2015;Eva Malá;01.01.2015;31.12.2034;12,50;10;250,00;;250,00\r\n"
+         "Počet záznamov:;1\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.indicator);
+        const CTlacoveZostavy::Run run = prepare({c.indicator, c.indicator, c.choose, {}, {}});
+        EXPECT_EQ(csv(run), QByteArray(c.csv));
+    }
+}
