@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 CErrorText::CErrorText(const QString &csvFile, const QString &logFile)
 {
     readErrorTextExcel(csvFile, logFile.isEmpty() ? CErrorLog::fileName() : logFile);
@@ -29,8 +31,21 @@ QString CErrorText::getErrorMsg(int kod) const
 {
     for (const TErroTextFromCSV &entry : m_entries)
         if (entry.kod == kod)
-            return entry.text;
-    return {};
+            return entry.text.trimmed().isEmpty() && kod > 0 ? missingText(kod) : entry.text;
+    return kod > 0 ? missingText(kod) : QString();
+}
+
+QString CErrorText::missingText(int kod)
+{
+    return QStringLiteral("Správa č. %1 (jej text v súbore správ chýba)").arg(kod);
+}
+
+QString CErrorText::unreadableText(const QString &csvFile)
+{
+    return QStringLiteral("Súbor správ programu %1 sa nedá prečítať alebo je poškodený (nemá riadky „číslo;text“). "
+                          "Program sa nespustí; správca obnoví súbor z inštalácie (stačí ho zmazať, program ho "
+                          "pri ďalšom spustení skopíruje znova).")
+        .arg(csvFile);
 }
 
 QList<TErroTextFromCSV> CErrorText::parse(const QString &content)
@@ -69,6 +84,13 @@ void CErrorText::readErrorTextExcel(const QString &csvFile, const QString &logFi
         if (file.error() != QFileDevice::NoError)
             throw CKolvaryException(file.errorString() + QStringLiteral(": ") + csvFile, QStringLiteral("EInOutError"));
         m_entries = parse(CCodePage::decodeUtf8Or(bytes, "WINDOWS-1250"));
+        // A file without a single numbered message (random bytes, another format, only a header) would
+        // leave every message empty: it counts as unreadable.
+        if (std::none_of(m_entries.cbegin(), m_entries.cend(), [](const TErroTextFromCSV &e) { return e.kod > 0; })) {
+            m_entries.clear();
+            throw CKolvaryException(QStringLiteral("Súbor nemá ani jeden riadok „číslo;text“: ") + csvFile,
+                                    QStringLiteral("EInOutError"));
+        }
     } catch (const std::exception &e) {
         const CKolvaryException failure = CExceptionTrail::wrapMarkerFirst(e, QStringLiteral("CErrorText.readErrorTextExcel"));
         try {

@@ -14,15 +14,19 @@ struct TErroTextFromCSV {
 class CErrorText {
 public:
     // Loads the file; throws CKolvaryException ("CErrorText.readErrorTextExcel ...") after logging
-    // the failure when the file exists but cannot be read.
+    // the failure when the file exists but cannot be read or holds no numbered message at all.
     explicit CErrorText(const QString &csvFile = fileName(), const QString &logFile = {});
 
     // The program's one catalogue, loaded at first use.
     static const CErrorText &instance();
     static QString fileName();
 
-    // The text of the first entry with that number; empty when there is none.
+    // The text of the first entry with that number. A message is never shown empty: a number the file
+    // lacks, or gives no text, yields missingText (numbers below 1 yield the empty text).
     QString getErrorMsg(int kod) const;
+    static QString missingText(int kod);
+    // The built-in text shown when the file cannot be used, naming it (the program does not come up).
+    static QString unreadableText(const QString &csvFile);
     const QList<TErroTextFromCSV> &entries() const { return m_entries; }
 
     // Parses the file's decoded content (the first line is the header).

@@ -6,6 +6,7 @@
 #include "COrganizacie.h"
 #include "CService.h"
 #include "TDMDefault.h"
+#include "TFErrorMsg.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -52,6 +53,7 @@ void COrganizaciaConnection::applyOrganisation(const CDbConnIni::Settings &setti
 bool COrganizaciaConnection::connect(const CDbConnIni::Settings &settings, const Hooks &hooks)
 {
     applyOrganisation(settings);
+    m_code = QStringLiteral("004");
     const QString ico = settings.organisationIco();
     if (!COrganizacie::isValidIco(ico)) {
         m_message = settings.isLocal() || !settings.connectPath.isEmpty()
@@ -61,27 +63,64 @@ bool COrganizaciaConnection::connect(const CDbConnIni::Settings &settings, const
     }
     if (settings.isLocal()) {
         const QString file = settings.localDatabaseFile();
-        if (m_dm.setConnectToDefDB2(file, TDMDefault::ServerType::Local, QString(), QString()))
-            return true;
-        m_message = m_dm.lastConnectError();
-        return false;
+        if (!QFileInfo(file).isFile()) {
+            // Named once: the folder when it is missing, else the file.
+            const QString folder = QFileInfo(file).absolutePath();
+            m_message = CErrorText::instance().getErrorMsg(4) + QStringLiteral(": ")
+                + (QFileInfo(folder).isDir() ? file : QStringLiteral("priečinok %1 neexistuje").arg(folder));
+            return false;
+        }
+        if (!m_dm.setConnectToDefDB2(file, TDMDefault::ServerType::Local, QString(), QString()))
+            return failed(m_dm.lastConnectError());
+        return checked();
     }
     if (m_dm.setConnectToDefDB2(settings.connectPath, TDMDefault::ServerType::Remote, settings.userName, QString()))
-        return true;
+        return checked();
     m_message = m_dm.lastConnectError();
-    if (hooks.askPassword) {
+    // A password is asked for only when the server asked for one; a server that refuses or does not
+    // answer is reported as it is.
+    if (hooks.askPassword && m_dm.lastConnectNeedsPassword()) {
         const std::optional<QString> password = hooks.askPassword(settings.connectPath, settings.userName);
         if (password && m_dm.setConnectToDefDB2(settings.connectPath, TDMDefault::ServerType::Remote, settings.userName, *password))
-            return true;
+            return checked();
         if (password)
             m_message = m_dm.lastConnectError();
     }
+    return failed(m_message);
+}
+
+bool COrganizaciaConnection::failed(const QString &why)
+{
+    m_message = why;
+    m_code = TFErrorMsg::UnexpectedCode;
     return false;
+}
+
+bool COrganizaciaConnection::checked()
+{
+    // A damaged database is not worked on: writing to it could spread the damage.
+    try {
+        m_dm.setReindex(TDMDefault::Check::Quick);
+        return true;
+    } catch (const std::exception &e) {
+        closeQuietly();
+        return failed(CKolvaryException::messageOf(e));
+    }
+}
+
+void COrganizaciaConnection::closeQuietly()
+{
+    try {
+        m_dm.setDisconnect();
+    } catch (const std::exception &) {
+        // Closing the connection releases its locks whatever unlocking reported.
+    }
 }
 
 COrganizaciaConnection::Result COrganizaciaConnection::run(const Hooks &hooks)
 {
     m_message.clear();
+    m_code.clear();
     CGlobalVar &g = CGlobalVar::instance();
     const QString previousIco = g.getTxtIco();
     g.setkodObce(QString());
@@ -106,15 +145,20 @@ COrganizaciaConnection::Result COrganizaciaConnection::run(const Hooks &hooks)
         }
     }
 
-    g.SetServerTime(QDateTime::currentDateTime());
-    m_dm.setReindex();
-    const QString dbVersion = m_dm.getDatabaseVersion();
-    const QString appVersion = CService::GetAppVersion();
-    if (dbVersion != appVersion) {
-        m_message = versionMessage(dbVersion, appVersion);
-        m_dm.setDisconnect();
-        return Result::VersionMismatch;
+    try {
+        g.SetServerTime(QDateTime::currentDateTime());
+        const QString dbVersion = m_dm.getDatabaseVersion();
+        const QString appVersion = CService::GetAppVersion();
+        if (dbVersion != appVersion) {
+            m_message = versionMessage(dbVersion, appVersion);
+            m_code = TFErrorMsg::UnexpectedCode;
+            m_dm.setDisconnect();
+            return Result::VersionMismatch;
+        }
+        storeIndexFileNames(m_home, g.getDbFolderName(), CService::getPcUserName());
+        return Result::Connected;
+    } catch (...) {
+        closeQuietly(); // no connection stays open behind a failed start
+        throw;
     }
-    storeIndexFileNames(m_home, g.getDbFolderName(), CService::getPcUserName());
-    return Result::Connected;
 }

@@ -3,11 +3,16 @@
 #include "CDbSchema.h"
 #include "CHomeLayout.h"
 #include "CKolvaryException.h"
+#include "CPgProbe.h"
 #include "CUserAccounts.h"
+#include "TDMDefault.h"
+#include "TDM_AdsUsers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
@@ -19,6 +24,12 @@
 
 namespace {
 const QString usersDatabase = QStringLiteral("Database/DBUsers/DBUsers.add");
+
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
 
 std::optional<QString> readHidden(const char *prompt)
 {
@@ -49,17 +60,69 @@ CSetup::CSetup(QString homePath, QString shippedDataPath) : m_home(std::move(hom
 
 QStringList CSetup::run(const PasswordSource &password)
 {
+    m_notes.clear();
     CHomeLayout layout(m_home, m_data.isEmpty() ? CHomeLayout::defaultShippedDataPath() : m_data);
     QStringList created = layout.ensure();
     const QString users = QDir(m_home).filePath(usersDatabase);
-    if (QFileInfo::exists(users))
+    const QString folder = QFileInfo(users).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw CKolvaryException(QStringLiteral("Nedá sa vytvoriť priečinok ") + folder);
+    // One set-up at a time; the lock of a set-up that was killed is taken over, and what it left
+    // half-made is removed.
+    QLockFile lock(folder + QStringLiteral("/.setup.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        throw CKolvaryException(QStringLiteral("Iná inštalácia (kolvary --setup) práve beží."));
+    QDir usersDir(folder);
+    for (const QString &stale : usersDir.entryList({QStringLiteral(".DBUsers.add.*.tmp*")}, QDir::Files | QDir::Hidden)) {
+        if (usersDir.remove(stale))
+            m_notes << QStringLiteral("Odstránený nedokončený súbor predchádzajúcej inštalácie: ") + usersDir.filePath(stale);
+    }
+
+    const TDM_AdsUsers::Inspection state = TDM_AdsUsers::inspect(users);
+    switch (state.state) {
+    case TDM_AdsUsers::State::Usable:
         return created;
+    case TDM_AdsUsers::State::ReadOnly:
+        m_notes << QStringLiteral("Databáza používateľov %1 je len na čítanie; prihlásiť sa dá, spravovať používateľov nie. "
+                                  "Inštalácia ju nemení.").arg(users);
+        return created;
+    case TDM_AdsUsers::State::Missing:
+    case TDM_AdsUsers::State::Empty:
+    case TDM_AdsUsers::State::Damaged:
+        break;
+    }
     const std::optional<QString> pw = password ? password() : std::nullopt;
     if (!pw || pw->isEmpty())
         throw CKolvaryException(QStringLiteral("Nebolo zadané heslo správcu (admin); databáza používateľov nebola vytvorená."));
+    if (state.state == TDM_AdsUsers::State::Empty) {
+        removeDatabaseFiles(users);
+        m_notes << QStringLiteral("Prázdna databáza používateľov %1 bola nahradená novou.").arg(users);
+    } else if (state.state == TDM_AdsUsers::State::Damaged) {
+        const QString aside = setAside(users);
+        m_notes << QStringLiteral("Poškodená databáza používateľov (%1) bola odložená ako %2 a nahradená novou.").arg(state.detail, aside);
+    }
     createUsersDatabase(users, *pw);
     created << usersDatabase;
     return created;
+}
+
+QString CSetup::setAside(const QString &path)
+{
+    // A new name that nothing holds yet; the file is renamed, never copied over.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".poskodena-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".poskodena-%1-%2").arg(stamp).arg(n);
+    if (!QFile::rename(path, aside))
+        throw CKolvaryException(QStringLiteral("Poškodenú databázu %1 sa nepodarilo premenovať na %2").arg(path, aside));
+    // Its journal files belong to it: they go with it, so the new database starts without them.
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFile::rename(companion, aside + QLatin1String(suffix)))
+            throw CKolvaryException(QStringLiteral("Súbor %1 sa nepodarilo premenovať").arg(companion));
+    }
+    return aside;
 }
 
 void CSetup::createUsersDatabase(const QString &path, const QString &adminPassword, int hashIterations)
@@ -87,10 +150,7 @@ void CSetup::createUsersDatabase(const QString &path, const QString &adminPasswo
     } catch (const std::exception &e) {
         if (QSqlDatabase::contains(connection))
             QSqlDatabase::removeDatabase(connection);
-        QFile::remove(temp);
-        QFile::remove(temp + QStringLiteral("-journal"));
-        QFile::remove(temp + QStringLiteral("-wal"));
-        QFile::remove(temp + QStringLiteral("-shm"));
+        removeDatabaseFiles(temp);
         throw CKolvaryException(CKolvaryException::messageOf(e) + QStringLiteral(" >>CSetup.createUsersDatabase"));
     }
 }
@@ -119,7 +179,7 @@ std::optional<QString> CSetup::passwordFromEnvironmentOrTerminal()
     return std::nullopt;
 }
 
-void CSetup::createRemoteOrganisation(const QString &target, const QString &role)
+void CSetup::createRemoteOrganisation(const QString &target, const QString &role, const PasswordSource &askPassword)
 {
     const int slash = target.indexOf(QLatin1Char('/'));
     const QString hostPort = target.left(slash);
@@ -128,6 +188,20 @@ void CSetup::createRemoteOrganisation(const QString &target, const QString &role
     const int port = hostPort.contains(QLatin1Char(':')) ? hostPort.section(QLatin1Char(':'), 1).toInt() : 5432;
     if (host.isEmpty() || dbName.isEmpty() || port <= 0)
         throw CKolvaryException(QStringLiteral("Cieľ má tvar server[:port]/databáza: ") + target);
+    const QString failure = QStringLiteral("Pripojenie k databáze %1 na serveri %2 (rola %3) zlyhalo: %4");
+    // The server is asked first: one that refuses or never answers is reported before any password is.
+    QString password;
+    const CPgProbe::Result probe = CPgProbe::probe(host, port, dbName, role, TDMDefault::connectTimeoutSeconds);
+    if (probe.outcome == CPgProbe::Outcome::Failed)
+        throw CKolvaryException(failure.arg(dbName, hostPort, role, probe.reason));
+    if (probe.outcome == CPgProbe::Outcome::NeedsPassword) {
+        const std::optional<QString> given = askPassword ? askPassword() : std::nullopt;
+        if (!given || given->isEmpty())
+            throw CKolvaryException(failure.arg(dbName, hostPort, role,
+                                                QStringLiteral("server žiada heslo; zapíšte ho do súboru hesiel PostgreSQL "
+                                                               "(~/.pgpass alebo PGPASSFILE) alebo spustite príkaz v termináli")));
+        password = *given;
+    }
     const QString name = QStringLiteral("kolvary_create_remote");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -135,11 +209,17 @@ void CSetup::createRemoteOrganisation(const QString &target, const QString &role
         db.setPort(port);
         db.setDatabaseName(dbName);
         db.setUserName(role);
-        if (!db.open()) {
-            const QString why = db.lastError().text();
+        db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=kolvary").arg(TDMDefault::connectTimeoutSeconds));
+        const bool opened = db.open();
+        db.setPassword(QString());
+        if (!opened) {
+            QString why = db.lastError().text();
+            if (!password.isEmpty())
+                why.replace(password, QStringLiteral("***"));
+            db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw CKolvaryException(QStringLiteral("Pripojenie k databáze %1 na serveri %2 (rola %3) zlyhalo: %4")
-                                        .arg(dbName, hostPort, role, why));
+            throw CKolvaryException(failure.arg(dbName, hostPort, role, why));
         }
         try {
             CDbSchema::createOrganisationDatabase(db);
@@ -152,4 +232,11 @@ void CSetup::createRemoteOrganisation(const QString &target, const QString &role
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+std::optional<QString> CSetup::serverPasswordFromTerminal()
+{
+    if (!isatty(STDIN_FILENO))
+        return std::nullopt;
+    return readHidden("Heslo roly na serveri PostgreSQL: ");
 }

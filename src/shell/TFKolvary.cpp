@@ -693,10 +693,7 @@ void TFKolvary::spustitFormActivate()
 {
     try {
         setRestrictedMenus();
-        if (QFileInfo::exists(TDM_AdsUsers::usersDatabasePath()))
-            prihlasitSa();
-        else
-            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(1) + QStringLiteral("!!"), QStringLiteral("001"), this);
+        prihlasitSa(); // it checks the users' database first
     } catch (const CSilentAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -709,6 +706,14 @@ void TFKolvary::prihlasitSa()
     try {
         setRestrictedMenus();
         zastavitCasovace();
+        // A users' database that is missing, empty or damaged is named with what to do, not as a trail.
+        const QString usersFile = TDM_AdsUsers::usersDatabasePath();
+        const TDM_AdsUsers::Inspection users = TDM_AdsUsers::inspect(usersFile);
+        if (!users.canSignIn()) {
+            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(1) + QStringLiteral("!!\n") + TDM_AdsUsers::unusableText(users, usersFile),
+                                    QStringLiteral("001"), this);
+            return;
+        }
         {
             TFSignIn signIn(m_users, this);
             signIn.exec();
@@ -773,9 +778,7 @@ void TFKolvary::vybratOrganizacie()
         hooks.askPassword = m_askPassword;
         switch (connection.run(hooks)) {
         case COrganizaciaConnection::Result::ConnectionFailed:
-            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(4) + QStringLiteral(":\n") + connection.message()
-                                        + QStringLiteral("\nProgram sa ukončí."),
-                                    QStringLiteral("004"), this);
+            TFErrorMsg::showMessage(connection.message() + QStringLiteral("\nProgram sa ukončí."), connection.messageCode(), this);
             ukoncitProgram(1);
             return;
         case COrganizaciaConnection::Result::VersionMismatch:
@@ -792,6 +795,8 @@ void TFKolvary::vybratOrganizacie()
     } catch (const CSilentAbort &) {
         throw;
     } catch (const std::exception &e) {
+        // No organisation is open: nothing but a new sign-in is offered.
+        setRestrictedMenus();
         throw CExceptionTrail::wrap(e, QStringLiteral(" TFKolvary.vybratOrganizacie"));
     }
     startLoader();

@@ -8,7 +8,9 @@
 #include "CKolvaryException.h"
 #include "CRecordTables.h"
 #include "CService.h"
+#include "CPgProbe.h"
 #include "CSqlDialect.h"
+#include "CSqliteFile.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -98,6 +100,7 @@ bool TDMDefault::setConnectToDefDB(const QString &fileName, ServerType srTyp, co
                                    const QString &passw)
 {
     m_lastConnectError.clear();
+    m_lastConnectNeedsPassword = false;
     if (srTyp == ServerType::Local && !QFileInfo(fileName).isFile()) {
         m_lastConnectError = missingDatabaseText();
         throw CKolvaryException(m_lastConnectError);
@@ -131,6 +134,12 @@ void TDMDefault::connectLocal(const QString &fileName)
 {
     // One file reached by two paths must share one lock file.
     const QString path = QFileInfo(fileName).canonicalFilePath();
+    if (!CSqliteFile::hasHeader(path))
+        throw CKolvaryException(QStringLiteral("Súbor %1 nie je databáza programu alebo je poškodený (skrátený, prepísaný).").arg(path));
+    if (!CSqliteFile::isWritable(path))
+        throw CKolvaryException(QStringLiteral("Databáza %1 je len na čítanie (súbor alebo jeho priečinok); program na nej nemôže "
+                                               "pracovať. Správca musí upraviť prístupové práva.")
+                                    .arg(path));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(CSqlDialect(DbEngine::SQLite).driverName(), m_connectionName);
         db.setDatabaseName(path);
@@ -145,13 +154,23 @@ void TDMDefault::connectRemote(const QString &target, const QString &role, const
     const RemoteTarget t = parseRemote(target);
     const QString where = QStringLiteral("Databáza „%1“ na serveri %2:%3 (používateľ „%4“)")
                               .arg(t.database, t.host).arg(t.port).arg(role);
+    if (passw.isEmpty()) {
+        // Asked first, so that a password is asked for only when the server wants one.
+        const CPgProbe::Result probe = CPgProbe::probe(t.host, t.port, t.database, role, connectTimeoutSeconds);
+        if (probe.outcome != CPgProbe::Outcome::Accepted) {
+            m_lastConnectNeedsPassword = probe.outcome == CPgProbe::Outcome::NeedsPassword;
+            throw CKolvaryException(QStringLiteral("K databáze „%1“ na serveri %2:%3 sa nedá pripojiť ako používateľ „%4“: %5")
+                                        .arg(t.database, t.host).arg(t.port).arg(role,
+                                             m_lastConnectNeedsPassword ? QStringLiteral("server žiada heslo") : probe.reason));
+        }
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(CSqlDialect(DbEngine::PostgreSQL).driverName(), m_connectionName);
         db.setHostName(t.host);
         db.setPort(t.port);
         db.setDatabaseName(t.database);
         db.setUserName(role);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kolvary"));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=kolvary").arg(connectTimeoutSeconds));
         if (!passw.isEmpty())
             db.setPassword(passw);
         const bool ok = db.open();
@@ -227,22 +246,33 @@ void TDMDefault::tableExixts()
     }
 }
 
-void TDMDefault::setReindex()
+void TDMDefault::setReindex(Check kind)
 {
     try {
         QSqlDatabase db = getAdsConnection();
         const CSqlDialect dialect = CSqlDialect::of(db);
-        const QString check = dialect.integrityCheck();
+        const QString check = kind == Check::Full ? dialect.integrityCheck() : dialect.quickCheck();
         if (!check.isEmpty()) {
-            QSqlQuery q = SqlStatement(check).exec(db);
             QStringList faults;
-            while (q.next()) {
-                const QString line = q.value(0).toString();
-                if (line != QLatin1String("ok"))
-                    faults << line;
+            try {
+                QSqlQuery q = SqlStatement(check).exec(db);
+                while (q.next()) {
+                    const QString line = q.value(0).toString();
+                    if (line != QLatin1String("ok"))
+                        faults << line;
+                }
+            } catch (const std::exception &e) {
+                faults << CKolvaryException::messageOf(e); // a page that cannot even be read
             }
-            if (!faults.isEmpty())
-                throw CKolvaryException(QStringLiteral("Databáza je poškodená: ") + faults.join(QStringLiteral("; ")));
+            if (!faults.isEmpty()) {
+                // The first few faults say enough; a badly damaged file reports hundreds.
+                const qsizetype shown = 5;
+                QString list = faults.mid(0, shown).join(QStringLiteral("; "));
+                if (faults.size() > shown)
+                    list += QStringLiteral("; … (%1 ďalších)").arg(faults.size() - shown);
+                throw CKolvaryException(QStringLiteral("Databáza %1 je poškodená (kontrola celistvosti): %2")
+                                            .arg(db.databaseName(), list));
+            }
         }
         // Only tables whose names the program knows reach the statement. A clerk's role that does not
         // own the tables leaves their indexes to the owner instead of failing the connection.
@@ -263,7 +293,7 @@ void TDMDefault::setReindex()
                 }
             }
         }
-        for (const QString &sql : dialect.reindex(tables))
+        for (const QString &sql : kind == Check::Full ? dialect.reindex(tables) : dialect.reindexAtStart(tables))
             SqlStatement(sql).exec(db);
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.setReindex"));

@@ -38,21 +38,30 @@ public:
     // Connects (after a disconnect) to fileName: the SQLite file for Local, "host[:port]/dbname" for Remote,
     // where userName is the role. An empty password lets libpq read the standard password file
     // (~/.pgpass or PGPASSFILE); a given one is used for this connection only and kept nowhere.
-    // A missing file raises the text of message 4; any other failure raises
+    // A missing file raises the text of message 4. A local file is refused before it is opened when it is
+    // no SQLite database (damaged, truncated, something else) or when it or its folder may not be written
+    // (opening it would leave journal files that block it later). Any other failure raises
     // "TDMDefault.setConnectToDefDB " + class name + " - " + a message naming the file, or the host,
     // database and role (never the password). Fills getStringsOfNewDBTables().
     bool setConnectToDefDB(const QString &fileName, ServerType srTyp, const QString &userName, const QString &passw);
     // The same, returning false instead of raising; lastConnectError() then tells why.
     bool setConnectToDefDB2(const QString &fileName, ServerType srTyp, const QString &userName, const QString &passw);
     QString lastConnectError() const { return m_lastConnectError; }
+    // True when the last connection failed only because the server wants a password and none was given.
+    bool lastConnectNeedsPassword() const { return m_lastConnectNeedsPassword; }
+    // How long a remote connection waits for the server, also for one that accepts and never answers.
+    static constexpr int connectTimeoutSeconds = 10;
     // Releases every record lock and closes the connection.
     void setDisconnect();
 
     // Requires each table of the program's required list in the database's catalogue; the first missing
     // one raises "TDMDefault.tableExixts Neda sa otvorit tabulku : " + name.
     void tableExixts();
-    // Checks the database's consistency and rebuilds its indexes; a fault raises with " >>TDMDefault.setReindex".
-    void setReindex();
+    // Full: checks the whole database's consistency and rebuilds its indexes (the menu command).
+    // Quick: the check at connection, fast on a large town: page structure only, and indexes rebuilt only
+    // where the engine may need it. A fault raises a message naming the database, with " >>TDMDefault.setReindex".
+    enum class Check { Full, Quick };
+    void setReindex(Check check = Check::Full);
     QStringList getStringsOfNewDBTables() const { return m_stringsOfNewDBTables; }
 
     // The database's version: the first row of tbVerzia, empty when it has none.
@@ -117,6 +126,7 @@ private:
     QList<RlockedtbNameID> m_lockTableList;
     QStringList m_stringsOfNewDBTables;
     QString m_lastConnectError;
+    bool m_lastConnectNeedsPassword = false;
     qint64 m_id = 0;
     int m_platUdajeRadioButtonPos = 0;
     bool m_enabledNewRecordZosnuly = false;

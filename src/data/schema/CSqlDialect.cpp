@@ -55,6 +55,11 @@ QString CSqlDialect::integrityCheck() const
     return isPostgres() ? QString() : QStringLiteral("PRAGMA integrity_check");
 }
 
+QString CSqlDialect::quickCheck() const
+{
+    return isPostgres() ? QString() : QStringLiteral("PRAGMA quick_check");
+}
+
 QString CSqlDialect::rebuildableTables() const
 {
     // REINDEX needs the table's owner or a member of the owning role.
@@ -71,6 +76,11 @@ QStringList CSqlDialect::reindex(const QStringList &tables) const
     for (const QString &t : tables)
         list << QStringLiteral("REINDEX TABLE ") + t;
     return list;
+}
+
+QStringList CSqlDialect::reindexAtStart(const QStringList &tables) const
+{
+    return isPostgres() ? reindex(tables) : QStringList();
 }
 
 QString CSqlDialect::columnType(DbColumnType type, int size) const

@@ -45,11 +45,16 @@ public:
     // Consistency check of the whole database; each result row reports a fault, a single "ok" none.
     // Empty where the engine keeps no such check.
     QString integrityCheck() const;
+    // The same check without matching every index against its table: fast enough for every start.
+    QString quickCheck() const;
     // Names of the tables whose indexes the connected role may rebuild (PostgreSQL: those it owns);
     // empty where it may rebuild every one.
     QString rebuildableTables() const;
     // Rebuilds the indexes of the given tables (names checked by the caller).
     QStringList reindex(const QStringList &tables) const;
+    // What a connection rebuilds at start: only an engine whose index order can change under it (an
+    // operating-system collation) rebuilds there; SQLite's own collations never change.
+    QStringList reindexAtStart(const QStringList &tables) const;
 
 private:
     DbEngine m_engine;

@@ -1,0 +1,110 @@
+#include "CCommandLine.h"
+
+#include "CHomeFolder.h"
+#include "CKolvaryException.h"
+#include "CService.h"
+#include "CSetup.h"
+
+#include <QTextStream>
+
+namespace {
+struct ModeSpec {
+    const char *option;
+    CCommandLine::Mode mode;
+    int arguments; // -1: any (ignored)
+    const char *synopsis;
+};
+
+const ModeSpec modes[] = {
+    {"--help", CCommandLine::Mode::Help, -1, "kolvary --help"},
+    {"-h", CCommandLine::Mode::Help, -1, "kolvary --help"},
+    {"--version", CCommandLine::Mode::Version, 0, "kolvary --version"},
+    {"--setup", CCommandLine::Mode::Setup, 0, "kolvary --setup"},
+    {"--create-remote", CCommandLine::Mode::CreateRemote, 2, "kolvary --create-remote server[:port]/databáza rola"},
+};
+} // namespace
+
+CCommandLine::CCommandLine(const QStringList &arguments)
+{
+    if (arguments.isEmpty() || !arguments.first().startsWith(QLatin1Char('-')))
+        return;
+    const QString first = arguments.first();
+    for (const ModeSpec &m : modes) {
+        if (first != QLatin1String(m.option))
+            continue;
+        m_args = arguments.mid(1);
+        if (m.arguments >= 0 && m_args.size() != m.arguments) {
+            m_mode = Mode::Invalid;
+            m_error = QStringLiteral("Nesprávny počet argumentov. Použitie: %1").arg(QString::fromUtf8(m.synopsis));
+        } else {
+            m_mode = m.mode;
+        }
+        return;
+    }
+    // Single-dash options are Qt's own (-platform, -style, ...); a double-dash one we do not know is a typo.
+    if (first.startsWith(QLatin1String("--"))) {
+        m_mode = Mode::Invalid;
+        m_error = QStringLiteral("Neznámy prepínač %1.").arg(first);
+    }
+}
+
+CCommandLine CCommandLine::fromArgv(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return CCommandLine(args);
+}
+
+QString CCommandLine::usage()
+{
+    return QStringLiteral(
+        "Použitie:\n"
+        "  kolvary                          otvorí program\n"
+        "  kolvary --setup                  pripraví domovský priečinok a databázu používateľov so správcom admin;\n"
+        "                                   heslo správcu vezme z premennej KOLVARY_ADMIN_PASSWORD, inak sa spýta\n"
+        "  kolvary --create-remote server[:port]/databáza rola\n"
+        "                                   vytvorí databázu organizácie v prázdnej databáze PostgreSQL\n"
+        "  kolvary --version                vypíše verziu programu\n"
+        "  kolvary --help                   vypíše tento návod\n"
+        "Domovský priečinok: $KOLVARY_HOME, inak $XDG_DATA_HOME/kolvary (~/.local/share/kolvary).\n");
+}
+
+int CCommandLine::run(QTextStream &out, QTextStream &err) const
+{
+    switch (m_mode) {
+    case Mode::Window:
+        return 0;
+    case Mode::Help:
+        out << usage();
+        return 0;
+    case Mode::Version:
+        out << "kolvary " << CService::GetAppVersion() << '\n';
+        return 0;
+    case Mode::Invalid:
+        err << m_error << "\n\n" << usage();
+        return 2;
+    case Mode::Setup:
+    case Mode::CreateRemote:
+        break;
+    }
+    try {
+        if (m_mode == Mode::Setup) {
+            CSetup setup(CHomeFolder::path());
+            const QStringList created = setup.run(&CSetup::passwordFromEnvironmentOrTerminal);
+            for (const QString &note : setup.notes())
+                out << note << '\n';
+            for (const QString &made : created)
+                out << QStringLiteral("Vytvorené: ") << made << '\n';
+            if (created.isEmpty() && setup.notes().isEmpty())
+                out << QStringLiteral("Domovský priečinok %1 je pripravený; nič nebolo treba meniť.").arg(CHomeFolder::path()) << '\n';
+        } else {
+            CSetup::createRemoteOrganisation(m_args.at(0), m_args.at(1), &CSetup::serverPasswordFromTerminal);
+            out << QStringLiteral("Databáza organizácie bola vytvorená: %1").arg(m_args.at(0)) << '\n';
+        }
+        return 0;
+    } catch (const std::exception &e) {
+        err << CKolvaryException::messageOf(e) << '\n';
+        return 1;
+    }
+}

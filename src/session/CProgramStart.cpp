@@ -1,0 +1,37 @@
+#include "CProgramStart.h"
+
+#include "CErrorText.h"
+#include "CHomeLayout.h"
+#include "CKolvaryException.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+bool CProgramStart::installQtTranslations(QCoreApplication &app)
+{
+    // The interface is Slovak whatever the desktop's language is.
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Slovak, QLocale::Slovakia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+QString CProgramStart::prepare()
+{
+    try {
+        CHomeLayout().ensure();
+    } catch (const std::exception &e) {
+        return CKolvaryException::messageOf(e);
+    }
+    try {
+        CErrorText::instance(); // loaded once here; a file that cannot be used stops the start
+    } catch (const std::exception &) {
+        return CErrorText::unreadableText(CErrorText::fileName());
+    }
+    return {};
+}
