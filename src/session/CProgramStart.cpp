@@ -29,7 +29,8 @@ QString CProgramStart::prepare()
         return CKolvaryException::messageOf(e);
     }
     try {
-        CErrorText::instance(); // loaded once here; a file that cannot be used stops the start
+        // Read here, not through the catalogue kept for the run, so a repaired file counts at the next try.
+        CErrorText messages(CErrorText::fileName());
     } catch (const std::exception &) {
         return CErrorText::unreadableText(CErrorText::fileName());
     }

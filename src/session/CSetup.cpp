@@ -71,11 +71,13 @@ QStringList CSetup::run(const PasswordSource &password)
     // half-made is removed.
     QLockFile lock(folder + QStringLiteral("/.setup.lock"));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    const bool locked = lock.tryLock(0);
+    if (!locked && lock.error() == QLockFile::LockFailedError)
         throw CKolvaryException(QStringLiteral("Iná inštalácia (kolvary --setup) práve beží."));
+    // Without the lock the folder is read-only: nothing can be removed there, and the check below says so.
     QDir usersDir(folder);
     for (const QString &stale : usersDir.entryList({QStringLiteral(".DBUsers.add.*.tmp*")}, QDir::Files | QDir::Hidden)) {
-        if (usersDir.remove(stale))
+        if (locked && usersDir.remove(stale))
             m_notes << QStringLiteral("Odstránený nedokončený súbor predchádzajúcej inštalácie: ") + usersDir.filePath(stale);
     }
 

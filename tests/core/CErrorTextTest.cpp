@@ -20,7 +20,9 @@ TEST_F(CErrorTextFile, MissingFileLeavesTheCatalogueEmpty)
 {
     const CErrorText texts(at(csv));
     EXPECT_TRUE(texts.entries().isEmpty());
-    EXPECT_EQ(texts.getErrorMsg(3), QString());
+    // Never an empty message: the number is named instead.
+    EXPECT_EQ(texts.getErrorMsg(3), CErrorText::missingText(3));
+    EXPECT_TRUE(texts.getErrorMsg(3).contains(QLatin1String("3")));
     EXPECT_FALSE(QFileInfo::exists(CErrorLog::fileName()));
 }
 
@@ -39,15 +41,50 @@ TEST_F(CErrorTextFile, ReadsNumberedTexts)
     EXPECT_EQ(texts.getErrorMsg(3), QStringLiteral("musí byť vyplnené")); // the first of a repeated number
     EXPECT_EQ(texts.getErrorMsg(-1), QStringLiteral("písmeno"));
     EXPECT_EQ(texts.getErrorMsg(5), QStringLiteral("prvá"));
-    EXPECT_EQ(texts.getErrorMsg(7), QString());
-    EXPECT_EQ(texts.getErrorMsg(99), QString());
+    EXPECT_EQ(texts.getErrorMsg(7), CErrorText::missingText(7)); // listed without a text
+    EXPECT_EQ(texts.getErrorMsg(99), CErrorText::missingText(99));
     EXPECT_EQ(texts.entries().size(), 6);
 }
 
-TEST_F(CErrorTextFile, HeaderOnlyAndEmptyFilesGiveNoTexts)
+TEST_F(CErrorTextFile, HeaderOnlyContentParsesToNothing)
 {
-    EXPECT_TRUE(load("1;this header line is skipped\n").entries().isEmpty());
-    EXPECT_TRUE(load("").entries().isEmpty());
+    EXPECT_TRUE(CErrorText::parse(QStringLiteral("1;this header line is skipped\n")).isEmpty());
+    EXPECT_TRUE(CErrorText::parse(QString()).isEmpty());
+}
+
+// A file that yields no numbered message would show every message empty: it is unreadable, logged, and
+// the start shows a built-in text naming it.
+TEST_F(CErrorTextFile, FileWithoutANumberedLineIsUnreadable)
+{
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char *what;
+        QByteArray content;
+    } cases[] = {
+        {"random bytes", noise},
+        {"another format", "Kod\tText\n1\tprvý\n2\tdruhý\n"},
+        {"only the header", "Kod;Text\n"},
+        {"no line at all", ""},
+        {"numbers that are no numbers", "Kod;Text\nX;písmeno\n0;nula\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(at(QStringLiteral("ErrorLogFile.log")));
+        try {
+            load(c.content);
+            ADD_FAILURE() << "accepted";
+        } catch (const CKolvaryException &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("CErrorText.readErrorTextExcel "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(at(csv))) << e.message().toStdString();
+            EXPECT_TRUE(QString::fromUtf8(read(QStringLiteral("ErrorLogFile.log"))).contains(e.message()));
+        }
+    }
+    const QString shown = CErrorText::unreadableText(at(csv));
+    EXPECT_TRUE(shown.contains(at(csv)));
+    // The file is left as it was for the administrator to look at.
+    EXPECT_EQ(read(csv), QByteArray("Kod;Text\nX;písmeno\n0;nula\n"));
 }
 
 TEST_F(CErrorTextFile, LegacyFileInWindows1250)
@@ -80,7 +117,7 @@ TEST(CErrorTextShipped, EveryMessageHasAText)
 {
     const CErrorText texts(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
     for (int n = 1; n <= 69; ++n)
-        EXPECT_FALSE(texts.getErrorMsg(n).trimmed().isEmpty()) << n;
+        EXPECT_NE(texts.getErrorMsg(n), CErrorText::missingText(n)) << n;
     EXPECT_EQ(texts.entries().size(), 69);
     QFile file(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,4 +1,6 @@
 #include "CGlobalVar.h"
+#include "COrganizaciaDatabase.h"
+#include "DamagedFiles.h"
 #include "CIniFile.h"
 #include "CQuestionDialog.h"
 #include "FrameFixture.h"
@@ -111,6 +113,57 @@ TEST_F(Startup, WithoutTheUsersDatabaseMessageOne)
     start(driver);
     EXPECT_TRUE(shown.contains(QStringLiteral("001"))) << shown.toStdString();
     EXPECT_TRUE(restricted());
+}
+
+// An empty or damaged users' database is named with what to do, as a missing one is, never as a trail.
+TEST_F(Startup, UnusableUsersDatabaseGivesMessageOneWithTheRemedy)
+{
+    const QString file = path(QStringLiteral("Database/DBUsers/DBUsers.add"));
+    for (const QByteArray &content : {QByteArray(), DamagedFiles::noise(9000)}) {
+        SCOPED_TRACE(content.size());
+        ASSERT_TRUE(DamagedFiles::writeAll(file, content));
+        TFKolvary fresh(dm, users);
+        fresh.setProgramEndHandler([](int) {});
+        ModalDriver driver;
+        QString shown;
+        driver.then("TFErrorMsg", [&](QWidget *w) {
+            shown = static_cast<TFErrorMsg *>(w)->labelText();
+            w->close();
+        });
+        fresh.show();
+        ASSERT_TRUE(waitFor([&] { return driver.done(); })) << driver.unexpected().join(QLatin1Char(';')).toStdString();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(QLatin1Char(';')).toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("Kód riešenia:001"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(file)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("kolvary --setup"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("TDM_Ads"))) << shown.toStdString();
+        EXPECT_FALSE(fresh.actSpravaPouzivatelov->isEnabled());
+        EXPECT_TRUE(fresh.actPrihlasitSa->isEnabled());
+        EXPECT_EQ(DamagedFiles::readAll(file), content);
+    }
+}
+
+// A damaged organisation database is not worked on: the chooser once, then the end, connection closed.
+TEST_F(Startup, DamagedOrganisationDatabaseEndsTheProgramWithTheReason)
+{
+    ASSERT_TRUE(COrganizaciaDatabase(home()).choose(QStringLiteral("99999999"), path(QStringLiteral("INI/DBConn.ini"))));
+    const QString file = path(QStringLiteral("Database/99999999/99999999.add"));
+    ASSERT_TRUE(DamagedFiles::writeAll(file, DamagedFiles::noise(40000)));
+    ModalDriver driver;
+    QString shown;
+    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
+        .then("TFVybratOrganizaciu", closeWindow())
+        .then("TFErrorMsg", [&](QWidget *w) {
+            shown = static_cast<TFErrorMsg *>(w)->labelText();
+            w->close();
+        });
+    start(driver);
+    EXPECT_EQ(endCode, 1);
+    EXPECT_FALSE(dm.isConnected());
+    EXPECT_TRUE(shown.contains(file)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("poškoden"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Program sa ukončí"))) << shown.toStdString();
+    EXPECT_EQ(DamagedFiles::readAll(file), DamagedFiles::noise(40000));
 }
 
 TEST_F(Startup, ChooserClosedEndsTheProgramAfterSayingWhy)

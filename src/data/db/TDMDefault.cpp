@@ -195,7 +195,7 @@ void TDMDefault::afterOpen(const QString &where)
     try {
         SqlStatement(QStringLiteral("SELECT version FROM tbVerzia WHERE 1 = 0")).exec(db);
     } catch (const std::exception &e) {
-        throw CKolvaryException(where + QStringLiteral(" nie je databáza programu (tabuľka tbVerzia) alebo je nečitateľná: ")
+        throw CKolvaryException(where + QStringLiteral(" nie je databáza programu alebo je poškodená (tabuľka tbVerzia sa nedá čítať): ")
                                 + CKolvaryException::messageOf(e));
     }
     for (const QString &sql : CSqlDialect::of(db).connectionSetup())

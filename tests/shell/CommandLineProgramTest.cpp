@@ -1,0 +1,108 @@
+#include "CSingleInstance.h"
+#include "DamagedFiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+const QString program = QStringLiteral(KOLVARY_BINARY_DIR "/kolvary");
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 ms = 0;
+    bool finished = false;
+};
+
+// Runs the program as a user on a text console would: no display at all.
+ProgramRun runWithoutDisplay(const QString &home, const QStringList &args, int limitMs, const QStringList &extraEnv = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KOLVARY_ADMIN_PASSWORD"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("KOLVARY_HOME"), home);
+    for (const QString &kv : extraEnv)
+        env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    ProgramRun r;
+    r.finished = p.waitForFinished(limitMs);
+    r.ms = t.elapsed();
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+} // namespace
+
+TEST(CommandLineProgram, HelpVersionAndMisuseEndAtOnceWithoutADisplay)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString out;
+        QString err;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, QStringLiteral("Použitie:"), {}},
+        {{QStringLiteral("--version")}, 0, QStringLiteral("kolvary " KOLVARY_VERSION), {}},
+        {{QStringLiteral("--create-remote"), QStringLiteral("host/db")}, 2, {}, QStringLiteral("kolvary --create-remote server[:port]/databáza rola")},
+        {{QStringLiteral("--setupp")}, 2, {}, QStringLiteral("Neznámy prepínač --setupp")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const ProgramRun r = runWithoutDisplay(home, c.args, 5000);
+        ASSERT_TRUE(r.finished);
+        EXPECT_LT(r.ms, 1000);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(c.out)) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+        // No window, no single-instance lock, nothing laid out.
+        EXPECT_FALSE(QFileInfo::exists(CSingleInstance::lockFileName(home)));
+        EXPECT_FALSE(QFileInfo::exists(home));
+    }
+}
+
+// A server that takes the connection and never says a word: the connection's time-out ends the wait.
+TEST(CommandLineProgram, CreateRemoteAgainstASilentServerEndsWithAMessage)
+{
+    QTcpServer silent; // never accepts; the system completes the handshake and the bytes go unread
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QTemporaryDir dir;
+    const QString target = QStringLiteral("127.0.0.1:%1/kolvary").arg(silent.serverPort());
+    const ProgramRun r = runWithoutDisplay(dir.path(), {QStringLiteral("--create-remote"), target, QStringLiteral("clerk")}, 15000);
+    ASSERT_TRUE(r.finished) << "still waiting after 15 s";
+    EXPECT_GE(r.ms, 9000); // the ten seconds of the program's own connection
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("clerk"))) << r.err.toStdString();
+}
+
+TEST(CommandLineProgram, SetupSaysWhatItRepaired)
+{
+    QTemporaryDir home;
+    const QStringList password{QStringLiteral("KOLVARY_ADMIN_PASSWORD=heslo-z-instalacie")};
+    ASSERT_EQ(runWithoutDisplay(home.path(), {QStringLiteral("--setup")}, 60000, password).exitCode, 0);
+    const QString users = home.filePath(QStringLiteral("Database/DBUsers/DBUsers.add"));
+    ASSERT_TRUE(DamagedFiles::writeAll(users, DamagedFiles::noise(8192)));
+    const ProgramRun r = runWithoutDisplay(home.path(), {QStringLiteral("--setup")}, 60000, password);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("odložená ako ") + users + QStringLiteral(".poskodena-"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Vytvorené: Database/DBUsers/DBUsers.add"))) << r.out.toStdString();
+}
