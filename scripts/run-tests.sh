@@ -6,6 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 pgdir=$(mktemp -d /tmp/kolvary-pg.XXXXXX)
 trap '"$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
+# A role that must give its password; the password is new for every run.
+export KOLVARY_TEST_PGPWUSER=kolvary_pw KOLVARY_TEST_PGPASSWORD=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
 port=$("$root/scripts/pg-test-server.sh" start "$pgdir")
 export KOLVARY_TEST_PGHOST=127.0.0.1 KOLVARY_TEST_PGPORT=$port KOLVARY_TEST_PGUSER=postgres
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$pgdir/xdg

@@ -9,10 +9,26 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+// Qt 6 asks for its standard buttons' texts under "QPlatformTheme"; Debian's Slovak file still holds
+// them under the older "QDialogButtonBox", with the same English source texts.
+class SlovakQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char *context, const char *source, const char *disambiguation, int n) const override
+    {
+        const QString text = QTranslator::translate(context, source, disambiguation, n);
+        if (text.isEmpty() && qstrcmp(context, "QPlatformTheme") == 0)
+            return QTranslator::translate("QDialogButtonBox", source, disambiguation, n);
+        return text;
+    }
+};
+} // namespace
+
 bool CProgramStart::installQtTranslations(QCoreApplication &app)
 {
     // The interface is Slovak whatever the desktop's language is.
-    auto *translator = new QTranslator(&app);
+    auto *translator = new SlovakQtTexts(&app);
     if (!translator->load(QLocale(QLocale::Slovak, QLocale::Slovakia), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;

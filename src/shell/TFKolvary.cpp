@@ -710,7 +710,7 @@ void TFKolvary::prihlasitSa()
         const QString usersFile = TDM_AdsUsers::usersDatabasePath();
         const TDM_AdsUsers::Inspection users = TDM_AdsUsers::inspect(usersFile);
         if (!users.canSignIn()) {
-            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(1) + QStringLiteral("!!\n") + TDM_AdsUsers::unusableText(users, usersFile),
+            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(1) + QStringLiteral("!!\n") + TDM_AdsUsers::unusableText(users, usersFile) + QLatin1Char(' '),
                                     QStringLiteral("001"), this);
             return;
         }
