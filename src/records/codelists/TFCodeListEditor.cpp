@@ -1,0 +1,79 @@
+#include "TFCodeListEditor.h"
+
+#include "CFieldHighlighter.h"
+#include "CQuestionDialog.h"
+#include "CUsersConsolWindowText.h"
+#include "TFErrorMsg.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+TFCodeListEditor::TFCodeListEditor(QWidget *parent) : QDialog(parent)
+{
+    m_ulozit = new QPushButton(QStringLiteral("Uložiť"), this);
+    m_koniec = new QPushButton(QStringLiteral("Koniec"), this);
+    m_ulozit->setAutoDefault(false);
+    m_koniec->setAutoDefault(false);
+    connect(m_ulozit, &QPushButton::clicked, this, [this] {
+        m_saveRequested = true;
+        accept();
+    });
+    connect(m_koniec, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFCodeListEditor::done(int r)
+{
+    const bool save = std::exchange(m_saveRequested, false);
+    if (save) {
+        if (!checkAndSave())
+            return;
+        m_saved = true;
+    } else if (isChanged()) {
+        const auto answer = CQuestionDialog::ask(CUsersConsolWindowText::getText(10) + QLatin1Char('?'),
+                                                 CQuestionDialog::Buttons::YesNoAbort,
+                                                 CQuestionDialog::Kind::Confirmation, this);
+        if (answer == CQuestionDialog::Answer::Yes) {
+            if (!checkAndSave())
+                return;
+            m_saved = true;
+        } else if (answer != CQuestionDialog::Answer::No) {
+            return;
+        }
+    }
+    QDialog::done(r);
+}
+
+bool TFCodeListEditor::report(const CEditCheck &check, QLineEdit *field)
+{
+    if (check.passed)
+        return true;
+    TFErrorMsg::showMessage(check.text, check.code, this);
+    if (field) {
+        field->setFocus();
+        if (auto *h = CFieldHighlighter::of(field))
+            h->markError(field);
+    }
+    return false;
+}
+
+bool TFCodeListEditor::guardedSave(const char *marker, const std::function<void()> &save)
+{
+    return TFErrorMsg::runGuarded(QLatin1String(marker), save, this);
+}
+
+void TFCodeListEditor::setLeaveCheck(QLineEdit *field, std::function<CEditCheck()> check)
+{
+    auto *h = CFieldHighlighter::of(field);
+    if (!h)
+        h = CFieldHighlighter::install(this);
+    h->setCheck(field, [this, check] {
+        // Leaving towards "Koniec" (or a closing window) checks nothing.
+        if (QApplication::focusWidget() == m_koniec || !isVisible())
+            return true;
+        const CEditCheck c = check();
+        if (!c.passed)
+            TFErrorMsg::showMessage(c.text, c.code, this);
+        return c.passed;
+    });
+}
