@@ -68,8 +68,10 @@ void TFCodeListEditor::setLeaveCheck(QLineEdit *field, std::function<CEditCheck(
     if (!h)
         h = CFieldHighlighter::install(this);
     h->setCheck(field, [this, check] {
-        // Leaving towards "Koniec" (or a closing window) checks nothing.
-        if (QApplication::focusWidget() == m_koniec || !isVisible())
+        // Only a move to another control of this window checks: not towards "Koniec", not a window
+        // that closes or loses the focus.
+        QWidget *next = QApplication::focusWidget();
+        if (!next || next == m_koniec || !isAncestorOf(next) || !isVisible())
             return true;
         const CEditCheck c = check();
         if (!c.passed)

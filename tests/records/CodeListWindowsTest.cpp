@@ -1,0 +1,277 @@
+#include "CQuestionDialog.h"
+#include "CWorkingTableModel.h"
+#include "CodeListFixture.h"
+#include "ModalAnswer.h"
+#include "TFAddEditCintoriny.h"
+#include "TFAddEditTypHrobov.h"
+#include "TFAddEditTypHrobovSadzby.h"
+#include "TFCintoriny.h"
+#include "TFErrorMsg.h"
+#include "TFTypyHrobov.h"
+#include "TZmazanie.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTableView>
+
+namespace {
+
+// Records the texts of the error windows shown while it lives and closes them.
+class ErrorWindows {
+public:
+    ErrorWindows()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *w = qobject_cast<TFErrorMsg *>(QApplication::activeModalWidget());
+            if (w && w->isVisible() && w != m_last) {
+                m_last = w;
+                texts << w->labelText();
+                w->accept();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+    QPointer<TFErrorMsg> m_last;
+};
+
+void answerQuestion(CQuestionDialog::Answer answer, QString *asked = nullptr)
+{
+    answerNextModal<CQuestionDialog>([answer, asked](CQuestionDialog *q) {
+        if (asked)
+            *asked = q->text();
+        q->button(answer)->click();
+    });
+}
+
+void focus(QWidget *w)
+{
+    w->setFocus();
+    QApplication::processEvents();
+}
+
+class CodeListWindows : public CodeListTest {
+protected:
+    void showActive(QWidget &w)
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+    }
+};
+
+// A number another cemetery has is refused and the editor stays open; the cemetery's own number is
+// no duplicate when it is edited.
+TEST_P(CodeListWindows, CemeteryEditorRefusesADuplicateNumber)
+{
+    exec("INSERT INTO Cintorin (ID, Cislo, Nazov, Adresa) VALUES (1, 5, 'Starý', 'Hlavná 1')");
+    ErrorWindows errors;
+    {
+        TFAddEditCintoriny w(*dm);
+        w.add();
+        showActive(w);
+        w.editCislo()->setText("5");
+        w.editNazov()->setText("Nový");
+        w.editAdresa()->setText("Cesta 2");
+        w.ulozitButton()->click();
+        ASSERT_EQ(errors.texts.size(), 1);
+        EXPECT_TRUE(errors.texts.at(0).startsWith("Číslo: Duplicita !!")) << errors.texts.at(0).toStdString();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(count("Cintorin"), 1);
+        w.editCislo()->setText("6");
+        w.ulozitButton()->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin WHERE Cislo = 6").toString(), "Nový");
+    }
+    TFAddEditCintoriny w(*dm);
+    w.edit("1", "5", "Starý", "Hlavná 1");
+    showActive(w);
+    EXPECT_TRUE(w.editCislo()->isReadOnly());
+    w.editNazov()->setText("Premenovaný");
+    w.ulozitButton()->click();
+    EXPECT_EQ(errors.texts.size(), 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin WHERE ID = 1").toString(), "Premenovaný");
+}
+
+// Closing: unchanged closes without a question; changed asks, Abort stays, No leaves the row as it was.
+TEST_P(CodeListWindows, CemeteryEditorAsksOnlyWhenChanged)
+{
+    exec("INSERT INTO Cintorin (ID, Cislo, Nazov, Adresa) VALUES (1, 5, 'Starý', 'Hlavná 1')");
+    TFAddEditCintoriny w(*dm);
+    w.edit("1", "5", "Starý", "Hlavná 1");
+    showActive(w);
+    w.koniecButton()->click();
+    EXPECT_FALSE(w.isVisible());
+
+    showActive(w);
+    w.editNazov()->setText("Iný");
+    QString asked;
+    answerQuestion(CQuestionDialog::Answer::Abort, &asked);
+    w.koniecButton()->click();
+    EXPECT_EQ(asked, "Skutočne zmeniť údaje?");
+    EXPECT_TRUE(w.isVisible());
+    answerQuestion(CQuestionDialog::Answer::No);
+    w.koniecButton()->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin WHERE ID = 1").toString(), "Starý");
+}
+
+// "5" and "5,3" left towards the rate field complete to dates of this month and year; an empty date
+// left towards the rate gets today's date.
+TEST_P(CodeListWindows, RateEditorCompletesTypedDates)
+{
+    CTypHrobovEditor type(*dm);
+    type.add();
+    const QDate today = QDate::currentDate();
+    for (const auto &[typed, expected] :
+         {std::pair<QString, QString>{"5", "05." + today.toString("MM.yyyy")},
+          std::pair<QString, QString>{"5,3", "05.03." + today.toString("yyyy")},
+          std::pair<QString, QString>{"", today.toString("dd.MM.yyyy")}}) {
+        TFAddEditTypHrobovSadzby w(type.rates());
+        w.add("A");
+        showActive(w);
+        focus(w.editDatum());
+        w.editDatum()->setText(typed);
+        focus(w.editSadzbaEUR());
+        EXPECT_EQ(w.editDatum()->text(), expected) << typed.toStdString();
+    }
+}
+
+// A type added through its editor with three rates (each through the rate editor), saved, and
+// opened again from the list shows the three rates and the latest as its current rate.
+TEST_P(CodeListWindows, TypeWithThreeRatesSavedAndReopened)
+{
+    ErrorWindows errors;
+    TFTypyHrobov list(*dm);
+    EXPECT_FALSE(list.editButton()->isEnabled());
+    EXPECT_FALSE(list.vymazatButton()->isEnabled());
+
+    answerNextModal<TFAddEditTypHrobov>([](TFAddEditTypHrobov *w) {
+        w->editTyp()->setText("U1");
+        w->editPopis()->setText("urnové miesto");
+        for (const auto &[datum, eur] : {std::pair{"1.1.2009", "5"}, std::pair{"1.1.2012", "10"},
+                                         std::pair{"1.7.2010", "2.5"}}) {
+            answerNextModal<TFAddEditTypHrobovSadzby>([datum = QString(datum), eur = QString(eur)](auto *r) {
+                r->editDatum()->setText(datum);
+                r->editSadzbaEUR()->setText(eur);
+                r->ulozitButton()->click();
+            });
+            w->ratePridat()->click();
+        }
+        EXPECT_EQ(w->editSadzbaEUR()->text(), "10.000");
+        EXPECT_EQ(w->editDatum()->text(), "01.01.2012");
+        EXPECT_TRUE(w->ulozitButton()->isEnabled());
+        w->ulozitButton()->click();
+    });
+    list.pridat();
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+    ASSERT_EQ(list.model()->rowCount(), 1);
+    EXPECT_EQ(list.current("Typ").toString(), "U1");
+    EXPECT_EQ(list.current("Datum").toString(), "01.01.2012");
+    EXPECT_EQ(scalar("SELECT SadzbaSKK FROM TypHrobov").toString(), "301.26");
+    EXPECT_EQ(scalar("SELECT SadzbaSKK FROM TypHrobovSadzby WHERE SadzbaEUR = '10.000'").toString(), "301.260");
+
+    int rates = -1;
+    QString current;
+    answerNextModal<TFAddEditTypHrobov>([&](TFAddEditTypHrobov *w) {
+        rates = w->ratesGrid()->model()->rowCount();
+        current = w->editSadzbaEUR()->text() + " " + w->editDatum()->text();
+        EXPECT_FALSE(w->ulozitButton()->isEnabled());
+        w->koniecButton()->click();
+    });
+    list.editCurrent();
+    EXPECT_EQ(rates, 3);
+    EXPECT_EQ(current, "10.000 01.01.2012");
+}
+
+// A failure in the middle of the save is shown, keeps the editor open and writes nothing.
+TEST_P(CodeListWindows, FailedTypeSaveKeepsTheEditorOpenAndWritesNothing)
+{
+    exec("CREATE TRIGGER fail_rate BEFORE INSERT ON TypHrobovSadzby WHEN NEW.SadzbaEUR = '13.000'"
+         " BEGIN SELECT RAISE(ABORT, 'zlyhanie'); END");
+    ErrorWindows errors;
+    TFAddEditTypHrobov w(*dm);
+    w.add();
+    showActive(w);
+    w.editTyp()->setText("F");
+    w.editPopis()->setText("padá");
+    for (const char *eur : {"1", "13"}) {
+        answerNextModal<TFAddEditTypHrobovSadzby>([eur](TFAddEditTypHrobovSadzby *r) {
+            r->editDatum()->setText(eur == QLatin1String("1") ? "1.1.2010" : "1.1.2011");
+            r->editSadzbaEUR()->setText(eur);
+            r->ulozitButton()->click();
+        });
+        w.ratePridat()->click();
+    }
+    ASSERT_EQ(w.ratesGrid()->model()->rowCount(), 2);
+    w.ulozitButton()->click();
+    ASSERT_EQ(errors.texts.size(), 1);
+    EXPECT_TRUE(errors.texts.at(0).contains("TFAddEditTypHrobov.ulozitUdaje")) << errors.texts.at(0).toStdString();
+    EXPECT_TRUE(errors.texts.at(0).contains("???"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(count("TypHrobov"), 0);
+    EXPECT_EQ(count("TypHrobovSadzby"), 0);
+}
+
+// Deleting a cemetery a grave place refers to shows message 60 and deletes nothing; without places
+// the confirmed deletion runs and the list is rebuilt.
+TEST_P(CodeListWindows, CemeteryDeletionFromTheList)
+{
+    exec("INSERT INTO Cintorin (ID, Cislo, Nazov, Adresa) VALUES (1, 4, 'Horný', 'A')");
+    exec("INSERT INTO Cintorin (ID, Cislo, Nazov, Adresa) VALUES (2, 10, 'Dolný', 'B')");
+    exec("INSERT INTO HroboveMiesta (ID, CintorinCislo) VALUES (1, 4)");
+    ErrorWindows errors;
+    TFCintoriny list(*dm);
+    ASSERT_EQ(list.model()->rowCount(), 2);
+    ASSERT_TRUE(list.selectId(1));
+    list.vymazatCurrent();
+    ASSERT_EQ(errors.texts.size(), 1);
+    EXPECT_TRUE(errors.texts.at(0).startsWith(message(60))) << errors.texts.at(0).toStdString();
+    EXPECT_TRUE(errors.texts.at(0).endsWith("60"));
+    EXPECT_EQ(count("Cintorin"), 2);
+    EXPECT_EQ(count("HroboveMiesta"), 1);
+
+    ASSERT_TRUE(list.selectId(2));
+    QString asked;
+    answerQuestion(CQuestionDialog::Answer::Yes, &asked);
+    list.vymazatCurrent();
+    EXPECT_TRUE(asked.startsWith("Pozor ! Vymazaním cintorína"));
+    EXPECT_EQ(errors.texts.size(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Cintorin WHERE ID = 2").toInt(), 0);
+    EXPECT_EQ(list.model()->rowCount(), 1);
+}
+
+// The runner's window counts the statements, shows a failure and closes itself either way.
+TEST_P(CodeListWindows, DeletionWindowCountsAndCloses)
+{
+    exec("INSERT INTO Cintorin (ID, Cislo) VALUES (1, 1)");
+    ErrorWindows errors;
+    TZmazanie one(*dm);
+    one.setSqlTextList({{SqlStatement("DELETE FROM Cintorin WHERE ID = ?", {1})}});
+    one.exec();
+    EXPECT_EQ(one.celkomLabel()->text(), "1");
+    EXPECT_EQ(one.pocetLabel()->text(), "1");
+    EXPECT_TRUE(one.failure().isEmpty());
+    EXPECT_EQ(count("Cintorin"), 0);
+
+    TZmazanie failing(*dm);
+    failing.setSqlTextList({{SqlStatement("DELETE FROM NoSuchTable")}});
+    failing.exec();
+    EXPECT_FALSE(failing.failure().isEmpty());
+    EXPECT_EQ(failing.pocetLabel()->text(), "0");
+    EXPECT_EQ(errors.texts.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CodeListWindows, ::testing::Values(DbEngine::SQLite), engineParamName);
+
+} // namespace
