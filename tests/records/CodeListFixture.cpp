@@ -66,6 +66,23 @@ std::unique_ptr<TDMDefault> CodeListTest::connectOther()
     return connect();
 }
 
+void CodeListTest::failRatesOf(const QString &eur)
+{
+    if (GetParam() == DbEngine::SQLite) {
+        exec("CREATE TRIGGER fail_rate BEFORE INSERT ON TypHrobovSadzby WHEN NEW.SadzbaEUR = '" + eur +
+             "' BEGIN SELECT RAISE(ABORT, 'zlyhanie'); END");
+    } else {
+        exec("CREATE FUNCTION fail_rate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.SadzbaEUR = '" + eur +
+             "' THEN RAISE EXCEPTION 'zlyhanie'; END IF; RETURN NEW; END $$");
+        exec("CREATE TRIGGER fail_rate BEFORE INSERT ON TypHrobovSadzby FOR EACH ROW EXECUTE FUNCTION fail_rate()");
+    }
+}
+
+void CodeListTest::allowRates()
+{
+    exec(GetParam() == DbEngine::SQLite ? "DROP TRIGGER fail_rate" : "DROP TRIGGER fail_rate ON TypHrobovSadzby");
+}
+
 QVariant CodeListTest::scalar(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = SqlStatement(sql, values).exec(db, false);

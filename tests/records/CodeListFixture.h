@@ -19,6 +19,10 @@ protected:
     void exec(const QString &sql, const QVariantList &values = {}) { SqlStatement(sql, values).exec(db); }
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     qint64 count(const QString &table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong(); }
+    // Inserting a rate of this euro text fails (a fault in the middle of a save); allowed again by
+    // allowRates().
+    void failRatesOf(const QString &eur);
+    void allowRates();
     // A second data module on the same database: another user.
     std::unique_ptr<TDMDefault> connectOther();
 

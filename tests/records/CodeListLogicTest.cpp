@@ -265,19 +265,12 @@ TEST_P(CodeListLogic, SaveReplacesMovedAndRemovedRatesInOneTransaction)
     addRateRow(e, "01.01.2013", "13");
 
     // The last rate row cannot be written.
-    if (GetParam() == DbEngine::SQLite) {
-        exec("CREATE TRIGGER fail_rate BEFORE INSERT ON TypHrobovSadzby WHEN NEW.SadzbaEUR = '13.000'"
-             " BEGIN SELECT RAISE(ABORT, 'zlyhanie'); END");
-    } else {
-        exec("CREATE FUNCTION fail_rate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-             " IF NEW.SadzbaEUR = '13.000' THEN RAISE EXCEPTION 'zlyhanie'; END IF; RETURN NEW; END $$");
-        exec("CREATE TRIGGER fail_rate BEFORE INSERT ON TypHrobovSadzby FOR EACH ROW EXECUTE FUNCTION fail_rate()");
-    }
+    failRatesOf("13.000");
     EXPECT_ANY_THROW(e.save({"A", "zmenený", "13.000", "01.01.2013"}));
     EXPECT_EQ(storedRates("A"), (QStringList{"01.01.2009=5.000/0", "01.01.2010=6.000/0"}));
     EXPECT_EQ(scalar("SELECT Popis FROM TypHrobov WHERE ID = 1").toString(), "popis");
 
-    exec(GetParam() == DbEngine::SQLite ? "DROP TRIGGER fail_rate" : "DROP TRIGGER fail_rate ON TypHrobovSadzby");
+    allowRates();
     e.save({"A", "zmenený", "13.000", "01.01.2013"});
     EXPECT_EQ(storedRates("A"), (QStringList{"01.01.2011=6.000/180.756", "01.01.2013=13.000/391.638"}));
 }
@@ -289,14 +282,7 @@ TEST_P(CodeListLogic, FailedSaveOfANewTypeLeavesNothing)
     e.add();
     addRateRow(e, "01.01.2010", "1");
     addRateRow(e, "01.01.2011", "13");
-    if (GetParam() == DbEngine::SQLite) {
-        exec("CREATE TRIGGER fail_rate BEFORE INSERT ON TypHrobovSadzby WHEN NEW.SadzbaEUR = '13.000'"
-             " BEGIN SELECT RAISE(ABORT, 'zlyhanie'); END");
-    } else {
-        exec("CREATE FUNCTION fail_rate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-             " IF NEW.SadzbaEUR = '13.000' THEN RAISE EXCEPTION 'zlyhanie'; END IF; RETURN NEW; END $$");
-        exec("CREATE TRIGGER fail_rate BEFORE INSERT ON TypHrobovSadzby FOR EACH ROW EXECUTE FUNCTION fail_rate()");
-    }
+    failRatesOf("13.000");
     try {
         e.save({"N", "nový", "13.000", "01.01.2011"});
         ADD_FAILURE() << "the save should fail";

@@ -197,8 +197,7 @@ TEST_P(CodeListWindows, TypeWithThreeRatesSavedAndReopened)
 // A failure in the middle of the save is shown, keeps the editor open and writes nothing.
 TEST_P(CodeListWindows, FailedTypeSaveKeepsTheEditorOpenAndWritesNothing)
 {
-    exec("CREATE TRIGGER fail_rate BEFORE INSERT ON TypHrobovSadzby WHEN NEW.SadzbaEUR = '13.000'"
-         " BEGIN SELECT RAISE(ABORT, 'zlyhanie'); END");
+    failRatesOf("13.000");
     ErrorWindows errors;
     TFAddEditTypHrobov w(*dm);
     w.add();

@@ -34,36 +34,38 @@ CEditCheck CCodeListDeletion::checkTypHrobov(TDMDefault &dm, qint64 id, const QS
                  id, QStringLiteral("TypHrobov"));
 }
 
-void CCodeListDeletion::addDeletes(TDMDefault &dm, SqlScript &script, const QString &table, const SqlStatement &lookup)
+SqlScript CCodeListDeletion::plan(TDMDefault &dm, const QList<SqlStatement> &lookups, const QString &table, qint64 id)
 {
-    QSqlQuery q = dm.getDataSet(lookup);
-    while (q.next())
-        script << SqlStatement(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {q.value(0).toLongLong()});
+    static const QStringList dependants{QStringLiteral("PlatobneUdaje"), QStringLiteral("Lehota"),
+                                        QStringLiteral("Zosnuly"),       QStringLiteral("Vypoved"),
+                                        QStringLiteral("Zmluva"),        QStringLiteral("HroboveMiesta")};
+    SqlScript s;
+    for (int i = 0; i < dependants.size(); ++i) {
+        QSqlQuery q = dm.getDataSet(lookups.at(i));
+        while (q.next())
+            s << SqlStatement(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(dependants.at(i)),
+                              {q.value(0).toLongLong()});
+    }
+    // By the row's ID: the row the user chose, also when its number is empty.
+    s << SqlStatement(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {id});
+    return s;
 }
 
 SqlScript CCodeListDeletion::planCintorin(TDMDefault &dm, qint64 id, qint64 cislo)
 {
-    SqlScript s;
-    addDeletes(dm, s, QStringLiteral("PlatobneUdaje"), CSQLCommand::selectPlatobneudajeIDByCintorinCislo(cislo));
-    addDeletes(dm, s, QStringLiteral("Lehota"), CSQLCommand::selectLehotaIDByCintorinCislo(cislo));
-    addDeletes(dm, s, QStringLiteral("Zosnuly"), CSQLCommand::selectZosnulyIDByCintorinCislo(cislo));
-    addDeletes(dm, s, QStringLiteral("Vypoved"), CSQLCommand::selectVypovedIDByCintorinCislo(cislo));
-    addDeletes(dm, s, QStringLiteral("Zmluva"), CSQLCommand::selectZmluvaIDByCintorinCislo(cislo));
-    addDeletes(dm, s, QStringLiteral("HroboveMiesta"), CSQLCommand::selectHroboveMiestoIDByCintorinCislo(cislo));
-    // By the row's ID: the row the user chose, also when its number is empty.
-    s << SqlStatement(QStringLiteral("DELETE FROM Cintorin WHERE ID = ?"), {id});
-    return s;
+    return plan(dm,
+                {CSQLCommand::selectPlatobneudajeIDByCintorinCislo(cislo), CSQLCommand::selectLehotaIDByCintorinCislo(cislo),
+                 CSQLCommand::selectZosnulyIDByCintorinCislo(cislo), CSQLCommand::selectVypovedIDByCintorinCislo(cislo),
+                 CSQLCommand::selectZmluvaIDByCintorinCislo(cislo),
+                 CSQLCommand::selectHroboveMiestoIDByCintorinCislo(cislo)},
+                QStringLiteral("Cintorin"), id);
 }
 
 SqlScript CCodeListDeletion::planTypHrobov(TDMDefault &dm, qint64 id, const QString &typ)
 {
-    SqlScript s;
-    addDeletes(dm, s, QStringLiteral("PlatobneUdaje"), CSQLCommand::selectPlatobneudajeIDByHrobTyp(typ));
-    addDeletes(dm, s, QStringLiteral("Lehota"), CSQLCommand::selectLehotaIDByHrobTyp(typ));
-    addDeletes(dm, s, QStringLiteral("Zosnuly"), CSQLCommand::selectZosnulyIDByHrobTyp(typ));
-    addDeletes(dm, s, QStringLiteral("Vypoved"), CSQLCommand::selectVypovedIDByHrobTyp(typ));
-    addDeletes(dm, s, QStringLiteral("Zmluva"), CSQLCommand::selectZmluvaIDByHrobTyp(typ));
-    addDeletes(dm, s, QStringLiteral("HroboveMiesta"), CSQLCommand::selectHroboveMiestoIDByHrobTyp(typ));
-    s << SqlStatement(QStringLiteral("DELETE FROM TypHrobov WHERE ID = ?"), {id});
-    return s;
+    return plan(dm,
+                {CSQLCommand::selectPlatobneudajeIDByHrobTyp(typ), CSQLCommand::selectLehotaIDByHrobTyp(typ),
+                 CSQLCommand::selectZosnulyIDByHrobTyp(typ), CSQLCommand::selectVypovedIDByHrobTyp(typ),
+                 CSQLCommand::selectZmluvaIDByHrobTyp(typ), CSQLCommand::selectHroboveMiestoIDByHrobTyp(typ)},
+                QStringLiteral("TypHrobov"), id);
 }

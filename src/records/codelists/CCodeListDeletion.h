@@ -22,5 +22,6 @@ public:
 
 private:
     static CEditCheck check(TDMDefault &dm, const SqlStatement &placesCount, qint64 id, const QString &table);
-    static void addDeletes(TDMDefault &dm, SqlScript &script, const QString &table, const SqlStatement &lookup);
+    // lookups: the IDs of the payments, lease periods, deceased, notices, contracts and grave places.
+    static SqlScript plan(TDMDefault &dm, const QList<SqlStatement> &lookups, const QString &table, qint64 id);
 };

@@ -36,6 +36,9 @@ TFAddEditCintoriny::TFAddEditCintoriny(TDMDefault &dm, QWidget *parent) : TFCode
     main->addLayout(buttons);
     setMinimumWidth(420);
 
+    setField(CCintorinEditor::Cislo, m_cislo);
+    setField(CCintorinEditor::Nazov, m_nazov);
+    setField(CCintorinEditor::Adresa, m_adresa);
     CFieldHighlighter::install(this);
     setLeaveCheck(m_cislo, [this] { return m_editor.checkCislo(m_cislo->text()); });
     setLeaveCheck(m_nazov, [this] { return m_editor.checkNazov(m_nazov->text()); });
@@ -67,16 +70,6 @@ CCintorinEditor::Values TFAddEditCintoriny::values() const
     return {m_cislo->text(), m_nazov->text(), m_adresa->text()};
 }
 
-QLineEdit *TFAddEditCintoriny::fieldOf(int field) const
-{
-    switch (field) {
-    case CCintorinEditor::Cislo: return m_cislo;
-    case CCintorinEditor::Nazov: return m_nazov;
-    case CCintorinEditor::Adresa: return m_adresa;
-    default: return nullptr;
-    }
-}
-
 bool TFAddEditCintoriny::isChanged() const
 {
     return m_editor.isChanged(values());
@@ -85,7 +78,7 @@ bool TFAddEditCintoriny::isChanged() const
 bool TFAddEditCintoriny::checkAndSave()
 {
     const CEditCheck check = m_editor.checkAll(values());
-    if (!report(check, fieldOf(check.field)))
+    if (!report(check))
         return false;
     return guardedSave("TFAddEditCintoriny.ulozitUdaje", [this] { m_editor.save(values()); });
 }

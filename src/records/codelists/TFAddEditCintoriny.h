@@ -26,7 +26,6 @@ protected:
 
 private:
     CCintorinEditor::Values values() const;
-    QLineEdit *fieldOf(int field) const;
 
     CCintorinEditor m_editor;
     QLineEdit *m_cislo;

@@ -3,6 +3,7 @@
 #include "CFieldHighlighter.h"
 #include "CQuestionDialog.h"
 #include "CUsersConsolWindowText.h"
+#include "CWindowService.h"
 #include "CWorkingTableModel.h"
 #include "TFAddEditTypHrobovSadzby.h"
 #include "TFErrorMsg.h"
@@ -44,9 +45,6 @@ TFAddEditTypHrobov::TFAddEditTypHrobov(TDMDefault &dm, QWidget *parent) : TFCode
     m_grid->setFocusPolicy(Qt::ClickFocus);
     m_grid->horizontalHeader()->setSectionsMovable(false);
     m_grid->verticalHeader()->hide();
-    QFont bold = m_grid->horizontalHeader()->font();
-    bold.setBold(true);
-    m_grid->horizontalHeader()->setFont(bold);
     m_ratePridat = new QPushButton(QStringLiteral("Pridať"), this);
     m_rateEdit = new QPushButton(QStringLiteral("Edit"), this);
     m_rateVymazat = new QPushButton(QStringLiteral("Vymazať"), this);
@@ -85,6 +83,8 @@ TFAddEditTypHrobov::TFAddEditTypHrobov(TDMDefault &dm, QWidget *parent) : TFCode
         connect(e, &QLineEdit::textChanged, this, [this] { m_ulozit->setEnabled(isChanged()); });
     m_grid->installEventFilter(this);
 
+    setField(CTypHrobovEditor::Typ, m_typ);
+    setField(CTypHrobovEditor::Popis, m_popis);
     CFieldHighlighter::install(this);
     setLeaveCheck(m_typ, [this] { return m_editor.checkTyp(m_typ->text()); });
     setLeaveCheck(m_popis, [this] { return m_editor.checkPopis(m_popis->text()); });
@@ -129,18 +129,17 @@ void TFAddEditTypHrobov::openRates()
     if (!m_editor.rates().isValid())
         return;
     m_model = std::make_unique<CWorkingTableModel>(m_editor.rates());
-    m_model->setShowRefusals(false);
     m_model->setSort(m_model->column(QStringLiteral("aDatum")), Qt::AscendingOrder);
     m_model->select();
     m_grid->setModel(m_model.get());
+    // Column 0 is the working table's row key.
+    CWindowService::SetDBGridColumn({QString(), QStringLiteral("TypHrobFK"), QStringLiteral("Platnosť Od"),
+                                     QStringLiteral("    Sadzba EUR"), QStringLiteral("    Sadzba SKK"),
+                                     QStringLiteral("aDatum")},
+                                    m_grid);
     m_grid->hideColumn(0);
     for (const char *f : {"TypHrobFK", "SadzbaSKK", "aDatum"})
         m_grid->hideColumn(m_model->column(QLatin1String(f)));
-    m_model->setHeaderData(m_model->column(QStringLiteral("Datum")), Qt::Horizontal, QStringLiteral("Platnosť Od"));
-    m_model->setHeaderData(m_model->column(QStringLiteral("SadzbaEUR")), Qt::Horizontal,
-                           QStringLiteral("    Sadzba EUR"));
-    m_model->setHeaderData(m_model->column(QStringLiteral("SadzbaSKK")), Qt::Horizontal,
-                           QStringLiteral("    Sadzba SKK"));
     if (m_model->rowCount() > 0)
         m_grid->selectRow(m_model->rowCount() - 1);
     afterRateOperation();
@@ -231,15 +230,6 @@ CTypHrobovEditor::Values TFAddEditTypHrobov::values() const
     return {m_typ->text(), m_popis->text(), m_sadzba->text(), m_datum->text()};
 }
 
-QLineEdit *TFAddEditTypHrobov::fieldOf(int field) const
-{
-    switch (field) {
-    case CTypHrobovEditor::Typ: return m_typ;
-    case CTypHrobovEditor::Popis: return m_popis;
-    default: return nullptr;
-    }
-}
-
 bool TFAddEditTypHrobov::isChanged() const
 {
     return m_editor.isChanged(values());
@@ -248,7 +238,7 @@ bool TFAddEditTypHrobov::isChanged() const
 bool TFAddEditTypHrobov::checkAndSave()
 {
     const CEditCheck check = m_editor.checkAll(values());
-    if (!report(check, fieldOf(check.field)))
+    if (!report(check))
         return false;
     return guardedSave("TFAddEditTypHrobov.ulozitUdaje", [this] { m_editor.save(values()); });
 }

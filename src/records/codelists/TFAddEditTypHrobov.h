@@ -49,7 +49,6 @@ private:
     void openRates();
     void afterRateOperation();
     CTypHrobovEditor::Values values() const;
-    QLineEdit *fieldOf(int field) const;
 
     CTypHrobovEditor m_editor;
     std::unique_ptr<CWorkingTableModel> m_model;

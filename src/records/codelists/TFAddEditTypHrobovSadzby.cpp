@@ -34,6 +34,8 @@ TFAddEditTypHrobovSadzby::TFAddEditTypHrobovSadzby(CWorkingTable &rates, QWidget
     setMinimumWidth(320);
     setTabOrder(m_datum, m_sadzba);
 
+    setField(CTypHrobovSadzbaEditor::Datum, m_datum);
+    setField(CTypHrobovSadzbaEditor::SadzbaEUR, m_sadzba);
     CFieldHighlighter::install(this);
     setLeaveCheck(m_sadzba, [this] {
         QString s = m_sadzba->text();
@@ -78,7 +80,7 @@ bool TFAddEditTypHrobovSadzby::checkAndSave()
     m_datum->setText(datum);
     if (check.passed)
         m_sadzba->setText(sadzba);
-    if (!report(check, check.field == CTypHrobovSadzbaEditor::Datum ? m_datum : m_sadzba))
+    if (!report(check))
         return false;
     return guardedSave("TFAddEditTypHrobovSadzby.ulozitUdaje",
                        [&] { m_editor.save(m_sadzba->text(), m_datum->text()); });

@@ -2,6 +2,7 @@
 
 #include "CCodeListDeletion.h"
 #include "CUsersConsolWindowText.h"
+#include "CWindowService.h"
 #include "TFAddEditCintoriny.h"
 
 TFCintoriny::TFCintoriny(TDMDefault &dm, QWidget *parent) : TFCodeList(dm, CCodeListCopy::cintoriny(), 327, parent)
@@ -12,10 +13,12 @@ TFCintoriny::TFCintoriny(TDMDefault &dm, QWidget *parent) : TFCodeList(dm, CCode
 
 void TFCintoriny::setGridColumns()
 {
+    // Column 0 is the copy's row key; the blanks set the widths of the long columns.
+    CWindowService::SetDBGridColumn({QString(), QStringLiteral("ID"), QStringLiteral("Číslo"),
+                                     QStringLiteral("Názov") + QString(47, QLatin1Char(' ')),
+                                     QStringLiteral("Adresa") + QString(46, QLatin1Char(' '))},
+                                    grid());
     hideField(QStringLiteral("ID"));
-    setTitle(QStringLiteral("Cislo"), QStringLiteral("Číslo"));
-    setTitle(QStringLiteral("Nazov"), QStringLiteral("Názov") + QString(47, QLatin1Char(' ')));
-    setTitle(QStringLiteral("Adresa"), QStringLiteral("Adresa") + QString(46, QLatin1Char(' ')));
 }
 
 std::optional<qint64> TFCintoriny::openEditor(bool add)

@@ -26,9 +26,6 @@ TFCodeList::TFCodeList(TDMDefault &dm, CCodeListCopy::Layout layout, int helpCon
     m_grid->horizontalHeader()->setSectionsMovable(false);
     m_grid->verticalHeader()->hide();
     m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: #b9d1ea; color: black; }"));
-    QFont bold = m_grid->horizontalHeader()->font();
-    bold.setBold(true);
-    m_grid->horizontalHeader()->setFont(bold);
     m_grid->installEventFilter(this);
 
     m_pridat = new QPushButton(QStringLiteral("Pridať"), this);
@@ -63,7 +60,6 @@ TFCodeList::TFCodeList(TDMDefault &dm, CCodeListCopy::Layout layout, int helpCon
 
     m_copy = std::make_unique<CCodeListCopy>(m_dm, std::move(layout));
     m_model = std::make_unique<CWorkingTableModel>(m_copy->table());
-    m_model->setShowRefusals(false);
     m_model->setSort(m_model->column(m_copy->layout().sortField), Qt::AscendingOrder);
     m_grid->setModel(m_model.get());
     m_grid->hideColumn(0);
@@ -85,14 +81,6 @@ TFCodeList::~TFCodeList()
 void TFCodeList::setFromWidthHeight(int h, int w)
 {
     resize(w - 220, h);
-}
-
-void TFCodeList::setTitle(const QString &field, const QString &title)
-{
-    const int c = m_model->column(field);
-    m_model->setHeaderData(c, Qt::Horizontal, title);
-    // One and a half times the title's width.
-    m_grid->setColumnWidth(c, m_grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) * 3 / 2);
 }
 
 void TFCodeList::hideField(const QString &field)

@@ -53,7 +53,6 @@ protected:
     // Grid titles and hidden fields, applied after the model is built.
     virtual void setGridColumns() = 0;
 
-    void setTitle(const QString &field, const QString &title);
     void hideField(const QString &field);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

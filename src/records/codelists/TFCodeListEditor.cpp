@@ -44,11 +44,12 @@ void TFCodeListEditor::done(int r)
     QDialog::done(r);
 }
 
-bool TFCodeListEditor::report(const CEditCheck &check, QLineEdit *field)
+bool TFCodeListEditor::report(const CEditCheck &check)
 {
     if (check.passed)
         return true;
     TFErrorMsg::showMessage(check.text, check.code, this);
+    QLineEdit *field = m_fields.value(check.field);
     if (field) {
         field->setFocus();
         if (auto *h = CFieldHighlighter::of(field))

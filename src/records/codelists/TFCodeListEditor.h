@@ -3,6 +3,7 @@
 #include "CEditCheck.h"
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
 
 class QLineEdit;
@@ -29,8 +30,10 @@ protected:
     // Runs the checks (showing the first failure) and saves; false keeps the window open.
     virtual bool checkAndSave() = 0;
 
+    // The control of a field number of the editor's checks.
+    void setField(int field, QLineEdit *edit) { m_fields.insert(field, edit); }
     // Shows a failed check in the error window and puts the focus back into its field.
-    bool report(const CEditCheck &check, QLineEdit *field);
+    bool report(const CEditCheck &check);
     // Runs save; a failure is shown with the code "???" and returns false.
     bool guardedSave(const char *marker, const std::function<void()> &save);
     // The check run when a field is left (not when the focus goes to "Koniec").
@@ -40,6 +43,7 @@ protected:
     QPushButton *m_koniec;
 
 private:
+    QHash<int, QLineEdit *> m_fields;
     bool m_saveRequested = false;
     bool m_saved = false;
 };

@@ -2,6 +2,7 @@
 
 #include "CCodeListDeletion.h"
 #include "CUsersConsolWindowText.h"
+#include "CWindowService.h"
 #include "CWorkingTableModel.h"
 #include "TFAddEditTypHrobov.h"
 
@@ -13,12 +14,18 @@ TFTypyHrobov::TFTypyHrobov(TDMDefault &dm, QWidget *parent) : TFCodeList(dm, CCo
 
 void TFTypyHrobov::setGridColumns()
 {
+    // Column 0 is the copy's row key.
+    CWindowService::SetDBGridColumn({QString(), QStringLiteral("ID"), QStringLiteral("Typ"),
+                                     QStringLiteral("Popis") + QString(47, QLatin1Char(' ')),
+                                     QStringLiteral("Sadzba EUR  "), QStringLiteral("Sadzba SKK  "),
+                                     QStringLiteral("Platnosť Od"), QStringLiteral("aTyp")},
+                                    grid());
+    // The title of the code is shorter than the codes themselves.
+    const int typ = model()->column(QStringLiteral("Typ"));
+    const int titled = grid()->columnWidth(typ);
+    grid()->resizeColumnToContents(typ);
+    grid()->setColumnWidth(typ, qMax(titled, grid()->columnWidth(typ)));
     hideField(QStringLiteral("ID"));
-    setTitle(QStringLiteral("Typ"), QStringLiteral("Typ"));
-    setTitle(QStringLiteral("Popis"), QStringLiteral("Popis") + QString(47, QLatin1Char(' ')));
-    setTitle(QStringLiteral("SadzbaEUR"), QStringLiteral("Sadzba EUR  "));
-    setTitle(QStringLiteral("SadzbaSKK"), QStringLiteral("Sadzba SKK  "));
-    setTitle(QStringLiteral("Datum"), QStringLiteral("Platnosť Od"));
     hideField(QStringLiteral("SadzbaSKK"));
     hideField(QStringLiteral("aTyp"));
 }
