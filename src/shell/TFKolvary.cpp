@@ -2,6 +2,7 @@
 
 #include "CBasedConfig.h"
 #include "CCodeListChecks.h"
+#include "CCodeListWindows.h"
 #include "CDbConnIni.h"
 #include "CErrorLog.h"
 #include "CErrorText.h"
@@ -388,8 +389,14 @@ void TFKolvary::buildTreeCommands()
             });
     }
     // Code-list windows of the cemetery records.
-    setTreeCommand(15, 1, [this] { leaveActivePage(); });
-    setTreeCommand(15, 2, [this] { leaveActivePage(); });
+    setTreeCommand(15, 1, [this] {
+        leaveActivePage();
+        CCodeListWindows::openCintoriny(m_dm, this);
+    });
+    setTreeCommand(15, 2, [this] {
+        leaveActivePage();
+        CCodeListWindows::openTypyHrobov(m_dm, this);
+    });
 }
 
 void TFKolvary::setTreeCommand(int group, int number, std::function<void()> command)
