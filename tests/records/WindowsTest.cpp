@@ -11,6 +11,7 @@
 #include "TFHroboveMiestaAll.h"
 #include "TFImportZomrely.h"
 #include "TFZosnuly.h"
+#include "TFZosnulyTemp.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -199,6 +200,31 @@ TEST_P(Windows, ContractPlaceGraveTypeSwitch)
     }
     EXPECT_FALSE(TFHroboveMiesta::getCheckBox_UpdateSadzbaChecked());
     places = CWorkingTable();
+    dead = CWorkingTable();
+}
+
+// Cancel in the close question keeps the window and its reservations; No then closes and removes them.
+TEST_P(Windows, CancelKeepsTheReservedIdsWhileTheWindowStaysOpen)
+{
+    CWorkingTable dead =
+        CControlFields::CreateAdsTableZosnuly(dm->getAdsConnection(), CGlobalVar::getTemporaryTableNameZosnulyInZmluva());
+    {
+        TFZosnulyTemp window(*dm, dead);
+        window.setHroboveMiestoID("10", 2);
+        window.openDB();
+        const QList<qint64> reserved = window.editor().pageIds();
+        ASSERT_EQ(reserved.size(), 2);
+        window.form()->field("Priezvisko")->setText("Kováč");
+        emit window.form()->edited();
+        answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::Abort)->click(); });
+        window.koniecButton()->click();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE ID IN (?, ?)", {reserved.at(0), reserved.at(1)}), 2);
+        EXPECT_FALSE(otherUser().lockRecords(reserved.at(0), "Zosnuly"));
+        answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+        window.koniecButton()->click();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE ID IN (?, ?)", {reserved.at(0), reserved.at(1)}), 0);
+    }
+    EXPECT_FALSE(TFZosnulyTemp::getUlozil());
     dead = CWorkingTable();
 }
 
