@@ -111,7 +111,8 @@ CGravePlaceForm::CGravePlaceForm(QWidget *parent) : QWidget(parent)
     connect(m_hladat, &QPushButton::clicked, this, &CGravePlaceForm::browseRequested);
     connect(m_vymazat, &QPushButton::clicked, this, &CGravePlaceForm::clearPictureRequested);
     for (QWidget *w : {static_cast<QWidget *>(m_cislo), static_cast<QWidget *>(m_pocet),
-                       static_cast<QWidget *>(m_poznamka)})
+                       static_cast<QWidget *>(m_poznamka), static_cast<QWidget *>(m_cintorin),
+                       static_cast<QWidget *>(m_typ)})
         w->installEventFilter(this);
 }
 
@@ -210,6 +211,18 @@ bool CGravePlaceForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_pocet && enter) {
         emit deceasedRequested();
         return true;
+    }
+    // In the drop-down lists Enter or Right moves on and Left back.
+    if ((watched == m_cintorin || watched == m_typ) && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        if (enter || key->key() == Qt::Key_Right) {
+            focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Left) {
+            focusPreviousChild();
+            return true;
+        }
+        return false;
     }
     // Only digits go into the grave number and the number of buried.
     auto *e = qobject_cast<QLineEdit *>(watched);
