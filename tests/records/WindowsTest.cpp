@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QThread>
 #include "CFieldHighlighter.h"
 
 namespace {
@@ -110,6 +111,42 @@ TEST_P(Windows, NextOnAnEmptyPageIsRefused)
     answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
     window.koniecButton()->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly"), 2);
+}
+
+// Leaving an empty surname for an empty first name shows one message and returns to the surname.
+TEST_P(Windows, AFailedFieldTakesTheFocusBackWithoutAChainOfMessages)
+{
+    TFZosnuly window(*dm);
+    window.setHroboveMiestoID("10", 3);
+    window.openDB();
+    window.next();
+    window.next();
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    QLineEdit *surname = window.form()->field("Priezvisko");
+    QLineEdit *name = window.form()->field("Meno");
+    surname->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != surname)
+        GTEST_SKIP() << "the platform gives no focus";
+    int messages = 0;
+    QString shown;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        ++messages;
+        shown = w->labelText();
+        w->accept();
+    });
+    name->setFocus();
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(messages, 1);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Priezvisko "))) << shown.toStdString();
+    EXPECT_EQ(window.focusWidget(), surname);
+    EXPECT_TRUE(CFieldHighlighter::of(surname)->hasError(surname));
+    window.koniecButton()->click();
 }
 
 // A new grave place closed with No leaves no row behind.

@@ -120,8 +120,17 @@ void CDeceasedWindow::showFailure(const CFieldCheck &check, const QString &colum
     if (QLineEdit *f = m_form->field(column)) {
         if (CFieldHighlighter *h = CFieldHighlighter::of(f))
             h->markError(f);
-        f->setFocus();
+        returnTo(f);
     }
+}
+
+void CDeceasedWindow::returnTo(QWidget *field)
+{
+    // The field left for the failed one is not checked on the way back: two failing fields would
+    // otherwise send the focus to each other for ever.
+    m_returning = true;
+    field->setFocus();
+    m_returning = false;
 }
 
 bool CDeceasedWindow::confirmCurrent()
@@ -264,7 +273,7 @@ bool CDeceasedWindow::checkSkipped(QWidget *field) const
 {
     QWidget *to = QApplication::focusWidget();
     // Leaving for Koniec, Vymazať, the page bar or another window (a message) checks nothing.
-    return !to || to->window() != field->window() || to == m_koniec || to == m_vymazat || to == m_bar;
+    return m_returning || !to || to->window() != field->window() || to == m_koniec || to == m_vymazat || to == m_bar;
 }
 
 void CDeceasedWindow::wireChecks()
@@ -286,7 +295,7 @@ void CDeceasedWindow::wireChecks()
             if (c.passed)
                 return true;
             TFErrorMsg::showMessage(c.text(), c.code, this);
-            QTimer::singleShot(0, f, [f] { f->setFocus(); });
+            QTimer::singleShot(0, f, [this, f] { returnTo(f); });
             return false;
         });
     };

@@ -70,6 +70,7 @@ private:
     void wireChecks();
     bool checkSkipped(QWidget *field) const;
     bool confirmCurrent();
+    void returnTo(QWidget *field);
 
     QString m_checkTrail;
     CDeceasedPageForm *m_form;
@@ -84,4 +85,5 @@ private:
     bool m_selfClose = false;
     bool m_finished = false;
     bool m_moving = false;
+    bool m_returning = false;
 };

@@ -73,7 +73,7 @@ void CGravePlaceWindow::showLoaded(bool enabled)
 bool CGravePlaceWindow::checkSkipped(QWidget *field) const
 {
     QWidget *to = QApplication::focusWidget();
-    return !m_session || !to || to->window() != field->window() || to == m_koniec;
+    return m_returning || !m_session || !to || to->window() != field->window() || to == m_koniec;
 }
 
 void CGravePlaceWindow::show(const CFieldCheck &check, QWidget *field)
@@ -82,7 +82,12 @@ void CGravePlaceWindow::show(const CFieldCheck &check, QWidget *field)
     if (field) {
         if (CFieldHighlighter *h = CFieldHighlighter::of(field))
             h->markError(field);
-        QTimer::singleShot(0, field, [field] { field->setFocus(); });
+        // The field left for the failed one is not checked on the way back.
+        QTimer::singleShot(0, field, [this, field] {
+            m_returning = true;
+            field->setFocus();
+            m_returning = false;
+        });
     }
 }
 

@@ -73,4 +73,5 @@ private:
     QTimer m_timer;
     bool m_selfClose = false;
     bool m_finished = false;
+    bool m_returning = false;
 };
