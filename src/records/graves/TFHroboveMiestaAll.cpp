@@ -4,6 +4,7 @@
 #include "TFErrorMsg.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,17 +30,18 @@ TFHroboveMiestaAll::TFHroboveMiestaAll(TDMDefault &dm, QWidget *parent) : QDialo
     m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: silver; color: black; }"));
     m_grid->installEventFilter(this);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("Hladať:"), this));
+    // Captions above their fields, so the row fits a window of half the screen.
+    auto *searchRow = new QGridLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("Hladať:"), this), 1, 0);
     const char *captions[] = {"Cintorín číslo", "Hrob sekcia", "Hrob rad", "Hrob číslo"};
     for (int i = 0; i < 4; ++i) {
-        searchRow->addWidget(new QLabel(QString::fromUtf8(captions[i]), this));
+        searchRow->addWidget(new QLabel(QString::fromUtf8(captions[i]), this), 0, i + 1);
         m_search[i] = new QLineEdit(this);
         m_search[i]->installEventFilter(this);
-        searchRow->addWidget(m_search[i]);
+        searchRow->addWidget(m_search[i], 1, i + 1);
     }
     auto *hladat = new QPushButton(QStringLiteral("Hladať"), this);
-    searchRow->addWidget(hladat);
+    searchRow->addWidget(hladat, 1, 5);
     m_vybrat = new QPushButton(QStringLiteral("Vybrať"), this);
     m_koniec = new QPushButton(QStringLiteral("Koniec"), this);
     for (QPushButton *b : {hladat, m_vybrat, m_koniec})
