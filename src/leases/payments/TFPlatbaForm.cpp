@@ -1,0 +1,603 @@
+#include "TFPlatbaForm.h"
+
+#include "CFieldHighlighter.h"
+#include "CGlobalVar.h"
+#include "CIBAN.h"
+#include "CService.h"
+#include "SqlStatement.h"
+#include "TDMDefault.h"
+#include "TFErrorMsg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+TFPlatbaForm::PayerPicker &payerPicker()
+{
+    static TFPlatbaForm::PayerPicker picker;
+    return picker;
+}
+
+const QStringList kPayerFields = {QStringLiteral("CisloUctuPlatitela"), QStringLiteral("KodBankyPlatitela"),
+                                  QStringLiteral("IbanPlatitela")};
+
+QVariant textOrNull(const QString &t)
+{
+    return t.trimmed().isEmpty() ? QVariant() : QVariant(t.trimmed());
+}
+
+} // namespace
+
+void TFPlatbaForm::setPayerPicker(PayerPicker picker)
+{
+    payerPicker() = std::move(picker);
+}
+
+QLineEdit *TFPlatbaForm::addEdit(const QString &name, int maxLength)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QStringLiteral("DBEdit_") + name);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    m_edits.insert(name, e);
+    connect(e, &QLineEdit::textEdited, this, [this] { m_changed = true; });
+    return e;
+}
+
+void TFPlatbaForm::keepDigits(QLineEdit *edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+TFPlatbaForm::TFPlatbaForm(TDMDefault &dm, bool slovakAccountTest, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_slovakTest(slovakAccountTest)
+{
+    setWindowTitle(QStringLiteral("Platobné údaje"));
+    auto *root = new QVBoxLayout(this);
+
+    auto *mode = new QHBoxLayout;
+    m_hotovost = new QRadioButton(QStringLiteral("V hotovosti"), this);
+    m_cezUcet = new QRadioButton(QStringLiteral("Cez účet"), this);
+    m_cezUcet->setChecked(true);
+    mode->addWidget(m_hotovost);
+    mode->addWidget(m_cezUcet);
+    mode->addStretch();
+    root->addLayout(mode);
+
+    auto *payer = new QGroupBox(QStringLiteral("Platiťel"), this);
+    auto *pg = new QGridLayout(payer);
+    QLineEdit *rc1 = addEdit(QStringLiteral("RodCislo1"), 6);
+    QLineEdit *rc2 = addEdit(QStringLiteral("RodCislo2"), 4);
+    keepDigits(rc1);
+    keepDigits(rc2);
+    auto *rc = new QHBoxLayout;
+    rc->addWidget(rc1);
+    rc->addWidget(new QLabel(QStringLiteral("/"), payer));
+    rc->addWidget(rc2);
+    m_payer = new QPushButton(QStringLiteral("…"), payer);
+    m_payer->setObjectName(QStringLiteral("BitBtn_PlatitelPridat"));
+    m_payer->setFocusPolicy(Qt::ClickFocus);
+    rc->addWidget(m_payer);
+    pg->addWidget(new QLabel(QStringLiteral("Rodné číslo:"), payer), 0, 0);
+    pg->addLayout(rc, 0, 1);
+    pg->addWidget(new QLabel(QStringLiteral("Priezv.:"), payer), 1, 0);
+    pg->addWidget(addEdit(QStringLiteral("PlatitelPriezvisko"), 252), 1, 1);
+    pg->addWidget(new QLabel(QStringLiteral("Meno:"), payer), 2, 0);
+    pg->addWidget(addEdit(QStringLiteral("PlatitelMeno"), 252), 2, 1);
+    pg->addWidget(new QLabel(QStringLiteral("Titul:"), payer), 3, 0);
+    pg->addWidget(addEdit(QStringLiteral("PlatitelTitul"), 252), 3, 1);
+    pg->addWidget(new QLabel(QStringLiteral("Číslo účtu:"), payer), 4, 0);
+    QLineEdit *ucet = addEdit(QStringLiteral("CisloUctuPlatitela"), 16);
+    keepDigits(ucet);
+    pg->addWidget(ucet, 4, 1);
+    pg->addWidget(new QLabel(QStringLiteral("Kód banky:"), payer), 5, 0);
+    QLineEdit *kod = addEdit(QStringLiteral("KodBankyPlatitela"), 4);
+    keepDigits(kod);
+    pg->addWidget(kod, 5, 1);
+    pg->addWidget(new QLabel(QStringLiteral("IBAN:"), payer), 6, 0);
+    pg->addWidget(addEdit(QStringLiteral("IbanPlatitela"), 42), 6, 1);
+    pg->addWidget(new QLabel(QStringLiteral("Kód krajiny:"), payer), 7, 0);
+    m_country = new QComboBox(payer);
+    m_country->setObjectName(QStringLiteral("ComboBox_CountryCodes"));
+    m_country->addItems(CIBAN::countryCodes());
+    m_country->setFocusPolicy(Qt::ClickFocus);
+    pg->addWidget(m_country, 7, 1);
+    m_hint = new QLabel(payer);
+    m_hint->setObjectName(QStringLiteral("Label5"));
+    m_hint->setStyleSheet(QStringLiteral("color: red"));
+    pg->addWidget(m_hint, 8, 0, 1, 2);
+    root->addWidget(payer);
+
+    auto *recipient = new QGroupBox(QStringLiteral("Príjemca"), this);
+    auto *rg = new QGridLayout(recipient);
+    m_prijemca = new QComboBox(recipient);
+    m_prijemca->setObjectName(QStringLiteral("DBLookupComboBox_CisloUctuPrijemcu"));
+    rg->addWidget(new QLabel(QStringLiteral("Číslo účtu:"), recipient), 0, 0);
+    rg->addWidget(m_prijemca, 0, 1);
+    rg->addWidget(new QLabel(QStringLiteral("Kód banky:"), recipient), 1, 0);
+    QLineEdit *kodPrijemcu = addEdit(QStringLiteral("KodBankyPrijemcu"), 4);
+    rg->addWidget(kodPrijemcu, 1, 1);
+    rg->addWidget(new QLabel(QStringLiteral("IBAN:"), recipient), 2, 0);
+    QLineEdit *ibanPrijemcu = addEdit(QStringLiteral("IbanPrijemcu"), 35);
+    rg->addWidget(ibanPrijemcu, 2, 1);
+    for (QLineEdit *e : {kodPrijemcu, ibanPrijemcu}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    root->addWidget(recipient);
+
+    auto *details = new QGridLayout;
+    details->addWidget(new QLabel(QStringLiteral("Variabilny symbol:"), this), 0, 0);
+    QLineEdit *vs = addEdit(QStringLiteral("VariabilSymbol"), 10);
+    keepDigits(vs);
+    details->addWidget(vs, 0, 1);
+    details->addWidget(new QLabel(QStringLiteral("Potrvdenie:"), this), 1, 0);
+    QLineEdit *potvrdenie = addEdit(QStringLiteral("PotrvCislo"), 50);
+    keepDigits(potvrdenie);
+    details->addWidget(potvrdenie, 1, 1);
+    details->addWidget(new QLabel(QStringLiteral("Výpis:"), this), 2, 0);
+    QLineEdit *vypis = addEdit(QStringLiteral("VypisCislo"), 50);
+    keepDigits(vypis);
+    details->addWidget(vypis, 2, 1);
+    details->addWidget(new QLabel(QStringLiteral("Dátum platby:"), this), 0, 2);
+    details->addWidget(addEdit(QStringLiteral("DatumPlatby"), 10), 0, 3);
+    details->addWidget(new QLabel(QStringLiteral("Poznámnka:"), this), 1, 2);
+    details->addWidget(addEdit(QStringLiteral("Poznamka"), 252), 1, 3);
+    details->addWidget(new QLabel(QStringLiteral("Platba[EUR]:"), this), 2, 2);
+    QLineEdit *eur = addEdit(QStringLiteral("PlatbaEur"), 20);
+    details->addWidget(eur, 2, 3);
+    details->addWidget(new QLabel(QStringLiteral("Platba[SKK]:"), this), 3, 2);
+    QLineEdit *skk = addEdit(QStringLiteral("PlatbaSkk"), 20);
+    details->addWidget(skk, 3, 3);
+    for (QLineEdit *amount : {eur, skk}) {
+        // "," typed becomes "."; only what makes a number is admitted.
+        amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*[.,]?[0-9]*")), amount));
+        connect(amount, &QLineEdit::textEdited, amount, [amount](const QString &t) {
+            if (t.contains(QLatin1Char(',')))
+                amount->setText(QString(t).replace(QLatin1Char(','), QLatin1Char('.')));
+        });
+    }
+    QLineEdit *datum = field(QStringLiteral("DatumPlatby"));
+    connect(datum, &QLineEdit::textEdited, datum, [datum](const QString &t) {
+        if (t.contains(QLatin1Char(',')))
+            datum->setText(QString(t).replace(QLatin1Char(','), QLatin1Char('.')));
+    });
+    root->addLayout(details);
+
+    auto *contract = new QGroupBox(QStringLiteral("Zmluva"), this);
+    auto *cg = new QHBoxLayout(contract);
+    for (const auto &[name, caption] : {std::pair{QStringLiteral("ZmlCislo"), QStringLiteral("Číslo:")},
+                                        std::pair{QStringLiteral("ZmlOd"), QStringLiteral("Zmluva Od:")},
+                                        std::pair{QStringLiteral("ZmlDo"), QStringLiteral("Zmluva Do:")}}) {
+        cg->addWidget(new QLabel(caption, contract));
+        QLineEdit *e = addEdit(name);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        cg->addWidget(e);
+    }
+    root->addWidget(contract);
+
+    auto *paging = new QHBoxLayout;
+    m_scroll = new QScrollBar(Qt::Horizontal, this);
+    m_scroll->setObjectName(QStringLiteral("ScrollBar_TTablePlatUdaje"));
+    m_page = new QLabel(QStringLiteral("1 z 1"), this);
+    m_page->setObjectName(QStringLiteral("Label_Page"));
+    paging->addWidget(m_scroll, 1);
+    paging->addWidget(m_page);
+    root->addLayout(paging);
+
+    auto *buttons = new QHBoxLayout;
+    m_pridat = new QPushButton(QStringLiteral("Pridať"), this);
+    m_ulozit = new QPushButton(QStringLiteral("Uložiť"), this);
+    m_vymazat = new QPushButton(QStringLiteral("Vymazať"), this);
+    m_koniec = new QPushButton(QStringLiteral("Koniec"), this);
+    m_pomocnik = new QPushButton(QStringLiteral("Pomocník"), this);
+    for (QPushButton *b : {m_pridat, m_ulozit, m_vymazat, m_koniec, m_pomocnik}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    root->addLayout(buttons);
+
+    connect(m_koniec, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_pomocnik, &QPushButton::clicked, this, [this] { emit helpRequested(325); });
+    connect(m_hotovost, &QRadioButton::clicked, this, [this] {
+        applyMode(true);
+        m_changed = true;
+    });
+    connect(m_cezUcet, &QRadioButton::clicked, this, [this] {
+        applyMode(false);
+        m_changed = true;
+    });
+    connect(m_country, &QComboBox::currentTextChanged, this, &TFPlatbaForm::countryChangedTo);
+    connect(m_prijemca, &QComboBox::activated, this, [this] {
+        takeRecipientAccount();
+        m_changed = true;
+    });
+    connect(m_payer, &QPushButton::clicked, this, [this] {
+        TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.najomniciFromZoznamNajomnikov"), [this] {
+            if (!payerPicker())
+                return;
+            const auto picked = payerPicker()(field(QStringLiteral("PlatitelPriezvisko"))->text() + QLatin1Char(' ')
+                                                  + field(QStringLiteral("PlatitelMeno"))->text(),
+                                              this);
+            if (!picked)
+                return;
+            for (auto it = picked->begin(); it != picked->end(); ++it)
+                if (QLineEdit *e = field(it.key()))
+                    e->setText(it.value().toString());
+            m_changed = true;
+        }, this);
+    });
+
+    fillRecipientAccounts();
+    m_country->setCurrentText(QStringLiteral("SK"));
+    countryChangedTo(QStringLiteral("SK"));
+
+    m_highlighter = CFieldHighlighter::install(this);
+    for (auto it = m_edits.begin(); it != m_edits.end(); ++it) {
+        QLineEdit *e = it.value();
+        const QString name = e->objectName();
+        m_highlighter->setCheck(e, [this, name] {
+            // Moving to the mode buttons or the scroll bar checks nothing.
+            QWidget *to = QApplication::focusWidget();
+            if (to == m_hotovost || to == m_cezUcet || to == m_scroll || to == m_koniec)
+                return true;
+            return CheckFillComponents(name);
+        });
+    }
+}
+
+TFPlatbaForm::~TFPlatbaForm()
+{
+    // The fields lose their focus while they are destroyed: no check may run on a window going away.
+    delete m_highlighter;
+}
+
+void TFPlatbaForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QLineEdit *TFPlatbaForm::field(const QString &name) const
+{
+    if (QLineEdit *e = m_edits.value(name))
+        return e;
+    const QString plain = QString(name).remove(QStringLiteral("DBEdit_"));
+    return m_edits.value(plain);
+}
+
+void TFPlatbaForm::fillRecipientAccounts()
+{
+    m_prijemca->clear();
+    m_prijemca->addItem(QString());
+    QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT Account, CodeBank, Iban FROM tbUcetPrijemca ORDER BY Account")));
+    while (q.next())
+        m_prijemca->addItem(q.value(0).toString(), QStringList{q.value(1).toString(), q.value(2).toString()});
+}
+
+void TFPlatbaForm::takeRecipientAccount()
+{
+    const QStringList account = m_prijemca->currentData().toStringList();
+    field(QStringLiteral("KodBankyPrijemcu"))->setText(account.value(0));
+    field(QStringLiteral("IbanPrijemcu"))->setText(account.value(1));
+}
+
+void TFPlatbaForm::countryChangedTo(const QString &code)
+{
+    const int length = CPayerAccountRules::ibanLength(code);
+    m_hint->setText(CPayerAccountRules::hint(code));
+    m_hint->setVisible(field(QStringLiteral("IbanPlatitela"))->isEnabled());
+    field(QStringLiteral("CisloUctuPlatitela"))->setMaxLength(std::max(1, length - 4));
+    field(QStringLiteral("KodBankyPlatitela"))->setMaxLength(4);
+}
+
+void TFPlatbaForm::setZmlCisloZmlOd(const QString &zmlCislo, const QString &zmlOd, const QString &zmlDo)
+{
+    m_zmlCislo = zmlCislo;
+    m_zmlOd = zmlOd;
+    m_zmlDo = zmlDo;
+}
+
+void TFPlatbaForm::showRow(const QVariantMap &row)
+{
+    m_loading = true;
+    m_row = row;
+    for (auto it = m_edits.begin(); it != m_edits.end(); ++it) {
+        const QVariant v = row.value(it.key());
+        QString text;
+        if (v.typeId() == QMetaType::QDate)
+            text = CService::dateToStr(v.toDate());
+        else if (it.key() == QLatin1String("PlatbaEur") || it.key() == QLatin1String("PlatbaSkk"))
+            text = v.isNull() || v.toString().isEmpty() ? QString() : CPlatbaRules::formatAmount(v.toDouble());
+        else if (it.key() == QLatin1String("DatumPlatby") || it.key() == QLatin1String("ZmlOd") || it.key() == QLatin1String("ZmlDo"))
+            text = v.toDate().isValid() ? CService::dateToStr(v.toDate()) : v.toString();
+        else
+            text = v.toString();
+        it.value()->setText(text);
+    }
+    m_prijemca->setCurrentIndex(std::max(0, m_prijemca->findText(row.value(QStringLiteral("CisloUctuPrijemcu")).toString())));
+    if (m_prijemca->currentIndex() > 0)
+        takeRecipientAccount();
+    selectCountryOfIban();
+    const bool accountMode = !row.value(QStringLiteral("CisloUctuPrijemcu")).toString().isEmpty()
+                             || !row.value(QStringLiteral("CisloUctuPlatitela")).toString().isEmpty()
+                             || !row.value(QStringLiteral("KodBankyPlatitela")).toString().isEmpty()
+                             || !row.value(QStringLiteral("VariabilSymbol")).toString().isEmpty();
+    (accountMode ? m_cezUcet : m_hotovost)->setChecked(true);
+    applyMode(!accountMode);
+    applyCurrencyRule();
+    m_changed = false;
+    m_loading = false;
+}
+
+QVariantMap TFPlatbaForm::collectRow() const
+{
+    QVariantMap row = m_row;
+    for (auto it = m_edits.begin(); it != m_edits.end(); ++it) {
+        const QString t = it.value()->text();
+        if (it.key() == QLatin1String("DatumPlatby")) {
+            const QDate d = CService::toDate(t);
+            row.insert(it.key(), d.isValid() ? QVariant(d) : QVariant());
+        } else if (it.key() == QLatin1String("PlatbaEur") || it.key() == QLatin1String("PlatbaSkk")) {
+            double v = 0;
+            row.insert(it.key(), CPlatbaRules::readAmount(t, &v) ? QVariant(v) : QVariant());
+        } else if (it.key() == QLatin1String("ZmlOd") || it.key() == QLatin1String("ZmlDo")) {
+            continue;
+        } else {
+            row.insert(it.key(), textOrNull(t));
+        }
+    }
+    row.insert(QStringLiteral("CisloUctuPrijemcu"), textOrNull(m_prijemca->currentText()));
+    return row;
+}
+
+bool TFPlatbaForm::isCash() const
+{
+    return m_hotovost->isChecked();
+}
+
+int TFPlatbaForm::modeNumber() const
+{
+    return m_hotovost->isChecked() ? 1 : m_cezUcet->isChecked() ? 2 : 0;
+}
+
+void TFPlatbaForm::applyMode(bool cash)
+{
+    for (const QString &name : {QStringLiteral("CisloUctuPlatitela"), QStringLiteral("KodBankyPlatitela"),
+                                QStringLiteral("IbanPlatitela"), QStringLiteral("VariabilSymbol"), QStringLiteral("VypisCislo")})
+        field(name)->setEnabled(!cash);
+    m_country->setEnabled(!cash);
+    m_prijemca->setEnabled(!cash);
+    field(QStringLiteral("PotrvCislo"))->setEnabled(cash);
+    m_hint->setVisible(!cash);
+    if (cash) {
+        // A cash payment has no accounts and no recipient.
+        for (const QString &name : {QStringLiteral("CisloUctuPlatitela"), QStringLiteral("KodBankyPlatitela"),
+                                    QStringLiteral("IbanPlatitela"), QStringLiteral("VariabilSymbol"),
+                                    QStringLiteral("KodBankyPrijemcu"), QStringLiteral("IbanPrijemcu")})
+            field(name)->clear();
+        m_prijemca->setCurrentIndex(0);
+    }
+}
+
+void TFPlatbaForm::applyCurrencyRule()
+{
+    TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.setEditEurSKKEnabled"), [this] {
+        QLineEdit *eur = field(QStringLiteral("PlatbaEur"));
+        QLineEdit *skk = field(QStringLiteral("PlatbaSkk"));
+        switch (CPlatbaRules::menaPlatby(CService::toDate(field(QStringLiteral("DatumPlatby"))->text()))) {
+        case CPlatbaRules::Mena::None:
+            eur->setEnabled(false);
+            skk->setEnabled(false);
+            break;
+        case CPlatbaRules::Mena::Skk:
+            eur->clear();
+            eur->setEnabled(false);
+            skk->setEnabled(true);
+            break;
+        case CPlatbaRules::Mena::Eur:
+            skk->clear();
+            skk->setEnabled(false);
+            eur->setEnabled(true);
+            break;
+        }
+    }, this);
+}
+
+void TFPlatbaForm::selectCountryOfIban()
+{
+    const QString code = CPayerAccountRules::countryOfIban(field(QStringLiteral("IbanPlatitela"))->text());
+    if (!code.isEmpty())
+        m_country->setCurrentText(code);
+    m_loadedCountry = m_country->currentIndex();
+}
+
+bool TFPlatbaForm::countryChanged() const
+{
+    return m_country->currentIndex() != m_loadedCountry;
+}
+
+bool TFPlatbaForm::isBlankPayment() const
+{
+    for (const QString &name : {QStringLiteral("PlatitelPriezvisko"), QStringLiteral("PlatitelMeno"), QStringLiteral("PlatitelTitul"),
+                                QStringLiteral("CisloUctuPlatitela"), QStringLiteral("KodBankyPlatitela"),
+                                QStringLiteral("KodBankyPrijemcu"), QStringLiteral("VariabilSymbol"), QStringLiteral("DatumPlatby"),
+                                QStringLiteral("Poznamka"), QStringLiteral("PlatbaEur"), QStringLiteral("PlatbaSkk")})
+        if (!field(name)->text().isEmpty())
+            return false;
+    return m_prijemca->currentText().isEmpty();
+}
+
+void TFPlatbaForm::enableAll(bool on)
+{
+    for (QLineEdit *e : std::as_const(m_edits))
+        if (!e->isReadOnly())
+            e->setEnabled(on);
+    m_prijemca->setEnabled(on);
+    m_hotovost->setEnabled(on);
+    m_cezUcet->setEnabled(on);
+}
+
+void TFPlatbaForm::showFailure(const CPlatbaCheck &check, QWidget *widget)
+{
+    if (check.plain)
+        QMessageBox::warning(this, windowTitle(), check.text);
+    else
+        TFErrorMsg::showMessage(check.text, check.code, this);
+    if (widget) {
+        widget->setFocus();
+        if (CFieldHighlighter *h = CFieldHighlighter::of(widget))
+            h->markError(widget);
+    }
+}
+
+CPayerAccountRules::Fields TFPlatbaForm::payerFields() const
+{
+    CPayerAccountRules::Fields f;
+    f.account = field(QStringLiteral("CisloUctuPlatitela"))->text();
+    f.bankCode = field(QStringLiteral("KodBankyPlatitela"))->text();
+    f.iban = field(QStringLiteral("IbanPlatitela"))->text();
+    f.country = m_country->currentText();
+    f.cash = isCash();
+    f.slovakTest = m_slovakTest;
+    return f;
+}
+
+void TFPlatbaForm::applyPayer(const CPayerAccountRules::Result &r)
+{
+    const auto set = [this](const QString &name, const QString &value) {
+        QLineEdit *e = field(name);
+        if (e->text() != value) {
+            e->setText(value);
+            m_changed = true;
+        }
+    };
+    set(QStringLiteral("CisloUctuPlatitela"), r.fields.account);
+    set(QStringLiteral("KodBankyPlatitela"), r.fields.bankCode);
+    set(QStringLiteral("IbanPlatitela"), r.fields.iban);
+    if (!r.fields.country.isEmpty() && r.fields.country != m_country->currentText() && m_country->findText(r.fields.country) >= 0)
+        m_country->setCurrentText(r.fields.country);
+}
+
+bool TFPlatbaForm::payerCheck(const QString &name, bool onExit)
+{
+    QWidget *to = QApplication::focusWidget();
+    const bool focusInPair = onExit && (to == field(QStringLiteral("CisloUctuPlatitela")) || to == field(QStringLiteral("KodBankyPlatitela")));
+    const CPayerAccountRules::Fields f = payerFields();
+    CPayerAccountRules::Result r;
+    if (name == QLatin1String("CisloUctuPlatitela"))
+        r = CPayerAccountRules::accountCheck(f, focusInPair, onExit);
+    else if (name == QLatin1String("KodBankyPlatitela"))
+        r = CPayerAccountRules::bankCodeCheck(f, focusInPair, onExit);
+    else
+        r = CPayerAccountRules::ibanCheck(f, onExit);
+    if (!r.check.passed) {
+        QWidget *focus = r.focus == CPayerAccountRules::Focus::BankCode ? field(QStringLiteral("KodBankyPlatitela"))
+                         : r.focus == CPayerAccountRules::Focus::Iban   ? field(QStringLiteral("IbanPlatitela"))
+                                                                        : field(QStringLiteral("CisloUctuPlatitela"));
+        showFailure(r.check, focus);
+        return false;
+    }
+    applyPayer(r);
+    return true;
+}
+
+bool TFPlatbaForm::runCheck(const QString &rawName, bool onExit)
+{
+    const QString name = QString(rawName).remove(QStringLiteral("DBEdit_"));
+    QLineEdit *e = field(name);
+    if (!e)
+        return true;
+    if (kPayerFields.contains(name))
+        return payerCheck(name, onExit);
+    CPlatbaCheck c;
+    const QDate today = CGlobalVar::instance().GerverTime().isValid() ? CGlobalVar::instance().GerverTime().date() : QDate::currentDate();
+    if (name == QLatin1String("RodCislo1")) {
+        c = CPlatbaRules::rodCislo1(e->text());
+    } else if (name == QLatin1String("RodCislo2")) {
+        c = CPlatbaRules::rodCislo2(field(QStringLiteral("RodCislo1"))->text(), e->text());
+    } else if (name == QLatin1String("KodBankyPrijemcu")) {
+        c = CPlatbaRules::kodBankyPrijemcu(e->text(), isCash());
+    } else if (name == QLatin1String("VariabilSymbol")) {
+        c = CPlatbaRules::variabilnySymbol(e->text(), isCash());
+    } else if (name == QLatin1String("DatumPlatby")) {
+        c = CPlatbaRules::datumPlatby(e->text(), CService::toDate(m_zmlOd), today);
+        if (c.passed) {
+            e->setText(c.value);
+            applyCurrencyRule();
+        }
+        if (!c.passed)
+            showFailure(c, e);
+        return c.passed;
+    } else if (name == QLatin1String("PlatbaEur") || name == QLatin1String("PlatbaSkk")) {
+        const QDate d = CService::toDate(field(QStringLiteral("DatumPlatby"))->text());
+        c = CPlatbaRules::platba(d, field(QStringLiteral("PlatbaEur"))->text(), field(QStringLiteral("PlatbaSkk"))->text());
+        QLineEdit *amount = field(CPlatbaRules::menaPlatby(d) == CPlatbaRules::Mena::Skk ? QStringLiteral("PlatbaSkk")
+                                                                                         : QStringLiteral("PlatbaEur"));
+        if (c.passed)
+            amount->setText(c.value);
+        else
+            showFailure(c, amount);
+        return c.passed;
+    } else {
+        return true;
+    }
+    if (!c.passed) {
+        showFailure(c, e);
+        return false;
+    }
+    if (e->text() != c.value && !(isCash() && c.value.isEmpty() && e->text().isEmpty())) {
+        e->setText(c.value);
+        m_changed = true;
+    }
+    return true;
+}
+
+bool TFPlatbaForm::CheckFillComponents(const QString &componentName)
+{
+    bool ok = false;
+    TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.CheckFillComponents"), [&] { ok = runCheck(componentName, true); }, this);
+    return ok;
+}
+
+bool TFPlatbaForm::controllBeforePost()
+{
+    bool ok = false;
+    TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.controllBeforePost"), [&] {
+        for (const char *name : {"RodCislo1", "RodCislo2", "CisloUctuPlatitela", "KodBankyPlatitela"})
+            if (!runCheck(QString::fromLatin1(name), false))
+                return;
+        const CPlatbaCheck ucet = CPlatbaRules::cisloUctuPrijemcu(m_prijemca->currentText(), isCash());
+        if (!ucet.passed) {
+            showFailure(ucet, m_prijemca);
+            return;
+        }
+        for (const char *name : {"KodBankyPrijemcu", "VariabilSymbol"})
+            if (!runCheck(QString::fromLatin1(name), false))
+                return;
+        field(isCash() ? QStringLiteral("VypisCislo") : QStringLiteral("PotrvCislo"))->clear();
+        for (const char *name : {"DatumPlatby", "PlatbaEur", "IbanPlatitela"})
+            if (!runCheck(QString::fromLatin1(name), false))
+                return;
+        ok = true;
+    }, this);
+    return ok;
+}

@@ -1,0 +1,160 @@
+#include "TFPlatobneUdajeFromDBGridKolvary.h"
+
+#include "CErrorText.h"
+#include "CExceptionTrail.h"
+#include "CKolvaryException.h"
+#include "CLeaseQuestions.h"
+#include "CQuestionDialog.h"
+#include "CSqlGravePlaces.h"
+#include "CUsersConsolWindowText.h"
+#include "TDMDefault.h"
+#include "TFErrorMsg.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTimer>
+
+TFPlatobneUdajeFromDBGridKolvary::TFPlatobneUdajeFromDBGridKolvary(TDMDefault &dm, QWidget *parent)
+    : TFPlatbaForm(dm, true, parent)
+{
+    setObjectName(QStringLiteral("FPlatobneUdajeFromDBGridKolvary"));
+    setWindowTitle(QStringLiteral("Platobne udaje"));
+    pridat()->hide();
+    scrollBar()->hide();
+    pageLabel()->hide();
+    m_buttons = new QTimer(this);
+    m_buttons->setInterval(500);
+    connect(m_buttons, &QTimer::timeout, this, &TFPlatobneUdajeFromDBGridKolvary::refreshButtons);
+    connect(vymazat(), &QPushButton::clicked, this, &TFPlatobneUdajeFromDBGridKolvary::remove);
+    connect(ulozit(), &QPushButton::clicked, this, [this] {
+        if (!(countryChanged() || isChanged() || isBlankPayment()))
+            return;
+        m_closingBySave = true;
+        close();
+        m_closingBySave = false;
+    });
+}
+
+TFPlatobneUdajeFromDBGridKolvary::~TFPlatobneUdajeFromDBGridKolvary() = default;
+
+void TFPlatobneUdajeFromDBGridKolvary::setPlatUdajeID(const QString &id, const QString &)
+{
+    try {
+        m_payment = std::make_unique<CPaymentFromList>(m_dm, m_lehotaId, m_zmlCislo, m_zmlOd, m_zmlDo);
+        m_payment->load(id);
+        showRow(m_payment->values());
+        m_olderPeriod = !m_payment->isLatestPeriod();
+        refreshButtons();
+    } catch (const std::exception &e) {
+        throw CExceptionTrail::wrapMarkerFirst(e, QStringLiteral("TFPlatobneUdaje.setPlatUdajeID"));
+    }
+}
+
+void TFPlatobneUdajeFromDBGridKolvary::showEvent(QShowEvent *event)
+{
+    TFPlatbaForm::showEvent(event);
+    if (m_olderPeriod) {
+        // A payment of an earlier period is shown, not changed; only its amount and country stay open.
+        const bool eur = field(QStringLiteral("PlatbaEur"))->isEnabled();
+        const bool skk = field(QStringLiteral("PlatbaSkk"))->isEnabled();
+        enableAll(false);
+        field(QStringLiteral("PlatbaEur"))->setEnabled(eur);
+        field(QStringLiteral("PlatbaSkk"))->setEnabled(skk);
+        countryBox()->setEnabled(true);
+        return;
+    }
+    if (field(QStringLiteral("RodCislo1"))->isEnabled())
+        field(QStringLiteral("RodCislo1"))->setFocus();
+    m_buttons->start();
+}
+
+void TFPlatobneUdajeFromDBGridKolvary::refreshButtons()
+{
+    const bool changed = countryChanged() || isChanged() || isBlankPayment();
+    ulozit()->setEnabled(changed);
+    vymazat()->setEnabled(!changed);
+}
+
+void TFPlatobneUdajeFromDBGridKolvary::remove()
+{
+    if (CQuestionDialog::ask(CUsersConsolWindowText::getText(5), CQuestionDialog::Buttons::YesNo,
+                             CQuestionDialog::Kind::Confirmation, this)
+            == CQuestionDialog::Answer::Yes
+        && m_payment && !m_payment->remove())
+        QMessageBox::critical(this, windowTitle(), CUsersConsolWindowText::getText(11));
+    setChanged(false);
+    m_closed = true;
+    close();
+}
+
+void TFPlatobneUdajeFromDBGridKolvary::closeEvent(QCloseEvent *event)
+{
+    bool stay = false;
+    TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.FormClose"), [&] {
+        if (!m_payment || m_closed || !(isChanged() || countryChanged() || m_closingBySave))
+            return;
+        const auto answer = CLeaseQuestions::zmenitUdaje(this);
+        if (answer == CQuestionDialog::Answer::Abort) {
+            stay = true;
+            return;
+        }
+        if (answer == CQuestionDialog::Answer::Yes) {
+            if (!controllBeforePost()) {
+                stay = true;
+                return;
+            }
+            m_payment->setValues(collectRow());
+            m_payment->post();
+        }
+    }, this);
+    if (stay) {
+        event->ignore();
+        return;
+    }
+    m_buttons->stop();
+    m_closed = true;
+    event->accept();
+    TFPlatbaForm::closeEvent(event);
+}
+
+
+void TFPlatobneUdajeFromDBGridKolvary::editFromList(TDMDefault &dm, qint64 lehotaId, qint64 paymentId, QWidget *parent)
+{
+    TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.editPlatobneUdaje"), [&] {
+        QSqlQuery zml = dm.getDataSet(CSqlGravePlaces::getZmluvaUdajeByPlatobneLehotaID(lehotaId));
+        const bool found = zml.next();
+        const auto dateText = [](const QVariant &v) {
+            const QDate d = v.toDate();
+            return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+        };
+        if (!dm.lockRecords(lehotaId, QStringLiteral("Lehota"))) {
+            TFErrorMsg::showMessage(QStringLiteral("Lehota-%1-").arg(lehotaId) + CErrorText::instance().getErrorMsg(53),
+                                    QStringLiteral("53"), parent);
+            return;
+        }
+        try {
+            TFPlatobneUdajeFromDBGridKolvary window(dm, parent);
+            window.setFormKeyPreview();
+            window.setZmlCisloZmlOd(found ? zml.value(1).toString() : QString(), found ? dateText(zml.value(2)) : QString(),
+                                    found ? dateText(zml.value(3)) : QString());
+            window.setLehotaID(QString::number(lehotaId));
+            window.setPlatUdajeID(QString::number(paymentId), QStringLiteral("Order by ID"));
+            window.exec();
+        } catch (...) {
+            CPaymentFromList::writePeriodSums(dm, lehotaId);
+            dm.unlockRecords(lehotaId, QStringLiteral("Lehota"));
+            throw;
+        }
+        // The sums are written while the period is still locked by this connection.
+        CPaymentFromList::writePeriodSums(dm, lehotaId);
+        dm.unlockRecords(lehotaId, QStringLiteral("Lehota"));
+    }, parent);
+}

@@ -1,0 +1,182 @@
+#include "CControlFields.h"
+#include "CPaymentFromList.h"
+#include "CPaymentsOfPeriod.h"
+#include "LeasesDbTest.h"
+#include "TFPlatobneUdaje.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The contract editor's tables: its payments (period 5 has 10 and 20 euros) and its periods.
+class Payments : public LeasesDbTest {
+protected:
+    void SetUp() override
+    {
+        LeasesDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        inZmluva = CControlFields::CreateAdsTablePlatUdaje(conn, u"tmp_TempPlatobneUdajeInZmluva"_s);
+        obdobie = CControlFields::CreateAdsTableLehota(conn, u"tmp_TempObdobie"_s);
+        obdobie.appendRow({{u"ID"_s, 5}, {u"ZmluvaID"_s, 1}});
+        obdobie.appendRow({{u"ID"_s, 6}, {u"ZmluvaID"_s, 1}});
+        inZmluva.appendRow({{u"ID"_s, 1}, {u"LehotaID"_s, 5}, {u"PlatbaEur"_s, 10.0}, {u"DatumPlatby"_s, QDate(2010, 1, 1)}});
+        inZmluva.appendRow({{u"ID"_s, 2}, {u"LehotaID"_s, 5}, {u"PlatbaEur"_s, 20.0}, {u"DatumPlatby"_s, QDate(2010, 2, 1)}});
+        exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (1, 5, 10), (2, 5, 20)"_s);
+    }
+    std::unique_ptr<CPaymentsOfPeriod> session(const QString &lehota)
+    {
+        return std::make_unique<CPaymentsOfPeriod>(*dm, lehota, u"1/2010"_s, u"01.01.2010"_s, QString(),
+                                                   inZmluva.name(), obdobie.name());
+    }
+    QVariant periodValue(int id, const QString &column)
+    {
+        return scalarOnConn(u"SELECT %1 FROM tmp_TempObdobie WHERE ID = ?"_s.arg(column), {id});
+    }
+    CWorkingTable inZmluva, obdobie;
+};
+
+} // namespace
+
+// A period without payments opens with one new payment whose ID is reserved and locked; closing
+// without input removes only that reservation, not another user's.
+TEST_P(Payments, NewPaymentIsReservedLockedAndDroppedWhenNotKept)
+{
+    auto other = connect();
+    const qint64 theirs = other->allocateId(u"PlatobneUdaje"_s, true);
+    EXPECT_EQ(theirs, 3);
+    auto s = session(u"6"_s);
+    s->open();
+    ASSERT_EQ(s->rowKeys().size(), 1);
+    const qint64 mine = s->values(s->rowKeys().first()).value(u"ID"_s).toLongLong();
+    EXPECT_EQ(mine, 4);
+    EXPECT_EQ(s->reservedIds(), QList<qint64>{mine});
+    EXPECT_TRUE(other->isLockedRecord(mine, u"PlatobneUdaje"_s));
+
+    EXPECT_TRUE(s->close(false).isEmpty());
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM PlatobneUdaje WHERE ID = ?"_s, {mine}).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM PlatobneUdaje WHERE ID = ?"_s, {theirs}).toInt(), 1);
+    EXPECT_FALSE(other->isLockedRecord(mine, u"PlatobneUdaje"_s));
+    EXPECT_TRUE(periodValue(6, u"UhradaEur"_s).isNull());
+}
+
+// The period's sums come from the payments the contract editor keeps: a change the user discarded
+// never counts; a saved one does, and a payment deleted in the window leaves the editor's table.
+TEST_P(Payments, ClosingWritesBackOnlyWhatWasSaved)
+{
+    {
+        auto s = session(u"5"_s);
+        s->open();
+        ASSERT_EQ(s->rowKeys().size(), 2);
+        QVariantMap first = s->values(s->rowKeys().first());
+        first.insert(u"PlatbaEur"_s, 99.0);
+        s->setValues(s->rowKeys().first(), first);
+        s->close(false);
+    }
+    EXPECT_DOUBLE_EQ(periodValue(5, u"UhradaEur"_s).toDouble(), 30.0);
+    EXPECT_TRUE(periodValue(5, u"UhradaSKK"_s).isNull());
+
+    {
+        auto s = session(u"5"_s);
+        s->open();
+        QVariantMap first = s->values(s->rowKeys().first());
+        first.insert(u"PlatbaEur"_s, 15.0);
+        s->setValues(s->rowKeys().first(), first);
+        const qint64 added = s->addPayment();
+        QVariantMap third = s->values(added);
+        third.insert(u"PlatbaSkk"_s, 301.0);
+        s->setValues(added, third);
+        s->removePayment(s->rowKeys().at(1));
+        const QString failure = s->close(true);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        // The kept new payment stays reserved for the contract's save.
+        EXPECT_EQ(s->reservedIds().size(), 1);
+    }
+    EXPECT_DOUBLE_EQ(periodValue(5, u"UhradaEur"_s).toDouble(), 15.0);
+    EXPECT_DOUBLE_EQ(periodValue(5, u"UhradaSKK"_s).toDouble(), 301.0);
+    EXPECT_EQ(scalarOnConn(u"SELECT COUNT(*) FROM tmp_TempPlatobneUdajeInZmluva WHERE ID = 2"_s).toInt(), 0);
+    EXPECT_EQ(scalarOnConn(u"SELECT COUNT(*) FROM tmp_TempPlatobneUdajeInZmluva WHERE LehotaID = 5"_s).toInt(), 2);
+}
+
+// Three payments of 10 euros, one changed to 15 from the payment list: the period is paid 35.
+TEST_P(Payments, PaymentFromTheListWritesThePeriodSumsThroughTheLock)
+{
+    exec(u"INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd) VALUES (1, '1/2010', 7, ?)"_s, {QDate(2010, 1, 1)});
+    exec(u"INSERT INTO Lehota (ID, ZmluvaID, UhradaEur) VALUES (7, 1, 30)"_s);
+    exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, DatumPlatby) VALUES (10, 7, 10, ?), (11, 7, 10, ?), (12, 7, 10, ?)"_s,
+         {QDate(2010, 1, 1), QDate(2010, 2, 1), QDate(2010, 3, 1)});
+    ASSERT_TRUE(dm->lockRecords(7, u"Lehota"_s));
+    {
+        CPaymentFromList p(*dm, u"7"_s, u"1/2010"_s, u"01.01.2010"_s, QString());
+        p.load(u"11"_s);
+        EXPECT_TRUE(p.isLatestPeriod());
+        QVariantMap v = p.values();
+        EXPECT_DOUBLE_EQ(v.value(u"PlatbaEur"_s).toDouble(), 10.0);
+        v.insert(u"PlatbaEur"_s, 15.0);
+        p.setValues(v);
+        p.post();
+    }
+    CPaymentFromList::writePeriodSums(*dm, 7);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(), 35.0);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaSKK FROM Lehota WHERE ID = 7"_s).toDouble(), 0.0);
+
+    // Without the lock nothing is written.
+    dm->unlockRecords(7, u"Lehota"_s);
+    exec(u"UPDATE PlatobneUdaje SET PlatbaEur = 50 WHERE ID = 12"_s);
+    CPaymentFromList::writePeriodSums(*dm, 7);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(), 35.0);
+}
+
+// A payment that no longer exists opens as a new one with a reserved ID, which goes away unused.
+TEST_P(Payments, MissingPaymentOpensAsANewReservedOne)
+{
+    qint64 id = 0;
+    {
+        CPaymentFromList p(*dm, u"5"_s, u"1/2010"_s, u"01.01.2010"_s, QString());
+        p.load(u"999"_s);
+        id = p.values().value(u"ID"_s).toLongLong();
+        EXPECT_EQ(id, 3);
+        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM PlatobneUdaje WHERE ID = ?"_s, {id}).toInt(), 1);
+    }
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM PlatobneUdaje WHERE ID = ?"_s, {id}).toInt(), 0);
+}
+
+// The window: one payment, no paging; the currency follows the payment date; "12,5" is 12.50.
+TEST_P(Payments, WindowReadsAmountsInTheCurrencyOfTheDate)
+{
+    TFPlatobneUdaje w(*dm);
+    w.setZmlCisloZmlOd(u"1/2010"_s, u"01.01.2008"_s, QString());
+    w.setLehotaID(u"6"_s);
+    w.openDB(u"Order by ID"_s);
+    EXPECT_FALSE(w.scrollBar()->isVisibleTo(&w));
+    EXPECT_EQ(w.pageLabel()->text(), u"1 z 1"_s);
+    EXPECT_TRUE(w.hotovost()->isChecked() || w.cezUcet()->isChecked());
+
+    QLineEdit *datum = w.field(u"DatumPlatby"_s);
+    QLineEdit *eur = w.field(u"PlatbaEur"_s);
+    QLineEdit *skk = w.field(u"PlatbaSkk"_s);
+    datum->setText(u"31.12.2008"_s);
+    ASSERT_TRUE(w.CheckFillComponents(u"DBEdit_DatumPlatby"_s));
+    EXPECT_TRUE(skk->isEnabled());
+    EXPECT_FALSE(eur->isEnabled());
+    datum->setText(u"01.01.2009"_s);
+    ASSERT_TRUE(w.CheckFillComponents(u"DBEdit_DatumPlatby"_s));
+    EXPECT_TRUE(eur->isEnabled());
+    EXPECT_FALSE(skk->isEnabled());
+    eur->setText(u"12,5"_s);
+    ASSERT_TRUE(w.CheckFillComponents(u"DBEdit_PlatbaEur"_s));
+    EXPECT_EQ(eur->text(), u"12.50"_s);
+    w.field(u"VariabilSymbol"_s)->setText(u"123"_s);
+    w.cezUcet()->setChecked(true);
+    ASSERT_TRUE(w.CheckFillComponents(u"DBEdit_VariabilSymbol"_s));
+    EXPECT_EQ(w.field(u"VariabilSymbol"_s)->text(), u"0000000123"_s);
+    w.payments()->close(false);
+}
+
+KOLVARY_BOTH_ENGINES(Payments);

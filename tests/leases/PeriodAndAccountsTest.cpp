@@ -1,0 +1,183 @@
+#include "CControlFields.h"
+#include "CObdobieEditing.h"
+#include "CSqlCodeLists.h"
+#include "LeasesDbTest.h"
+#include "TFObdobie.h"
+#include "TFVybratUcetPrijemca.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+using F = CObdobieEditing::Field;
+
+namespace {
+
+// Contract 1 (start 01.01.2008) with one place of type A and an earlier period ending 31.12.2007;
+// period 2 is new (only its ID and contract in the editor's table, an empty placeholder in Lehota).
+class Period : public LeasesDbTest {
+protected:
+    void SetUp() override
+    {
+        LeasesDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(CSqlCodeLists::getInsertIntoTypHrobovSadzby({u"A"_s, {2000, 1, 1}, Eur(u"16.597"_s), Skk(u"500"_s)}).sql,
+             CSqlCodeLists::getInsertIntoTypHrobovSadzby({u"A"_s, {2000, 1, 1}, Eur(u"16.597"_s), Skk(u"500"_s)}).values);
+        exec(u"INSERT INTO Lehota (ID) VALUES (2)"_s);
+        places = CControlFields::CreateAdsTableHroboveMiesta(conn, u"tmp_TempHroboveMistaInZmluva"_s);
+        places.appendRow({{u"ZmluvaID"_s, 1}, {u"HrobTyp"_s, u"A"_s}});
+        obdobie = CControlFields::CreateAdsTableLehota(conn, u"tmp_TempObdobie"_s);
+        obdobie.appendRow({{u"ID"_s, 1}, {u"ZmluvaID"_s, 1}, {u"PrenajateOd"_s, QDate(1998, 1, 1)},
+                           {u"PrenajateDo"_s, QDate(2007, 12, 31)}, {u"Predpis"_s, 100.0}});
+        obdobie.appendRow({{u"ID"_s, 2}, {u"ZmluvaID"_s, 1}});
+    }
+    CObdobieEditing editing()
+    {
+        return CObdobieEditing(*dm, obdobie, places.name(), {u"10"_s, u"30"_s, false});
+    }
+    CWorkingTable places, obdobie;
+    const QDate today{2008, 6, 15};
+};
+
+} // namespace
+
+// A new period fills in as its fields are left: length from the setting, issue date today, due date
+// after the setting's days, end, yearly rate from the place's type and the amount due.
+TEST_P(Period, NewPeriodFillsInFromTheFeeRule)
+{
+    CObdobieEditing e = editing();
+    ASSERT_TRUE(e.open(u"2"_s, u"1"_s, {2008, 1, 1}));
+    EXPECT_TRUE(e.isNewPeriod());
+    EXPECT_FALSE(e.hasPredpis());
+    e.setEnableUpdateSadzba(true);
+    e.setText(F::PrenajateOd, u"1.1.2008"_s);
+    for (F f : {F::PrenajateOd, F::PoplatokNaRok, F::Vystaveni, F::Splatnost})
+        ASSERT_TRUE(e.check(f, today).passed) << int(f);
+    EXPECT_EQ(e.text(F::PoplatokNaRok), u"10"_s);
+    EXPECT_EQ(e.text(F::PrenajateDo), u"31.12.2017"_s);
+    EXPECT_EQ(e.text(F::Vystaveni), u"15.06.2008"_s);
+    EXPECT_EQ(e.text(F::Splatnost), u"15.07.2008"_s);
+    EXPECT_EQ(e.sadzbaText(), u"500"_s);
+    EXPECT_EQ(e.predpisText(), u"5000"_s);
+    EXPECT_EQ(e.sadzbaLabel(), u"Ročná sadzba[SKK]:"_s);
+    e.post();
+    EXPECT_DOUBLE_EQ(scalarOnConn(u"SELECT Predpis FROM tmp_TempObdobie WHERE ID = 2"_s).toDouble(), 5000.0);
+}
+
+TEST_P(Period, DatesOutOfOrderAreRefused)
+{
+    const struct {
+        F field;
+        const char *text;
+        const char *code;
+    } cases[] = {
+        {F::PrenajateOd, "30.12.2007", "21"}, // before the end of the earlier period
+        {F::PrenajateOd, "31.12.2007", nullptr},
+        {F::PrenajateOd, "32.12.2007", "06"},
+        {F::Vystaveni, "31.12.2007", "33"},   // before the contract's start
+        {F::Splatnost, "14.06.2008", "24"},   // before the issue date
+    };
+    for (const auto &c : cases) {
+        CObdobieEditing e = editing();
+        ASSERT_TRUE(e.open(u"2"_s, u"1"_s, {2008, 1, 1}));
+        e.setText(F::Vystaveni, u"15.06.2008"_s);
+        e.setText(c.field, QString::fromLatin1(c.text));
+        const CPlatbaCheck r = e.check(c.field, today);
+        EXPECT_EQ(r.passed, c.code == nullptr) << c.text;
+        if (c.code)
+            EXPECT_EQ(r.code, QString::fromLatin1(c.code)) << c.text;
+    }
+}
+
+// Cancelling a new period removes its empty placeholder; a period with data is never touched.
+TEST_P(Period, CancelledNewPeriodLeavesNoPlaceholder)
+{
+    {
+        TFObdobie w(*dm, obdobie, nullptr, places.name());
+        w.setZmlID(u"1"_s);
+        w.setZmlOd(u"01.01.2008"_s);
+        w.setLehotaID(u"2"_s);
+        w.setEnableUpdateSadzba(true);
+        w.openDB2();
+        EXPECT_FALSE(w.rateUpdateBox()->isVisibleTo(&w));
+        w.close();
+        EXPECT_FALSE(TFObdobie::getUlozil());
+    }
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Lehota WHERE ID = 2"_s).toInt(), 0);
+}
+
+// The period with an amount due: issue date closed until the rate-update box is ticked.
+TEST_P(Period, ExistingPeriodOpensWithTheIssueDateClosed)
+{
+    TFObdobie w(*dm, obdobie, nullptr, places.name());
+    w.setZmlID(u"1"_s);
+    w.setLehotaID(u"1"_s);
+    w.openDB2();
+    EXPECT_TRUE(w.rateUpdateBox()->isVisibleTo(&w));
+    EXPECT_FALSE(w.edit(F::Vystaveni)->isEnabled());
+    w.rateUpdateBox()->setChecked(true);
+    EXPECT_TRUE(w.edit(F::Vystaveni)->isEnabled());
+    EXPECT_EQ(w.edit(F::PrenajateDo)->text(), u"31.12.2007"_s);
+}
+
+KOLVARY_BOTH_ENGINES(Period);
+
+namespace {
+class Accounts : public LeasesDbTest {};
+} // namespace
+
+// Accounts listed by bank code whatever their order; one of a bank not in the list is not offered.
+TEST_P(Accounts, ChooserListsAccountsByBankCode)
+{
+    exec(u"DELETE FROM tbBanky"_s);
+    exec(u"INSERT INTO tbBanky (Kod, Nazov, Bic) VALUES ('0900', 'Slovenská sporiteľňa', 'GIBASKBX'), "
+         "('1100', 'Tatra banka', 'TATRSKBX')"_s);
+    exec(u"INSERT INTO tbUcetPrijemca (ID, Account, CodeBank, Iban) VALUES (1, '0000000000001111', '1100', 'SK111'), "
+         "(2, '0000000000002222', '0900', 'SK222'), (3, '0000000000003333', '7777', 'SK333')"_s);
+    TFVybratUcetPrijemca w(*dm);
+    ASSERT_EQ(w.rowCount(), 2);
+    EXPECT_EQ(w.grid()->model()->index(0, 2).data().toString(), u"0900"_s);
+    EXPECT_EQ(w.grid()->model()->index(1, 2).data().toString(), u"1100"_s);
+    EXPECT_TRUE(w.vybrat()->isEnabled());
+    w.grid()->selectRow(1);
+    w.vybrat()->click();
+    EXPECT_EQ(TFVybratUcetPrijemca::getGlobVarIban(), u"SK111"_s);
+    EXPECT_EQ(TFVybratUcetPrijemca::getGlobVarBic(), u"TATRSKBX"_s);
+}
+
+TEST_P(Accounts, NoAccountsNothingToChoose)
+{
+    TFVybratUcetPrijemca w(*dm);
+    EXPECT_EQ(w.rowCount(), 0);
+    EXPECT_FALSE(w.vybrat()->isEnabled());
+    EXPECT_TRUE(TFVybratUcetPrijemca::getGlobVarIban().isEmpty());
+}
+
+KOLVARY_BOTH_ENGINES(Accounts);
+
+namespace {
+class WindowLifetime : public Period {};
+} // namespace
+
+// Freeing a window whose field holds the focus with a wrong value runs no check on the dying window.
+TEST_P(WindowLifetime, FreeingAWindowWithAFocusedFieldRunsNoCheck)
+{
+    auto w = std::make_unique<TFObdobie>(*dm, obdobie, nullptr, places.name());
+    w->setZmlID(u"1"_s);
+    w->setLehotaID(u"1"_s);
+    w->openDB2();
+    w->show();
+    w->activateWindow();
+    w->edit(F::PrenajateOd)->setFocus();
+    w->edit(F::PrenajateOd)->setText(u"32.13.2007"_s);
+    QApplication::processEvents();
+    w.reset();
+    SUCCEED();
+}
+
+KOLVARY_BOTH_ENGINES(WindowLifetime);
