@@ -23,8 +23,30 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+namespace {
+// Keeps the error window's text and closes it.
+ModalDriver::Action readAndClose(QString *shown)
+{
+    return [shown](QWidget *w) {
+        *shown = static_cast<TFErrorMsg *>(w)->labelText();
+        w->close();
+    };
+}
+} // namespace
+
 class Startup : public FrameFixture {
 protected:
+    // Signs in, closes the organisation chooser without a choice and returns what the error window said.
+    QString signInAndCloseTheChooser()
+    {
+        ModalDriver driver;
+        QString shown;
+        driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
+            .then("TFVybratOrganizaciu", closeWindow())
+            .then("TFErrorMsg", readAndClose(&shown));
+        start(driver);
+        return shown;
+    }
     bool restricted() const
     {
         return !window->menuSubor->menuAction()->isEnabled() && window->actPrihlasitSa->isEnabled()
@@ -106,10 +128,7 @@ TEST_F(Startup, WithoutTheUsersDatabaseMessageOne)
     QFile::remove(path(QStringLiteral("Database/DBUsers/DBUsers.add")));
     ModalDriver driver;
     QString shown;
-    driver.then("TFErrorMsg", [&](QWidget *w) {
-        shown = static_cast<TFErrorMsg *>(w)->labelText();
-        w->close();
-    });
+    driver.then("TFErrorMsg", readAndClose(&shown));
     start(driver);
     EXPECT_TRUE(shown.contains(QStringLiteral("001"))) << shown.toStdString();
     EXPECT_TRUE(restricted());
@@ -126,10 +145,7 @@ TEST_F(Startup, UnusableUsersDatabaseGivesMessageOneWithTheRemedy)
         fresh.setProgramEndHandler([](int) {});
         ModalDriver driver;
         QString shown;
-        driver.then("TFErrorMsg", [&](QWidget *w) {
-            shown = static_cast<TFErrorMsg *>(w)->labelText();
-            w->close();
-        });
+        driver.then("TFErrorMsg", readAndClose(&shown));
         fresh.show();
         ASSERT_TRUE(waitFor([&] { return driver.done(); })) << driver.unexpected().join(QLatin1Char(';')).toStdString();
         EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(QLatin1Char(';')).toStdString();
@@ -149,15 +165,7 @@ TEST_F(Startup, DamagedOrganisationDatabaseEndsTheProgramWithTheReason)
     ASSERT_TRUE(COrganizaciaDatabase(home()).choose(QStringLiteral("99999999"), path(QStringLiteral("INI/DBConn.ini"))));
     const QString file = path(QStringLiteral("Database/99999999/99999999.add"));
     ASSERT_TRUE(DamagedFiles::writeAll(file, DamagedFiles::noise(40000)));
-    ModalDriver driver;
-    QString shown;
-    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
-        .then("TFVybratOrganizaciu", closeWindow())
-        .then("TFErrorMsg", [&](QWidget *w) {
-            shown = static_cast<TFErrorMsg *>(w)->labelText();
-            w->close();
-        });
-    start(driver);
+    const QString shown = signInAndCloseTheChooser();
     EXPECT_EQ(endCode, 1);
     EXPECT_FALSE(dm.isConnected());
     EXPECT_TRUE(shown.contains(file)) << shown.toStdString();
@@ -168,15 +176,7 @@ TEST_F(Startup, DamagedOrganisationDatabaseEndsTheProgramWithTheReason)
 
 TEST_F(Startup, ChooserClosedEndsTheProgramAfterSayingWhy)
 {
-    ModalDriver driver;
-    QString shown;
-    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
-        .then("TFVybratOrganizaciu", closeWindow())
-        .then("TFErrorMsg", [&](QWidget *w) {
-            shown = static_cast<TFErrorMsg *>(w)->labelText();
-            w->close();
-        });
-    start(driver);
+    const QString shown = signInAndCloseTheChooser();
     EXPECT_EQ(endCode, 1);
     EXPECT_TRUE(shown.contains(QStringLiteral("Program sa ukončí"))) << shown.toStdString();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("INI/DBConn.ini"))));
