@@ -1,5 +1,5 @@
 // Times the data module's database work on SQLite and PostgreSQL beside the engines' own shells:
-// the table check plus the consistency check and index rebuild, 10,000 lock/unlock pairs, and a script
+// the table check plus the consistency check and index rebuild (full, and the quick one of a start), 10,000 lock/unlock pairs, and a script
 // of 1,000 statements run in one transaction.
 //
 //   DataLayerBench [--sqlite FILE] [--pg host:port/dbname --role ROLE]
@@ -115,6 +115,11 @@ void benchModule(TDMDefault &dm)
     dm.tableExixts();
     dm.setReindex();
     report(QStringLiteral("tableExixts + setReindex"), t.nsecsElapsed());
+
+    // What every start does: the quick check, and index rebuilds only where the engine needs them.
+    t.restart();
+    dm.setReindex(TDMDefault::Check::Quick);
+    report(QStringLiteral("setReindex(Quick), at start"), t.nsecsElapsed());
 
     t.restart();
     for (int id = 1; id <= kLockPairs; ++id) {
