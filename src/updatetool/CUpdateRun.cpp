@@ -3,6 +3,7 @@
 #include "CIniFile.h"
 #include "CKolvaryException.h"
 #include "CService.h"
+#include "CSqlScriptFile.h"
 #include "CUpdateDataModule.h"
 #include "SqlStatement.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -36,26 +36,6 @@ CUpdateRun::CUpdateRun(CUpdateSettings &settings, Events events)
     , m_events(std::move(events))
     , m_waitMs(settings.stepWaitMs())
 {
-}
-
-QStringList CUpdateRun::splitScript(const QString &text)
-{
-    QStringList statements;
-    QString current;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
-        current += line + QLatin1Char('\n');
-        const QString trimmed = line.trimmed();
-        if (trimmed.endsWith(QLatin1Char(';'))) {
-            QString st = current.trimmed();
-            st.chop(1);
-            if (!st.trimmed().isEmpty())
-                statements << st.trimmed();
-            current.clear();
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        statements << current.trimmed();
-    return statements;
 }
 
 void CUpdateRun::trace(const QString &file, const QString &line) { CService::WriteFile(line, m_settings.programFile(file)); }
@@ -201,7 +181,7 @@ QString CUpdateRun::updateOrganisation(const COrganizacie::Organizacia &org, con
             return QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
         const QString text = QString::fromUtf8(file.readAll());
         trace(QStringLiteral("1adsq"), text);
-        for (const QString &statement : splitScript(text))
+        for (const QString &statement : CSqlScriptFile::split(text))
             script << SqlStatement(statement);
     }
     const QString version = CService::GetAppVersion();

@@ -54,9 +54,6 @@ public:
 
     Result run(const std::optional<QList<COrganizacie::Organizacia>> &organisations);
 
-    // A script file's statements: a statement ends with ";" at the end of a line.
-    static QStringList splitScript(const QString &text);
-
 private:
     void show(const QString &caption, bool log = false);
     void wait();

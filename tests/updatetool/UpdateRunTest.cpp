@@ -298,15 +298,6 @@ TEST_F(UpdateRunTest, RefusalsBeforeAnythingIsTouched)
     }
 }
 
-TEST(UpdateScript, StatementsEndWithASemicolonAtTheEndOfALine)
-{
-    EXPECT_EQ(CUpdateRun::splitScript(QStringLiteral("")), QStringList{});
-    EXPECT_EQ(CUpdateRun::splitScript(QStringLiteral("UPDATE a SET b = 'x;y';\r\nDELETE FROM c;  \n\n;\n")),
-              (QStringList{QStringLiteral("UPDATE a SET b = 'x;y'"), QStringLiteral("DELETE FROM c")}));
-    EXPECT_EQ(CUpdateRun::splitScript(QStringLiteral("INSERT INTO t\nVALUES (1);\nSELECT 1")),
-              (QStringList{QStringLiteral("INSERT INTO t\nVALUES (1)"), QStringLiteral("SELECT 1")}));
-}
-
 TEST_F(UpdateRunTest, WindowShowsTheOrganisationsAndChecksThoseUpdated)
 {
     QFile csv(dir.filePath(QStringLiteral("INI/Organizacie.csv")));
