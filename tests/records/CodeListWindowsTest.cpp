@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -248,6 +249,50 @@ TEST_P(CodeListWindows, CemeteryDeletionFromTheList)
     EXPECT_EQ(errors.texts.size(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Cintorin WHERE ID = 2").toInt(), 0);
     EXPECT_EQ(list.model()->rowCount(), 1);
+}
+
+// An empty list offers only "Pridať"; a cemetery added through the editor (key P in the grid) shows
+// at once, in the order of the numbers, and E edits the current row.
+TEST_P(CodeListWindows, CemeteryListAddsAndEditsInNumberOrder)
+{
+    TFCintoriny list(*dm);
+    EXPECT_EQ(list.model()->rowCount(), 0);
+    EXPECT_TRUE(list.pridatButton()->isEnabled());
+    EXPECT_FALSE(list.editButton()->isEnabled());
+    EXPECT_FALSE(list.vymazatButton()->isEnabled());
+    auto addCemetery = [](const QString &cislo, const QString &nazov) {
+        answerNextModal<TFAddEditCintoriny>([cislo, nazov](TFAddEditCintoriny *w) {
+            w->editCislo()->setText(cislo);
+            w->editNazov()->setText(nazov);
+            w->editAdresa()->setText("Adresa");
+            w->ulozitButton()->click();
+        });
+    };
+    auto press = [&list](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(list.grid(), &e);
+    };
+    addCemetery("10", "Desiaty");
+    press(Qt::Key_P);
+    addCemetery("9", "Deviaty");
+    press(Qt::Key_P);
+    ASSERT_EQ(list.model()->rowCount(), 2);
+    EXPECT_EQ(list.current("Nazov").toString(), "Deviaty");
+    EXPECT_EQ(list.model()->value(0, "Cislo").toInt(), 9);
+    EXPECT_EQ(list.model()->value(1, "Cislo").toInt(), 10);
+    EXPECT_EQ(scalar("SELECT ID FROM Cintorin WHERE Cislo = 10").toInt(), 1);
+    EXPECT_TRUE(list.editButton()->isEnabled());
+
+    QString editedNumber;
+    answerNextModal<TFAddEditCintoriny>([&editedNumber](TFAddEditCintoriny *w) {
+        editedNumber = w->editCislo()->text();
+        w->editNazov()->setText("Deviaty opravený");
+        w->ulozitButton()->click();
+    });
+    press(Qt::Key_E);
+    EXPECT_EQ(editedNumber, "9");
+    EXPECT_EQ(list.current("Nazov").toString(), "Deviaty opravený");
+    EXPECT_EQ(list.model()->rowCount(), 2);
 }
 
 // The runner's window counts the statements, shows a failure and closes itself either way.
