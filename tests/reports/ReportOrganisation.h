@@ -17,6 +17,10 @@ class ReportOrganisation : public OrganisationDbTest {
 protected:
     void SetUp() override
     {
+        // Windows and logs of the test write into its own home folder.
+        m_previousHome = qgetenv("KOLVARY_HOME");
+        m_hadHome = qEnvironmentVariableIsSet("KOLVARY_HOME");
+        qputenv("KOLVARY_HOME", QFile::encodeName(home.path()));
         OrganisationDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -45,6 +49,15 @@ protected:
         insert("Zosnuly", {{"ID", 3}, {"Priezvisko", QStringLiteral("Neznámy")}, {"UmrtRok", "2015"}, {"HroboveMiestoID", 5}});
         insert("PlatobneUdaje", {{"ID", 1}, {"LehotaID", 11}, {"DatumPlatby", QDate(2010, 6, 1)}, {"PlatbaEur", 40}});
         insert("PlatobneUdaje", {{"ID", 2}, {"LehotaID", 12}, {"DatumPlatby", QDate(2015, 2, 1)}, {"PlatbaEur", 250}});
+    }
+
+    void TearDown() override
+    {
+        OrganisationDbTest::TearDown();
+        if (m_hadHome)
+            qputenv("KOLVARY_HOME", m_previousHome);
+        else
+            qunsetenv("KOLVARY_HOME");
     }
 
     void insert(const char *table, const std::vector<std::pair<const char *, QVariant>> &values)
@@ -90,4 +103,8 @@ protected:
     }
 
     QTemporaryDir home;
+
+private:
+    QByteArray m_previousHome;
+    bool m_hadHome = false;
 };
