@@ -36,7 +36,7 @@ void screenshot(QWidget *w, const char *name)
         w->grab().save(dir + QStringLiteral("/kolvary-%1.png").arg(QLatin1String(name)));
 }
 
-class Windows : public RecordsFixture {
+class GraveWindows : public RecordsFixture {
 protected:
     void SetUp() override
     {
@@ -48,7 +48,7 @@ protected:
 };
 
 // Another user holds a deceased of the place: message 53 is shown, the window closes itself, nothing is written.
-TEST_P(Windows, ALockHeldByAnotherConnectionShowsMessage53AndWritesNothing)
+TEST_P(GraveWindows, ALockHeldByAnotherConnectionShowsMessage53AndWritesNothing)
 {
     ASSERT_TRUE(otherUser().lockRecords(101, "Zosnuly"));
     QString shown;
@@ -69,7 +69,7 @@ TEST_P(Windows, ALockHeldByAnotherConnectionShowsMessage53AndWritesNothing)
 }
 
 // Two recorded and four buried: four pages with the bar; Koniec removes the two reservations.
-TEST_P(Windows, FourPagesAndClosingRemovesThePlaceholders)
+TEST_P(GraveWindows, FourPagesAndClosingRemovesThePlaceholders)
 {
     TFZosnuly window(*dm);
     window.setHroboveMiestoID("10", 4);
@@ -89,7 +89,7 @@ TEST_P(Windows, FourPagesAndClosingRemovesThePlaceholders)
 }
 
 // "Ďalej" on an empty page shows the surname message and stays on the page.
-TEST_P(Windows, NextOnAnEmptyPageIsRefused)
+TEST_P(GraveWindows, NextOnAnEmptyPageIsRefused)
 {
     TFZosnuly window(*dm);
     window.setHroboveMiestoID("10", 3);
@@ -114,7 +114,7 @@ TEST_P(Windows, NextOnAnEmptyPageIsRefused)
 }
 
 // Leaving an empty surname for an empty first name shows one message and returns to the surname.
-TEST_P(Windows, AFailedFieldTakesTheFocusBackWithoutAChainOfMessages)
+TEST_P(GraveWindows, AFailedFieldTakesTheFocusBackWithoutAChainOfMessages)
 {
     TFZosnuly window(*dm);
     window.setHroboveMiestoID("10", 3);
@@ -150,7 +150,7 @@ TEST_P(Windows, AFailedFieldTakesTheFocusBackWithoutAChainOfMessages)
 }
 
 // A new grave place closed with No leaves no row behind.
-TEST_P(Windows, ANewGravePlaceClosedWithNoLeavesNoRow)
+TEST_P(GraveWindows, ANewGravePlaceClosedWithNoLeavesNoRow)
 {
     TFAddHroboveMiesto window(*dm);
     window.setHroboveMiestoID(QString(), true);
@@ -170,7 +170,7 @@ TEST_P(Windows, ANewGravePlaceClosedWithNoLeavesNoRow)
 }
 
 // A place saved through the window: message 1 at a taken position, then saved at a free one.
-TEST_P(Windows, SavingAtATakenPositionIsRefused)
+TEST_P(GraveWindows, SavingAtATakenPositionIsRefused)
 {
     TFAddHroboveMiesto window(*dm);
     window.setHroboveMiestoID("", true);
@@ -192,7 +192,7 @@ TEST_P(Windows, SavingAtATakenPositionIsRefused)
 }
 
 // A number of buried above 50 turns the field red and opens no deceased window.
-TEST_P(Windows, TooManyBuriedOpensNothing)
+TEST_P(GraveWindows, TooManyBuriedOpensNothing)
 {
     TFAddHroboveMiesto window(*dm);
     window.setHroboveMiestoID("10", false);
@@ -205,7 +205,7 @@ TEST_P(Windows, TooManyBuriedOpensNothing)
 }
 
 // Ticking the switch and choosing another type reports the change; the next opening starts without it.
-TEST_P(Windows, ContractPlaceGraveTypeSwitch)
+TEST_P(GraveWindows, ContractPlaceGraveTypeSwitch)
 {
     CWorkingTable places = CControlFields::CreateAdsTableHroboveMiesta(
         dm->getAdsConnection(), CGlobalVar::getTemporaryTableNameHrobMiestoInZmluva());
@@ -241,7 +241,7 @@ TEST_P(Windows, ContractPlaceGraveTypeSwitch)
 }
 
 // Cancel in the close question keeps the window and its reservations; No then closes and removes them.
-TEST_P(Windows, CancelKeepsTheReservedIdsWhileTheWindowStaysOpen)
+TEST_P(GraveWindows, CancelKeepsTheReservedIdsWhileTheWindowStaysOpen)
 {
     CWorkingTable dead =
         CControlFields::CreateAdsTableZosnuly(dm->getAdsConnection(), CGlobalVar::getTemporaryTableNameZosnulyInZmluva());
@@ -265,7 +265,48 @@ TEST_P(Windows, CancelKeepsTheReservedIdsWhileTheWindowStaysOpen)
     dead = CWorkingTable();
 }
 
-TEST_P(Windows, PickerAndRegisterWindows)
+// Deleting the only deceased opened from the deceased list deletes the row and closes the window.
+TEST_P(GraveWindows, DeletingTheOnlyDeceasedClosesTheWindow)
+{
+    TFZosnuly window(*dm);
+    window.setHroboveMiestoID("10", 1);
+    window.setZosnID("101");
+    EXPECT_EQ(window.form()->field("Meno")->text(), QStringLiteral("Ján"));
+    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::Yes)->click(); });
+    window.vymazatButton()->click();
+    EXPECT_TRUE(row("Zosnuly", 101).isEmpty());
+    EXPECT_FALSE(row("Zosnuly", 100).isEmpty());
+    EXPECT_EQ(window.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+}
+
+// Abort keeps a new contract place's reservation while the window stays open; No then removes it.
+TEST_P(GraveWindows, AbortKeepsTheNewContractPlace)
+{
+    CWorkingTable places = CControlFields::CreateAdsTableHroboveMiesta(
+        dm->getAdsConnection(), CGlobalVar::getTemporaryTableNameHrobMiestoInZmluva());
+    CWorkingTable dead =
+        CControlFields::CreateAdsTableZosnuly(dm->getAdsConnection(), CGlobalVar::getTemporaryTableNameZosnulyInZmluva());
+    const qint64 id = dm->allocateId("HroboveMiesta", true);
+    CControlFields::setAdsTableHroboveMiestaEmthyRow(QString::number(id), "1", places);
+    {
+        TFHroboveMiesta window(*dm, places, dead);
+        window.openDB(QString::number(id), true);
+        EXPECT_TRUE(window.form()->updateSadzba()->isHidden());
+        EXPECT_TRUE(window.form()->typ()->isEnabled());
+        answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::Abort)->click(); });
+        window.koniecButton()->click();
+        EXPECT_FALSE(row("HroboveMiesta", id).isEmpty());
+        answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+        window.koniecButton()->click();
+    }
+    EXPECT_FALSE(TFHroboveMiesta::getUlozil());
+    EXPECT_TRUE(row("HroboveMiesta", id).isEmpty());
+    places = CWorkingTable();
+    dead = CWorkingTable();
+}
+
+TEST_P(GraveWindows, PickerAndRegisterWindows)
 {
     place(11, "B", "2", 1);
     TFHroboveMiestaAll picker(*dm);
@@ -290,6 +331,6 @@ TEST_P(Windows, PickerAndRegisterWindows)
     EXPECT_TRUE(TFImportZomrely::getGpriezvisko().isEmpty());
 }
 
-KOLVARY_BOTH_ENGINES(Windows);
+KOLVARY_BOTH_ENGINES(GraveWindows);
 
 } // namespace
