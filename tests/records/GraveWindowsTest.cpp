@@ -10,6 +10,8 @@
 #include "TFHroboveMiesta.h"
 #include "TFHroboveMiestaAll.h"
 #include "TFImportZomrely.h"
+#include "TFListBy.h"
+#include "TFMemo.h"
 #include "TFZosnuly.h"
 #include "TFZosnulyTemp.h"
 
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -167,6 +170,25 @@ TEST_P(GraveWindows, ANewGravePlaceClosedWithNoLeavesNoRow)
     EXPECT_TRUE(row("HroboveMiesta", id).isEmpty());
     EXPECT_TRUE(dm->lockTableList().isEmpty());
     EXPECT_EQ(TFAddHroboveMiesto::getHrmID(), -1);
+}
+
+// The note is edited in the note window; the field then shows "***" and the place is in edit.
+TEST_P(GraveWindows, TheNoteIsEditedInTheNoteWindow)
+{
+    TFAddHroboveMiesto window(*dm);
+    window.setHroboveMiestoID("10", false);
+    window.openDB();
+    EXPECT_FALSE(window.editor().isEditing());
+    answerNextModal<TFMemo>([](TFMemo *w) {
+        w->Memo1->setPlainText(QStringLiteral("Pri bráne"));
+        w->BitBtn_Ulozit->click();
+    });
+    emit window.form()->noteRequested();
+    EXPECT_EQ(window.form()->note(), QStringLiteral("Pri bráne"));
+    EXPECT_EQ(window.form()->poznamka()->text(), QStringLiteral("***"));
+    EXPECT_TRUE(window.editor().isEditing());
+    window.save();
+    EXPECT_EQ(row("HroboveMiesta", 10).value("Poznamka").toString(), QStringLiteral("Pri bráne"));
 }
 
 // A place saved through the window: message 1 at a taken position, then saved at a free one.
@@ -324,6 +346,9 @@ TEST_P(GraveWindows, PickerAndRegisterWindows)
     reg.pick();
     EXPECT_TRUE(TFImportZomrely::getVybral());
     EXPECT_EQ(TFImportZomrely::getGmiestoUmrtia(), QStringLiteral("Trnava"));
+    answerNextModal<TFListBy>([](TFListBy *w) { w->Button[1]->click(); });
+    reg.chooseOrder();
+    EXPECT_EQ(TFImportZomrely::searchMode(), CRegisterPick::Order::ByBirthNumber);
     TFImportZomrely again(*dm);
     again.openDB();
     again.reject();

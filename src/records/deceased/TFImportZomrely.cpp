@@ -1,6 +1,7 @@
 #include "TFImportZomrely.h"
 
 #include "TFErrorMsg.h"
+#include "TFListBy.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,9 +26,7 @@ TFImportZomrely::TFImportZomrely(TDMDefault &dm, QWidget *parent) : QDialog(pare
     setWindowTitle(QStringLiteral("Import Zomrely"));
     auto *menu = new QMenuBar(this);
     menu->addAction(QStringLiteral("Hladať"), this, &TFImportZomrely::showSearch);
-    QMenu *sort = menu->addMenu(QStringLiteral("Triediť"));
-    sort->addAction(QStringLiteral("Priezvisko"), this, [this] { sortBy(CRegisterPick::Order::BySurname); });
-    sort->addAction(QStringLiteral("Rodné číslo"), this, [this] { sortBy(CRegisterPick::Order::ByBirthNumber); });
+    menu->addAction(QStringLiteral("Triediť"), this, &TFImportZomrely::chooseOrder);
 
     auto *group = new QGroupBox(QStringLiteral("Údaje"), this);
     auto *grid = new QGridLayout(group);
@@ -123,6 +122,20 @@ void TFImportZomrely::sortBy(CRegisterPick::Order order)
 {
     s_mode = order;
     openDB();
+}
+
+void TFImportZomrely::chooseOrder()
+{
+    {
+        TFListBy chooser(this);
+        chooser.setButtonCaptions(QStringLiteral("Priezvisko"), QStringLiteral("Rodné číslo"));
+        chooser.exec();
+    }
+    // Choosing nothing changes nothing.
+    if (TFListBy::getSelectedButton() == 1)
+        sortBy(CRegisterPick::Order::BySurname);
+    else if (TFListBy::getSelectedButton() == 2)
+        sortBy(CRegisterPick::Order::ByBirthNumber);
 }
 
 void TFImportZomrely::showSearch()

@@ -43,6 +43,8 @@ public:
     const CRegisterPick &list() const { return m_list; }
     QLineEdit *searchField() const { return m_search; }
     void sortBy(CRegisterPick::Order order);
+    // "Triediť": the sort chooser offers the surname and the birth number.
+    void chooseOrder();
     void showSearch();
     void pick();
 

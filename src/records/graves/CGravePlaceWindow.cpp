@@ -8,6 +8,7 @@
 #include "CQuestionDialog.h"
 #include "CUsersConsolWindowText.h"
 #include "TFErrorMsg.h"
+#include "TFMemo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -266,9 +266,14 @@ void CGravePlaceWindow::askDeceased()
 
 void CGravePlaceWindow::editNote()
 {
-    bool ok = false;
-    const QString text = QInputDialog::getMultiLineText(this, QStringLiteral("Poznámka"), QString(), m_form->note(), &ok);
-    if (ok && text != m_form->note()) {
+    {
+        TFMemo memo(this);
+        memo.setMemo(m_form->note());
+        memo.exec();
+    }
+    const QString text = TFMemo::getMemo();
+    if (text != m_form->note()) {
+        // The note column holds 250 characters.
         m_form->setNote(text.left(250));
         m_session->setEditing(true);
     }
