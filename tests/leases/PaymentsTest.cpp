@@ -2,7 +2,10 @@
 #include "CPaymentFromList.h"
 #include "CPaymentsOfPeriod.h"
 #include "LeasesDbTest.h"
+#include "ModalAnswer.h"
+#include "TFErrorMsg.h"
 #include "TFPlatobneUdaje.h"
+#include "TFPlatobneUdajeFromDBGridKolvary.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -177,6 +180,44 @@ TEST_P(Payments, WindowReadsAmountsInTheCurrencyOfTheDate)
     ASSERT_TRUE(w.CheckFillComponents(u"DBEdit_VariabilSymbol"_s));
     EXPECT_EQ(w.field(u"VariabilSymbol"_s)->text(), u"0000000123"_s);
     w.payments()->close(false);
+}
+
+// A payment of an earlier period of its contract is shown, not edited: only its amount and country stay open.
+TEST_P(Payments, PaymentOfAnEarlierPeriodOpensReadOnly)
+{
+    exec(u"INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd) VALUES (1, '1/2010', 8, ?)"_s, {QDate(2010, 1, 1)});
+    exec(u"INSERT INTO Lehota (ID, ZmluvaID) VALUES (7, 1), (8, 1)"_s);
+    exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, DatumPlatby) VALUES (10, 7, 10, ?)"_s, {QDate(2010, 1, 1)});
+    TFPlatobneUdajeFromDBGridKolvary w(*dm);
+    w.setZmlCisloZmlOd(u"1/2010"_s, u"01.01.2010"_s, QString());
+    w.setLehotaID(u"7"_s);
+    w.setPlatUdajeID(u"10"_s);
+    EXPECT_TRUE(w.isReadOnlyPeriod());
+    w.show();
+    EXPECT_FALSE(w.field(u"RodCislo1"_s)->isEnabled());
+    EXPECT_FALSE(w.field(u"DatumPlatby"_s)->isEnabled());
+    EXPECT_TRUE(w.field(u"PlatbaEur"_s)->isEnabled());
+    EXPECT_EQ(w.field(u"PlatbaEur"_s)->text(), u"10.00"_s);
+    EXPECT_TRUE(w.countryBox()->isEnabled());
+    w.hide();
+}
+
+// Another user holds the period: the payment is not opened, message 53 names the period.
+TEST_P(Payments, PaymentListEditWaitsForThePeriodLock)
+{
+    exec(u"INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd) VALUES (1, '1/2010', 7, ?)"_s, {QDate(2010, 1, 1)});
+    exec(u"INSERT INTO Lehota (ID, ZmluvaID, UhradaEur) VALUES (7, 1, 99)"_s);
+    auto other = connect();
+    ASSERT_TRUE(other->lockRecords(7, u"Lehota"_s));
+    QString shown;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *e) {
+        shown = e->labelText();
+        e->close();
+    });
+    TFPlatobneUdajeFromDBGridKolvary::editFromList(*dm, 7, 1, nullptr);
+    EXPECT_TRUE(shown.startsWith(u"Lehota-7-"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"53"_s));
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(), 99.0);
 }
 
 KOLVARY_BOTH_ENGINES(Payments);
