@@ -106,3 +106,33 @@ TEST(CommandLineProgram, SetupSaysWhatItRepaired)
     EXPECT_TRUE(r.out.contains(QStringLiteral("odložená ako ") + users + QStringLiteral(".poskodena-"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Vytvorené: Database/DBUsers/DBUsers.add"))) << r.out.toStdString();
 }
+
+// A message file without a numbered line stops the program before its window, naming the file.
+TEST(CommandLineProgram, GarbledMessageFileStopsTheProgramNamingTheFile)
+{
+    QTemporaryDir home;
+    const QStringList password{QStringLiteral("KOLVARY_ADMIN_PASSWORD=heslo-z-instalacie")};
+    ASSERT_EQ(runWithoutDisplay(home.path(), {QStringLiteral("--setup")}, 60000, password).exitCode, 0);
+    const QString csv = home.filePath(QStringLiteral("CSV/ErroTextRiesenie.csv"));
+    ASSERT_TRUE(DamagedFiles::writeAll(csv, DamagedFiles::noise(5000)));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KOLVARY_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program);
+    // The text is printed before the error window opens; the window waits for its OK.
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains("ErroTextRiesenie.csv") && t.elapsed() < 20000 && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        err += p.readAllStandardError();
+    }
+    p.kill();
+    p.waitForFinished();
+    err += p.readAllStandardError();
+    EXPECT_TRUE(QString::fromUtf8(err).contains(csv)) << err.toStdString();
+    EXPECT_TRUE(DamagedFiles::readAll(home.filePath(QStringLiteral("ErrorLogFile.log"))).contains("CErrorText.readErrorTextExcel"));
+    EXPECT_EQ(DamagedFiles::readAll(csv), DamagedFiles::noise(5000));
+}
