@@ -150,6 +150,15 @@ void fnOrderByAscii(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultText(ctx, CDbFunctions::orderByAscii(a.text(0)));
 }
 
+void fnSkFold(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Args a{ctx, argv};
+    if (a.isNull(0))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, CDbFunctions::slovakSortKey(a.text(0)));
+}
+
 void fnGetMeno(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const Args a{ctx, argv};
@@ -218,6 +227,32 @@ void fnFloatToChar(sqlite3_context *ctx, int, sqlite3_value **argv)
 double CDbFunctions::toCents(double value)
 {
     return CMoneyRules::toCents(value);
+}
+
+QString CDbFunctions::slovakSortKey(const QString &text)
+{
+    // Letters of their own sort after their base letter; the other accented letters are the base letter.
+    static const QString own = QStringLiteral("äÄčČôÔřŘšŠžŽ");
+    static const QString ownBase = QStringLiteral("aaccoorrsszz");
+    static const QString plain = QStringLiteral("áÁéÉíÍóÓúÚýÝĺĹľĽŕŔňŇťŤďĎöÖüÜěĚůŮ");
+    static const QString plainBase = QStringLiteral("aaeeiioouuyyllllrrnnttddoouueeuu");
+    const QChar del(0x7f);
+    QString key;
+    key.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            key += c.toLower();
+        } else if (const qsizetype i = own.indexOf(c); i >= 0) {
+            key += ownBase.at(i);
+            key += del;
+        } else if (const qsizetype j = plain.indexOf(c); j >= 0) {
+            key += plainBase.at(j);
+        } else {
+            key += c.toLower();
+        }
+    }
+    key.replace(QLatin1String("ch"), QString(QLatin1Char('h')) + del);
+    return key;
 }
 
 QString CDbFunctions::orderByAscii(const QString &text)
@@ -333,6 +368,7 @@ void CDbFunctions::registerOn(QSqlDatabase &db)
         {"dlh2", 4, fnDlh2},                   {"dlh", 7, fnDlh},
         {"PredpisVEUR", 2, fnPredpisVEur},     {"FloatToChar", 3, fnFloatToChar},
         {"GetMeno", 1, fnGetMeno},             {"GetPriezvisko", 1, fnGetPriezvisko},
+        {"SkFold", 1, fnSkFold},
     };
     for (const Def &d : defs) {
         const int rc = sqlite3_create_function_v2(handle, d.name, d.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

@@ -24,6 +24,11 @@ public:
     // Natural sort key: each run of digits becomes its length and its digits without leading zeros
     // ("2" -> "12", "10" -> "210"), so "2" < "10" < "A"; other characters stay as they are.
     static QString orderByAscii(const QString &text);
+    // Slovak sort key, compared byte by byte: case and the accents that do not make a letter of their
+    // own are dropped (á = a, ľ = l), while ä, č, ch, ô, ř, š, ž sort after their base letter as the
+    // Slovak alphabet has them (written as the base letter followed by DEL, "ch" as "h" + DEL).
+    // CSqlDialect::slovakSortKey gives the same key in SQL; SQLite calls this one as SkFold.
+    static QString slovakSortKey(const QString &text);
     static QString getMeno(const QString &fullName);
     static QString getPriezvisko(const QString &fullName);
     // Fee of a lease period: the rate sum once for a one-off fee (flag exactly "True"), else the rate

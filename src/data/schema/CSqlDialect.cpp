@@ -111,3 +111,28 @@ QString CSqlDialect::nowDateSql() const
 {
     return isPostgres() ? QStringLiteral("clock_timestamp()::date") : QStringLiteral("date('now','localtime')");
 }
+
+QString CSqlDialect::slovakSortKey(const QString &expr) const
+{
+    if (!isPostgres())
+        return QStringLiteral("SkFold(%1)").arg(expr);
+    // The same key from built-in functions only, so it may stand in an index; upper-case letters are
+    // mapped before lower() so that the key does not depend on the database's character type.
+    static const char *const own[][2] = {{"ä", "a"}, {"Ä", "a"}, {"č", "c"}, {"Č", "c"}, {"ô", "o"}, {"Ô", "o"},
+                                         {"ř", "r"}, {"Ř", "r"}, {"š", "s"}, {"Š", "s"}, {"ž", "z"}, {"Ž", "z"}};
+    QString s = expr;
+    for (const auto &p : own)
+        s = QStringLiteral("replace(%1, '%2', '%3' || chr(127))").arg(s, QString::fromUtf8(p[0]), QLatin1String(p[1]));
+    s = QStringLiteral("translate(%1, '%2', '%3')")
+            .arg(s, QStringLiteral("áÁéÉíÍóÓúÚýÝĺĹľĽŕŔňŇťŤďĎöÖüÜěĚůŮ"), QStringLiteral("aaeeiioouuyyllllrrnnttddoouueeuu"));
+    return QStringLiteral("(replace(lower(%1), 'ch', 'h' || chr(127)) COLLATE \"C\")").arg(s);
+}
+
+QString CSqlDialect::ascendingKey(const QString &expr, bool inIndex) const
+{
+    // SQLite puts NULL first in ascending order and takes no NULLS clause in an index.
+    if (!isPostgres())
+        return expr;
+    return inIndex ? expr + QStringLiteral(" NULLS FIRST") : expr + QStringLiteral(" ASC NULLS FIRST");
+}
+

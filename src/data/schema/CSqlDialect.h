@@ -35,6 +35,12 @@ public:
     QString nowTimestampSql() const;
     QString nowDateSql() const;
 
+    // The Slovak sort key of a text expression (CDbFunctions::slovakSortKey), compared byte by byte;
+    // NULL stays NULL. Usable in an index of a working table.
+    QString slovakSortKey(const QString &expr) const;
+    // An ascending key of an index or an ORDER BY, with NULL before every value on both engines.
+    QString ascendingKey(const QString &expr, bool inIndex) const;
+
     // Statements run on every new connection (SQLite: WAL journal, busy timeout, foreign keys off).
     QStringList connectionSetup() const;
     // Starts a transaction that writes: SQLite takes the write lock at once, so a script never fails

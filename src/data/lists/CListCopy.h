@@ -1,0 +1,103 @@
+#pragma once
+
+#include "CListDefinition.h"
+#include "CSqlDialect.h"
+#include "CWorkingTable.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+
+// One list of the main window held as a connection-private working copy (a TEMP table), kept
+// current by polling the database's change stamps, and read in ordered blocks: the rows never
+// pass through the program all at once. Sorting and searching run as SQL on the copy's indexes.
+//
+// Synchronisation: the list's stamp tables are taken in their order, each first for its delete
+// stamp (newer: the whole copy is built again) and then for its change stamp (newer: the rows
+// changed at or after the last seen stamp are merged by ID). One pair of last seen stamps serves
+// all the list's tables. A change stamp equal to the last seen one is fetched once more when the
+// previous poll ran in that same second of the database clock, so a change made in the same second
+// as a poll is not lost; otherwise an equal stamp costs one short query.
+// Merging replaces every copy row of a received ID, so a contract's rows (one per grave place)
+// are renewed together.
+//
+// Used only by the thread that owns the connection. Failures raise CKolvaryException with the
+// list's trail (the poll's or the build's).
+class CListCopy {
+public:
+    enum class Poll { Unchanged, Merged, Rebuilt };
+    static constexpr int kSettleSeconds = 0;
+
+    CListCopy(QSqlDatabase db, ListKind kind);
+
+    const ListDefinition &definition() const { return *m_def; }
+    ListKind kind() const { return m_def->kind; }
+    QSqlDatabase database() const { return m_db; }
+    bool isBuilt() const { return m_table.isValid(); }
+    const CWorkingTable &table() const { return m_table; }
+
+    // Builds the copy anew from the database, keeping the current order. The stamps of the list's
+    // own (first) table are read first, so nothing written during the build is missed.
+    void build();
+    // One polling step.
+    Poll poll();
+
+    QDateTime lastChange() const { return m_lastChange; }
+    QDateTime lastDelete() const { return m_lastDelete; }
+    // Sets the last seen change stamp back (manual refresh, data update): the next poll fetches
+    // everything changed since then, provided a change stamp is later.
+    void setLastChange(const QDateTime &stamp) { m_lastChange = stamp; }
+
+    // Orders the list by one of its sorts; false (nothing changes) for a code the list lacks.
+    bool sortBy(int code);
+    const ListSort &order() const { return *m_order; }
+
+    // The copy's fields in column order (without the hidden row key).
+    QStringList fieldNames() const;
+    int columnOf(const QString &field) const;
+    int rowCount();
+    // Rows first .. first + count - 1 of the current order, each with the values of fieldNames().
+    QList<QVariantList> rows(int first, int count);
+    // Position in the current order of the first row with this ID; -1 when there is none.
+    int positionOfId(const QVariant &id);
+    // Position of the first row, in the current order, whose field of the search column begins with
+    // text (case and plain accents ignored; digits, numbers and dates as their search test reads
+    // them); -1 when the text fails the column's test or no row matches.
+    int locate(int searchColumnType, const QString &text);
+    // Position of the first row at that grave position (section and row compared as beginnings,
+    // without regard to case); -1 when the numbers are not whole numbers or no row matches.
+    int locateByPlace(const QString &cintorinCislo, const QString &hrobSekcia, const QString &hrobRad,
+                      const QString &hrobCislo);
+    // Moves with every change of the rows or of the order: readers of blocks drop theirs.
+    quint64 revision() const { return m_revision; }
+
+    // The database clock and the stamps of the given tables, read in one statement.
+    struct Stamps {
+        QDateTime clock;
+        QHash<QString, QDateTime> change, deleted; // a missing row is absent, an empty stamp invalid
+    };
+    static Stamps readStamps(QSqlDatabase db, const QStringList &tables);
+
+private:
+    void buildCopy();
+    void merge(const QDateTime &since);
+    void ensureOrderIndex();
+    QString keyExpr(const ListSortKey &key) const;
+    QString orderBy() const;
+    // The position of the first row matching condition (with its values) in the current order.
+    int firstMatch(const QString &condition, const QVariantList &values);
+    void touched() { ++m_revision; m_count = -1; }
+
+    QSqlDatabase m_db;
+    CSqlDialect m_dialect;
+    const ListDefinition *m_def;
+    const ListSort *m_order;
+    CWorkingTable m_table;
+    QDateTime m_lastChange, m_lastDelete, m_lastPollClock;
+    quint64 m_revision = 0;
+    int m_count = -1;
+    QSqlQuery m_block; // the block read of the current order, prepared once per order
+    QString m_blockSql;
+};

@@ -1,0 +1,213 @@
+#include "CListDefinition.h"
+
+#include "CControlFields.h"
+#include "CService.h"
+
+#include <array>
+
+namespace {
+
+ListSortKey k(const char *field, bool slovak = false) { return {QLatin1String(field), slovak}; }
+
+const QList<ListSortKey> &positionKeys()
+{
+    static const QList<ListSortKey> keys{k("CintorinCislo"), k("aHrobSekcia"), k("aHrobRad"), k("HrobCislo")};
+    return keys;
+}
+
+ListSearch s(int code, const char *field, const char *title, SearchTest test = SearchTest::Text)
+{
+    return {code, QLatin1String(field), QString::fromUtf8(title), test};
+}
+
+QList<QPair<QString, QString>> titles(std::initializer_list<std::pair<const char *, const char *>> list)
+{
+    QList<QPair<QString, QString>> out;
+    for (const auto &[f, t] : list)
+        out.append({QLatin1String(f), QString::fromUtf8(t)});
+    return out;
+}
+
+// Places and deceased are listed when the place is free or its contract has no end date.
+const char *const kListedPlace = "(hm.ZmluvaID IS NULL OR hm.ZmluvaID = 0 OR (zm.ID IS NOT NULL AND zm.ZmlDo IS NULL))";
+
+std::array<ListDefinition, kListCount> build()
+{
+    using T = SearchTest;
+    std::array<ListDefinition, kListCount> d{};
+
+    ListDefinition &zml = d[int(ListKind::Zmluva)];
+    zml.kind = ListKind::Zmluva;
+    zml.copyName = QStringLiteral("tmp_TTempViewDataZmluva");
+    zml.create = CControlFields::CreateAdsTableZmluvaEV;
+    zml.fill = CControlFields::setAdsTableZmluvaEV;
+    zml.source = QStringLiteral("SELECT zml.* FROM tbDataZmluva zml");
+    // Every row of each contract that changed: one row per grave place replaces the old ones.
+    zml.changedSince = zml.source + QStringLiteral(" WHERE zml.ID IN (SELECT ID FROM tbDataZmluva WHERE ModifyDate >= ?)");
+    zml.stampTables = {QStringLiteral("tbDataZmluva")};
+    zml.visible = titles({{"Cislo", "Čislo zmluvy"}, {"ZmlOd", "Zmluva od"}, {"ZmlDo", "Zmluva do"},
+                          {"MenoPriezvisko", "Meno nájomníka"}});
+    zml.sorts = {{3, {k("aCislo")}, 1},          {4, {k("ZmlOd")}, 2},           {5, {k("ZmlDo")}, 3},
+                 {6, {k("CintorinCislo")}, 4},   {7, {k("HrobSekcia", true)}, 5}, {8, {k("HrobRad", true)}, 6},
+                 {9, {k("HrobCislo")}, 7},       {10, {k("MenoPriezvisko", true)}, 8}};
+    zml.defaultSort = 3;
+    zml.searches = {s(1, "Cislo", "Čislo zmluvy"),          s(2, "ZmlOd", "Zmluva od", T::Date),
+                    s(3, "ZmlDo", "Zmluva do", T::Date),    s(4, "CintorinCislo", "Cintorín čislo", T::Digits),
+                    s(5, "HrobSekcia", "Hrob sekcia", T::Digits), s(6, "HrobRad", "Hrob rad", T::Digits),
+                    s(7, "HrobCislo", "Hrob čislo", T::Digits),   s(8, "MenoPriezvisko", "Meno nájomníka")};
+    zml.pollTrail = QStringLiteral(" - TDBServer.setZmluvaEVDatasToAdsTableZmluva2>> ");
+    zml.buildTrail = QStringLiteral(" - TDBServer.createAdsTableZmluva2>> ");
+
+    ListDefinition &hm = d[int(ListKind::HrobMiesta)];
+    hm.kind = ListKind::HrobMiesta;
+    hm.copyName = QStringLiteral("tmp_TempViewDataHroboveMiesta");
+    hm.create = CControlFields::CreateAdsTableHrobMiestaEV;
+    hm.fill = CControlFields::setAdsTableHrobMiestaEV;
+    hm.source = QStringLiteral("SELECT hm.ID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, hm.HrobCislo, zm.Cislo, "
+                               "hm.ZmluvaID, hm.ModifyDate FROM HroboveMiesta hm LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID "
+                               "WHERE ") + QLatin1String(kListedPlace);
+    hm.changedSince = hm.source + QStringLiteral(" AND (hm.ModifyDate >= ? OR zm.ModifyDate >= ?)");
+    hm.stampTables = {QStringLiteral("HroboveMiesta"), QStringLiteral("tbDataZmluva")};
+    hm.visible = titles({{"CintorinCislo", "Cintorín čislo"}, {"HrobSekcia", "Hrob sekcia"}, {"HrobRad", "Hrob rad"},
+                         {"HrobCislo", "Hrob čislo"}, {"Cislo", "Zmluva číslo"}});
+    hm.sorts = {{-1, positionKeys(), -1},   {1, {k("CintorinCislo")}, 1}, {2, {k("aHrobSekcia")}, 2},
+                {3, {k("aHrobRad")}, 3},    {4, {k("HrobCislo")}, 4},     {5, {k("aCislo")}, 5}};
+    hm.defaultSort = -1;
+    hm.searches = {s(1, "CintorinCislo", "Cintorín čislo", T::Digits), s(2, "HrobSekcia", "Hrob sekcia"),
+                   s(3, "HrobRad", "Hrob rad"), s(4, "HrobCislo", "Hrob čislo", T::Digits),
+                   s(5, "Cislo", "Zmluva číslo", T::Digits)};
+    hm.pollTrail = QStringLiteral(" - TDBServer.setHrobMiestaEVDatasToAdsTableZmluva>> ");
+    hm.buildTrail = QStringLiteral(" - TDBServer.createAdsTableHrobMiesta2>> ");
+
+    ListDefinition &zs = d[int(ListKind::Zosnuly)];
+    zs.kind = ListKind::Zosnuly;
+    zs.copyName = QStringLiteral("tmp_TempViewDataZosnuly");
+    zs.create = CControlFields::CreateAdsTableZosnulyEV;
+    zs.fill = CControlFields::setAdsTableZosnulyEV;
+    zs.source = QStringLiteral("SELECT zs.ID, zs.HroboveMiestoID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, "
+                               "hm.HrobCislo, zs.Meno, zs.Priezvisko, zs.ModifyDate FROM Zosnuly zs "
+                               "JOIN HroboveMiesta hm ON hm.ID = zs.HroboveMiestoID "
+                               "LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID WHERE ") + QLatin1String(kListedPlace);
+    zs.changedSince = zs.source + QStringLiteral(" AND (zs.ModifyDate >= ? OR hm.ModifyDate >= ? OR zm.ModifyDate >= ?)");
+    zs.stampTables = {QStringLiteral("Zosnuly"), QStringLiteral("HroboveMiesta"), QStringLiteral("tbDataZmluva")};
+    zs.visible = titles({{"CintorinCislo", "Cintorín čislo"}, {"HrobSekcia", "Hrob sekcia"}, {"HrobRad", "Hrob rad"},
+                         {"HrobCislo", "Hrob čislo"}, {"Meno", "Meno"}, {"Priezvisko", "Priezvisko"}});
+    zs.sorts = {{-1, positionKeys(), 1},     {2, {k("CintorinCislo")}, 1},  {3, {k("aHrobSekcia")}, 2},
+                {4, {k("aHrobRad")}, 3},     {5, {k("HrobCislo")}, 4},      {6, {k("Meno", true)}, 5},
+                {7, {k("Priezvisko", true)}, 6}};
+    zs.defaultSort = 2;
+    zs.searches = {s(1, "CintorinCislo", "Cintorín čislo", T::Digits), s(2, "HrobSekcia", "Hrob sekcia"),
+                   s(3, "HrobRad", "Hrob rad"), s(4, "HrobCislo", "Hrob čislo", T::Digits), s(5, "Meno", "Meno"),
+                   s(6, "Priezvisko", "Priezvisko")};
+    zs.pollTrail = QStringLiteral(" - TFKolvary.setZosnulyEVDatasToAdsTableZosnuly2>> ");
+    zs.buildTrail = QStringLiteral(" - TDBServer.createAdsTableZosnuly2>> ");
+
+    ListDefinition &pu = d[int(ListKind::PlatobneUdaje)];
+    pu.kind = ListKind::PlatobneUdaje;
+    pu.copyName = QStringLiteral("tmp_TempViewDataPlatobneUdaje");
+    pu.create = CControlFields::CreateAdsTablePlatobneUdajeEV;
+    pu.fill = CControlFields::setAdsTablePlatobneUdajeEV;
+    pu.source = QStringLiteral("SELECT pu.ID, pu.LehotaID, zml.Cislo, zml.ZmlOd, zml.ZmlDo, pu.PlatbaEur, pu.PlatbaSkk, "
+                               "lh.Predpis, lh.PrenajateOd, lh.PrenajateDo, pu.ModifyDate FROM PlatobneUdaje pu "
+                               "JOIN Lehota lh ON lh.ID = pu.LehotaID JOIN Zmluva zml ON zml.ID = lh.ZmluvaID");
+    // Payments of ended contracts are built but no longer refreshed; a changed period is fetched too.
+    pu.changedSince = pu.source + QStringLiteral(" WHERE zml.ZmlDo IS NULL AND (pu.ModifyDate >= ? OR "
+                                                 "zml.ModifyDate >= ? OR lh.ModifyDate >= ?)");
+    pu.stampTables = {QStringLiteral("PlatobneUdaje"), QStringLiteral("tbDataZmluva"), QStringLiteral("Lehota")};
+    pu.visible = titles({{"Cislo", "Zmluva Cislo"}, {"ZmlOd", "Zmluva od"}, {"ZmlDo", "Zmluva do"},
+                         {"PlatbaEur", "Plat[EUR]"}, {"PlatbaSkk", "Plat[SKK]"}, {"Predpis", "Predpis"},
+                         {"PrenajateOd", "Prenajate Od"}, {"PrenajateDo", "Prenajate Do"}});
+    pu.sorts = {{2, {k("aCislo")}, 2},     {3, {k("ZmlOd")}, 3},       {4, {k("ZmlDo")}, 4},
+                {5, {k("PlatbaEur")}, 5},  {6, {k("PlatbaSkk")}, 6},   {7, {k("Predpis")}, 7},
+                {8, {k("PrenajateOd")}, 8}, {9, {k("PrenajateDo")}, 9}};
+    pu.defaultSort = 2;
+    pu.searches = {s(1, "LehotaID", "LehotaID", T::Digits), s(2, "Cislo", "Zmluva Cislo", T::Digits),
+                   s(3, "ZmlOd", "Zmluva od", T::Date),     s(4, "ZmlDo", "Zmluva do", T::Date),
+                   s(5, "PlatbaEur", "Plat[EUR]", T::Number), s(6, "PlatbaSkk", "Plat[SKK]", T::Number),
+                   s(7, "Predpis", "Predpis", T::Number),   s(8, "PrenajateOd", "Prenajate Od", T::Date),
+                   s(9, "PrenajateDo", "Prenajate Do", T::Date)};
+    pu.pollTrail = QStringLiteral(" - TDBServer.setPlatobneUdajeEVDatasToAdsTableadsTablePlatobneUdaje2>> ");
+    pu.buildTrail = QStringLiteral(" - TDBServer.createAdsTableadsTablePlatobneUdaje2>> ");
+
+    ListDefinition &nj = d[int(ListKind::Najomnik)];
+    nj.kind = ListKind::Najomnik;
+    nj.copyName = QStringLiteral("tmp_TempViewDataNajomnik");
+    nj.create = CControlFields::CreateAdsTableNajomnikEV;
+    nj.fill = CControlFields::setAdsTableNajomnikEV;
+    nj.source = QStringLiteral("SELECT ID, MenoPriezvisko, CisloOP, RodCislo, ICO, DIC_ICDPH, PSC, Obec, Ulica, "
+                               "SupisneCislo, OrientacCislo, ModifyDate FROM ViewDataNajomnik");
+    nj.changedSince = nj.source + QStringLiteral(" WHERE ModifyDate >= ?");
+    nj.stampTables = {QStringLiteral("Najomnik")};
+    nj.visible = titles({{"MenoPriezvisko", "Priezvisko a meno"}, {"CisloOP", "Číslo OP"}, {"RodCislo", "Rodné číslo"},
+                         {"ICO", "IČO"}, {"DIC_ICDPH", "DIČ/IČ DPH"}, {"PSC", "PSČ"}, {"Obec", "Obec/Mesto"},
+                         {"Ulica", "Ulica"}, {"SupisneCislo", "Číslo domu"}, {"OrientacCislo", "Orientačné číslo"}});
+    int code = 0;
+    for (const auto &[field, title] : nj.visible) {
+        ++code;
+        const bool number = field == QLatin1String("SupisneCislo");
+        nj.sorts.append({code, {{field, !number}}, code});
+        nj.searches.append({code, field, title, number ? SearchTest::Digits : SearchTest::Text});
+    }
+    nj.defaultSort = 1;
+    nj.pollTrail = QStringLiteral(" - TFKolvary.setNajomnikEVDatasToAdsTableadsTableNajomnik>> ");
+    nj.buildTrail = QStringLiteral(" - TDBServer.createAdsTableadsTableNajomnik>> ");
+    return d;
+}
+
+} // namespace
+
+const ListDefinition &ListDefinition::of(ListKind kind)
+{
+    static const std::array<ListDefinition, kListCount> all = build();
+    return all[int(kind)];
+}
+
+QString ListDefinition::pageName(ListKind kind)
+{
+    static const char *const names[] = {"Zmluva", "HrobMiesto", "Zosnuly", "PlatobneUdaje", "Najomnik"};
+    return QLatin1String(names[int(kind)]);
+}
+
+const ListSort *ListDefinition::sort(int code) const
+{
+    for (const ListSort &s : sorts) {
+        if (s.code == code)
+            return &s;
+    }
+    return nullptr;
+}
+
+const ListSearch *ListDefinition::search(int searchColumnType) const
+{
+    for (const ListSearch &s : searches) {
+        if (s.searchColumnType == searchColumnType)
+            return &s;
+    }
+    return nullptr;
+}
+
+QString ListDefinition::titleOf(const QString &field) const
+{
+    for (const auto &[f, t] : visible) {
+        if (f.compare(field, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    return {};
+}
+
+SqlStatement ListDefinition::changedSinceStatement(const QDateTime &since) const
+{
+    const QString stamp = since.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return SqlStatement(changedSince, QVariantList(changedSince.count(QLatin1Char('?')), stamp));
+}
+
+bool passesSearchTest(SearchTest test, const QString &text)
+{
+    switch (test) {
+    case SearchTest::Text: return true;
+    case SearchTest::Digits: return CService::IsDigit(text);
+    case SearchTest::Number: return CService::IsFloat(text);
+    case SearchTest::Date: return CService::IsDateFormatEqualsWithSysDateFormat(text);
+    }
+    return false;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CWorkingTable.h"
+#include "SqlStatement.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The five lists of the main window, in page order.
+enum class ListKind { Zmluva, HrobMiesta, Zosnuly, PlatobneUdaje, Najomnik };
+constexpr int kListCount = 5;
+
+// The test a search text must pass before a list is searched by it.
+enum class SearchTest { Text, Digits, Number, Date };
+
+struct ListSortKey {
+    QString field;
+    bool slovak = false; // ordered by the Slovak sort key (case and plain accents ignored)
+};
+
+// One order a list can be sorted by: the number its sort routine takes, the columns, and the
+// search column number that goes with it.
+struct ListSort {
+    int code = 0;
+    QList<ListSortKey> keys;
+    int searchColumnType = 0;
+    bool isPosition() const { return keys.size() > 1; }
+};
+
+// A search column number of a list: the field searched and the test of the typed text.
+struct ListSearch {
+    int searchColumnType = 0;
+    QString field;
+    QString title;
+    SearchTest test = SearchTest::Text;
+};
+
+// What a list shows and where its rows come from: the working copy, its source statement, the
+// stamp tables polled in their order, the visible columns with their titles, the sort orders and
+// the search codes. Pure data; CListCopy does the work.
+struct ListDefinition {
+    ListKind kind;
+    QString copyName;
+    CWorkingTable (*create)(QSqlDatabase, const QString &);
+    void (*fill)(const SqlStatement &, CWorkingTable &);
+    // Every row of the list.
+    QString source;
+    // The rows changed at or after a stamp: the statement's "?" all take the stamp.
+    QString changedSince;
+    QStringList stampTables;
+    QList<QPair<QString, QString>> visible; // field, title, in column order
+    QList<ListSort> sorts;
+    int defaultSort = 0;
+    QList<ListSearch> searches;
+    QString pollTrail;
+    QString buildTrail;
+
+    static const ListDefinition &of(ListKind kind);
+    static QString pageName(ListKind kind);
+    const ListSort *sort(int code) const;
+    const ListSearch *search(int searchColumnType) const;
+    QString titleOf(const QString &field) const; // empty for a hidden column
+    SqlStatement changedSinceStatement(const QDateTime &since) const;
+};
+
+// Whether a typed text passes a search test (the program's date format, "." as decimal point).
+bool passesSearchTest(SearchTest test, const QString &text);

@@ -1,0 +1,223 @@
+#include "CListSynchronizer.h"
+
+#include "CKolvaryException.h"
+
+CListSynchronizer::CListSynchronizer(QObject *parent) : QObject(parent)
+{
+    for (int i = 0; i < kListCount; ++i) {
+        auto *t = new QTimer(this);
+        t->setInterval(1000);
+        const ListKind kind = ListKind(i);
+        connect(t, &QTimer::timeout, this, [this, kind] { tick(kind); });
+        m_entries[i].timer = t;
+    }
+}
+
+CListSynchronizer::~CListSynchronizer() = default;
+
+void CListSynchronizer::setList(ListKind kind, CListCopy *list)
+{
+    m_entries[int(kind)].list = list;
+}
+
+void CListSynchronizer::setInterval(int ms)
+{
+    for (Entry &e : m_entries)
+        e.timer->setInterval(ms);
+}
+
+void CListSynchronizer::startAll()
+{
+    for (Entry &e : m_entries)
+        e.timer->start();
+}
+
+void CListSynchronizer::stopAll()
+{
+    for (Entry &e : m_entries)
+        e.timer->stop();
+}
+
+void CListSynchronizer::setTimerActive(ListKind kind, bool active)
+{
+    QTimer *t = m_entries[int(kind)].timer;
+    if (active)
+        t->start();
+    else
+        t->stop();
+}
+
+void CListSynchronizer::tick(ListKind kind)
+{
+    Entry &e = m_entries[int(kind)];
+    if (m_manual || e.busy)
+        return;
+    // The timer waits while its step runs: an error window's message loop must not re-enter it.
+    const bool active = e.timer->isActive();
+    e.timer->stop();
+    pollNow(kind);
+    if (active)
+        e.timer->start();
+}
+
+bool CListSynchronizer::pollNow(ListKind kind)
+{
+    Entry &e = m_entries[int(kind)];
+    if (!e.list)
+        return true;
+    const bool wasBusy = e.busy;
+    e.busy = true;
+    const bool ok = runPoll(kind);
+    e.busy = wasBusy;
+    return ok;
+}
+
+bool CListSynchronizer::runPoll(ListKind kind)
+{
+    Entry &e = m_entries[int(kind)];
+    try {
+        const CListCopy::Poll r = e.list->poll();
+        e.lastError.clear();
+        if (r != CListCopy::Poll::Unchanged)
+            emit listChanged(kind);
+        return true;
+    } catch (const std::exception &ex) {
+        const QString text = CKolvaryException::messageOf(ex);
+        // Rows applied before the failure stay: the views re-read them.
+        emit listChanged(kind);
+        if (text != e.lastError) {
+            e.lastError = text;
+            if (m_onError)
+                m_onError(kind, text);
+        }
+        return false;
+    }
+}
+
+bool CListSynchronizer::refreshManually(ListKind kind, const QDateTime &programClock)
+{
+    Entry &e = m_entries[int(kind)];
+    if (!m_manual || !e.list || e.busy)
+        return false;
+    const QDateTime clock = programClock.addYears(-1);
+    e.list->setLastChange(QDateTime(clock.date(), QTime(clock.time().hour(), clock.time().minute(), clock.time().second())));
+    return pollNow(kind);
+}
+
+// --- Editor protocol ----------------------------------------------------------------------------------
+
+CListSynchronizer::EditScope CListSynchronizer::beginEdit(ListKind kind, std::initializer_list<ListKind> alsoPause,
+                                                          bool pollFirst)
+{
+    EditScope scope;
+    Entry &e = m_entries[int(kind)];
+    if (e.busy)
+        return scope;
+    e.busy = true;
+    scope.m_sync = this;
+    scope.m_kind = kind;
+    scope.m_timers.append({kind, e.timer->isActive()});
+    for (ListKind other : alsoPause) {
+        if (other != kind)
+            scope.m_timers.append({other, m_entries[int(other)].timer->isActive()});
+    }
+    for (const auto &[k, active] : scope.m_timers)
+        m_entries[int(k)].timer->stop();
+    if (pollFirst && e.list)
+        runPoll(kind);
+    return scope;
+}
+
+void CListSynchronizer::endEdit(EditScope &scope)
+{
+    Entry &e = m_entries[int(scope.m_kind)];
+    e.busy = false;
+    if (e.list)
+        pollNow(scope.m_kind);
+    for (const auto &[k, active] : scope.m_timers)
+        setTimerActive(k, active);
+    scope.m_sync = nullptr;
+}
+
+CListSynchronizer::EditScope::EditScope(EditScope &&other) noexcept
+    : m_sync(std::exchange(other.m_sync, nullptr)), m_kind(other.m_kind), m_timers(std::move(other.m_timers))
+{
+}
+
+CListSynchronizer::EditScope &CListSynchronizer::EditScope::operator=(EditScope &&other) noexcept
+{
+    if (this != &other) {
+        finish();
+        m_sync = std::exchange(other.m_sync, nullptr);
+        m_kind = other.m_kind;
+        m_timers = std::move(other.m_timers);
+    }
+    return *this;
+}
+
+CListSynchronizer::EditScope::~EditScope()
+{
+    finish();
+}
+
+void CListSynchronizer::EditScope::finish()
+{
+    if (m_sync)
+        m_sync->endEdit(*this);
+}
+
+// --- Pausing every list ---------------------------------------------------------------------------------
+
+CListSynchronizer::PauseScope CListSynchronizer::pauseAll(Resume resume)
+{
+    PauseScope scope;
+    for (const Entry &e : m_entries) {
+        if (e.busy)
+            return scope;
+    }
+    scope.m_sync = this;
+    scope.m_resume = resume;
+    for (int i = 0; i < kListCount; ++i) {
+        scope.m_wasActive[i] = m_entries[i].timer->isActive();
+        m_entries[i].busy = true;
+        m_entries[i].timer->stop();
+    }
+    return scope;
+}
+
+void CListSynchronizer::endPause(PauseScope &scope)
+{
+    for (int i = 0; i < kListCount; ++i) {
+        m_entries[i].busy = false;
+        if (scope.m_resume == Resume::StartAll || scope.m_wasActive[i])
+            m_entries[i].timer->start();
+    }
+    scope.m_sync = nullptr;
+}
+
+CListSynchronizer::PauseScope::PauseScope(PauseScope &&other) noexcept
+    : m_sync(std::exchange(other.m_sync, nullptr)), m_resume(other.m_resume), m_wasActive(other.m_wasActive)
+{
+}
+
+CListSynchronizer::PauseScope &CListSynchronizer::PauseScope::operator=(PauseScope &&other) noexcept
+{
+    if (this != &other) {
+        finish();
+        m_sync = std::exchange(other.m_sync, nullptr);
+        m_resume = other.m_resume;
+        m_wasActive = other.m_wasActive;
+    }
+    return *this;
+}
+
+CListSynchronizer::PauseScope::~PauseScope()
+{
+    finish();
+}
+
+void CListSynchronizer::PauseScope::finish()
+{
+    if (m_sync)
+        m_sync->endPause(*this);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "CListCopy.h"
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <initializer_list>
+
+// Keeps the five lists current: one timer per list (1 s) runs its polling step, unless the manual
+// mode is on, in which only a refresh polls. It is also the editor protocol of every list action:
+// while an editor of a list is open, that list is busy and its timer (with any other named timer) is
+// paused, and the list is polled before the editor opens and after it closes.
+//
+//   if (auto edit = sync.beginEdit(ListKind::Zmluva)) {
+//       editor.exec();
+//   } // busy flag cleared, list polled, timers as they were
+//
+// A failing poll is reported through the error handler (the window shows it), once for as long as
+// the same failure repeats: a missing stamp row does not raise a window every second. The next
+// successful poll forgets it. Everything runs on the thread of the lists' connection.
+class CListSynchronizer : public QObject {
+    Q_OBJECT
+public:
+    explicit CListSynchronizer(QObject *parent = nullptr);
+    ~CListSynchronizer() override;
+
+    // The list of a kind (not owned; nullptr leaves the kind out).
+    void setList(ListKind kind, CListCopy *list);
+    CListCopy *list(ListKind kind) const { return m_entries[int(kind)].list; }
+
+    void setManualMode(bool manual) { m_manual = manual; }
+    bool manualMode() const { return m_manual; }
+    // Text of the failure, with the list's trail; called on the lists' thread.
+    void setErrorHandler(std::function<void(ListKind, const QString &)> handler) { m_onError = std::move(handler); }
+    void setInterval(int ms);
+
+    void startAll();
+    void stopAll();
+    bool isTimerActive(ListKind kind) const { return m_entries[int(kind)].timer->isActive(); }
+    void setTimerActive(ListKind kind, bool active);
+    bool isBusy(ListKind kind) const { return m_entries[int(kind)].busy; }
+
+    // A timer tick: nothing in manual mode, else one polling step. Also what the timers call.
+    void tick(ListKind kind);
+    // One polling step now (busy flag held meanwhile); false when it failed (reported).
+    bool pollNow(ListKind kind);
+    // The refresh button: only in manual mode, polls for every change within the year before clock.
+    bool refreshManually(ListKind kind, const QDateTime &programClock);
+
+    class EditScope {
+    public:
+        EditScope() = default;
+        EditScope(EditScope &&other) noexcept;
+        EditScope &operator=(EditScope &&other) noexcept;
+        EditScope(const EditScope &) = delete;
+        EditScope &operator=(const EditScope &) = delete;
+        ~EditScope();
+        // False when the list was busy: the action must do nothing.
+        explicit operator bool() const { return m_sync != nullptr; }
+        // Ends the edit now: clears the busy flag, polls, puts the timers back.
+        void finish();
+
+    private:
+        friend class CListSynchronizer;
+        CListSynchronizer *m_sync = nullptr;
+        ListKind m_kind = ListKind::Zmluva;
+        QList<QPair<ListKind, bool>> m_timers; // timers paused, with their state before
+    };
+    // Starts the editor protocol on a list: refused (false scope) while the list is busy. alsoPause
+    // names other lists whose timers pause too (the grave-place actions pause the deceased list);
+    // pollFirst = false leaves out the poll before the editor.
+    [[nodiscard]] EditScope beginEdit(ListKind kind, std::initializer_list<ListKind> alsoPause = {},
+                                      bool pollFirst = true);
+
+    enum class Resume { AsFound, StartAll };
+    class PauseScope {
+    public:
+        PauseScope() = default;
+        PauseScope(PauseScope &&other) noexcept;
+        PauseScope &operator=(PauseScope &&other) noexcept;
+        PauseScope(const PauseScope &) = delete;
+        PauseScope &operator=(const PauseScope &) = delete;
+        ~PauseScope();
+        explicit operator bool() const { return m_sync != nullptr; }
+        void finish();
+
+    private:
+        friend class CListSynchronizer;
+        CListSynchronizer *m_sync = nullptr;
+        Resume m_resume = Resume::AsFound;
+        std::array<bool, kListCount> m_wasActive{};
+    };
+    // Sets every busy flag and stops every timer (archive, data update, settings); refused (false
+    // scope) while any list is busy. The scope's end clears the flags and starts the timers again,
+    // as they were or all of them.
+    [[nodiscard]] PauseScope pauseAll(Resume resume);
+
+signals:
+    // The rows of a list changed (merged or built again): its views re-read what they show.
+    void listChanged(ListKind kind);
+
+private:
+    struct Entry {
+        CListCopy *list = nullptr;
+        QTimer *timer = nullptr;
+        bool busy = false;
+        QString lastError;
+    };
+    bool runPoll(ListKind kind);
+    void endEdit(EditScope &scope);
+    void endPause(PauseScope &scope);
+
+    std::array<Entry, kListCount> m_entries;
+    bool m_manual = false;
+    std::function<void(ListKind, const QString &)> m_onError;
+};

@@ -1,0 +1,386 @@
+#include "CListCopy.h"
+#include "CListSynchronizer.h"
+#include "OrganisationDbTest.h"
+
+#include <QThread>
+#include <memory>
+
+namespace {
+
+// Two clerks on one organisation database: A holds the five lists, B writes.
+class ListCopies : public OrganisationDbTest {
+public:
+    void SetUp() override
+    {
+        OrganisationDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        runScript({
+            SqlStatement("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'Nováková Jana'), (2, 'Horváth Peter')"),
+            SqlStatement("INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, Predpis, ZmluvaID) VALUES "
+                         "(1, '2020-01-01', '2029-12-31', '2020-01-01', 10, 100, 1), "
+                         "(2, '2020-02-01', '2030-01-31', '2020-02-01', 12, 120, 2)"),
+            SqlStatement("INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES "
+                         "(1, '1/2020', 1, 1, '2020-01-01'), (2, '2/2020', 2, 2, '2020-02-01')"),
+            SqlStatement("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID) VALUES "
+                         "(1, 1, 'A', '1', 1, 1), (2, 1, 'A', '1', 2, 1), (3, 1, 'B', '2', 3, NULL), (4, 2, 'c', '10', 4, 2)"),
+            SqlStatement("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES "
+                         "(1, 'Ján', 'Čierny', 1), (2, 'Eva', 'Cibuľa', 3), (3, 'Juraj', 'Chudý', 4)"),
+            SqlStatement("INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (1, 1, 10), (2, 2, 20)"),
+        });
+        other = testDb->open(QStringLiteral("clerkB"));
+        for (const QString &sql : CSqlDialect::of(other).connectionSetup())
+            SqlStatement(sql).exec(other);
+        // The lists are built in a later second than the town, as at a real start.
+        waitForNextSecond();
+        for (int i = 0; i < kListCount; ++i) {
+            lists[i] = std::make_unique<CListCopy>(db, ListKind(i));
+            lists[i]->build();
+        }
+    }
+
+    void TearDown() override
+    {
+        for (auto &l : lists)
+            l.reset();
+        other = QSqlDatabase();
+        OrganisationDbTest::TearDown();
+    }
+
+    CListCopy &list(ListKind k) { return *lists[int(k)]; }
+    // Polls until a poll finds nothing (the build's own second has passed).
+    void settle(ListKind k)
+    {
+        for (int i = 0; i < 4 && list(k).poll() != CListCopy::Poll::Unchanged; ++i)
+            waitForNextSecond();
+    }
+    // Clerk B writes (each statement commits at once).
+    void write(const QString &sql) { SqlStatement(sql).exec(other); }
+    QDateTime dbClock() { return CListCopy::readStamps(db, {}).clock; }
+    void waitForNextSecond()
+    {
+        const QDateTime start = dbClock();
+        while (dbClock() == start)
+            QThread::msleep(20);
+    }
+    // The rows of a list (its fields by name), in the list's order.
+    QList<QVariantMap> rowsOf(ListKind k)
+    {
+        CListCopy &l = list(k);
+        const QStringList names = l.fieldNames();
+        QList<QVariantMap> out;
+        for (const QVariantList &r : l.rows(0, l.rowCount())) {
+            QVariantMap m;
+            for (int i = 0; i < names.size(); ++i)
+                m.insert(names.at(i), r.at(i));
+            out << m;
+        }
+        return out;
+    }
+    QVariantMap rowWithId(ListKind k, qint64 id)
+    {
+        for (const QVariantMap &r : rowsOf(k)) {
+            if (r.value("ID").toLongLong() == id)
+                return r;
+        }
+        return {};
+    }
+    QStringList column(ListKind k, const char *field)
+    {
+        QStringList out;
+        for (const QVariantMap &r : rowsOf(k))
+            out << r.value(QLatin1String(field)).toString();
+        return out;
+    }
+
+    QSqlDatabase other;
+    std::unique_ptr<CListCopy> lists[kListCount];
+};
+
+} // namespace
+
+TEST_P(ListCopies, BuildShowsTheListedRows)
+{
+    // Contracts: one row per grave place; places and deceased of free places or open contracts.
+    EXPECT_EQ(list(ListKind::Zmluva).rowCount(), 3);
+    EXPECT_EQ(list(ListKind::HrobMiesta).rowCount(), 4);
+    EXPECT_EQ(rowWithId(ListKind::HrobMiesta, 1).value("Cislo").toString(), "1/2020");
+    EXPECT_TRUE(rowWithId(ListKind::HrobMiesta, 3).value("Cislo").toString().isEmpty());
+    EXPECT_EQ(list(ListKind::Zosnuly).rowCount(), 3);
+    EXPECT_EQ(rowWithId(ListKind::PlatobneUdaje, 2).value("Cislo").toString(), "2/2020");
+    EXPECT_EQ(column(ListKind::Najomnik, "MenoPriezvisko"), QStringList({"Horváth Peter", "Nováková Jana"}));
+}
+
+// A change, an insert and a delete by clerk B appear in clerk A's list after one tick.
+TEST_P(ListCopies, OtherClerksChangesAppearAfterOneTick)
+{
+    struct Case {
+        const char *name;
+        ListKind list;
+        const char *sql;
+        CListCopy::Poll expected;
+        std::function<void(ListCopies &)> check;
+    } cases[] = {
+        {"deceased renamed", ListKind::Zosnuly, "UPDATE Zosnuly SET Priezvisko = 'Biely' WHERE ID = 1",
+         CListCopy::Poll::Merged,
+         [](ListCopies &t) { EXPECT_EQ(t.rowWithId(ListKind::Zosnuly, 1).value("Priezvisko").toString(), "Biely"); }},
+        {"deceased added", ListKind::Zosnuly,
+         "INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (9, 'Oto', 'Nový', 3)",
+         CListCopy::Poll::Merged,
+         [](ListCopies &t) {
+             EXPECT_EQ(t.rowWithId(ListKind::Zosnuly, 9).value("HrobSekcia").toString(), "B");
+             EXPECT_EQ(t.list(ListKind::Zosnuly).rowCount(), 4);
+         }},
+        {"deceased deleted", ListKind::Zosnuly, "DELETE FROM Zosnuly WHERE ID = 2", CListCopy::Poll::Rebuilt,
+         [](ListCopies &t) {
+             EXPECT_TRUE(t.rowWithId(ListKind::Zosnuly, 2).isEmpty());
+             EXPECT_EQ(t.list(ListKind::Zosnuly).rowCount(), 3);
+         }},
+        {"payment changed", ListKind::PlatobneUdaje, "UPDATE PlatobneUdaje SET PlatbaEur = 55 WHERE ID = 1",
+         CListCopy::Poll::Merged,
+         [](ListCopies &t) { EXPECT_EQ(t.rowWithId(ListKind::PlatobneUdaje, 1).value("PlatbaEur").toDouble(), 55.0); }},
+        {"period changed reaches its payments", ListKind::PlatobneUdaje, "UPDATE Lehota SET Predpis = 99 WHERE ID = 2",
+         CListCopy::Poll::Merged,
+         [](ListCopies &t) { EXPECT_EQ(t.rowWithId(ListKind::PlatobneUdaje, 2).value("Predpis").toDouble(), 99.0); }},
+        {"tenant added", ListKind::Najomnik, "INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (7, 'Adamec Ivan')",
+         CListCopy::Poll::Merged,
+         [](ListCopies &t) {
+             EXPECT_EQ(t.column(ListKind::Najomnik, "MenoPriezvisko").value(0), "Adamec Ivan");
+         }},
+        {"tenant deleted", ListKind::Najomnik, "DELETE FROM Najomnik WHERE ID = 2", CListCopy::Poll::Rebuilt,
+         [](ListCopies &t) {
+             EXPECT_EQ(t.column(ListKind::Najomnik, "MenoPriezvisko"), QStringList({"Adamec Ivan", "Nováková Jana"}));
+         }},
+        {"place freed", ListKind::HrobMiesta, "UPDATE HroboveMiesta SET ZmluvaID = NULL WHERE ID = 2",
+         CListCopy::Poll::Merged,
+         [](ListCopies &t) { EXPECT_TRUE(t.rowWithId(ListKind::HrobMiesta, 2).value("Cislo").toString().isEmpty()); }},
+    };
+    // One town: each case touches rows of its own.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(QLatin1String(c.sql));
+        EXPECT_EQ(list(c.list).poll(), c.expected);
+        c.check(*this);
+        // The list settles (a later table's stamp may still bring a step) and nothing is lost.
+        CListCopy::Poll last = CListCopy::Poll::Merged;
+        for (int i = 0; i < 4 && last != CListCopy::Poll::Unchanged; ++i) {
+            waitForNextSecond();
+            last = list(c.list).poll();
+        }
+        EXPECT_EQ(last, CListCopy::Poll::Unchanged);
+        c.check(*this);
+    }
+}
+
+// The mended rule: a change in the same second as the poll that saw the previous one is fetched.
+TEST_P(ListCopies, TwoChangesInOneSecondBothAppear)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        write("UPDATE Zosnuly SET Meno = NULL WHERE ID IN (1, 2)");
+        list(ListKind::Zosnuly).poll();
+        waitForNextSecond();
+        write("UPDATE Zosnuly SET Meno = 'Prvá' WHERE ID = 1");
+        ASSERT_EQ(list(ListKind::Zosnuly).poll(), CListCopy::Poll::Merged);
+        write("UPDATE Zosnuly SET Meno = 'Druhá' WHERE ID = 2");
+        const QDateTime secondStamp = CListCopy::readStamps(db, {"Zosnuly"}).change.value("Zosnuly");
+        list(ListKind::Zosnuly).poll();
+        if (secondStamp != list(ListKind::Zosnuly).lastChange())
+            continue; // the clock moved on between the two changes: try again
+        EXPECT_EQ(rowWithId(ListKind::Zosnuly, 1).value("Meno").toString(), "Prvá");
+        EXPECT_EQ(rowWithId(ListKind::Zosnuly, 2).value("Meno").toString(), "Druhá");
+        // Once the second has passed, an equal stamp fetches nothing.
+        waitForNextSecond();
+        list(ListKind::Zosnuly).poll();
+        waitForNextSecond();
+        EXPECT_EQ(list(ListKind::Zosnuly).poll(), CListCopy::Poll::Unchanged);
+        return;
+    }
+    FAIL() << "the two changes never fell into one second";
+}
+
+TEST_P(ListCopies, DeleteStampWinsOverChangeStamp)
+{
+    write("UPDATE Zosnuly SET Meno = 'Zmenený' WHERE ID = 1");
+    write("DELETE FROM Zosnuly WHERE ID = 3");
+    EXPECT_EQ(list(ListKind::Zosnuly).poll(), CListCopy::Poll::Rebuilt);
+    EXPECT_EQ(rowWithId(ListKind::Zosnuly, 1).value("Meno").toString(), "Zmenený");
+    EXPECT_TRUE(rowWithId(ListKind::Zosnuly, 3).isEmpty());
+}
+
+// The grave-place list polls tbDataZmluva after its own table: a contract's new number comes through.
+TEST_P(ListCopies, LaterTablesChangeStampIsMerged)
+{
+    const QDateTime placesStamp = CListCopy::readStamps(db, {"HroboveMiesta"}).change.value("HroboveMiesta");
+    write("UPDATE Zmluva SET Cislo = '1/2020-A' WHERE ID = 1");
+    EXPECT_EQ(CListCopy::readStamps(db, {"HroboveMiesta"}).change.value("HroboveMiesta"), placesStamp);
+    EXPECT_EQ(list(ListKind::HrobMiesta).poll(), CListCopy::Poll::Merged);
+    EXPECT_EQ(rowWithId(ListKind::HrobMiesta, 1).value("Cislo").toString(), "1/2020-A");
+    EXPECT_EQ(rowWithId(ListKind::HrobMiesta, 2).value("Cislo").toString(), "1/2020-A");
+}
+
+// Each contract row stands for one grave place: a change renews all of them, none is duplicated.
+TEST_P(ListCopies, ContractChangeRenewsEveryRowOfTheContract)
+{
+    write("UPDATE Najomnik SET MenoPriezvisko = 'Nováková-Kráľová Jana' WHERE ID = 1");
+    EXPECT_EQ(list(ListKind::Zmluva).poll(), CListCopy::Poll::Merged);
+    QMap<qint64, QStringList> byContract;
+    for (const QVariantMap &r : rowsOf(ListKind::Zmluva))
+        byContract[r.value("ID").toLongLong()] << r.value("MenoPriezvisko").toString() + "@" + r.value("HrobCislo").toString();
+    EXPECT_EQ(byContract.value(1), QStringList({"Nováková-Kráľová Jana@1", "Nováková-Kráľová Jana@2"}));
+    EXPECT_EQ(byContract.value(2), QStringList({"Horváth Peter@4"}));
+}
+
+// Places of a contract that ends stay with their contract number until the next full build.
+TEST_P(ListCopies, EndedContractsPlacesStayUntilRebuilt)
+{
+    write("UPDATE Zmluva SET ZmlDo = '2024-01-01' WHERE ID = 2");
+    list(ListKind::HrobMiesta).poll();
+    EXPECT_EQ(rowWithId(ListKind::HrobMiesta, 4).value("Cislo").toString(), "2/2020");
+    list(ListKind::HrobMiesta).build();
+    EXPECT_TRUE(rowWithId(ListKind::HrobMiesta, 4).isEmpty());
+}
+
+TEST_P(ListCopies, ManualModeTicksDoNothingRefreshFetches)
+{
+    CListSynchronizer sync;
+    sync.setList(ListKind::Zosnuly, &list(ListKind::Zosnuly));
+    sync.setManualMode(true);
+    int changed = 0;
+    QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind) { ++changed; });
+    write("UPDATE Zosnuly SET Meno = 'Ručne' WHERE ID = 1");
+    sync.tick(ListKind::Zosnuly);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(rowWithId(ListKind::Zosnuly, 1).value("Meno").toString(), "Ján");
+    EXPECT_TRUE(sync.refreshManually(ListKind::Zosnuly, dbClock()));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(rowWithId(ListKind::Zosnuly, 1).value("Meno").toString(), "Ručne");
+    sync.setManualMode(false);
+    EXPECT_FALSE(sync.refreshManually(ListKind::Zosnuly, dbClock()));
+}
+
+TEST_P(ListCopies, MissingStampRowIsReportedOnce)
+{
+    CListSynchronizer sync;
+    sync.setList(ListKind::Zosnuly, &list(ListKind::Zosnuly));
+    QStringList errors;
+    sync.setErrorHandler([&](ListKind, const QString &text) { errors << text; });
+    settle(ListKind::Zosnuly);
+    write("DELETE FROM SynchTables WHERE tbName = 'HroboveMiesta'");
+    for (int i = 0; i < 3; ++i)
+        sync.tick(ListKind::Zosnuly);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains("HroboveMiesta"));
+    EXPECT_TRUE(errors.first().endsWith(" - TFKolvary.setZosnulyEVDatasToAdsTableZosnuly2>> "));
+    // The row back: polling works again; a later failure is reported again.
+    write("INSERT INTO SynchTables (tbName, lstModNum) VALUES ('HroboveMiesta', NULL)");
+    EXPECT_TRUE(sync.pollNow(ListKind::Zosnuly));
+    write("DELETE FROM SynchTables WHERE tbName = 'HroboveMiesta'");
+    sync.tick(ListKind::Zosnuly);
+    EXPECT_EQ(errors.size(), 2);
+}
+
+TEST_P(ListCopies, EditorProtocolPausesAndRestores)
+{
+    CListSynchronizer sync;
+    for (int i = 0; i < kListCount; ++i)
+        sync.setList(ListKind(i), lists[i].get());
+    sync.setTimerActive(ListKind::HrobMiesta, true);
+    sync.setTimerActive(ListKind::Zosnuly, false);
+    int changed = 0;
+    QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind) { ++changed; });
+    write("UPDATE HroboveMiesta SET HrobRad = '7' WHERE ID = 3");
+    {
+        auto edit = sync.beginEdit(ListKind::HrobMiesta, {ListKind::Zosnuly});
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(changed, 1); // polled before the editor opens
+        EXPECT_TRUE(sync.isBusy(ListKind::HrobMiesta));
+        EXPECT_FALSE(sync.isTimerActive(ListKind::HrobMiesta));
+        EXPECT_FALSE(sync.beginEdit(ListKind::HrobMiesta)); // a second action on the busy list does nothing
+        EXPECT_FALSE(sync.pauseAll(CListSynchronizer::Resume::StartAll));
+        write("UPDATE HroboveMiesta SET HrobRad = '8' WHERE ID = 3"); // what the editor saves
+    }
+    EXPECT_FALSE(sync.isBusy(ListKind::HrobMiesta));
+    EXPECT_EQ(rowWithId(ListKind::HrobMiesta, 3).value("HrobRad").toString(), "8");
+    EXPECT_TRUE(sync.isTimerActive(ListKind::HrobMiesta));
+    EXPECT_FALSE(sync.isTimerActive(ListKind::Zosnuly));
+
+    {
+        auto pause = sync.pauseAll(CListSynchronizer::Resume::AsFound);
+        ASSERT_TRUE(pause);
+        for (int i = 0; i < kListCount; ++i) {
+            EXPECT_TRUE(sync.isBusy(ListKind(i)));
+            EXPECT_FALSE(sync.isTimerActive(ListKind(i)));
+        }
+    }
+    EXPECT_TRUE(sync.isTimerActive(ListKind::HrobMiesta));
+    EXPECT_FALSE(sync.isTimerActive(ListKind::Zosnuly));
+    sync.pauseAll(CListSynchronizer::Resume::StartAll).finish();
+    for (int i = 0; i < kListCount; ++i)
+        EXPECT_TRUE(sync.isTimerActive(ListKind(i)));
+}
+
+// Slovak order: ch after h, č after c, š after s, ž after z, accents of plain letters ignored.
+TEST_P(ListCopies, SortsAndSearchesInSlovakOrder)
+{
+    runScript({SqlStatement("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES "
+                            "(10, 'a', 'Horváth', 3), (11, 'b', 'Šimko', 3), (12, 'c', 'Sýkora', 3), "
+                            "(13, 'd', 'Žiak', 3), (14, 'e', 'zeman', 3), (15, 'f', 'Ďurica', 3), (16, 'g', 'Dubová', 3), "
+                            "(17, 'h', 'ábel', 3), (18, 'i', 'Adam', 3)")});
+    CListCopy &zs = list(ListKind::Zosnuly);
+    zs.build();
+    ASSERT_TRUE(zs.sortBy(7));
+    EXPECT_EQ(column(ListKind::Zosnuly, "Priezvisko"),
+              QStringList({"ábel", "Adam", "Cibuľa", "Čierny", "Dubová", "Ďurica", "Horváth", "Chudý", "Sýkora", "Šimko",
+                           "zeman", "Žiak"}));
+    struct Case {
+        const char *typed;
+        const char *found; // nullptr: no row
+    } cases[] = {{"ch", "Chudý"}, {"ŠI", "Šimko"}, {"cib", "Cibuľa"}, {"ď", "Dubová"}, {"du", "Dubová"}, {"dur", "Ďurica"},
+                 {"Ž", "Žiak"}, {"x", nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int at = zs.locate(6, QString::fromUtf8(c.typed));
+        if (!c.found) {
+            EXPECT_EQ(at, -1);
+            continue;
+        }
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(zs.rows(at, 1).value(0).value(zs.columnOf("Priezvisko")).toString(), QString::fromUtf8(c.found));
+    }
+    // The key of the program and the database's own key agree.
+    for (const char *text : {"Čierny", "CHUDÝ", "Ľubomír Ôsmy", "Ärger řeka", "Kňaz Ťahan Ĺ"}) {
+        SCOPED_TRACE(text);
+        const QString sql = "SELECT " + CSqlDialect::of(db).slovakSortKey("?");
+        EXPECT_EQ(scalar(sql, {QString::fromUtf8(text)}).toString(), CDbFunctions::slovakSortKey(QString::fromUtf8(text)));
+    }
+}
+
+TEST_P(ListCopies, LocatesByPositionIdAndTestedColumns)
+{
+    CListCopy &hm = list(ListKind::HrobMiesta);
+    ASSERT_TRUE(hm.sortBy(-1));
+    EXPECT_EQ(column(ListKind::HrobMiesta, "ID"), QStringList({"1", "2", "3", "4"}));
+    auto idAt = [&](CListCopy &l, int pos) { return pos < 0 ? -1 : l.rows(pos, 1).value(0).value(0).toLongLong(); };
+    EXPECT_EQ(idAt(hm, hm.locateByPlace("2", "C", "1", "4")), 4); // section and row as beginnings, any case
+    EXPECT_EQ(idAt(hm, hm.locateByPlace("1", "", "", "2")), 2);
+    EXPECT_EQ(hm.locateByPlace("1", "A", "1", "9"), -1);
+    EXPECT_EQ(hm.locateByPlace("x", "A", "1", "1"), -1);
+    EXPECT_EQ(idAt(hm, hm.positionOfId(3)), 3);
+    EXPECT_EQ(hm.positionOfId(99), -1);
+
+    CListCopy &pu = list(ListKind::PlatobneUdaje);
+    ASSERT_TRUE(pu.sortBy(6));
+    write("UPDATE PlatobneUdaje SET PlatbaSkk = 12.5 WHERE ID = 2");
+    pu.poll();
+    EXPECT_EQ(idAt(pu, pu.locate(6, "12.5")), 2);
+    EXPECT_EQ(pu.locate(6, "12,5"), -1); // not a number in the program's format
+    EXPECT_EQ(idAt(pu, pu.locate(3, "01.02.2020")), 2);
+    EXPECT_EQ(pu.locate(3, "2020"), -1);
+    EXPECT_FALSE(pu.sortBy(1)); // no such order: nothing changes
+    EXPECT_EQ(pu.order().code, 6);
+
+    CListCopy &zml = list(ListKind::Zmluva);
+    EXPECT_EQ(zml.locate(5, "A"), -1); // contracts search sections only by digits
+}
+
+KOLVARY_BOTH_ENGINES(ListCopies);
