@@ -108,12 +108,11 @@ void CListCopy::buildCopy()
     CWorkingTable::drop(m_db, m_def->copyName);
     m_table = CWorkingTable();
     touched();
+    m_idIndexed = false;
     CWorkingTable table = m_def->create(m_db, m_def->copyName);
     m_def->fill(SqlStatement(m_def->source), table);
-    // Merges and lookups go by ID.
-    run(m_db, QStringLiteral("CREATE INDEX ix_%1_ID ON %1 (ID)").arg(table.name()));
     m_table = table;
-    ensureOrderIndex();
+    m_indexedOrders.clear();
 }
 
 CListCopy::Poll CListCopy::poll()
@@ -153,8 +152,18 @@ CListCopy::Poll CListCopy::poll()
     }
 }
 
+void CListCopy::ensureIdIndex()
+{
+    // Built on first need: the first screen of a list does not wait for it.
+    if (m_idIndexed)
+        return;
+    run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_ID ON %1 (ID)").arg(m_table.name()));
+    m_idIndexed = true;
+}
+
 void CListCopy::merge(const QDateTime &since)
 {
+    ensureIdIndex();
     const bool own = m_db.transaction();
     try {
         QSqlQuery top = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(kRowKey, m_table.name()))
@@ -187,8 +196,6 @@ bool CListCopy::sortBy(int code)
     m_block = QSqlQuery();
     m_blockSql.clear();
     touched();
-    if (isBuilt())
-        ensureOrderIndex();
     return true;
 }
 
@@ -208,6 +215,8 @@ QString CListCopy::orderBy() const
 
 void CListCopy::ensureOrderIndex()
 {
+    if (m_indexedOrders.contains(m_order->code))
+        return;
     QStringList parts;
     // Named by the sort's number, which is unique within its list (and short enough for any engine).
     const QString name = QStringLiteral("ix_%1_s%2").arg(m_table.name(), m_order->code < 0 ? QStringLiteral("m1")
@@ -216,6 +225,7 @@ void CListCopy::ensureOrderIndex()
         parts << m_dialect.ascendingKey(keyExpr(k), true);
     parts << kRowKey;
     run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, m_table.name(), parts.join(QStringLiteral(", "))));
+    m_indexedOrders.insert(m_order->code);
 }
 
 QStringList CListCopy::fieldNames() const
@@ -247,6 +257,9 @@ QList<QVariantList> CListCopy::rows(int first, int count)
     QList<QVariantList> out;
     if (!isBuilt() || count <= 0)
         return out;
+    // The first screens of an order are read by a scan; deeper reads and every search want its index.
+    if (first + count > kScanRows)
+        ensureOrderIndex();
     if (m_blockSql.isEmpty()) {
         m_blockSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?")
                          .arg(fieldNames().join(QStringLiteral(", ")), m_table.name(), orderBy());
@@ -273,6 +286,7 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values)
 {
     if (!isBuilt())
         return -1;
+    ensureOrderIndex();
     // The matching row's own keys, then the rows ordered before it are counted.
     QStringList keys;
     for (const ListSortKey &k : m_order->keys)
@@ -309,8 +323,9 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values)
 
 int CListCopy::positionOfId(const QVariant &id)
 {
-    if (id.isNull() || id.toString().isEmpty())
+    if (id.isNull() || id.toString().isEmpty() || !isBuilt())
         return -1;
+    ensureIdIndex();
     return firstMatch(QStringLiteral("ID = ?"), {id.toLongLong()});
 }
 

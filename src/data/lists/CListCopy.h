@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -29,6 +30,9 @@ class CListCopy {
 public:
     enum class Poll { Unchanged, Merged, Rebuilt };
     static constexpr int kSettleSeconds = 0;
+    // Rows of an order read without its index; the index is built on the first read beyond them or
+    // the first search (building it costs more than a scan for the first screen).
+    static constexpr int kScanRows = 1000;
 
     CListCopy(QSqlDatabase db, ListKind kind);
 
@@ -84,6 +88,7 @@ private:
     void buildCopy();
     void merge(const QDateTime &since);
     void ensureOrderIndex();
+    void ensureIdIndex();
     QString keyExpr(const ListSortKey &key) const;
     QString orderBy() const;
     // The position of the first row matching condition (with its values) in the current order.
@@ -98,6 +103,8 @@ private:
     QDateTime m_lastChange, m_lastDelete, m_lastPollClock;
     quint64 m_revision = 0;
     int m_count = -1;
+    bool m_idIndexed = false;
+    QSet<int> m_indexedOrders; // sort codes whose index exists on the copy
     QSqlQuery m_block; // the block read of the current order, prepared once per order
     QString m_blockSql;
 };

@@ -29,6 +29,8 @@ QList<QPair<QString, QString>> titles(std::initializer_list<std::pair<const char
 }
 
 // Places and deceased are listed when the place is free or its contract has no end date.
+// A place whose contract changed, found through the place's contract index.
+const char *const kContractChanged = "hm.ZmluvaID IN (SELECT ID FROM Zmluva WHERE ModifyDate >= ?)";
 const char *const kListedPlace = "(hm.ZmluvaID IS NULL OR hm.ZmluvaID = 0 OR (zm.ID IS NOT NULL AND zm.ZmlDo IS NULL))";
 
 std::array<ListDefinition, kListCount> build()
@@ -66,7 +68,7 @@ std::array<ListDefinition, kListCount> build()
     hm.source = QStringLiteral("SELECT hm.ID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, hm.HrobCislo, zm.Cislo, "
                                "hm.ZmluvaID, hm.ModifyDate FROM HroboveMiesta hm LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID "
                                "WHERE ") + QLatin1String(kListedPlace);
-    hm.changedSince = hm.source + QStringLiteral(" AND (hm.ModifyDate >= ? OR zm.ModifyDate >= ?)");
+    hm.changedConditions = {QStringLiteral("hm.ModifyDate >= ?"), QLatin1String(kContractChanged)};
     hm.stampTables = {QStringLiteral("HroboveMiesta"), QStringLiteral("tbDataZmluva")};
     hm.visible = titles({{"CintorinCislo", "Cintorín čislo"}, {"HrobSekcia", "Hrob sekcia"}, {"HrobRad", "Hrob rad"},
                          {"HrobCislo", "Hrob čislo"}, {"Cislo", "Zmluva číslo"}});
@@ -88,7 +90,8 @@ std::array<ListDefinition, kListCount> build()
                                "hm.HrobCislo, zs.Meno, zs.Priezvisko, zs.ModifyDate FROM Zosnuly zs "
                                "JOIN HroboveMiesta hm ON hm.ID = zs.HroboveMiestoID "
                                "LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID WHERE ") + QLatin1String(kListedPlace);
-    zs.changedSince = zs.source + QStringLiteral(" AND (zs.ModifyDate >= ? OR hm.ModifyDate >= ? OR zm.ModifyDate >= ?)");
+    zs.changedConditions = {QStringLiteral("zs.ModifyDate >= ?"), QStringLiteral("hm.ModifyDate >= ?"),
+                            QLatin1String(kContractChanged)};
     zs.stampTables = {QStringLiteral("Zosnuly"), QStringLiteral("HroboveMiesta"), QStringLiteral("tbDataZmluva")};
     zs.visible = titles({{"CintorinCislo", "Cintorín čislo"}, {"HrobSekcia", "Hrob sekcia"}, {"HrobRad", "Hrob rad"},
                          {"HrobCislo", "Hrob čislo"}, {"Meno", "Meno"}, {"Priezvisko", "Priezvisko"}});
@@ -111,8 +114,10 @@ std::array<ListDefinition, kListCount> build()
                                "lh.Predpis, lh.PrenajateOd, lh.PrenajateDo, pu.ModifyDate FROM PlatobneUdaje pu "
                                "JOIN Lehota lh ON lh.ID = pu.LehotaID JOIN Zmluva zml ON zml.ID = lh.ZmluvaID");
     // Payments of ended contracts are built but no longer refreshed; a changed period is fetched too.
-    pu.changedSince = pu.source + QStringLiteral(" WHERE zml.ZmlDo IS NULL AND (pu.ModifyDate >= ? OR "
-                                                 "zml.ModifyDate >= ? OR lh.ModifyDate >= ?)");
+    pu.changedConditions = {QStringLiteral("pu.ModifyDate >= ?"),
+                            QStringLiteral("lh.ZmluvaID IN (SELECT ID FROM Zmluva WHERE ModifyDate >= ?)"),
+                            QStringLiteral("pu.LehotaID IN (SELECT ID FROM Lehota WHERE ModifyDate >= ?)")};
+    pu.deltaFilter = QStringLiteral("zml.ZmlDo IS NULL");
     pu.stampTables = {QStringLiteral("PlatobneUdaje"), QStringLiteral("tbDataZmluva"), QStringLiteral("Lehota")};
     pu.visible = titles({{"Cislo", "Zmluva Cislo"}, {"ZmlOd", "Zmluva od"}, {"ZmlDo", "Zmluva do"},
                          {"PlatbaEur", "Plat[EUR]"}, {"PlatbaSkk", "Plat[SKK]"}, {"Predpis", "Predpis"},
@@ -136,7 +141,7 @@ std::array<ListDefinition, kListCount> build()
     nj.fill = CControlFields::setAdsTableNajomnikEV;
     nj.source = QStringLiteral("SELECT ID, MenoPriezvisko, CisloOP, RodCislo, ICO, DIC_ICDPH, PSC, Obec, Ulica, "
                                "SupisneCislo, OrientacCislo, ModifyDate FROM ViewDataNajomnik");
-    nj.changedSince = nj.source + QStringLiteral(" WHERE ModifyDate >= ?");
+    nj.changedConditions = {QStringLiteral("ModifyDate >= ?")};
     nj.stampTables = {QStringLiteral("Najomnik")};
     nj.visible = titles({{"MenoPriezvisko", "Priezvisko a meno"}, {"CisloOP", "Číslo OP"}, {"RodCislo", "Rodné číslo"},
                          {"ICO", "IČO"}, {"DIC_ICDPH", "DIČ/IČ DPH"}, {"PSC", "PSČ"}, {"Obec", "Obec/Mesto"},
@@ -198,7 +203,20 @@ QString ListDefinition::titleOf(const QString &field) const
 SqlStatement ListDefinition::changedSinceStatement(const QDateTime &since) const
 {
     const QString stamp = since.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return SqlStatement(changedSince, QVariantList(changedSince.count(QLatin1Char('?')), stamp));
+    QString sql = changedSince;
+    if (sql.isEmpty()) {
+        // A UNION of branches rather than one OR: each branch can start from its table's stamp index.
+        const bool hasWhere = source.contains(QLatin1String(" WHERE "));
+        QStringList branches;
+        for (const QString &condition : changedConditions) {
+            QString b = source + (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "));
+            if (!deltaFilter.isEmpty())
+                b += deltaFilter + QStringLiteral(" AND ");
+            branches << b + condition;
+        }
+        sql = branches.join(QStringLiteral(" UNION "));
+    }
+    return SqlStatement(sql, QVariantList(sql.count(QLatin1Char('?')), stamp));
 }
 
 bool passesSearchTest(SearchTest test, const QString &text)

@@ -47,7 +47,11 @@ struct ListDefinition {
     void (*fill)(const SqlStatement &, CWorkingTable &);
     // Every row of the list.
     QString source;
-    // The rows changed at or after a stamp: the statement's "?" all take the stamp.
+    // The rows changed at or after a stamp ("?"): one branch per condition, each written so that it
+    // starts from one table's stamp index, with deltaFilter added to every branch; or, where it is
+    // set, changedSince itself, whose "?" all take the stamp.
+    QStringList changedConditions;
+    QString deltaFilter;
     QString changedSince;
     QStringList stampTables;
     QList<QPair<QString, QString>> visible; // field, title, in column order

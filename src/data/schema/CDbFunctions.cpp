@@ -141,13 +141,40 @@ void fnGetDateTimeInChar(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
 }
 
+// CDbFunctions::orderByAscii on the UTF-8 bytes themselves: digits are single bytes and everything
+// else is copied as it is, so no conversion is needed (the lists compute it for every row).
 void fnOrderByAscii(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    const Args a{ctx, argv};
-    if (a.isNull(0))
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
-    else
-        resultText(ctx, CDbFunctions::orderByAscii(a.text(0)));
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    QByteArray key;
+    key.reserve(n + 8);
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    int i = 0;
+    while (i < n) {
+        if (!isDigit(text[i])) {
+            key += text[i++];
+            continue;
+        }
+        int j = i;
+        while (j < n && isDigit(text[j]))
+            ++j;
+        int start = i;
+        while (start < j - 1 && text[start] == '0')
+            ++start;
+        const int len = j - start;
+        if (len < 9)
+            key += char('0' + len);
+        else
+            key += '9' + QByteArray::number(len).rightJustified(2, '0', true);
+        key.append(text + start, len);
+        i = j;
+    }
+    sqlite3_result_text(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 void fnSkFold(sqlite3_context *ctx, int, sqlite3_value **argv)

@@ -35,8 +35,10 @@ QStringList CSqlDialect::connectionSetup() const
     // saves, and their sorts should stay in memory.
     if (isPostgres())
         return {QStringLiteral("SET jit = off"), QStringLiteral("SET work_mem = '32MB'")};
+    // Working tables (the lists' copies among them) live in memory: a copy of a large town is tens of
+    // megabytes and would otherwise spill through a small page cache into a temporary file.
     return {QStringLiteral("PRAGMA busy_timeout = 10000"), QStringLiteral("PRAGMA journal_mode = WAL"),
-            QStringLiteral("PRAGMA foreign_keys = OFF")};
+            QStringLiteral("PRAGMA foreign_keys = OFF"), QStringLiteral("PRAGMA temp_store = MEMORY")};
 }
 
 QString CSqlDialect::beginWriteTransaction() const

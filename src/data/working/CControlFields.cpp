@@ -234,9 +234,14 @@ void fillList(const SqlStatement &source, CWorkingTable &tb1, const ListCopy &ru
     const QSqlRecord srcRecord = probe.record();
     probe.finish();
 
-    QStringList targets{CWorkingTable::rowKeyName()};
-    QStringList exprs{QStringLiteral("(SELECT COALESCE(MAX(%1), 0) FROM %2) + ROW_NUMBER() OVER ()")
-                          .arg(CWorkingTable::rowKeyName(), tb1.name())};
+    // Numbering the rows with a window function first materialises the whole source; where the engine
+    // numbers an omitted key itself (in the same order, after the largest), it is left to it.
+    QStringList targets, exprs;
+    if (!CSqlDialect::of(db).numbersOmittedIntegerKey()) {
+        targets << CWorkingTable::rowKeyName();
+        exprs << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) FROM %2) + ROW_NUMBER() OVER ()")
+                     .arg(CWorkingTable::rowKeyName(), tb1.name());
+    }
     for (const WorkField &f : tb1.fields()) {
         QString e;
         const bool has = srcRecord.indexOf(f.name) >= 0;
