@@ -11,6 +11,7 @@
 #include "CGridKeys.h"
 #include "CHomeFolder.h"
 #include "CIniFile.h"
+#include "CListPage.h"
 #include "COrganizaciaConnection.h"
 #include "CPageOpeners.h"
 #include "CQuestionDialog.h"
@@ -309,6 +310,19 @@ void TFKolvary::buildPages()
             if (ok && activePage() == static_cast<int>(id))
                 t->start();
         });
+    }
+    // The five lists: each page builds its working copy on the organisation's connection when the
+    // loader asks, and one synchroniser keeps them current.
+    m_listSync = new CListSynchronizer(this);
+    m_listSync->setErrorHandler(
+        [this](ListKind, const QString &text) { TFErrorMsg::showMessage(text, TFErrorMsg::UnexpectedCode, this); });
+    for (int i = 0; i < listPageCount; ++i) {
+        auto *list = new CListPage(static_cast<ListKind>(i), [this] { return m_dm.getAdsConnection(); }, *m_listSync);
+        connect(list, &CListPage::closeRequested, this, [this] {
+            if (leaveActivePage())
+                hideAllPages();
+        });
+        setListPage(static_cast<ListPageId>(i), list, list);
     }
     // One page or none is visible at a time; the pages are chosen from the tree and the hot keys.
     PageControl1->tabBar()->hide();
@@ -909,6 +923,10 @@ void TFKolvary::showStatus(const CStartupLoader::StatusTexts &texts)
 void TFKolvary::applySettings(const CStartupLoader::Settings &settings)
 {
     m_settings = settings;
+    for (Page &p : m_pages) {
+        if (auto *list = dynamic_cast<CListPage *>(p.list))
+            list->readSettings();
+    }
     const int active = activePage();
     if (active == static_cast<int>(ListPageId::Zmluva) && m_pages[active].list)
         m_pages[active].list->relayout();

@@ -10,6 +10,7 @@
 #include <optional>
 
 class CCodeListChecks;
+class CListSynchronizer;
 class QAction;
 class QLabel;
 class QListWidget;
@@ -77,6 +78,8 @@ public:
     IListPage *listPage(ListPageId id) const;
     QWidget *pageSheet(ListPageId id) const;
     QTimer *buttonTimer(ListPageId id) const;
+    // Keeps the five lists current; record actions open their editors through its editor protocol.
+    CListSynchronizer &listSynchronizer() const { return *m_listSync; }
     // The page openers: true when the page was opened.
     bool Zmluva();
     bool HroboveMiesta();
@@ -201,6 +204,7 @@ private:
     TDM_AdsUsers &m_users;
     std::unique_ptr<CCodeListChecks> m_checks;
     std::array<Page, listPageCount> m_pages;
+    CListSynchronizer *m_listSync = nullptr;
     QList<QTreeWidgetItem *> m_treeItems;
     QHash<int, std::function<void()>> m_treeCommands;
     QList<QShortcut *> m_hotKeys;

@@ -96,8 +96,8 @@ TEST_F(Frame, LoaderFillsTheStatusPanelAndStartsTheClock)
     ASSERT_TRUE(waitFor([&] { return window->ListBox_Inform->count() == 5 && window->ListBox_Inform->item(0)->text().endsWith(QLatin1Char('1')); }, 3000));
     EXPECT_EQ(window->ListBox_Inform->item(0)->text(), QStringLiteral("Evidované cintoríny:         1"));
     EXPECT_EQ(window->ListBox_Inform->item(2)->text(), QStringLiteral("Evidované výpovede:          0"));
-    // No list copy yet: the list lines show no number.
-    EXPECT_EQ(window->ListBox_Inform->item(4)->text(), QStringLiteral("Počet evidovaných zomrelých: "));
+    // The deceased line counts the deceased list's copy (empty on the demo).
+    EXPECT_EQ(window->ListBox_Inform->item(4)->text(), QStringLiteral("Počet evidovaných zomrelých: 0"));
 }
 
 TEST_F(Frame, LoaderRemovesReservationRowsEachDeleteLogged)

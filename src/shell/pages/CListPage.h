@@ -1,0 +1,128 @@
+#pragma once
+
+#include "CListCopy.h"
+#include "CListSynchronizer.h"
+#include "CListTableModel.h"
+#include "IListPage.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class QAction;
+
+// One list page of the main window: the title band with its refresh and close buttons, the grid over
+// the list's table model, the search panel (a text edit, or the four grave-position edits for the
+// position order), the page's buttons and popup menu, and for contracts the colour legend. The page
+// owns its list's working copy (built on the connection the loader gives), sorts and searches through
+// it, follows the list's synchronisation (the current row and its line in the grid survive a refresh)
+// and hands its record actions (actionRequested) to whoever handles them, under the synchroniser's
+// editor protocol.
+class CListPage : public QWidget, public IListPage {
+    Q_OBJECT
+public:
+    enum class Action { Pridat, Editovat, Vymazat, Vypovedat, Tlac, HladatPodlaZosnulych };
+
+    // connection gives the organisation's connection when the list is built.
+    CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CListSynchronizer &sync, QWidget *parent = nullptr);
+    ~CListPage() override;
+
+    ListKind kind() const { return m_kind; }
+    CListCopy *list() const { return m_list.get(); }
+    CListTableModel *model() const { return m_model; }
+    CListSynchronizer &synchronizer() const { return m_sync; }
+
+    // IListPage
+    void buildList() override;
+    void openList() override;
+    void setSyncRunning(bool running) override;
+    int listRowCount() const override;
+    bool listExists() const override;
+    void pageOpened(const Opening &opening) override;
+    void updateButtons() override;
+    void focusGrid() override;
+    QAbstractItemView *grid() const override;
+    bool isActionEnabled(GridAction action) const override;
+    void runAction(GridAction action) override;
+    // Reads the list settings (colours, one-off fee, manual synchronisation) from the configuration.
+    void readSettings();
+
+    // Opening the page: the list's first order and the search panel set for it.
+    void openPage();
+    // Sorts by the column number (the sort routines' argument); false when the list has no such order.
+    bool sortBy(int code);
+    int searchColumnType() const;
+    // The search label's text for the current order.
+    QString searchLabelText() const;
+    void showSearch();
+    void hideSearch();
+    // Moves the current row to the first row that begins with text in the search column; false when
+    // none does (the current row stays).
+    bool locateText(const QString &text);
+    // The search by the four position edits.
+    bool locateByPlace();
+    // Moves to the row of that ID (the search of a contract through its deceased).
+    bool locateId(const QVariant &id);
+    int currentRow() const;
+    QVariant currentId() const;
+    void setCurrentRow(int row);
+
+    void setManualMode(bool manual);
+    void setMarking(const CListRowRules::Marking &marking, bool oneOffFee);
+
+    QTableView *table = nullptr;
+    QLabel *titleLabel = nullptr;
+    QToolButton *refreshButton = nullptr;
+    QToolButton *closeButton = nullptr;
+    QWidget *searchPanel = nullptr;
+    QLabel *searchLabel = nullptr;
+    QLineEdit *searchEdit = nullptr;
+    QLineEdit *cintorinEdit = nullptr;
+    QLineEdit *sekciaEdit = nullptr;
+    QLineEdit *radEdit = nullptr;
+    QLineEdit *cisloEdit = nullptr;
+    QList<QLabel *> placeLabels;
+    QPushButton *placeSearchButton = nullptr;
+    QToolButton *searchCloseButton = nullptr;
+    QPushButton *btnPridat = nullptr;
+    QPushButton *btnEditovat = nullptr;
+    QPushButton *btnVymazat = nullptr;
+    QPushButton *btnVypovedat = nullptr;
+    QPushButton *btnTlac = nullptr;
+    QMenu *popup = nullptr;
+    QMenu *sortMenu = nullptr;
+    QAction *actHladat = nullptr;
+    QAction *actHladatPodlaZosnulych = nullptr;
+    QWidget *legend = nullptr;
+
+signals:
+    void actionRequested(CListPage::Action action);
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildSearchPanel();
+    void buildButtons();
+    void buildMenu();
+    void setSearchMode();
+    void applyColumns();
+    void onListChanged(ListKind kind);
+    bool keyInSearchPanel(QLineEdit *edit, int key);
+    void request(QPushButton *button, Action action);
+
+    ListKind m_kind;
+    std::function<QSqlDatabase()> m_connection;
+    std::unique_ptr<CListCopy> m_list;
+    CListSynchronizer &m_sync;
+    CListTableModel *m_model = nullptr;
+    CListRowRules::Marking m_marking;
+    bool m_oneOff = false;
+};

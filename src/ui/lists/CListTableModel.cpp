@@ -1,0 +1,181 @@
+#include "CListTableModel.h"
+
+#include "CGlobalVar.h"
+#include "CKolvaryException.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// The column a sort key orders: the natural-order keys aCislo, aHrobSekcia, aHrobRad stand for
+// Cislo, HrobSekcia and HrobRad.
+QString shownField(const QString &key)
+{
+    if (key.size() > 1 && key.at(0) == QLatin1Char('a') && key.at(1).isUpper())
+        return key.mid(1);
+    return key;
+}
+
+QPixmap sortMarker()
+{
+    QPixmap p(9, 6);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(Qt::red);
+    g.setPen(Qt::NoPen);
+    g.drawPolygon(QPolygon({QPoint(0, 0), QPoint(8, 0), QPoint(4, 5)}));
+    return p;
+}
+
+} // namespace
+
+CListTableModel::CListTableModel(CListCopy &list, QObject *parent) : QAbstractTableModel(parent), m_list(list)
+{
+    m_fields = list.isBuilt() ? list.fieldNames() : QStringList();
+    m_rows = list.rowCount();
+}
+
+int CListTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int CListTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+void CListTableModel::refresh()
+{
+    beginResetModel();
+    m_blocks.clear();
+    m_recent.clear();
+    m_fields = m_list.isBuilt() ? m_list.fieldNames() : QStringList();
+    m_rows = m_list.rowCount();
+    endResetModel();
+}
+
+const CListTableModel::Block *CListTableModel::blockOf(int row) const
+{
+    if (row < 0 || row >= m_rows)
+        return nullptr;
+    const int number = row / kBlockRows;
+    auto it = m_blocks.find(number);
+    if (it == m_blocks.end()) {
+        Block b;
+        b.rows = m_list.rows(number * kBlockRows, kBlockRows);
+        if (m_list.kind() == ListKind::Zmluva) {
+            auto col = [&](const char *f) { return int(m_fields.indexOf(QLatin1String(f))); };
+            const int due = col("ennyitKellettEddigKifizetni");
+            const QDateTime now = CGlobalVar::instance().GerverTime().isValid() ? CGlobalVar::instance().GerverTime()
+                                                                                : QDateTime::currentDateTime();
+            for (QVariantList &r : b.rows) {
+                r[due] = CListRowRules::setEnnyitKellettKifizetni(r.at(col("PracovnaSadzb")), r.at(col("Vystaveni")),
+                                                                  r.at(col("PrenajateOd")), r.at(col("PrenajateDo")),
+                                                                  m_oneOff);
+                const CListRowRules::ContractRow cr{r.at(col("ZmlDo")),       r.at(col("PrenajateOd")),
+                                                   r.at(col("PrenajateDo")), r.at(col("Vystaveni")),
+                                                   r.at(col("PracovnaSadzb")), r.at(col("UhradaSKK")),
+                                                   r.at(col("UhradaEur")),   r.at(due)};
+                b.colors << CListRowRules::contractColor(cr, m_marking, now);
+            }
+        }
+        if (m_blocks.size() >= kKeptBlocks && !m_recent.isEmpty())
+            m_blocks.remove(m_recent.takeFirst());
+        it = m_blocks.insert(number, b);
+    } else {
+        m_recent.removeOne(number);
+    }
+    m_recent.append(number);
+    return &it.value();
+}
+
+QVariant CListTableModel::value(int row, const QString &field) const
+{
+    const int c = int(m_fields.indexOf(field));
+    const Block *b = c < 0 ? nullptr : blockOf(row);
+    const int i = row % kBlockRows;
+    if (!b || i >= b->rows.size())
+        return {};
+    return b->rows.at(i).at(c);
+}
+
+QColor CListTableModel::rowColor(int row) const
+{
+    const Block *b = blockOf(row);
+    const int i = row % kBlockRows;
+    return b && i < b->colors.size() ? b->colors.at(i) : QColor();
+}
+
+QString CListTableModel::displayText(const QVariant &v, int column) const
+{
+    if (v.isNull())
+        return {};
+    const WorkField *f = m_list.table().field(m_fields.at(column));
+    switch (f ? f->type : DbColumnType::Char) {
+    case DbColumnType::Date:
+    case DbColumnType::Timestamp: {
+        const QDate d = CListRowRules::dateOf(v);
+        if (!d.isValid())
+            return v.toString();
+        const QString text = d.toString(QStringLiteral("dd.MM.yyyy"));
+        if (f->type == DbColumnType::Date)
+            return text;
+        const QString s = v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("HH:mm:ss"))
+                                                                      : v.toString().mid(11, 8);
+        return s.isEmpty() || s == QLatin1String("00:00:00") ? text : text + QLatin1Char(' ') + s;
+    }
+    case DbColumnType::Double: return QString::number(v.toDouble(), 'f', 2);
+    default: return v.toString();
+    }
+}
+
+QVariant CListTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return displayText(value(index.row(), m_fields.at(index.column())), index.column());
+    case Qt::BackgroundRole: {
+        const QColor c = m_list.kind() == ListKind::Zmluva ? rowColor(index.row()) : QColor();
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    default: return {};
+    }
+}
+
+bool CListTableModel::isSortColumn(int column) const
+{
+    if (column < 0 || column >= m_fields.size())
+        return false;
+    for (const ListSortKey &k : m_list.order().keys) {
+        if (shownField(k.field).compare(m_fields.at(column), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QVariant CListTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_fields.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString title = m_list.definition().titleOf(m_fields.at(section));
+        return title.isEmpty() ? m_fields.at(section) : title;
+    }
+    case Qt::FontRole: {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    case Qt::DecorationRole: {
+        static const QPixmap marker = sortMarker();
+        return isSortColumn(section) ? QVariant(marker) : QVariant();
+    }
+    default: return QAbstractTableModel::headerData(section, orientation, role);
+    }
+}

@@ -1,0 +1,227 @@
+#include "CDbFunctions.h"
+#include "CDbSchema.h"
+#include "CListPage.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <memory>
+
+namespace {
+
+void key(QWidget *w, int k, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+// Types text into an edit key by key, as a user does.
+void type(QLineEdit *edit, const QString &text)
+{
+    for (const QChar c : text)
+        key(edit, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, QString(c));
+}
+void press(QWidget *w, const QPoint &at)
+{
+    QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// A list page over a small town on SQLite; a second connection writes as another clerk.
+class ListPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testDb = std::make_unique<TestDatabase>(DbEngine::SQLite);
+        db = testDb->open();
+        for (const QString &s : CSqlDialect::of(db).connectionSetup())
+            SqlStatement(s).exec(db);
+        CDbFunctions::registerOn(db);
+        CDbSchema::createOrganisationDatabase(db);
+        exec("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo) "
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+             "SELECT i, 1, 'A', '1', i FROM n");
+        exec("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) "
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+             "SELECT i, 'Meno' || i, 'Priezvisko' || substr('000' || i, -3), i FROM n");
+        exec("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (301, 'Ján', 'Čierny', 5), "
+             "(302, 'Eva', 'Chudá', 6), (303, 'Oto', 'Cibuľa', 7)");
+        other = testDb->open(QStringLiteral("clerkB"));
+        for (const QString &s : CSqlDialect::of(other).connectionSetup())
+            SqlStatement(s).exec(other);
+        page = std::make_unique<CListPage>(ListKind::Zosnuly, [this] { return db; }, sync);
+        page->resize(900, 600);
+        page->buildList();
+        page->show();
+        page->openPage();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        other = QSqlDatabase();
+        db = QSqlDatabase();
+        testDb.reset();
+    }
+    void exec(const QString &sql) { SqlStatement(sql).exec(db); }
+    QString surnameAt(int row) { return page->model()->value(row, "Priezvisko").toString(); }
+    QString currentSurname() { return surnameAt(page->currentRow()); }
+    QDateTime clock() { return CListCopy::readStamps(db, {}).clock; }
+    void nextSecond()
+    {
+        const QDateTime c = clock();
+        while (clock() == c)
+            QThread::msleep(20);
+    }
+
+    std::unique_ptr<TestDatabase> testDb;
+    QSqlDatabase db, other;
+    CListSynchronizer sync;
+    std::unique_ptr<CListPage> page;
+};
+
+} // namespace
+
+TEST_F(ListPage, OpensInPositionOrderAndSortsByTitleClick)
+{
+    EXPECT_EQ(page->model()->rowCount(), 303);
+    EXPECT_EQ(page->model()->idAt(0).toLongLong(), 1);
+    EXPECT_FALSE(page->searchPanel->isVisible());
+    // A press on the surname title sorts by surname, in Slovak order.
+    QHeaderView *header = page->table->horizontalHeader();
+    const int column = page->list()->columnOf("Priezvisko");
+    press(header->viewport(), QPoint(header->sectionViewportPosition(column) + 5, 5));
+    EXPECT_EQ(page->list()->order().code, 7);
+    EXPECT_EQ(surnameAt(0), "Cibuľa");
+    EXPECT_EQ(surnameAt(1), "Čierny");
+    EXPECT_EQ(surnameAt(2), "Chudá"); // ch after h: the numbered names start with P, so Chudá comes before them
+    EXPECT_TRUE(page->model()->isSortColumn(column));
+    EXPECT_EQ(page->searchLabelText(), "Hladat podľa 'Priezvisko':");
+}
+
+TEST_F(ListPage, IncrementalSearchAndEscape)
+{
+    page->sortBy(7);
+    page->showSearch();
+    type(page->searchEdit, "priezvisko15");
+    EXPECT_EQ(currentSurname(), "Priezvisko150");
+    type(page->searchEdit, "x"); // no such name: the current row stays
+    EXPECT_EQ(currentSurname(), "Priezvisko150");
+    key(page->searchEdit, Qt::Key_Escape);
+    EXPECT_TRUE(page->searchEdit->text().isEmpty());
+    EXPECT_TRUE(page->searchPanel->isVisible());
+    key(page->searchEdit, Qt::Key_Escape);
+    EXPECT_FALSE(page->searchPanel->isVisible());
+}
+
+TEST_F(ListPage, PositionEditsSearchAndKeepDigits)
+{
+    page->sortBy(-1);
+    page->showSearch();
+    EXPECT_TRUE(page->cintorinEdit->isVisible());
+    EXPECT_FALSE(page->searchEdit->isVisible());
+    type(page->cintorinEdit, "1x"); // a letter is dropped
+    EXPECT_EQ(page->cintorinEdit->text(), "1");
+    page->sekciaEdit->setText("a");
+    type(page->cisloEdit, "250");
+    key(page->cisloEdit, Qt::Key_Return);
+    EXPECT_EQ(page->currentId().toLongLong(), 250);
+    // Esc in an empty cemetery edit hides the panel.
+    page->cintorinEdit->clear();
+    key(page->cintorinEdit, Qt::Key_Escape);
+    EXPECT_FALSE(page->searchPanel->isVisible());
+}
+
+// Another clerk's insert before the current row: the same deceased stays current on the same line.
+TEST_F(ListPage, RefreshKeepsCurrentRowAndItsLine)
+{
+    page->sortBy(7);
+    page->locateText("Priezvisko200");
+    const QVariant id = page->currentId();
+    const int line = page->currentRow() - page->table->rowAt(0);
+    nextSecond();
+    SqlStatement("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (400, 'Adam', 'Adamec', 8), "
+                 "(401, 'Boris', 'Bartoš', 9)")
+        .exec(other);
+    ASSERT_TRUE(sync.pollNow(ListKind::Zosnuly));
+    EXPECT_EQ(page->model()->rowCount(), 305);
+    EXPECT_EQ(page->currentId(), id);
+    EXPECT_EQ(page->currentRow() - page->table->rowAt(0), line);
+    EXPECT_EQ(surnameAt(0), "Adamec");
+
+    // The current row deleted: the cursor stays on its position.
+    const int row = page->currentRow();
+    nextSecond();
+    SqlStatement("DELETE FROM Zosnuly WHERE ID = ?", {id}).exec(other);
+    ASSERT_TRUE(sync.pollNow(ListKind::Zosnuly));
+    EXPECT_EQ(page->currentRow(), row);
+    EXPECT_NE(page->currentId(), id);
+}
+
+TEST_F(ListPage, ButtonsFollowTheListsContents)
+{
+    EXPECT_TRUE(page->btnEditovat->isEnabled());
+    EXPECT_TRUE(page->isActionEnabled(GridAction::ChooseSort));
+    EXPECT_FALSE(page->isActionEnabled(GridAction::Add)); // the deceased list adds nowhere from its grid key
+    nextSecond();
+    SqlStatement("DELETE FROM Zosnuly").exec(other);
+    sync.pollNow(ListKind::Zosnuly);
+    EXPECT_EQ(page->model()->rowCount(), 0);
+    EXPECT_FALSE(page->btnEditovat->isEnabled());
+    EXPECT_FALSE(page->btnVymazat->isEnabled());
+    EXPECT_FALSE(page->isActionEnabled(GridAction::ShowSearch));
+    EXPECT_TRUE(page->btnPridat->isEnabled());
+}
+
+// Contracts: the amount due and the colours of the rows; a payment of an ended contract cannot be edited.
+TEST_F(ListPage, ContractColoursAndEndedContractsPayments)
+{
+    exec("INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, UhradaEur, ZmluvaID) VALUES "
+         "(1, '2010-05-01', '2020-04-30', '2010-05-01', 10, 100, 1), (2, '2010-01-01', '2019-12-31', '2010-01-01', 10, 0, 2), "
+         "(3, '2010-01-01', '2019-12-31', '2010-01-01', 10, 0, 3)");
+    exec("INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd, ZmlDo) VALUES (1, '1', 1, '2010-05-01', NULL), "
+         "(2, '2', 2, '2010-01-01', NULL), (3, '3', 3, '2010-01-01', '2021-01-01')");
+    exec("UPDATE HroboveMiesta SET ZmluvaID = ID WHERE ID <= 3");
+    exec("INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (1, 1, 5), (2, 3, 5)");
+    CListPage contracts(ListKind::Zmluva, [this] { return db; }, sync);
+    contracts.buildList();
+    contracts.setMarking({true, true}, false);
+    CListTableModel *m = contracts.model();
+    ASSERT_EQ(m->rowCount(), 3);
+    struct Case {
+        int row;
+        double due;
+        QColor color;
+    } cases[] = {
+        {0, 100.0, CListRowRules::endingOnly()},    // 10 years paid, the period has ended
+        {1, 100.0, CListRowRules::debtAndEnding()}, // nothing paid of 10 years
+        {2, 100.0, QColor()},                       // an ended contract is never coloured
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_DOUBLE_EQ(m->value(c.row, "ennyitKellettEddigKifizetni").toDouble(), c.due);
+        EXPECT_EQ(m->rowColor(c.row), c.color);
+    }
+    contracts.resize(700, 300);
+    contracts.show();
+    QApplication::processEvents();
+    contracts.grab().save(QStringLiteral(KOLVARY_BINARY_DIR "/list-contracts.png"));
+    contracts.setMarking({false, false}, true);
+    EXPECT_FALSE(m->rowColor(1).isValid());
+    EXPECT_DOUBLE_EQ(m->value(1, "ennyitKellettEddigKifizetni").toDouble(), 10.0); // one-off: the rate once
+
+    CListPage payments(ListKind::PlatobneUdaje, [this] { return db; }, sync);
+    payments.buildList();
+    payments.openPage();
+    payments.locateId(2);
+    EXPECT_FALSE(payments.btnEditovat->isEnabled());
+    EXPECT_FALSE(payments.btnVymazat->isEnabled());
+    payments.locateId(1);
+    EXPECT_TRUE(payments.btnEditovat->isEnabled());
+
+    page->grab().save(QStringLiteral(KOLVARY_BINARY_DIR "/list-deceased.png"));
+}
