@@ -93,7 +93,7 @@ QLabel *colorCaption(const QString &text, const QColor &color, QWidget *parent)
 } // namespace
 
 CListPage::CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CListSynchronizer &sync, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_connection(std::move(connection)), m_sync(sync)
+    : QWidget(parent), m_kind(kind), m_connection(std::move(connection)), m_sync(sync), m_syncAlive(&sync)
 {
     setObjectName(ListDefinition::pageName(kind));
     auto *layout = new QVBoxLayout(this);
@@ -164,7 +164,8 @@ CListPage::CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CL
 
 CListPage::~CListPage()
 {
-    m_sync.setList(m_kind, nullptr);
+    if (m_syncAlive)
+        m_sync.setList(m_kind, nullptr);
 }
 
 // --- the list ------------------------------------------------------------------------------------------

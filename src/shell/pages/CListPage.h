@@ -5,6 +5,7 @@
 #include "CListTableModel.h"
 #include "IListPage.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -122,6 +123,7 @@ private:
     std::function<QSqlDatabase()> m_connection;
     std::unique_ptr<CListCopy> m_list;
     CListSynchronizer &m_sync;
+    QPointer<CListSynchronizer> m_syncAlive; // the window may end the synchroniser before its pages
     CListTableModel *m_model = nullptr;
     CListRowRules::Marking m_marking;
     bool m_oneOff = false;
