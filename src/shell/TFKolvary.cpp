@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,6 +118,10 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     TV->setHeaderHidden(true);
     TV->setIndentation(19);
     TV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Long items scroll sideways instead of being cut short in the narrow panel.
+    TV->setTextElideMode(Qt::ElideNone);
+    TV->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TV->header()->setStretchLastSection(false);
     TV->installEventFilter(this);
     buildTree();
     leftColumn->addWidget(TV, 3);
@@ -132,7 +137,11 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
         list->setFocusPolicy(Qt::NoFocus);
         list->setSelectionMode(QAbstractItemView::NoSelection);
         list->setAttribute(Qt::WA_TransparentForMouseEvents);
-        list->setFont(QFont(QStringLiteral("Monospace"), list->font().pointSize()));
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QFont small = list->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        list->setFont(small);
         return list;
     };
     ListBox_Inform = makeInformList(QStringLiteral("ListBox_Inform"));
@@ -141,10 +150,16 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     leftColumn->addWidget(ListBox_ApplicationInform, 1);
     columns->addWidget(left);
 
-    PageControl1 = new QTabWidget(central);
+    // The page area keeps its place while no page is shown.
+    auto *pageArea = new QWidget(central);
+    pageArea->setObjectName(QStringLiteral("Panel_PageControl"));
+    auto *pageLayout = new QVBoxLayout(pageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(pageArea);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     buildPages();
-    columns->addWidget(PageControl1, 1);
+    pageLayout->addWidget(PageControl1);
+    columns->addWidget(pageArea, 1);
     setCentralWidget(central);
 
     Panel_IamWork = new QLabel(QStringLiteral("Pracujem...."), central);
@@ -394,11 +409,13 @@ void TFKolvary::buildTreeCommands()
     setTreeCommand(11, 3, pageCommand(ListPageId::Zosnuly, true));
     setTreeCommand(11, 4, pageCommand(ListPageId::PlatobneUdaje, false));
     setTreeCommand(11, 5, pageCommand(ListPageId::Najomnik, true));
-    // The list reports of "Predefinované zostavy" go to the print window.
+    // The list reports of "Predefinované zostavy" go to the print window once their data are there.
     for (int n = 1; n <= 14; ++n) {
         const auto request = CTlacovePoziadavky::zoStromu(n);
         if (request && request->zdroj == CTlacovaPoziadavka::Zdroj::Zoznam)
-            setTreeCommand(141, n, [this, r = *request] {
+            setTreeCommand(141, n, [this, n, r = *request] {
+                if (!reportDataReady(n))
+                    return;
                 TFTlacoveZostavy::tlac(m_dm.getAdsConnection(), this, r.indicator, r.caption, r.zoznamValues());
             });
     }
@@ -411,6 +428,48 @@ void TFKolvary::buildTreeCommands()
         leaveActivePage();
         CCodeListWindows::openTypyHrobov(m_dm, this);
     });
+}
+
+bool TFKolvary::reportDataReady(int number)
+{
+    // What each predefined report needs before the print window opens, and the message when it is missing.
+    enum class Needs { DeceasedList, GravePlaces, PaymentList, ContractList, GraveTypes };
+    struct Check {
+        Needs needs;
+        int message;
+    };
+    static const QHash<int, Check> checks = {
+        {1, {Needs::DeceasedList, 49}}, {2, {Needs::DeceasedList, 49}}, {3, {Needs::GravePlaces, 48}},
+        {4, {Needs::PaymentList, 50}},  {5, {Needs::PaymentList, 50}},  {6, {Needs::ContractList, 47}},
+        {7, {Needs::ContractList, 47}}, {8, {Needs::ContractList, 47}}, {9, {Needs::ContractList, 47}},
+        {10, {Needs::GraveTypes, 51}},  {11, {Needs::GraveTypes, 51}},  {12, {Needs::GraveTypes, 51}},
+        {13, {Needs::GraveTypes, 51}},
+    };
+    const auto check = checks.constFind(number);
+    if (check == checks.cend())
+        return true;
+    bool ready = false;
+    switch (check->needs) {
+    case Needs::DeceasedList: ready = listHasRows(ListPageId::Zosnuly); break;
+    case Needs::PaymentList: ready = listHasRows(ListPageId::PlatobneUdaje); break;
+    case Needs::ContractList: ready = listHasRows(ListPageId::Zmluva); break;
+    case Needs::GraveTypes: ready = m_checks->IsTypHrobovEmpty(); break;
+    case Needs::GravePlaces: {
+        // Counted in the database, not in the list.
+        QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("Select count(*) as num From HroboveMiesta")));
+        ready = q.next() && q.value(0).toLongLong() >= 1;
+        break;
+    }
+    }
+    if (!ready)
+        TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(check->message), QString::number(check->message), this);
+    return ready;
+}
+
+bool TFKolvary::listHasRows(ListPageId id) const
+{
+    const IListPage *list = listPage(id);
+    return list && list->listRowCount() > 0;
 }
 
 void TFKolvary::setTreeCommand(int group, int number, std::function<void()> command)

@@ -196,6 +196,10 @@ private:
     bool closeRequested();
     void setListTimersRunning(bool running);
     QTreeWidgetItem *treeItem(const QString &text) const;
+    // The page's list copy holds at least one row.
+    bool listHasRows(ListPageId id) const;
+    // Whether the predefined report of this item number has its data; says what is missing when not.
+    bool reportDataReady(int number);
     const Page &page(ListPageId id) const { return m_pages.at(static_cast<size_t>(id)); }
     // The handler of a command: runs work through the top-level error handler under marker.
     std::function<void()> guarded(const QString &marker, std::function<void()> work);
