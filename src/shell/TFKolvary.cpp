@@ -361,20 +361,19 @@ void TFKolvary::buildStatusPanel()
         statusBar()->addWidget(l);
     statusBar()->addWidget(Label_Memory);
 
-    Timer_TimeUpdate = new QTimer(this);
-    Timer_TimeUpdate->setInterval(1000);
-    connect(Timer_TimeUpdate, &QTimer::timeout, this, [this] {
-        Timer_TimeUpdate->stop();
-        TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.UpdateTimer"), [this] { UpdateTimer(); }, this);
-        Timer_TimeUpdate->start();
-    });
-    Timer_updatePanelInform = new QTimer(this);
-    Timer_updatePanelInform->setInterval(1000);
-    connect(Timer_updatePanelInform, &QTimer::timeout, this, [this] {
-        Timer_updatePanelInform->stop();
-        TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.Timer_updatePanelInform"), [this] { updatePanelInform(); }, this);
-        Timer_updatePanelInform->start();
-    });
+    // Each tick stops its timer while it works, so a slow tick or an error window never piles ticks up.
+    auto secondTimer = [this](const QString &marker, void (TFKolvary::*work)()) {
+        auto *timer = new QTimer(this);
+        timer->setInterval(1000);
+        connect(timer, &QTimer::timeout, this, [this, timer, marker, work] {
+            timer->stop();
+            TFErrorMsg::runGuarded(marker, [this, work] { (this->*work)(); }, this);
+            timer->start();
+        });
+        return timer;
+    };
+    Timer_TimeUpdate = secondTimer(QStringLiteral("TFKolvary.UpdateTimer"), &TFKolvary::UpdateTimer);
+    Timer_updatePanelInform = secondTimer(QStringLiteral("TFKolvary.Timer_updatePanelInform"), &TFKolvary::updatePanelInform);
 }
 
 void TFKolvary::buildHotKeys()

@@ -28,6 +28,16 @@ ModalDriver::Action recordMessage(QStringList &shown)
     };
 }
 
+// The texts of the message windows that action opens (each closed at once).
+QStringList messagesDuring(const std::function<void()> &action)
+{
+    QStringList shown;
+    ModalDriver driver;
+    driver.then("TFErrorMsg", recordMessage(shown));
+    action();
+    return shown;
+}
+
 QShortcut *hotKey(TFKolvary &window, char key)
 {
     const QKeySequence wanted(Qt::CTRL | Qt::ALT | Qt::Key(key));
@@ -294,13 +304,7 @@ TEST_F(Frame, RefusedPageLeavesTheActivePage)
 
     // No cemetery: message 30, the hot key still selects its tree item, the contract page stays.
     sql(QStringLiteral("DELETE FROM Cintorin"));
-    QStringList shown;
-    {
-        ModalDriver driver;
-        driver.then("TFErrorMsg", recordMessage(shown));
-        emit hotKey(*window, 'H')->activated();
-        EXPECT_TRUE(driver.done());
-    }
+    QStringList shown = messagesDuring([&] { emit hotKey(*window, 'H')->activated(); });
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("Kód riešenia:30"))) << shown.first().toStdString();
     EXPECT_EQ(window->TV->currentItem(), window->treeItemAt(3));
@@ -311,13 +315,8 @@ TEST_F(Frame, RefusedPageLeavesTheActivePage)
     // The payment and tenant pages need only cemeteries and grave types.
     sql(QStringLiteral("INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Cintorín pri kostole')"));
     sql(QStringLiteral("DELETE FROM tbUcetPrijemca"));
-    shown.clear();
-    {
-        ModalDriver driver;
-        driver.then("TFErrorMsg", recordMessage(shown));
-        emit hotKey(*window, 'O')->activated();
-        EXPECT_TRUE(driver.done());
-    }
+    shown = messagesDuring([&] { emit hotKey(*window, 'O')->activated(); });
+    EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(window->activePage(), static_cast<int>(ListPageId::Zmluva));
     emit hotKey(*window, 'N')->activated();
     EXPECT_EQ(window->activePage(), static_cast<int>(ListPageId::Najomnik));
@@ -329,13 +328,7 @@ TEST_F(Frame, RefusedPageLeavesTheActivePage)
     writeFile(QStringLiteral("INI/EOImport.ini"), QStringLiteral("[Obyvatelia]\r\nvalue=%1\r\n[Zomrely]\r\nvalue=%2\r\n")
                                                        .arg(path(QStringLiteral("EO/PELMO.DBF")), path(QStringLiteral("EO/RZOMR.DBF")))
                                                        .toUtf8());
-    shown.clear();
-    {
-        ModalDriver driver;
-        driver.then("TFErrorMsg", recordMessage(shown));
-        emit hotKey(*window, 'Z')->activated();
-        EXPECT_TRUE(driver.done());
-    }
+    shown = messagesDuring([&] { emit hotKey(*window, 'Z')->activated(); });
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("Kód riešenia:62"))) << shown.first().toStdString();
     EXPECT_EQ(window->activePage(), static_cast<int>(ListPageId::Najomnik));
@@ -447,13 +440,7 @@ TEST_F(Frame, InformationShowsTheVersionAndTheLogCommandChecksTheFile)
 
     // Without the log file the command says so instead of opening the viewer.
     QFile::remove(path(QStringLiteral("ErrorLogFile.log")));
-    QStringList shown;
-    {
-        ModalDriver driver;
-        driver.then("TFErrorMsg", recordMessage(shown));
-        window->actOtvoritProtokol->trigger();
-        EXPECT_TRUE(driver.done());
-    }
+    QStringList shown = messagesDuring([&] { window->actOtvoritProtokol->trigger(); });
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("Kód riešenia:36")));
     writeFile(QStringLiteral("ErrorLogFile.log"), "riadok\n");
@@ -476,11 +463,8 @@ TEST_F(Frame, ReportItemsCheckTheirDataBeforeThePrintWindow)
                                                      {16, QStringLiteral("50")}, {17, QStringLiteral("50")}, {18, QStringLiteral("47")},
                                                      {21, QStringLiteral("47")}, {22, QStringLiteral("51")}};
     for (const auto &[position, code] : refusals) {
-        QStringList shown;
-        ModalDriver driver;
-        driver.then("TFErrorMsg", recordMessage(shown));
         window->TV->setCurrentItem(window->treeItemAt(position));
-        pressEnter(window->TV);
+        const QStringList shown = messagesDuring([&] { pressEnter(window->TV); });
         ASSERT_EQ(shown.size(), 1) << position;
         EXPECT_TRUE(shown.first().endsWith(QStringLiteral("Kód riešenia:") + code)) << position << shown.first().toStdString();
     }
