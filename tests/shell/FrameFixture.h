@@ -18,6 +18,14 @@ ModalDriver::Action closeWindow();
 // Runs the event loop until condition holds or ms have passed; the condition's last value.
 bool waitFor(const std::function<bool()> &condition, int ms = 30000);
 
+// A list page that only reports how many rows its list copy has.
+class ListWithRows : public IListPage {
+public:
+    explicit ListWithRows(int rows = 0) : rows(rows) {}
+    int rows;
+    int listRowCount() const override { return rows; }
+};
+
 // The main window on a fresh home, with the start-up's pauses shortened; ending the program is
 // recorded in endCode instead of leaving the event loop.
 class FrameFixture : public HomeFixture {

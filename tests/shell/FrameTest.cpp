@@ -77,12 +77,6 @@ public:
     bool isActionEnabled(GridAction) const override { return actionsEnabled; }
     void runAction(GridAction action) override { actions << action; }
 };
-// A contract list with a given number of rows.
-class RecordingContracts : public IListPage {
-public:
-    int rows = 0;
-    int listRowCount() const override { return rows; }
-};
 } // namespace
 
 class Frame : public FrameFixture {};
@@ -455,7 +449,7 @@ TEST_F(Frame, InformationShowsTheVersionAndTheLogCommandChecksTheFile)
 
 TEST_F(Frame, ReportItemsCheckTheirDataBeforeThePrintWindow)
 {
-    RecordingContracts contracts;
+    ListWithRows contracts;
     window->setListPage(ListPageId::Zmluva, &contracts, nullptr);
     startOnDemo();
     // Nothing to report on: each item names what is missing.
@@ -468,23 +462,16 @@ TEST_F(Frame, ReportItemsCheckTheirDataBeforeThePrintWindow)
         ASSERT_EQ(shown.size(), 1) << position;
         EXPECT_TRUE(shown.first().endsWith(QStringLiteral("Kód riešenia:") + code)) << position << shown.first().toStdString();
     }
-    // With a grave place, a grave type and contracts in the list the print window opens with its caption.
+    // Grave places are counted in the database, not in a list.
     sql(QStringLiteral("INSERT INTO HroboveMiesta (ID) VALUES (5)"));
-    sql(QStringLiteral("INSERT INTO TypHrobov (ID, Typ, Popis) VALUES (1, 'H1', 'Jednohrob')"));
-    contracts.rows = 3;
-    for (const auto &[position, caption] : QList<std::pair<int, QString>>{{15, QStringLiteral("Obsadené hrobové miesta")},
-                                                                         {19, QStringLiteral("Stav")},
-                                                                         {22, QStringLiteral("Typ hrobov")}}) {
-        QString title;
-        ModalDriver driver;
-        driver.then("TFTlacoveZostavy", [&title](QWidget *w) {
-            title = w->windowTitle();
-            w->close();
-        });
-        window->TV->setCurrentItem(window->treeItemAt(position));
-        pressEnter(window->TV);
-        EXPECT_TRUE(driver.done()) << position;
-        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(QLatin1Char(';')).toStdString();
-        EXPECT_TRUE(title.endsWith(QLatin1Char('_') + caption)) << title.toStdString();
-    }
+    QString title;
+    ModalDriver driver;
+    driver.then("TFTlacoveZostavy", [&title](QWidget *w) {
+        title = w->windowTitle();
+        w->close();
+    });
+    window->TV->setCurrentItem(window->treeItemAt(15));
+    pressEnter(window->TV);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(title, QStringLiteral("Tlač_Obsadené hrobové miesta"));
 }

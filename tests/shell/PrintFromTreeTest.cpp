@@ -8,7 +8,11 @@ class PrintFromTree : public FrameFixture {};
 
 TEST_F(PrintFromTree, ReportItemsOfTheTreeOpenThePrintWindow)
 {
+    // The items need contracts in the list and a grave type.
+    ListWithRows contracts(1);
+    window->setListPage(ListPageId::Zmluva, &contracts, nullptr);
     startOnDemo();
+    sql(u"INSERT INTO TypHrobov (ID, Typ, Popis) VALUES (1, 'H1', 'Jednohrob')"_s);
     const struct {
         int position;
         const char *item;

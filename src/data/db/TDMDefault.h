@@ -104,12 +104,6 @@ public:
     void insertIntoLockedRecordByField(const QString &field, const QVariant &value, qint64 id, const QString &tbName);
     const QList<RlockedtbNameID> &lockTableList() const { return m_lockTableList; }
 
-    // Flags of the working-table rules.
-    void setEnabledNewRecordZosnuly(bool bl) { m_enabledNewRecordZosnuly = bl; }
-    bool isEnabledNewRecordZosnuly() const { return m_enabledNewRecordZosnuly; }
-    void setPlatUdajeRadioButtonPos(int pos) { m_platUdajeRadioButtonPos = pos; }
-    int getPlatUdajeRadioButtonPos() const { return m_platUdajeRadioButtonPos; }
-
 private:
     void connectLocal(const QString &fileName);
     void connectRemote(const QString &target, const QString &role, const QString &passw);
@@ -128,6 +122,4 @@ private:
     QString m_lastConnectError;
     bool m_lastConnectNeedsPassword = false;
     qint64 m_id = 0;
-    int m_platUdajeRadioButtonPos = 0;
-    bool m_enabledNewRecordZosnuly = false;
 };
