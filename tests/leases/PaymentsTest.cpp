@@ -4,10 +4,15 @@
 #include "LeasesDbTest.h"
 #include "ModalAnswer.h"
 #include "TFErrorMsg.h"
+#include "TFMemo.h"
 #include "TFPlatobneUdaje.h"
 #include "TFPlatobneUdajeFromDBGridKolvary.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -179,6 +184,16 @@ TEST_P(Payments, WindowReadsAmountsInTheCurrencyOfTheDate)
     w.cezUcet()->setChecked(true);
     ASSERT_TRUE(w.CheckFillComponents(u"DBEdit_VariabilSymbol"_s));
     EXPECT_EQ(w.field(u"VariabilSymbol"_s)->text(), u"0000000123"_s);
+
+    // Enter in the note box opens the note editor; the box then only shows that there is a note.
+    answerNextModal<TFMemo>([](TFMemo *m) {
+        m->Memo1->setPlainText(u"Platba za dvojhrob"_s);
+        m->BitBtn_Ulozit->click();
+    });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.field(u"Poznamka"_s), &enter);
+    EXPECT_EQ(w.note(), u"Platba za dvojhrob"_s);
+    EXPECT_EQ(w.field(u"Poznamka"_s)->text(), u"***"_s);
     w.payments()->close(false);
 }
 

@@ -1,6 +1,7 @@
 #include "TFVybratUcetPrijemca.h"
 
 #include "CControlFields.h"
+#include "CHelpFile.h"
 #include "CKolvaryException.h"
 #include "CWindowService.h"
 #include "SqlStatement.h"
@@ -59,7 +60,7 @@ TFVybratUcetPrijemca::TFVybratUcetPrijemca(TDMDefault &dm, QWidget *parent) : QD
     root->addLayout(buttons);
     connect(m_vybrat, &QPushButton::clicked, this, &TFVybratUcetPrijemca::choose);
     connect(koniec, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(329); });
+    connect(help, &QPushButton::clicked, this, [this] { CHelpFile::open(329, this); });
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (m_vybrat->isEnabled())
             choose();

@@ -25,9 +25,6 @@ public:
     QPushButton *vybrat() const { return m_vybrat; }
     int rowCount() const;
 
-signals:
-    void helpRequested(int context);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

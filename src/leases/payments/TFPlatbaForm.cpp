@@ -1,12 +1,14 @@
 #include "TFPlatbaForm.h"
 
 #include "CFieldHighlighter.h"
+#include "CHelpFile.h"
 #include "CGlobalVar.h"
 #include "CIBAN.h"
 #include "CService.h"
 #include "SqlStatement.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
+#include "TFMemo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -156,7 +158,10 @@ TFPlatbaForm::TFPlatbaForm(TDMDefault &dm, bool slovakAccountTest, QWidget *pare
     details->addWidget(new QLabel(QStringLiteral("Dátum platby:"), this), 0, 2);
     details->addWidget(addEdit(QStringLiteral("DatumPlatby"), 10), 0, 3);
     details->addWidget(new QLabel(QStringLiteral("Poznámnka:"), this), 1, 2);
-    details->addWidget(addEdit(QStringLiteral("Poznamka"), 252), 1, 3);
+    QLineEdit *poznamka = addEdit(QStringLiteral("Poznamka"), 252);
+    poznamka->setObjectName(QStringLiteral("Edit_Poznamka"));
+    poznamka->setReadOnly(true);
+    details->addWidget(poznamka, 1, 3);
     details->addWidget(new QLabel(QStringLiteral("Platba[EUR]:"), this), 2, 2);
     QLineEdit *eur = addEdit(QStringLiteral("PlatbaEur"), 20);
     details->addWidget(eur, 2, 3);
@@ -213,7 +218,7 @@ TFPlatbaForm::TFPlatbaForm(TDMDefault &dm, bool slovakAccountTest, QWidget *pare
     root->addLayout(buttons);
 
     connect(m_koniec, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_pomocnik, &QPushButton::clicked, this, [this] { emit helpRequested(325); });
+    connect(m_pomocnik, &QPushButton::clicked, this, [this] { CHelpFile::open(325, this); });
     connect(m_hotovost, &QRadioButton::clicked, this, [this] {
         applyMode(true);
         m_changed = true;
@@ -248,6 +253,8 @@ TFPlatbaForm::TFPlatbaForm(TDMDefault &dm, bool slovakAccountTest, QWidget *pare
     countryChangedTo(QStringLiteral("SK"));
 
     m_highlighter = CFieldHighlighter::install(this);
+    // After the highlighter, so that Enter in the note box reaches the note editor first.
+    field(QStringLiteral("Poznamka"))->installEventFilter(this);
     for (auto it = m_edits.begin(); it != m_edits.end(); ++it) {
         QLineEdit *e = it.value();
         const QString name = e->objectName();
@@ -265,6 +272,39 @@ TFPlatbaForm::~TFPlatbaForm()
 {
     // The fields lose their focus while they are destroyed: no check may run on a window going away.
     delete m_highlighter;
+}
+
+bool TFPlatbaForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == field(QStringLiteral("Poznamka"))) {
+        const bool enter = event->type() == QEvent::KeyPress
+                           && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+                               || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
+        if (enter || (m_noteOnDoubleClick && event->type() == QEvent::MouseButtonDblClick)) {
+            editNote();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFPlatbaForm::editNote()
+{
+    TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.Poznamka"), [this] {
+        TFMemo memo(this);
+        memo.setMemo(m_note);
+        memo.exec();
+        if (TFMemo::getMemo() != m_note) {
+            m_note = TFMemo::getMemo();
+            m_changed = true;
+        }
+        showNote();
+    }, this);
+}
+
+void TFPlatbaForm::showNote()
+{
+    field(QStringLiteral("Poznamka"))->setText(m_note.isEmpty() ? QString() : QStringLiteral("***"));
 }
 
 void TFPlatbaForm::keyPressEvent(QKeyEvent *event)
@@ -333,6 +373,8 @@ void TFPlatbaForm::showRow(const QVariantMap &row)
             text = v.toString();
         it.value()->setText(text);
     }
+    m_note = row.value(QStringLiteral("Poznamka")).toString();
+    showNote();
     m_prijemca->setCurrentIndex(std::max(0, m_prijemca->findText(row.value(QStringLiteral("CisloUctuPrijemcu")).toString())));
     if (m_prijemca->currentIndex() > 0)
         takeRecipientAccount();
@@ -361,6 +403,8 @@ QVariantMap TFPlatbaForm::collectRow() const
             row.insert(it.key(), CPlatbaRules::readAmount(t, &v) ? QVariant(v) : QVariant());
         } else if (it.key() == QLatin1String("ZmlOd") || it.key() == QLatin1String("ZmlDo")) {
             continue;
+        } else if (it.key() == QLatin1String("Poznamka")) {
+            row.insert(it.key(), textOrNull(m_note));
         } else {
             row.insert(it.key(), textOrNull(t));
         }

@@ -30,6 +30,8 @@ public:
     void setZmlCisloZmlOd(const QString &zmlCislo, const QString &zmlOd, const QString &zmlDo);
     void setLehotaID(const QString &lehotaID) { m_lehotaId = lehotaID; }
     void setFormKeyPreview() {}
+    // A double click in the note box opens the note editor too (the payment-list editor).
+    void setNoteOnDoubleClick(bool on) { m_noteOnDoubleClick = on; }
 
     // Runs the exit check of a field by its object name (as the windows' "CheckFillComponents").
     bool CheckFillComponents(const QString &componentName);
@@ -49,16 +51,16 @@ public:
     QScrollBar *scrollBar() const { return m_scroll; }
     QLabel *pageLabel() const { return m_page; }
     QLabel *hintLabel() const { return m_hint; }
+    QString note() const { return m_note; }
 
     // The tenant picker the payer button opens: given "surname name", the picked tenant's RodCislo1,
     // RodCislo2, PlatitelTitul, PlatitelPriezvisko and PlatitelMeno, or nothing.
     using PayerPicker = std::function<std::optional<QVariantMap>(const QString &name, QWidget *parent)>;
     static void setPayerPicker(PayerPicker picker);
 
-signals:
-    void helpRequested(int context);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Esc closes the window (through its closing question).
     void keyPressEvent(QKeyEvent *event) override;
     // Shows a payment row; the fields are then unchanged.
@@ -96,9 +98,12 @@ private:
     bool payerCheck(const QString &name, bool onExit);
     bool runCheck(const QString &name, bool onExit);
     void keepDigits(QLineEdit *edit);
+    void editNote();
+    void showNote();
 
     class CFieldHighlighter *m_highlighter = nullptr;
     bool m_slovakTest;
+    bool m_noteOnDoubleClick = false;
     bool m_changed = false;
     bool m_loading = false;
     int m_loadedCountry = -1;
@@ -117,4 +122,5 @@ private:
     QPushButton *m_koniec = nullptr;
     QPushButton *m_pomocnik = nullptr;
     QVariantMap m_row;
+    QString m_note; // the payment's note; its box shows only whether there is one
 };

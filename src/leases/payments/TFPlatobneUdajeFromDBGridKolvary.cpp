@@ -28,6 +28,7 @@ TFPlatobneUdajeFromDBGridKolvary::TFPlatobneUdajeFromDBGridKolvary(TDMDefault &d
     setObjectName(QStringLiteral("FPlatobneUdajeFromDBGridKolvary"));
     setWindowTitle(QStringLiteral("Platobne udaje"));
     pridat()->hide();
+    setNoteOnDoubleClick(true);
     scrollBar()->hide();
     pageLabel()->hide();
     m_buttons = new QTimer(this);

@@ -5,6 +5,7 @@
 #include "CGlobalVar.h"
 #include "CLeaseQuestions.h"
 #include "CQuestionDialog.h"
+#include "CHelpFile.h"
 #include "CService.h"
 #include "CUsersConsolWindowText.h"
 #include "TFErrorMsg.h"
@@ -76,7 +77,7 @@ TFObdobie::TFObdobie(TDMDefault &dm, CWorkingTable &obdobie, QWidget *parent, co
         buttons->addWidget(b);
     }
     root->addLayout(buttons);
-    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(321); });
+    connect(help, &QPushButton::clicked, this, [this] { CHelpFile::open(321, this); });
     connect(m_ulozit, &QPushButton::clicked, this, &TFObdobie::save);
     connect(m_koniec, &QPushButton::clicked, this, &QDialog::close);
     connect(m_canChange, &QCheckBox::toggled, this, [this](bool on) {

@@ -44,9 +44,6 @@ public:
     QPushButton *ulozit() const { return m_ulozit; }
     QPushButton *koniec() const { return m_koniec; }
 
-signals:
-    void helpRequested(int context);
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
