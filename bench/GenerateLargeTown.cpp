@@ -105,7 +105,13 @@ Person person(Dice &d, const QDate &bornFrom, const QDate &bornTo)
 // A prepared insert that takes one row of values at a time.
 class Insert {
 public:
-    Insert(const QSqlDatabase &db, const QString &sql) : m_query(SqlStatement(sql).prepare(db)) {}
+    // Prepared once without values (SqlStatement refuses placeholders without their values); each row
+    // binds its own.
+    Insert(const QSqlDatabase &db, const QString &sql) : m_query(db)
+    {
+        if (!m_query.prepare(sql))
+            throw CKolvaryException(m_query.lastError().text() + QStringLiteral(" - ") + sql);
+    }
     void row(const QVariantList &values)
     {
         for (int i = 0; i < values.size(); ++i)

@@ -162,6 +162,11 @@ int main(int argc, char **argv)
                 throw std::runtime_error("GenerateLargeTown failed");
         }
         QSqlDatabase db = openDb(file, QStringLiteral("clerkA"));
+        {
+            QSqlQuery places = SqlStatement("SELECT COUNT(*) FROM HroboveMiesta").exec(db);
+            if (!places.next() || places.value(0).toInt() == 0)
+                throw std::runtime_error("the town has no grave places: " + file.toStdString());
+        }
         sqlite3 *h = handleOf(db);
 
         // The C API, each list's statement once to warm the cache, then timed.
