@@ -1,0 +1,302 @@
+#include "CAktualization.h"
+#include "CDbSchema.h"
+#include "CKolvaryException.h"
+#include "DosFiles.h"
+#include "TestDatabase.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+class Aktualization : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CDbSchema::createOrganisationDatabase(db);
+    }
+    QVariant one(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q = SqlStatement(sql, values).exec(db);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QStringList column(const QString &sql)
+    {
+        QStringList out;
+        QSqlQuery q = SqlStatement(sql).exec(db);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    static QString iso(const QVariant &v)
+    {
+        return v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+    }
+    int convert(const DosFiles &files)
+    {
+        files.write(dir.path());
+        return CAktualization::convertFolder(db, dir.path());
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(Aktualization, SplitsCurrentLeasesIntoPlacesContractsPeriodsAndTenants)
+{
+    DosFiles f;
+    f.cintorin = {{{"CISLO", "7"}, {"NAZOV", "Nový cintorín"}}, {{"CISLO", "x"}, {"NAZOV", "Starý"}}};
+    f.sadzby = {{{"TYP", "D"}, {"POPIS", "Dvojhrob"}, {"SADZBA", "120,50"}, {"SADZBAE", "4,00"}}};
+    DosFiles::Row first = DosFiles::lease(1, "451212", "1234", "Novák", 1990, 10);
+    first["Pozn"] = "Pod lipou,\r\nvľavo";
+    first["SerOP"] = "SP";
+    first["CisOP"] = "123 456";
+    DosFiles::Row second = DosFiles::lease(1, "451212", "1234", "Novák", 2000, 10); // same place, later
+    DosFiles::Row shortRc2 = DosFiles::lease(2, "451212", "12", "Krátky", 1990, 10);
+    shortRc2["TypHr"] = "X9";
+    DosFiles::Row deleted = DosFiles::lease(3, "451212", "1234", "Zmazaný", 1990, 10);
+    DosFiles::Row noName = DosFiles::lease(4, "4512", "5", "", 1995, 0);
+    noName["Meno"] = "";
+    noName["TypHr"] = "";
+    noName["PrenNa"] = "xx";
+    DosFiles::Row samePerson = DosFiles::lease(5, "451212", "1234", "Novák", 1991, 5);
+    f.hrdbf = {first, second, shortRc2, deleted, noName, samePerson};
+    f.deletedHrdbf = {3};
+    EXPECT_EQ(convert(f), 0);
+
+    EXPECT_EQ(column("SELECT Nazov FROM Cintorin ORDER BY ID"), (QStringList{"Nový cintorín", "Starý"}));
+    EXPECT_EQ(one("SELECT Cislo FROM Cintorin WHERE ID = 2").toInt(), 0);
+    EXPECT_EQ(one("SELECT SadzbaSKK FROM TypHrobov WHERE Typ = 'D'").toString(), "120.50");
+    // The type of a skipped row and the empty type "00" are created all the same.
+    EXPECT_EQ(one("SELECT Popis FROM TypHrobov WHERE Typ = 'X9'").toString(), "Popis_X9");
+    EXPECT_EQ(one("SELECT SadzbaEUR FROM TypHrobov WHERE Typ = '00'").toString(), "0.0");
+
+    // Places 1, 4 and 5; the row with a two-character RC2 and the deleted row leave no place.
+    EXPECT_EQ(column("SELECT HrobCislo FROM HroboveMiesta ORDER BY HrobCislo"), (QStringList{"1", "4", "5"}));
+    const qint64 z1 = one("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 1").toLongLong();
+    EXPECT_EQ(one("SELECT Cislo FROM Zmluva WHERE ID = ?", {z1}).toString(), "Zmluva_1");
+    EXPECT_EQ(one("SELECT Poznamka FROM HroboveMiesta WHERE HrobCislo = 1").toString(), "Pod lipou,\r\nvľavo");
+    // The second row added a period that became current (the first ended when it started).
+    EXPECT_EQ(one("SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?", {z1}).toInt(), 2);
+    EXPECT_EQ(iso(one("SELECT l.PrenajateOd FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z1})),
+              "2000-01-01");
+    EXPECT_EQ(iso(one("SELECT l.PrenajateDo FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z1})),
+              "2010-01-01");
+    EXPECT_DOUBLE_EQ(one("SELECT Predpis FROM Lehota WHERE ZmluvaID = ? ORDER BY ID", {z1}).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(one("SELECT Sadzba FROM HrobMiestaTlacZmluva WHERE ZmluvaID = ?", {z1}).toDouble(), 100.0);
+    EXPECT_EQ(one("SELECT HrobTyp FROM HrobMiestaTlacZmluva WHERE ZmluvaID = ?", {z1}).toString(), "Dvojhrob");
+
+    // The same person on two places is one tenant; the nameless one is "Neznamy" with a zero birth number.
+    EXPECT_EQ(one("SELECT COUNT(*) FROM Najomnik").toInt(), 2);
+    EXPECT_EQ(one("SELECT MenoPriezvisko FROM Najomnik WHERE RodCislo1 = '451212'").toString(), "Novák Ján");
+    EXPECT_EQ(one("SELECT CisloOP FROM Najomnik WHERE RodCislo1 = '451212'").toString(), "SP123456");
+    EXPECT_EQ(one("SELECT MenoPriezvisko FROM Najomnik WHERE RodCislo1 = '000000' AND RodCislo2 = '0000'").toString(),
+              "Neznamy");
+    // Place 4 lies on the row numbered 5 of the file: the deleted row is not counted.
+    const qint64 z4 = one("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 4").toLongLong();
+    EXPECT_EQ(one("SELECT HrobTyp FROM HroboveMiesta WHERE HrobCislo = 4").toString(), "00");
+    EXPECT_EQ(iso(one("SELECT PrenajateDo FROM Lehota WHERE ZmluvaID = ?", {z4})), "1995-01-01");
+    EXPECT_DOUBLE_EQ(one("SELECT Predpis FROM Lehota WHERE ZmluvaID = ?", {z4}).toDouble(), 0.0);
+}
+
+TEST_P(Aktualization, FormerLeasesEndPlacesKnownOnlyThereOnTheirLatestLease)
+{
+    DosFiles f;
+    f.hrdbf = {DosFiles::lease(1, "451212", "1234", "Novák", 2000, 10)};
+    f.hradbf = {DosFiles::lease(1, "451212", "1234", "Novák", 1980, 10), // under a current lease too
+                DosFiles::lease(9, "520101", "4321", "Horák", 1991, 10), // ends 2001
+                DosFiles::lease(9, "520101", "4321", "Horák", 2001, 10), // ends 2011
+                DosFiles::lease(9, "520101", "4321", "Horák", 1996, 10)}; // ends 2006
+    convert(f);
+
+    const qint64 z1 = one("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 1").toLongLong();
+    EXPECT_TRUE(one("SELECT ZmlDo FROM Zmluva WHERE ID = ?", {z1}).isNull());
+    EXPECT_EQ(one("SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?", {z1}).toInt(), 2);
+    // The former period (1980-1990) does not replace the current one.
+    EXPECT_EQ(iso(one("SELECT l.PrenajateOd FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z1})),
+              "2000-01-01");
+
+    const qint64 z9 = one("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 9").toLongLong();
+    EXPECT_EQ(one("SELECT Cislo FROM Zmluva WHERE ID = ?", {z9}).toString(), QStringLiteral("Zmluva_%1").arg(z9));
+    EXPECT_EQ(iso(one("SELECT ZmlDo FROM Zmluva WHERE ID = ?", {z9})), "2011-01-01");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?", {z9}).toInt(), 3);
+    EXPECT_EQ(iso(one("SELECT l.PrenajateOd FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z9})),
+              "2001-01-01");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM Vypoved").toInt(), 1);
+    EXPECT_EQ(one("SELECT ZmlID FROM Vypoved").toLongLong(), z9);
+    EXPECT_EQ(one("SELECT DovodInt FROM Vypoved").toInt(), -1);
+    EXPECT_EQ(one("SELECT Dovod FROM Vypoved").toString(), "xxxxx");
+    // Former leases print no contract place.
+    EXPECT_EQ(one("SELECT COUNT(*) FROM HrobMiestaTlacZmluva").toInt(), 1);
+}
+
+TEST_P(Aktualization, ContractNumbersThatClashGetASuffixAndAreCounted)
+{
+    DosFiles f;
+    // Two rows skipped, so the first current contract (ID 1) is numbered after its row: Zmluva_3.
+    f.hrdbf = {DosFiles::lease(1, "451212", "99", "A", 2000, 1), DosFiles::lease(2, "451212", "12", "B", 2000, 1),
+               DosFiles::lease(3, "451212", "1234", "Novák", 2000, 10)};
+    // Former-lease contracts 2 and 3 are numbered after their IDs: Zmluva_3 is taken.
+    f.hradbf = {DosFiles::lease(7, "520101", "4321", "Horák", 1990, 10),
+                DosFiles::lease(8, "520101", "4321", "Horák", 1990, 10)};
+    EXPECT_EQ(convert(f), 1);
+    EXPECT_EQ(column("SELECT Cislo FROM Zmluva ORDER BY ID"), (QStringList{"Zmluva_3", "Zmluva_2", "Zmluva_3_2"}));
+}
+
+TEST_P(Aktualization, PaymentsFindTheirPeriodAndCurrencyByDate)
+{
+    DosFiles f;
+    f.hrdbf = {DosFiles::lease(1, "451212", "1234", "Novák", 2000, 10)};
+    auto payment = [](const QString &hrob, const QString &from, const QString &paid, const QString &vypis) {
+        return DosFiles::Row{{"CLOK", "1"},      {"SEKC", "A"},      {"RAD", "2"},      {"HRC", hrob},
+                             {"PRENOD", from},   {"DPLATBY", paid},  {"CIASTKA", "1000.00"},
+                             {"CVYPIS", vypis},  {"RC1", "451212"},  {"PRIEZV", "O'Brien"}};
+    };
+    f.pldbf = {payment("1", "20000101", "20081231", ""), payment("1", "20000101", "20090101", "V-17"),
+               payment("1", "19990101", "20090101", ""), payment("5", "20000101", "20090101", "")};
+    convert(f);
+    const qint64 lehota = one("SELECT ID FROM Lehota").toLongLong();
+    QSqlQuery q = SqlStatement("SELECT LehotaID, PlatbaSkk, PlatbaEur, CisloUctuPlatitela, VariabilSymbol,"
+                               " PlatitelPriezvisko, RodCislo1 FROM PlatobneUdaje ORDER BY ID")
+                      .exec(db);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), lehota);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 1000.0);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 0.0);
+    EXPECT_TRUE(q.value(3).isNull());
+    EXPECT_EQ(q.value(5).toString(), "O'Brien"); // bound, so the apostrophe stays
+    EXPECT_EQ(q.value(6).toLongLong(), 451212);
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 1000.0);
+    EXPECT_EQ(q.value(3).toString(), "0000000000");
+    EXPECT_EQ(q.value(4).toString(), "0000000000");
+    ASSERT_TRUE(q.next()); // no period starts on PRENOD
+    EXPECT_EQ(q.value(0).toLongLong(), 0);
+    ASSERT_TRUE(q.next()); // no place at the position
+    EXPECT_EQ(q.value(0).toLongLong(), 0);
+}
+
+TEST_P(Aktualization, DeceasedFollowTheYearBurialAndMunicipalityRules)
+{
+    struct Case {
+        const char *datnar, *yynar;
+        const char *date, *year; // expected; date as ISO, "" for none
+    };
+    const Case cases[] = {
+        {"19310205", "1931", "1931-02-05", ""}, {"", "1931", "", "1931"}, {"", "", "", ""},
+        {"", "abc", "", "0000"},                 {"19310205", "ab", "1931-02-05", ""}, {"19310205", "19", "1931-02-05", "19"},
+    };
+    DosFiles f;
+    f.hrdbf = {DosFiles::lease(1, "451212", "1234", "Novák", 2000, 10)};
+    int n = 0;
+    for (const Case &c : cases) {
+        DosFiles::Row r{{"CLok", "1"}, {"SEKC", "A"}, {"Rad", "2"}, {"HRC", "1"}, {"PRIEZV", QString("Mŕtvy%1").arg(n++)},
+                        {"MENO", "Peter"}, {"DATNAR", c.datnar}, {"YYNAR", c.yynar}};
+        f.zsndbf << r;
+    }
+    f.zsndbf[0]["OBEC"] = "Skalica";
+    f.zsndbf[0]["DATULOZ"] = "20000301";
+    f.zsndbf[1]["RC1"] = "310205"; // half a birth number is dropped
+    f.zsndbf[2]["HRC"] = "99";     // no place there
+    f.zsndbf[3]["PRIEZV"] = "";
+    convert(f);
+
+    QSqlQuery q = SqlStatement("SELECT DatumNarod, NarodRok, Obec, RodCislo1, HroboveMiestoID, DatumUlozenia, UlozenRok,"
+                               " Priezvisko, PSC FROM Zosnuly ORDER BY ID")
+                      .exec(db, false);
+    const qint64 place = one("SELECT ID FROM HroboveMiesta").toLongLong();
+    for (const Case &c : cases) {
+        ASSERT_TRUE(q.next());
+        SCOPED_TRACE(std::string(c.datnar) + "/" + c.yynar);
+        EXPECT_EQ(iso(q.value(0)), QString::fromLatin1(c.date));
+        EXPECT_EQ(q.value(1).toString(), QString::fromLatin1(c.year));
+        EXPECT_EQ(q.value(2).toString(), "Skalica"); // carried over to the rows without one
+        EXPECT_EQ(q.value(8).toString(), "00000");
+    }
+    q.seek(0);
+    EXPECT_EQ(iso(q.value(5)), "2000-03-01");
+    EXPECT_TRUE(q.value(6).toString().isEmpty());
+    EXPECT_EQ(q.value(4).toLongLong(), place);
+    q.seek(1);
+    EXPECT_TRUE(q.value(3).toString().isEmpty());
+    EXPECT_TRUE(q.value(5).isNull());
+    EXPECT_EQ(q.value(6).toString(), "0000");
+    q.seek(2);
+    EXPECT_EQ(q.value(4).toLongLong(), 0);
+    q.seek(3);
+    EXPECT_EQ(q.value(7).toString(), "Neznamy");
+}
+
+TEST_P(Aktualization, FormerDeceasedAlreadyWrittenAreNotRepeated)
+{
+    DosFiles f;
+    f.hrdbf = {DosFiles::lease(1, "451212", "1234", "Novák", 2000, 10)};
+    // Many columns empty: the database keeps them NULL, and the comparison must still match.
+    const DosFiles::Row person{{"CLok", "1"}, {"SEKC", "A"}, {"Rad", "2"}, {"HRC", "1"}, {"PRIEZV", "Kováč"},
+                               {"MENO", "Jozef"}, {"OBEC", "Holíč"}, {"DATUM", "19990101"}, {"DATULOZ", "19990105"}};
+    f.zsndbf = {person};
+    DosFiles::Row other = person;
+    other["MENO"] = "Juraj";
+    DosFiles::Row halfRc = person;
+    halfRc["RC1"] = "500101";
+    f.zsnadbf = {person, other, halfRc};
+    convert(f);
+    EXPECT_EQ(column("SELECT Meno FROM Zosnuly ORDER BY ID"), (QStringList{"Jozef", "Juraj", "Jozef"}));
+    EXPECT_EQ(one("SELECT RodCislo1 FROM Zosnuly WHERE ID = 3").toString(), "500101"); // kept in former leases
+}
+
+TEST_P(Aktualization, AMissingFileStopsBeforeAnythingIsEmptied)
+{
+    SqlStatement("INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Pôvodný')").exec(db);
+    DosFiles f;
+    f.write(dir.path());
+    QFile::remove(dir.filePath("PLDBF.DBF"));
+    try {
+        CAktualization::convertFolder(db, dir.path());
+        FAIL() << "no failure";
+    } catch (const CKolvaryException &e) {
+        EXPECT_EQ(e.message(), "Nedalo sa nájst súbor: PLDBF.DBF");
+    }
+    EXPECT_EQ(one("SELECT Nazov FROM Cintorin").toString(), "Pôvodný");
+}
+
+TEST_P(Aktualization, AFailureHalfWayLeavesTheOrganisationAsItWas)
+{
+    SqlStatement("INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Pôvodný')").exec(db);
+    DosFiles f;
+    f.cintorin = {{{"CISLO", "7"}, {"NAZOV", "Nový"}}};
+    f.hrdbf = {DosFiles::lease(1, "451212", "1234", "Novák", 2000, 10)};
+    f.write(dir.path());
+    QFile damaged(dir.filePath("ZSNADBF.DBF"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QByteArray("\x03\x7e\x01\x01\xff\xff\x00\x00", 8)); // a header cut short
+    damaged.close();
+    QStringList steps;
+    try {
+        CAktualization::convertFolder(db, dir.path(), [&](int, const QString &name) { steps << name; });
+        FAIL() << "no failure";
+    } catch (const CKolvaryException &e) {
+        EXPECT_TRUE(e.message().startsWith("CAktualization.readDBF ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("CAktualization.CreateArchZosnulyA ")) << e.message().toStdString();
+    }
+    EXPECT_EQ(steps.size(), 7);
+    EXPECT_EQ(column("SELECT Nazov FROM Cintorin"), QStringList{"Pôvodný"});
+    EXPECT_EQ(one("SELECT COUNT(*) FROM HroboveMiesta").toInt(), 0);
+}
+
+TEST_P(Aktualization, OtherNamesConvertNothing)
+{
+    DosFiles f;
+    f.cintorin = {{{"CISLO", "7"}}};
+    f.write(dir.path());
+    CAktualization a(db, dir.path());
+    a.readDBF("cintorin");
+    a.readDBF("PSC");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM Cintorin").toInt(), 0);
+}
+
+KOLVARY_BOTH_ENGINES(Aktualization);
+
+} // namespace
