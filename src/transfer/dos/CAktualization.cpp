@@ -426,11 +426,16 @@ void CAktualization::addPeriod(const CDosLease &lease, qint64 zmluvaId)
     }
 }
 
-CDosLease CAktualization::readLease(const CDbfReader &r) const
+namespace {
+
+const std::initializer_list<const char *> kLeaseFields{
+    "CLok",   "SEKC",   "Rad",   "HRC",   "TypHr", "Pozn",  "VojHr", "Pam",   "PZosn", "ZmlOd",
+    "PrenOd", "PrenNa", "DatVyst", "DatSplt", "Sadzba", "UhradSk", "UhradEur", "RC1", "RC2", "Priezv",
+    "Meno",   "TITUL",  "SerOP", "CisOP", "Bydl",  "CisPop", "Filler5", "PSC", "Obec"};
+
+// One row of HRDBF or HRADBF (the two files have the same columns).
+CDosLease readLease(const Fields &f)
 {
-    const Fields f(r, {"CLok", "SEKC", "Rad", "HRC", "TypHr", "Pozn", "VojHr", "Pam", "PZosn", "ZmlOd", "PrenOd",
-                       "PrenNa", "DatVyst", "DatSplt", "Sadzba", "UhradSk", "UhradEur", "RC1", "RC2", "Priezv", "Meno",
-                       "TITUL", "SerOP", "CisOP", "Bydl", "CisPop", "Filler5", "PSC", "Obec"});
     const QDate epoch(1900, 1, 1);
     CDosLease l;
     l.cintorinCislo = integerOr(f("CLok"), 1);
@@ -469,6 +474,8 @@ CDosLease CAktualization::readLease(const CDbfReader &r) const
     return l;
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------------------------------------
 // Converters
 
@@ -506,8 +513,9 @@ bool leaseTaken(const CDosLease &l)
 void CAktualization::createArchHroboveMiesta()
 {
     CDbfReader r = CDbfReader::open(m_folder, QStringLiteral("HRDBF"));
+    const Fields f(r, kLeaseFields);
     for (qint64 row = 1; r.next(); ++row) {
-        const CDosLease lease = readLease(r);
+        const CDosLease lease = readLease(f);
         ensureGraveType(lease.hrobTyp);
         if (!leaseTaken(lease))
             continue;
@@ -531,8 +539,9 @@ void CAktualization::createArchHroboveMiestaA()
     QHash<QString, qsizetype> endedIndex;
 
     CDbfReader r = CDbfReader::open(m_folder, QStringLiteral("HRADBF"));
+    const Fields f(r, kLeaseFields);
     while (r.next()) {
-        const CDosLease lease = readLease(r);
+        const CDosLease lease = readLease(f);
         ensureGraveType(lease.hrobTyp);
         if (!leaseTaken(lease))
             continue;

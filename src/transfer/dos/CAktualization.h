@@ -11,8 +11,6 @@
 #include <functional>
 #include <optional>
 
-class CDbfReader;
-
 // One lease as the DOS version kept it: a grave place, its tenant and one lease period in one row.
 struct CDosLease {
     qint64 cintorinCislo = 1;
@@ -97,7 +95,6 @@ private:
     void createArchPlatobneUdaje();
     void createArchZosnuly(bool formerLeases);
 
-    CDosLease readLease(const CDbfReader &r) const;
     qint64 nextId(const QString &table);
     qint64 insertPeriod(const CDosLease &lease, qint64 zmluvaId);
     void loadPlaces();

@@ -1,0 +1,297 @@
+#include "CEOImport.h"
+
+#include "CDbfReader.h"
+#include "CIniFile.h"
+#include "CKolvaryException.h"
+#include "CSqlCatalogueBase.h"
+#include "CSqlDialect.h"
+#include "CStatementRunner.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+using Base = CSqlCatalogueBase;
+
+QString tableName(CEOImport::Table t)
+{
+    return t == CEOImport::Table::Obyvatelia ? QStringLiteral("tbEOObyvatelia") : QStringLiteral("tbEOZomr");
+}
+
+Base::Columns columnsOf(CEOImport::Table t, const CEOPerson &p)
+{
+    Base::Columns c{{QStringLiteral("RodCislo1"), Base::text(p.rodCislo1)},
+                    {QStringLiteral("RodCislo2"), Base::text(p.rodCislo2)},
+                    {QStringLiteral("Meno"), Base::text(p.meno)},
+                    {QStringLiteral("Priezvisko"), Base::text(p.priezvisko)},
+                    {QStringLiteral("Titul"), Base::text(p.titul)},
+                    {QStringLiteral("Rodeny"), Base::text(p.rodeny)},
+                    {QStringLiteral("MiestoNarod"), Base::text(p.miestoNarod)},
+                    {QStringLiteral("DatumNarod"), Base::date(p.datumNarod)}};
+    if (t == CEOImport::Table::Obyvatelia)
+        c << Base::Column{QStringLiteral("CisloOP"), Base::text(p.cisloOP)};
+    c << Base::Column{QStringLiteral("Ulica"), Base::text(p.ulica)}
+      << Base::Column{QStringLiteral("SupisneCislo"), p.supisneCislo}
+      << Base::Column{QStringLiteral("OrientacCislo"), Base::text(p.orientacCislo)}
+      << Base::Column{QStringLiteral("Obec"), Base::text(p.obec)}
+      << Base::Column{QStringLiteral("PSC"), Base::text(p.psc)};
+    if (t == CEOImport::Table::Zomrely)
+        c << Base::Column{QStringLiteral("DatumUmrtia"), Base::date(p.datumUmrtia)}
+          << Base::Column{QStringLiteral("MiestoUmrtia"), Base::text(p.miestoUmrtia)};
+    return c;
+}
+
+QString digitsOnly(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c.isDigit())
+            out += c;
+    return out;
+}
+
+// Runs body inside one write transaction on db, emptying both register tables first.
+int inOneTransaction(QSqlDatabase db, const std::function<int(CStatementRunner &)> &body)
+{
+    SqlStatement(CSqlDialect::of(db).beginWriteTransaction()).exec(db);
+    try {
+        CStatementRunner sql(db);
+        sql.run(SqlStatement(QStringLiteral("DELETE FROM tbEOObyvatelia")));
+        sql.run(SqlStatement(QStringLiteral("DELETE FROM tbEOZomr")));
+        const int n = body(sql);
+        SqlStatement(QStringLiteral("COMMIT")).exec(db);
+        return n;
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+CKolvaryException stepFailure(CEOImport::Table t, const std::exception &e)
+{
+    return CKolvaryException(QStringLiteral("TFImportZEO.") +
+                             (t == CEOImport::Table::Obyvatelia ? QStringLiteral("setTbEOObyvatelia ")
+                                                                : QStringLiteral("setTbEOZomr "))
+                             + CKolvaryException::classNameOf(e) + QStringLiteral(" - ") + CKolvaryException::messageOf(e));
+}
+
+} // namespace
+
+QDate CEOImport::registerDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return QDate(1111, 1, 1);
+}
+
+qint64 CEOImport::houseNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+void CEOImport::write(CStatementRunner &sql, Table table, const CEOPerson &person)
+{
+    const QString tb = tableName(table);
+    const Base::Columns columns = columnsOf(table, person);
+    const QString stamp = CSqlDialect::of(sql.database()).nowTimestampSql();
+    if (!person.rodCislo1.isEmpty()) {
+        SqlStatement update(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET "));
+        QList<SqlStatement> assignments;
+        for (const Base::Column &c : columns)
+            assignments << SqlStatement(c.name + QStringLiteral(" = ?"), {c.value});
+        update += SqlStatement::join(assignments, QStringLiteral(", "));
+        update += QStringLiteral(", ModifyDate = ") + stamp;
+        update += SqlStatement(QStringLiteral(" WHERE RodCislo1 = ?"), {person.rodCislo1});
+        if (person.rodCislo2.isEmpty())
+            update += QStringLiteral(" AND RodCislo2 IS NULL");
+        else
+            update += SqlStatement(QStringLiteral(" AND RodCislo2 = ?"), {person.rodCislo2});
+        if (sql.run(update).numRowsAffected() > 0)
+            return;
+    }
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (const Base::Column &c : columns) {
+        if (c.value.isNull())
+            continue;
+        names << c.name;
+        marks << QStringLiteral("?");
+        values << c.value;
+    }
+    sql.run(SqlStatement(QStringLiteral("INSERT INTO ") + tb + QStringLiteral(" (") + names.join(QLatin1Char(','))
+                             + QStringLiteral(", ModifyDate) VALUES (") + marks.join(QLatin1Char(',')) + QStringLiteral(", ")
+                             + stamp + QLatin1Char(')'),
+                         values));
+}
+
+int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registerFile, const QString &userName,
+                                     const QString &password, const Step &step)
+{
+    if (!QFileInfo(registerFile).isFile())
+        throw CKolvaryException(QStringLiteral("Databáza evidencie obyvateľov sa nenašla: ") + registerFile);
+    static QAtomicInteger<int> counter;
+    const QString name = QStringLiteral("EORegister_%1").arg(counter.fetchAndAddRelaxed(1));
+    int total = 0;
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        source.setDatabaseName(registerFile);
+        source.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        // The stand-in file has no login; the settings' login is handed on as a real register would need it.
+        source.setUserName(userName);
+        source.setPassword(password);
+        try {
+            if (!source.open())
+                throw CKolvaryException(source.lastError().text() + QStringLiteral(" - ") + registerFile);
+            total = inOneTransaction(target, [&](CStatementRunner &sql) {
+                int n = 0;
+                const struct {
+                    Table table;
+                    const char *caption;
+                    const char *request;
+                } steps[] = {
+                    {Table::Obyvatelia, "Obyvatelia",
+                     "SELECT RC1, RC2, Meno, Priezv, trim(trim(COALESCE(TitulPred, '')) || ' ' || trim(COALESCE(TitulZa, '')))"
+                     " AS Titul, Rodeny, MiestoNar, DatNar, COP, NazUlica, CisDomu, CisOrien, Obec, trim(PSC) AS PSC"
+                     " FROM v_TlacZozn_TPP_Dist"},
+                    {Table::Zomrely, "Zomrelí",
+                     "SELECT RC1, RC2, Meno, Priezv, Titul, Rodeny, MiestoNar, DatNar, NazUlica, CisDomu, CisOrien, Obec,"
+                     " PrTP_PSC AS PSC, DatUmr, MiestoUmr FROM v_TlacVyradUM"},
+                };
+                for (const auto &s : steps) {
+                    if (step)
+                        step(QString::fromUtf8(s.caption));
+                    try {
+                        QSqlQuery q(source);
+                        q.setForwardOnly(true);
+                        if (!q.exec(QString::fromLatin1(s.request)))
+                            throw CKolvaryException(q.lastError().text());
+                        const QSqlRecord rec = q.record();
+                        auto v = [&](const char *col) { return q.value(rec.indexOf(QLatin1String(col))).toString().trimmed(); };
+                        while (q.next()) {
+                            CEOPerson p;
+                            p.rodCislo1 = v("RC1").left(6);
+                            p.rodCislo2 = v("RC2").left(4);
+                            p.meno = v("Meno").left(50);
+                            p.priezvisko = v("Priezv").left(50);
+                            p.titul = v("Titul").left(s.table == Table::Obyvatelia ? 50 : 10);
+                            p.rodeny = v("Rodeny").left(25);
+                            p.miestoNarod = v("MiestoNar").left(20);
+                            p.datumNarod = registerDate(v("DatNar"));
+                            p.ulica = v("NazUlica").left(25);
+                            p.supisneCislo = houseNumber(v("CisDomu"));
+                            p.orientacCislo = v("CisOrien").left(8);
+                            p.obec = v("Obec").left(20);
+                            p.psc = digitsOnly(v("PSC")).left(5);
+                            if (s.table == Table::Obyvatelia) {
+                                p.cisloOP = v("COP").left(10);
+                            } else {
+                                p.datumUmrtia = registerDate(v("DatUmr"));
+                                p.miestoUmrtia = v("MiestoUmr").left(23);
+                            }
+                            write(sql, s.table, p);
+                            ++n;
+                        }
+                    } catch (const std::exception &e) {
+                        throw stepFailure(s.table, e);
+                    }
+                }
+                return n;
+            });
+        } catch (...) {
+            source.close();
+            source = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return total;
+}
+
+int CEOImport::importFromDosRegister(QSqlDatabase target, const QString &obyvateliaFolder, const QString &zomrelyFolder,
+                                     const Step &step)
+{
+    return inOneTransaction(target, [&](CStatementRunner &sql) {
+        int n = 0;
+        for (const Table table : {Table::Obyvatelia, Table::Zomrely}) {
+            const bool residents = table == Table::Obyvatelia;
+            if (step)
+                step(residents ? QStringLiteral("Obyvatelia") : QStringLiteral("Zomrely"));
+            try {
+                CDbfReader r = CDbfReader::open(residents ? obyvateliaFolder : zomrelyFolder,
+                                                residents ? QStringLiteral("PELMO") : QStringLiteral("RZOMR"));
+                QStringList names{"RC1",      "RC2",    "MENO",     "PRIEZV", "TITUL", "RODENY", "MIESTONAR",
+                                  "DATNAR",   "NAZULICA", "CISDOMU", "CISORIEN", "OBEC", "PSC"};
+                names << (residents ? QStringList{"COP"} : QStringList{"DATUMR", "MIESTOUMR"});
+                QHash<QString, int> ix;
+                for (const QString &f : std::as_const(names)) {
+                    const int i = r.fieldIndex(f);
+                    if (i < 0)
+                        throw CKolvaryException(QStringLiteral("V súbore chýba pole ") + f);
+                    ix.insert(f, i);
+                }
+                auto v = [&](const char *f) { return r.text(ix.value(QLatin1String(f))); };
+                while (r.next()) {
+                    CEOPerson p;
+                    p.rodCislo1 = v("RC1").left(6);
+                    p.rodCislo2 = v("RC2").left(4);
+                    p.meno = v("MENO").left(50);
+                    p.priezvisko = v("PRIEZV").left(50);
+                    p.titul = v("TITUL").left(10);
+                    p.rodeny = v("RODENY").left(25);
+                    p.miestoNarod = v("MIESTONAR").left(20);
+                    p.datumNarod = registerDate(v("DATNAR"));
+                    p.ulica = v("NAZULICA").left(25);
+                    p.supisneCislo = houseNumber(v("CISDOMU"));
+                    p.orientacCislo = v("CISORIEN").left(8);
+                    p.obec = v("OBEC").left(20);
+                    p.psc = v("PSC").left(5);
+                    if (residents) {
+                        p.cisloOP = v("COP").left(10);
+                    } else {
+                        p.datumUmrtia = registerDate(v("DATUMR"));
+                        p.miestoUmrtia = v("MIESTOUMR").left(23);
+                    }
+                    write(sql, table, p);
+                    ++n;
+                }
+            } catch (const std::exception &e) {
+                throw stepFailure(table, e);
+            }
+        }
+        return n;
+    });
+}
+
+QString CEOImport::registerDictionaryPath(const QString &adsIniFile, const QString &kodObce)
+{
+    const QString entry = CIniFile(adsIniFile).readString(QStringLiteral("Databases"), QStringLiteral("Pelmo"));
+    const qsizetype semicolon = entry.indexOf(QLatin1Char(';'));
+    if (semicolon < 0)
+        return {};
+    QString path = entry.left(semicolon).trimmed();
+    if (kodObce.isEmpty() || path.contains(kodObce))
+        return path;
+    auto isDelimiter = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); };
+    qsizetype found = 0;
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (isDelimiter(path.at(i)) && ++found == 2) {
+            const QString folder = path.mid(i + 1, 6);
+            if (folder.size() == 6)
+                path.replace(folder, kodObce);
+            break;
+        }
+    }
+    return path;
+}
