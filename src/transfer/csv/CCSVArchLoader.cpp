@@ -7,6 +7,7 @@
 #include "CSqlDialect.h"
 #include "CSqlRestore.h"
 #include "CStatementRunner.h"
+#include "CWriteTransaction.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -187,15 +188,10 @@ const QHash<QString, Builder> &windowsBuilders()
 // Runs load inside one write transaction on db.
 int inTransaction(QSqlDatabase db, const std::function<int()> &load)
 {
-    SqlStatement(CSqlDialect::of(db).beginWriteTransaction()).exec(db);
-    try {
-        const int n = load();
-        SqlStatement(QStringLiteral("COMMIT")).exec(db);
-        return n;
-    } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    CWriteTransaction transaction(db);
+    const int n = load();
+    transaction.commit();
+    return n;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "CSqlDialect.h"
 #include "CSqlGravePlaces.h"
 #include "CSqlRestore.h"
+#include "CWriteTransaction.h"
 
 #include <QDir>
 #include <QSqlRecord>
@@ -164,26 +165,21 @@ int CAktualization::convertFolder(QSqlDatabase db, const QString &folder,
                 return true;
         return false;
     };
-    SqlStatement(CSqlDialect::of(db).beginWriteTransaction()).exec(db);
-    try {
-        for (const QString &table : replacedTables())
-            if (has(table))
-                SqlStatement(QStringLiteral("DELETE FROM ") + table).exec(db);
-        int renamed = 0;
-        for (int i = 0; i < dosFiles().size(); ++i) {
-            const QString name = dosFiles().at(i).chopped(4);
-            if (step)
-                step(i, name);
-            CAktualization conversion(db, folder);
-            conversion.readDBF(name);
-            renamed += conversion.renamedContracts();
-        }
-        SqlStatement(QStringLiteral("COMMIT")).exec(db);
-        return renamed;
-    } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        throw;
+    CWriteTransaction transaction(db);
+    for (const QString &table : replacedTables())
+        if (has(table))
+            SqlStatement(QStringLiteral("DELETE FROM ") + table).exec(db);
+    int renamed = 0;
+    for (int i = 0; i < dosFiles().size(); ++i) {
+        const QString name = dosFiles().at(i).chopped(4);
+        if (step)
+            step(i, name);
+        CAktualization conversion(db, folder);
+        conversion.readDBF(name);
+        renamed += conversion.renamedContracts();
     }
+    transaction.commit();
+    return renamed;
 }
 
 void CAktualization::readDBF(const QString &tableName)

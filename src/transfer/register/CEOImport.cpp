@@ -6,6 +6,7 @@
 #include "CSqlCatalogueBase.h"
 #include "CSqlDialect.h"
 #include "CStatementRunner.h"
+#include "CWriteTransaction.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -53,21 +54,44 @@ QString digitsOnly(const QString &text)
     return out;
 }
 
+// One register row by the register's column names (the DOS files name their fields alike, in capitals).
+// The Windows register keeps a resident's long title and only the digits of a postcode; the DOS files
+// keep ten characters of a title and a postcode as it stands.
+CEOPerson personFrom(const std::function<QString(const char *)> &v, CEOImport::Table table, bool windows)
+{
+    CEOPerson p;
+    p.rodCislo1 = v("RC1").left(6);
+    p.rodCislo2 = v("RC2").left(4);
+    p.meno = v("Meno").left(50);
+    p.priezvisko = v("Priezv").left(50);
+    p.titul = v("Titul").left(windows && table == CEOImport::Table::Obyvatelia ? 50 : 10);
+    p.rodeny = v("Rodeny").left(25);
+    p.miestoNarod = v("MiestoNar").left(20);
+    p.datumNarod = CEOImport::registerDate(v("DatNar"));
+    p.ulica = v("NazUlica").left(25);
+    p.supisneCislo = CEOImport::houseNumber(v("CisDomu"));
+    p.orientacCislo = v("CisOrien").left(8);
+    p.obec = v("Obec").left(20);
+    p.psc = windows ? digitsOnly(v("PSC")).left(5) : v("PSC").left(5);
+    if (table == CEOImport::Table::Obyvatelia) {
+        p.cisloOP = v("COP").left(10);
+    } else {
+        p.datumUmrtia = CEOImport::registerDate(v("DatUmr"));
+        p.miestoUmrtia = v("MiestoUmr").left(23);
+    }
+    return p;
+}
+
 // Runs body inside one write transaction on db, emptying both register tables first.
 int inOneTransaction(QSqlDatabase db, const std::function<int(CStatementRunner &)> &body)
 {
-    SqlStatement(CSqlDialect::of(db).beginWriteTransaction()).exec(db);
-    try {
-        CStatementRunner sql(db);
-        sql.run(SqlStatement(QStringLiteral("DELETE FROM tbEOObyvatelia")));
-        sql.run(SqlStatement(QStringLiteral("DELETE FROM tbEOZomr")));
-        const int n = body(sql);
-        SqlStatement(QStringLiteral("COMMIT")).exec(db);
-        return n;
-    } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    CWriteTransaction transaction(db);
+    CStatementRunner sql(db);
+    sql.run(SqlStatement(QStringLiteral("DELETE FROM tbEOObyvatelia")));
+    sql.run(SqlStatement(QStringLiteral("DELETE FROM tbEOZomr")));
+    const int n = body(sql);
+    transaction.commit();
+    return n;
 }
 
 CKolvaryException stepFailure(CEOImport::Table t, const std::exception &e)
@@ -178,27 +202,7 @@ int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registe
                         const QSqlRecord rec = q.record();
                         auto v = [&](const char *col) { return q.value(rec.indexOf(QLatin1String(col))).toString().trimmed(); };
                         while (q.next()) {
-                            CEOPerson p;
-                            p.rodCislo1 = v("RC1").left(6);
-                            p.rodCislo2 = v("RC2").left(4);
-                            p.meno = v("Meno").left(50);
-                            p.priezvisko = v("Priezv").left(50);
-                            p.titul = v("Titul").left(s.table == Table::Obyvatelia ? 50 : 10);
-                            p.rodeny = v("Rodeny").left(25);
-                            p.miestoNarod = v("MiestoNar").left(20);
-                            p.datumNarod = registerDate(v("DatNar"));
-                            p.ulica = v("NazUlica").left(25);
-                            p.supisneCislo = houseNumber(v("CisDomu"));
-                            p.orientacCislo = v("CisOrien").left(8);
-                            p.obec = v("Obec").left(20);
-                            p.psc = digitsOnly(v("PSC")).left(5);
-                            if (s.table == Table::Obyvatelia) {
-                                p.cisloOP = v("COP").left(10);
-                            } else {
-                                p.datumUmrtia = registerDate(v("DatUmr"));
-                                p.miestoUmrtia = v("MiestoUmr").left(23);
-                            }
-                            write(sql, s.table, p);
+                            write(sql, s.table, personFrom(v, s.table, true));
                             ++n;
                         }
                     } catch (const std::exception &e) {
@@ -231,39 +235,21 @@ int CEOImport::importFromDosRegister(QSqlDatabase target, const QString &obyvate
             try {
                 CDbfReader r = CDbfReader::open(residents ? obyvateliaFolder : zomrelyFolder,
                                                 residents ? QStringLiteral("PELMO") : QStringLiteral("RZOMR"));
-                QStringList names{"RC1",      "RC2",    "MENO",     "PRIEZV", "TITUL", "RODENY", "MIESTONAR",
-                                  "DATNAR",   "NAZULICA", "CISDOMU", "CISORIEN", "OBEC", "PSC"};
+                QStringList names{"RC1",      "RC2",      "MENO",     "PRIEZV", "TITUL", "RODENY", "MIESTONAR",
+                                  "DATNAR",   "NAZULICA", "CISDOMU", "CISORIEN", "OBEC",  "PSC"};
                 names << (residents ? QStringList{"COP"} : QStringList{"DATUMR", "MIESTOUMR"});
-                QHash<QString, int> ix;
-                for (const QString &f : std::as_const(names)) {
-                    const int i = r.fieldIndex(f);
-                    if (i < 0)
+                for (const QString &f : std::as_const(names))
+                    if (r.fieldIndex(f) < 0)
                         throw CKolvaryException(QStringLiteral("V súbore chýba pole ") + f);
-                    ix.insert(f, i);
-                }
-                auto v = [&](const char *f) { return r.text(ix.value(QLatin1String(f))); };
+                QHash<QByteArray, int> ix;
+                auto v = [&](const char *f) {
+                    auto it = ix.constFind(QByteArray(f));
+                    if (it == ix.constEnd())
+                        it = ix.insert(QByteArray(f), r.fieldIndex(QLatin1String(f)));
+                    return r.text(*it);
+                };
                 while (r.next()) {
-                    CEOPerson p;
-                    p.rodCislo1 = v("RC1").left(6);
-                    p.rodCislo2 = v("RC2").left(4);
-                    p.meno = v("MENO").left(50);
-                    p.priezvisko = v("PRIEZV").left(50);
-                    p.titul = v("TITUL").left(10);
-                    p.rodeny = v("RODENY").left(25);
-                    p.miestoNarod = v("MIESTONAR").left(20);
-                    p.datumNarod = registerDate(v("DATNAR"));
-                    p.ulica = v("NAZULICA").left(25);
-                    p.supisneCislo = houseNumber(v("CISDOMU"));
-                    p.orientacCislo = v("CISORIEN").left(8);
-                    p.obec = v("OBEC").left(20);
-                    p.psc = v("PSC").left(5);
-                    if (residents) {
-                        p.cisloOP = v("COP").left(10);
-                    } else {
-                        p.datumUmrtia = registerDate(v("DATUMR"));
-                        p.miestoUmrtia = v("MIESTOUMR").left(23);
-                    }
-                    write(sql, table, p);
+                    write(sql, table, personFrom(v, table, false));
                     ++n;
                 }
             } catch (const std::exception &e) {
