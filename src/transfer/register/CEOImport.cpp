@@ -122,12 +122,18 @@ qint64 CEOImport::houseNumber(const QString &text)
     return ok ? n : 0;
 }
 
-void CEOImport::write(CStatementRunner &sql, Table table, const CEOPerson &person)
+void CEOImport::write(CStatementRunner &sql, Table table, const CEOPerson &person, QSet<QString> *written)
 {
     const QString tb = tableName(table);
     const Base::Columns columns = columnsOf(table, person);
     const QString stamp = CSqlDialect::of(sql.database()).nowTimestampSql();
-    if (!person.rodCislo1.isEmpty()) {
+    bool mayExist = !person.rodCislo1.isEmpty();
+    if (mayExist && written) {
+        const QString key = QString::number(int(table)) + QChar(0x1F) + person.rodCislo1 + QChar(0x1F) + person.rodCislo2;
+        mayExist = written->contains(key);
+        written->insert(key);
+    }
+    if (mayExist) {
         SqlStatement update(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET "));
         QList<SqlStatement> assignments;
         for (const Base::Column &c : columns)
@@ -178,6 +184,7 @@ int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registe
                 throw CKolvaryException(source.lastError().text() + QStringLiteral(" - ") + registerFile);
             total = inOneTransaction(target, [&](CStatementRunner &sql) {
                 int n = 0;
+                QSet<QString> written;
                 const struct {
                     Table table;
                     const char *caption;
@@ -202,7 +209,7 @@ int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registe
                         const QSqlRecord rec = q.record();
                         auto v = [&](const char *col) { return q.value(rec.indexOf(QLatin1String(col))).toString().trimmed(); };
                         while (q.next()) {
-                            write(sql, s.table, personFrom(v, s.table, true));
+                            write(sql, s.table, personFrom(v, s.table, true), &written);
                             ++n;
                         }
                     } catch (const std::exception &e) {
@@ -228,6 +235,7 @@ int CEOImport::importFromDosRegister(QSqlDatabase target, const QString &obyvate
 {
     return inOneTransaction(target, [&](CStatementRunner &sql) {
         int n = 0;
+        QSet<QString> written;
         for (const Table table : {Table::Obyvatelia, Table::Zomrely}) {
             const bool residents = table == Table::Obyvatelia;
             if (step)
@@ -249,7 +257,7 @@ int CEOImport::importFromDosRegister(QSqlDatabase target, const QString &obyvate
                     return r.text(*it);
                 };
                 while (r.next()) {
-                    write(sql, table, personFrom(v, table, false));
+                    write(sql, table, personFrom(v, table, false), &written);
                     ++n;
                 }
             } catch (const std::exception &e) {
