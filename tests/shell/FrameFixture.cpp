@@ -67,11 +67,16 @@ void FrameFixture::start(ModalDriver &driver)
     EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(QLatin1Char(';')).toStdString();
 }
 
+ModalDriver &FrameFixture::signInToDemo(ModalDriver &driver)
+{
+    return driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
+        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")));
+}
+
 void FrameFixture::startOnDemo()
 {
     ModalDriver driver;
-    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
-        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")));
+    signInToDemo(driver);
     start(driver);
     ASSERT_EQ(endCode, -1);
     ASSERT_TRUE(dm.isConnected());

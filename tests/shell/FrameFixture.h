@@ -35,6 +35,8 @@ protected:
     // Shows the window and answers the start-up's windows with driver; returns when the start-up
     // (the loader included) is over.
     void start(ModalDriver &driver);
+    // The steps of signing in as the administrator and choosing the demo municipality.
+    static ModalDriver &signInToDemo(ModalDriver &driver);
     // Signs in as the administrator and opens the demo municipality.
     void startOnDemo();
     // A statement on the organisation's database (the main connection).

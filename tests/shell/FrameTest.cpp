@@ -142,9 +142,7 @@ TEST_F(Frame, MissingMessageFileEndsTheStart)
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("CSV/ErroTextRiesenie.csv"))));
     QStringList shown;
     ModalDriver driver;
-    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
-        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")))
-        .then("TFErrorMsg", recordMessage(shown));
+    signInToDemo(driver).then("TFErrorMsg", recordMessage(shown));
     start(driver);
     EXPECT_EQ(endCode, 1);
     ASSERT_EQ(shown.size(), 1);
@@ -156,9 +154,7 @@ TEST_F(Frame, InterruptingTheLoadingWindowEndsTheProgramSilently)
 {
     window->setLoaderPace({3000, 0, 0});
     ModalDriver driver;
-    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
-        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")))
-        .then("TFNacitajuUdaje", [](QWidget *w) { static_cast<TFNacitajuUdaje *>(w)->BitBtn_Prerusit->click(); });
+    signInToDemo(driver).then("TFNacitajuUdaje", [](QWidget *w) { static_cast<TFNacitajuUdaje *>(w)->BitBtn_Prerusit->click(); });
     start(driver);
     EXPECT_EQ(endCode, 1);
 }
@@ -177,9 +173,7 @@ TEST_P(StartNotices, ShownOnceAndTheStartGoesOn)
     GetParam().prepare(*this, home());
     QStringList shown;
     ModalDriver driver;
-    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
-        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")))
-        .then("TFErrorMsg", recordMessage(shown));
+    signInToDemo(driver).then("TFErrorMsg", recordMessage(shown));
     start(driver);
     EXPECT_EQ(endCode, -1);
     ASSERT_EQ(shown.size(), 1);
