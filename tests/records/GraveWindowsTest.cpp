@@ -152,6 +152,30 @@ TEST_P(GraveWindows, AFailedFieldTakesTheFocusBackWithoutAChainOfMessages)
     window.koniecButton()->click();
 }
 
+// A refused move of the page bar returns the bar and keeps what was typed on the page.
+TEST_P(GraveWindows, ARefusedPageMoveKeepsTheTypedValues)
+{
+    TFZosnuly window(*dm);
+    window.setHroboveMiestoID("10", 3);
+    window.openDB();
+    window.next();
+    window.next();
+    window.form()->field("Priezvisko")->setText("Kováč");
+    emit window.form()->edited();
+    QString shown;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        shown = w->labelText();
+        w->accept();
+    });
+    window.scrollBar()->setValue(1);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Meno "))) << shown.toStdString();
+    EXPECT_EQ(window.scrollBar()->value(), 2);
+    EXPECT_EQ(window.pageLabel()->text(), QStringLiteral("3 z 3"));
+    EXPECT_EQ(window.form()->field("Priezvisko")->text(), QStringLiteral("Kováč"));
+    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+    window.koniecButton()->click();
+}
+
 // A new grave place closed with No leaves no row behind.
 TEST_P(GraveWindows, ANewGravePlaceClosedWithNoLeavesNoRow)
 {

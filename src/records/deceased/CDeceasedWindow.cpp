@@ -64,10 +64,14 @@ CDeceasedWindow::CDeceasedWindow(TDMDefault &dm, const QString &checkTrail, QWid
             return;
         TFErrorMsg::runGuarded(m_checkTrail, [this, value] {
             const int step = value > pages().currentPage() ? 1 : -1;
-            if (confirmCurrent())
+            if (confirmCurrent()) {
                 showPage(pages().currentPage() + step);
-            else
-                showPage(pages().currentPage());
+                return;
+            }
+            // Refused: the bar returns to the page shown, which keeps what was typed.
+            m_moving = true;
+            m_bar->setValue(pages().currentPage());
+            m_moving = false;
         }, this);
     });
     m_timer.setInterval(500);
