@@ -189,3 +189,114 @@ TEST_P(ListReports, SingleListReportsAsCsv)
         EXPECT_EQ(csv(run), QByteArray(c.csv));
     }
 }
+
+TEST_P(ListReports, OverviewsAndMasterDetailReportsAsCsv)
+{
+    const auto so = [](bool withContract, bool without) {
+        return [=](CTlacoveZostavy::Choices &c) {
+            c.p0SoZmluvou = c.p2SoZmluvou = withContract;
+            c.p0BezZmluvy = c.p2BezZmluvy = without;
+        };
+    };
+    const auto payments = [](CTlacoveZostavy::Choices &c) {
+        c.p1From = u"1.1.2010"_s;
+        c.p1To = u"31.12.2015"_s;
+    };
+    const auto fees = [](CTlacoveZostavy::Choices &c) {
+        c.p1From = c.p1From2 = u"1.1.2010"_s;
+        c.p1To = c.p1To2 = u"31.12.2016"_s;
+    };
+    const struct {
+        const char *indicator;
+        std::function<void(CTlacoveZostavy::Choices &)> choose;
+        const char *csv;
+    } cases[] = {
+        {"PrehladZosnulych", so(true, false),
+         "Zmluva;Cintorín;Hrob. miesto;Typ hrobu;Meno;Priezvisko;Narodený;Zomrel;Nájomník\r\n"
+         "1/2010;Cintorín Sever;A/1/1;Jednohrob;Karol;Novák;;10.06.2015;Ján Novák\r\n"
+         "2/2015;Cintorín Sever;B/2/5;Jednohrob;Anna;Malá;01.01.1930;05.03.2016;Eva Malá\r\n"
+         "Počet záznamov:;2\r\n"},
+        {"PrehladZosnulych", so(false, true),
+         "Cintorín;Hrob. miesto;Typ hrobu;Meno;Priezvisko;Narodený;Zomrel\r\n"
+         "Cintorín Sever;A/1/3;Jednohrob;;Neznámy;;2015\r\n"
+         "Počet záznamov:;1\r\n"},
+        {"PrehladZosnulych", so(true, true),
+         "Zmluva;Cintorín;Hrob. miesto;Typ hrobu;Meno;Priezvisko;Narodený;Zomrel\r\n"
+         "1/2010;Cintorín Sever;A/1/1;Jednohrob;Karol;Novák;;10.06.2015\r\n"
+         ";Cintorín Sever;A/1/3;Jednohrob;;Neznámy;;2015\r\n"
+         "2/2015;Cintorín Sever;B/2/5;Jednohrob;Anna;Malá;01.01.1930;05.03.2016\r\n"
+         "Počet záznamov:;3\r\n"},
+        {"ObsadHrobovMiesta", so(true, false),
+         "Zmluva;Od;Cintorín;Hrob. miesto;Typ hrobu;Nájomník;Ulica;Č.;PSČ;Obec\r\n"
+         "1/2010;01.05.2010;Cintorín Sever;A/1/1;Jednohrob;Ján Novák;Hlavná;12;91701;Trnava\r\n"
+         "1/2010;01.05.2010;Cintorín Sever;A/1/2;Dvojhrob;Ján Novák;Hlavná;12;91701;Trnava\r\n"
+         "2/2015;01.01.2015;Cintorín Sever;B/2/5;Jednohrob;Eva Malá;;;;Nitra\r\n"
+         "Počet záznamov:;3\r\n"},
+        {"ObsadHrobovMiesta", so(false, true),
+         "Cintorín;Sekcia;Rad;Číslo;Typ hrobu\r\n"
+         "Cintorín Sever;A;1;3;Jednohrob\r\n"
+         "Počet záznamov:;1\r\n"},
+        {"ObsadHrobovMiesta", so(true, true),
+         "Zmluva;Od;Cintorín;Hrob. miesto;Typ hrobu;Nájomník;Ulica;Č.;PSČ;Obec\r\n"
+         "1/2010;01.05.2010;Cintorín Sever;A/1/1;Jednohrob;Ján Novák;Hlavná;12;91701;Trnava\r\n"
+         "1/2010;01.05.2010;Cintorín Sever;A/1/2;Dvojhrob;Ján Novák;Hlavná;12;91701;Trnava\r\n"
+         ";;Cintorín Sever;A/1/3;Jednohrob;;;;;\r\n"
+         "2/2015;01.01.2015;Cintorín Sever;B/2/5;Jednohrob;Eva Malá;;;;Nitra\r\n"
+         "Počet záznamov:;4\r\n"},
+        {"Stav", nullptr,
+         "Zmluva;Nájomník;Od;Do;Splatnosť;Predpis;Úhrada SKK;Úhrada EUR;Dlh\r\n"
+         "1/2010;Ján Novák;01.05.2010;30.04.2020;01.06.2010;100,00;;40,00;-60,00\r\n"
+         "Sekcia;Rad;Číslo;Typ hrobu\r\n"
+         "A;1;1;Jednohrob\r\n"
+         "A;1;2;Dvojhrob\r\n"
+         "2/2015;Eva Malá;01.01.2015;31.12.2034;10.02.2015;250,00;;250,00;0,00\r\n"
+         "Sekcia;Rad;Číslo;Typ hrobu\r\n"
+         "B;2;5;Jednohrob\r\n"
+         "Počet zmlúv:;2;Spolu:;-60,00\r\n"},
+        {"PlatZadanomTerm", payments,
+         "ID zmluvy;Cintorín;Nájomník;Ukončená\r\n"
+         "1;Cintorín Sever;Ján Novák;\r\n"
+         "Sekcia;Rad;Číslo;Typ hrobu\r\n"
+         "A;1;1;Jednohrob\r\n"
+         "A;1;2;Dvojhrob\r\n"
+         "Prenajaté od;do;Vystavené;Splatnosť;Predpis;Predpis EUR;Úhrada SKK;Úhrada EUR\r\n"
+         "01.05.2010;30.04.2020;01.05.2010;01.06.2010;100,00;100,00;;40,00\r\n"
+         "Dátum platby;Platba SKK;Platba EUR\r\n"
+         "01.06.2010;;40,00\r\n"
+         "2;Cintorín Sever;Eva Malá;\r\n"
+         "Sekcia;Rad;Číslo;Typ hrobu\r\n"
+         "B;2;5;Jednohrob\r\n"
+         "Prenajaté od;do;Vystavené;Splatnosť;Predpis;Predpis EUR;Úhrada SKK;Úhrada EUR\r\n"
+         "01.01.2015;31.12.2034;10.01.2015;10.02.2015;250,00;250,00;;250,00\r\n"
+         "Dátum platby;Platba SKK;Platba EUR\r\n"
+         "01.02.2015;;250,00\r\n"
+         "Počet zmlúv:;2\r\n"},
+        {"PrehladPopl", fees,
+         "ID zmluvy;Cintorín;Nájomník;Ukončená\r\n"
+         "1;Cintorín Sever;Ján Novák;\r\n"
+         "Sekcia;Rad;Číslo;Typ hrobu\r\n"
+         "A;1;1;Jednohrob\r\n"
+         "A;1;2;Dvojhrob\r\n"
+         "Prenajaté od;do;Vystavené;Splatnosť;Predpis;Predpis EUR;Úhrada SKK;Úhrada EUR\r\n"
+         "01.05.2010;30.04.2020;01.05.2010;01.06.2010;100,00;100,00;;40,00\r\n"
+         "Dátum platby;Platba SKK;Platba EUR\r\n"
+         "01.06.2010;;40,00\r\n"
+         "2;Cintorín Sever;Eva Malá;\r\n"
+         "Sekcia;Rad;Číslo;Typ hrobu\r\n"
+         "B;2;5;Jednohrob\r\n"
+         "Prenajaté od;do;Vystavené;Splatnosť;Predpis;Predpis EUR;Úhrada SKK;Úhrada EUR\r\n"
+         "01.01.2015;31.12.2034;10.01.2015;10.02.2015;250,00;250,00;;250,00\r\n"
+         "Dátum platby;Platba SKK;Platba EUR\r\n"
+         "01.02.2015;;250,00\r\n"
+         "3;Cintorín Sever;Eva Malá;*\r\n"
+         "Sekcia;Rad;Číslo;Typ hrobu\r\n"
+         "C;1;1;Jednohrob\r\n"
+         "Prenajaté od;do;Vystavené;Splatnosť;Predpis;Predpis EUR;Úhrada SKK;Úhrada EUR\r\n"
+         "01.01.2012;31.12.2021;01.01.2012;01.02.2012;100,00;100,00;;0,00\r\n"
+         "Počet zmlúv:;3\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.indicator);
+        EXPECT_EQ(csv(prepare({c.indicator, c.indicator, c.choose, {}, {}})), QByteArray(c.csv));
+    }
+}
