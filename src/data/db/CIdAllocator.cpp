@@ -14,17 +14,7 @@ qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
         const QString tb = CRecordTables::checked(table);
         SqlStatement(dialect.beginWriteTransaction()).exec(db);
         open = true;
-        const QString lock = dialect.lockTableForInsert(tb);
-        if (!lock.isEmpty())
-            SqlStatement(lock).exec(db);
-        qint64 id = 0;
-        {
-            QSqlQuery q = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 AS num FROM ") + tb).exec(db);
-            if (!q.next())
-                throw CKolvaryException(QStringLiteral("MAX(ID) of %1 returned no row").arg(tb));
-            id = q.value(0).toLongLong();
-        }
-        SqlStatement(QStringLiteral("INSERT INTO ") + tb + QStringLiteral(" (ID) VALUES (?)"), {id}).exec(db);
+        const qint64 id = allocateInOpenTransaction(db, tb);
         if (beforeCommit)
             beforeCommit(id);
         SqlStatement(QStringLiteral("COMMIT")).exec(db);
@@ -34,4 +24,21 @@ qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw CKolvaryException::wrap(e, QStringLiteral("CIdAllocator.allocate"));
     }
+}
+
+qint64 CIdAllocator::allocateInOpenTransaction(const QSqlDatabase &db, const QString &table)
+{
+    const QString tb = CRecordTables::checked(table);
+    const QString lock = CSqlDialect::of(db).lockTableForInsert(tb);
+    if (!lock.isEmpty())
+        SqlStatement(lock).exec(db);
+    qint64 id = 0;
+    {
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 AS num FROM ") + tb).exec(db);
+        if (!q.next())
+            throw CKolvaryException(QStringLiteral("MAX(ID) of %1 returned no row").arg(tb));
+        id = q.value(0).toLongLong();
+    }
+    SqlStatement(QStringLiteral("INSERT INTO ") + tb + QStringLiteral(" (ID) VALUES (?)"), {id}).exec(db);
+    return id;
 }

@@ -14,4 +14,6 @@ public:
     // when it throws, nothing is kept. Throws CKolvaryException with the trail " >>CIdAllocator.allocate".
     static qint64 allocate(const QSqlDatabase &db, const QString &table,
                            const std::function<void(qint64)> &beforeCommit = {});
+    // The same inside a write transaction the caller has opened (and commits or rolls back).
+    static qint64 allocateInOpenTransaction(const QSqlDatabase &db, const QString &table);
 };

@@ -330,6 +330,16 @@ bool TDMDefault::adsConnExecute(const SqlScript &script)
     if (script.isEmpty())
         return true;
     appendToLog(script);
+    adsConnTransaction([&] {
+        QSqlDatabase db = getAdsConnection();
+        for (const SqlStatement &st : script)
+            st.exec(db);
+    });
+    return true;
+}
+
+void TDMDefault::adsConnTransaction(const std::function<void()> &body)
+{
     QSqlDatabase db = getAdsConnection();
     bool open = false;
     try {
@@ -337,16 +347,20 @@ bool TDMDefault::adsConnExecute(const SqlScript &script)
             throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
         SqlStatement(CSqlDialect::of(db).beginWriteTransaction()).exec(db);
         open = true;
-        for (const SqlStatement &st : script)
-            st.exec(db);
+        body();
         SqlStatement(QStringLiteral("COMMIT")).exec(db);
-        return true;
     } catch (const std::exception &e) {
         if (open)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw CKolvaryException(CKolvaryException::messageOf(e) + QStringLiteral(" - ") + CKolvaryException::classNameOf(e)
                                 + QStringLiteral(" TDMDefault.adsConnExecute"));
     }
+}
+
+QSqlQuery TDMDefault::execInTransaction(const SqlStatement &statement)
+{
+    appendToLog(SqlScript{statement});
+    return statement.exec(getAdsConnection(), false);
 }
 
 QSqlQuery TDMDefault::getDataSet(const SqlStatement &command)
@@ -379,6 +393,16 @@ qint64 TDMDefault::allocateId(const QString &tbName, bool lock)
     }
     m_id = newId;
     return newId;
+}
+
+qint64 TDMDefault::allocateIdInTransaction(const QString &tbName)
+{
+    const QString tb = CRecordTables::checked(tbName);
+    const qint64 id = CIdAllocator::allocateInOpenTransaction(getAdsConnection(), tb);
+    if (!lockRecords(id, tb))
+        throw CKolvaryException(QStringLiteral("Nový záznam %1 v %2 sa nedá zamknúť").arg(id).arg(tb));
+    m_id = id;
+    return id;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // The record locks this connection holds on one real table.
@@ -75,6 +76,12 @@ public:
     // nothing runs and the file error travels up.
     bool adsConnExecute(const SqlScript &script);
     bool adsConnExecute(const SqlStatement &statement) { return adsConnExecute(SqlScript{statement}); }
+    // Runs body inside one write transaction of the main connection: all of it or nothing. body runs its
+    // statements through execInTransaction, which logs each as adsConnExecute does. Any exception rolls
+    // back and raises old message + " - " + class name + " TDMDefault.adsConnExecute".
+    void adsConnTransaction(const std::function<void()> &body);
+    // One logged statement of the open transaction (scrollable result).
+    QSqlQuery execInTransaction(const SqlStatement &statement);
     // Executes a statement and returns its (scrollable) result, positioned before the first row.
     QSqlQuery getDataSet(const SqlStatement &command);
 
@@ -82,6 +89,9 @@ public:
     // when lock is set, locked for this connection before any other can see it. Kept in getId().
     qint64 allocateId(const QString &tbName, bool lock = true);
     qint64 getId() const { return m_id; }
+    // The same inside the transaction of adsConnTransaction: the row and its ID go with a rollback
+    // (the caller then releases the lock).
+    qint64 allocateIdInTransaction(const QString &tbName);
 
     // Record locks. Table names are those of CRecordTables (any letter case).
     // Locks the existing row; false when another connection holds it or the row does not exist.

@@ -291,6 +291,11 @@ void CSharedTableRules::newTenantId(CWorkingTableModel &tb, int row)
     const qint64 old = idOf(tb.value(row, kID));
     if (old > 0)
         m_dm.unlockRecords(old, QStringLiteral("Najomnik"));
+    if (m_deferNewTenantId) {
+        m_newTenantIdPending = true;
+        setOrThrow(tb, row, kID, QVariant());
+        return;
+    }
     const qint64 id = m_dm.allocateId(QStringLiteral("Najomnik"), true);
     setOrThrow(tb, row, kID, id);
 }

@@ -57,6 +57,21 @@ public:
     // tenant, or the deceased or payment rule failed (their trail with "???" resp.
     // "TTempPlatobneUdajeAfterPost"); lastRefusal() says what the window shows.
     bool post(Table t, CWorkingTableModel &tb, int row = 0);
+    // The duplicate-tenant rule alone, on the model's row, writing nothing to the real table: the row may
+    // take another tenant's ID (locked now) or a new one (a locked placeholder), and the open contract's
+    // NajomnikID follows. False when refused or declined (lastRefusal()). The caller submits the models.
+    // With deferNewId a tenant that needs a new ID gets none here: its ID is left empty
+    // (newTenantIdPending()) for the caller to allocate inside its own transaction.
+    bool settleTenant(CWorkingTableModel &tb, int row = 0, bool deferNewId = false)
+    {
+        m_lastRefusal = {};
+        m_deferNewTenantId = deferNewId;
+        m_newTenantIdPending = false;
+        const bool ok = tenantRule(tb, row);
+        m_deferNewTenantId = false;
+        return ok;
+    }
+    bool newTenantIdPending() const { return m_newTenantIdPending; }
     // The refusal of the last post() or save...() that returned false.
     const Refusal &lastRefusal() const { return m_lastRefusal; }
 
@@ -106,4 +121,6 @@ private:
     QString m_recipientBankCode;
     std::function<bool(const QString &)> m_confirm;
     Refusal m_lastRefusal;
+    bool m_deferNewTenantId = false;
+    bool m_newTenantIdPending = false;
 };

@@ -91,8 +91,11 @@ QList<DbTable> buildOrganisationTables()
                {SL{"HroboveMiestoID"}, SL{"Priezvisko"}});
     const QList<DbColumn> placeCopy{I("ID"), I("ZmluvaID"), I("CintorinCislo"), C("HrobSekcia", 20), C("HrobRad", 20),
                                     I("HrobCislo"), C("HrobTyp", 50), N("Sadzba"), T("ModifyDate")};
-    t << keyed("DodatokHrobMiesta", placeCopy, {SL{"ZmluvaID"}});
-    t << keyed("HrobMiestaTlacZmluva", placeCopy, {SL{"ZmluvaID"}});
+    // One ID is shared by all the rows of one amendment or one printed contract, so ID is no key here.
+    t << unkeyed("DodatokHrobMiesta", placeCopy,
+                 {X("DodatokHrobMiesta", {"ID"}), X("DodatokHrobMiesta", {"ZmluvaID"})});
+    t << unkeyed("HrobMiestaTlacZmluva", placeCopy,
+                 {X("HrobMiestaTlacZmluva", {"ID"}), X("HrobMiestaTlacZmluva", {"ZmluvaID"})});
     t << keyed("tbUcetPrijemca", {I("ID"), C("Account", 26), C("CodeBank", 4), C("Iban", 35)}, {SL{"CodeBank"}});
     t << unkeyed("tbBanky", {C("Kod", 4), C("Nazov", 200), C("Bic", 8)}, {X("tbBanky", {"Kod"}, true)});
     t << keyed("tbOrganizacia",

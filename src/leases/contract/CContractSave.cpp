@@ -1,0 +1,494 @@
+#include "CContractSave.h"
+
+#include "CErrorText.h"
+#include "CKolvaryException.h"
+#include "CSQLCommand.h"
+#include "CSharedTableRules.h"
+#include "CSqlDialect.h"
+#include "CService.h"
+#include "CWorkingTableModel.h"
+#include "TDMDefault.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+
+const QString kID = QStringLiteral("ID");
+
+qint64 idOf(const QVariant &v)
+{
+    bool ok = false;
+    const qint64 id = v.toString().trimmed().toLongLong(&ok);
+    return ok ? id : -1;
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// A text read as a number the way the amendment rows take the rate and the years: 0 when it is none.
+double numberOr0(const QVariant &v)
+{
+    bool ok = false;
+    const double d = CService::toDouble(v.toString().trimmed(), &ok);
+    return ok ? d : 0.0;
+}
+
+const QStringList &placeColumns()
+{
+    static const QStringList c{QStringLiteral("CintorinCislo"), QStringLiteral("HrobSekcia"), QStringLiteral("HrobRad"),
+                               QStringLiteral("HrobCislo"),     QStringLiteral("HrobTyp"),    QStringLiteral("Poznamka"),
+                               QStringLiteral("VojnovyHrob"),   QStringLiteral("Pamiatka"),   QStringLiteral("PocetPochov"),
+                               QStringLiteral("hrobPicture"),   QStringLiteral("ZmluvaID")};
+    return c;
+}
+
+const QStringList &positionColumns()
+{
+    static const QStringList c{QStringLiteral("CintorinCislo"), QStringLiteral("HrobSekcia"), QStringLiteral("HrobRad"),
+                               QStringLiteral("HrobCislo")};
+    return c;
+}
+
+// The columns of a working row that its real table has, except ID and the stamp the triggers keep.
+QStringList sharedColumns(const QSqlRecord &real)
+{
+    QStringList out;
+    for (int i = 0; i < real.count(); ++i) {
+        const QString n = real.fieldName(i);
+        if (n.compare(kID, Qt::CaseInsensitive) != 0 && n.compare(QLatin1String("ModifyDate"), Qt::CaseInsensitive) != 0)
+            out << n;
+    }
+    return out;
+}
+
+} // namespace
+
+CContractSave::CContractSave(TDMDefault &dm, const ContractWorkingTables &tables, const ContractLoaded &loaded)
+    : m_dm(dm), m_tables(tables), m_loaded(loaded), m_cezUcetNow(loaded.cezUcet)
+{
+}
+
+qint64 CContractSave::contractId() const
+{
+    const QList<QSqlRecord> rows = m_tables.zmluva.rows();
+    return rows.isEmpty() ? -1 : idOf(rows.first().value(kID));
+}
+
+CContractSave::RowSnapshot CContractSave::snapshot(const CWorkingTable &tb)
+{
+    RowSnapshot s;
+    const QList<QSqlRecord> rows = tb.rows();
+    if (rows.isEmpty())
+        return s;
+    const QSqlRecord &r = rows.first();
+    s.key = r.value(0).toLongLong();
+    for (int i = 1; i < r.count(); ++i)
+        s.values.insert(r.fieldName(i), r.value(i));
+    return s;
+}
+
+void CContractSave::restore(const CWorkingTable &tb, const RowSnapshot &s)
+{
+    if (s.key >= 0)
+        const_cast<CWorkingTable &>(tb).updateRow(s.key, s.values);
+}
+
+QList<QPair<QString, qint64>> CContractSave::heldLocks(const TDMDefault &dm)
+{
+    QList<QPair<QString, qint64>> out;
+    for (const RlockedtbNameID &e : dm.lockTableList()) {
+        for (const qint64 id : e.idList) {
+            if (!out.contains(qMakePair(e.tb, id)))
+                out << qMakePair(e.tb, id);
+        }
+    }
+    return out;
+}
+
+// After a failed save: the locks this save took go back, and the locks it gave up are taken again
+// where no one else took them meanwhile.
+void CContractSave::giveBackSince(const QList<QPair<QString, qint64>> &before)
+{
+    const QList<QPair<QString, qint64>> now = heldLocks(m_dm);
+    for (const auto &[tb, id] : now) {
+        if (before.contains(qMakePair(tb, id)))
+            continue;
+        while (m_dm.unlockRecords(id, tb)) {
+        }
+    }
+    for (const auto &[tb, id] : before) {
+        if (!now.contains(qMakePair(tb, id)))
+            m_dm.lockRecords(id, tb);
+    }
+}
+
+bool CContractSave::save()
+{
+    m_writes = 0;
+    m_refusal = {};
+    m_newTenantPending = false;
+    const QList<QPair<QString, qint64>> before = heldLocks(m_dm);
+    const RowSnapshot zmluva = snapshot(m_tables.zmluva);
+    const RowSnapshot najomnik = snapshot(m_tables.najomnik);
+    try {
+        if (!m_loaded.complete)
+            throw CKolvaryException(QStringLiteral("Zmluva sa pri otvorení nenačítala celá, preto sa nedá uložiť."));
+        if (m_tenantEdited && !settleTenant()) {
+            giveBackSince(before);
+            restore(m_tables.zmluva, zmluva);
+            restore(m_tables.najomnik, najomnik);
+            return false;
+        }
+        m_dm.adsConnTransaction([this] { writeAll(); });
+    } catch (const std::exception &e) {
+        try {
+            giveBackSince(before);
+            restore(m_tables.zmluva, zmluva);
+            restore(m_tables.najomnik, najomnik);
+        } catch (const std::exception &) {
+            // The save's own failure is the one to report.
+        }
+        throw CKolvaryException::wrap(e, QStringLiteral("CContractSave.save"));
+    }
+    // The working periods show the paid sums as stored now.
+    for (const QSqlRecord &r : m_tables.periods.rows()) {
+        QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT UhradaSKK, UhradaEur FROM Lehota WHERE ID = ?"),
+                                                   {idOf(r.value(kID))}));
+        if (q.next())
+            m_tables.periods.updateRow(r.value(0).toLongLong(),
+                                       {{QStringLiteral("UhradaSKK"), q.value(0)}, {QStringLiteral("UhradaEur"), q.value(1)}});
+    }
+    return true;
+}
+
+// The tenant typed in the contract: the same tenant as one already registered takes that tenant's ID;
+// then the data module's tenant rule settles a new ID or asks about taking over another tenant.
+bool CContractSave::settleTenant()
+{
+    const QList<QSqlRecord> rows = m_tables.najomnik.rows();
+    if (rows.isEmpty())
+        throw CKolvaryException(QStringLiteral("Zmluva nemá nájomníka."));
+    const QSqlRecord t = rows.first();
+    const qint64 workingId = idOf(t.value(kID));
+    const auto text = [&](const char *f) { return t.value(QLatin1String(f)).toString(); };
+    const bool person = !text("RodCislo1").isEmpty() || !text("RodCislo2").isEmpty();
+    // Each kind is matched only on its own identity, and an empty value matches only an empty one.
+    SqlStatement match(QStringLiteral("SELECT ID FROM Najomnik WHERE COALESCE(MenoPriezvisko, '') = ? AND "),
+                       {text("MenoPriezvisko")});
+    if (person)
+        match += SqlStatement(QStringLiteral("COALESCE(RodCislo1, '') = ? AND COALESCE(RodCislo2, '') = ? AND "
+                                             "COALESCE(CisloOP, '') = ?"),
+                              {text("RodCislo1"), text("RodCislo2"), text("CisloOP")});
+    else
+        match += SqlStatement(QStringLiteral("COALESCE(ICO, '') = ? AND COALESCE(DIC_ICDPH, '') = ?"),
+                              {text("ICO"), text("DIC_ICDPH")});
+    match += QStringLiteral(" ORDER BY ID");
+    qint64 found = -1;
+    {
+        QSqlQuery q = m_dm.getDataSet(match);
+        if (q.next())
+            found = q.value(0).toLongLong();
+    }
+    if (found > 0 && found != workingId) {
+        if (!m_dm.lockRecords(found, QStringLiteral("Najomnik"))) {
+            m_refusal = {QStringLiteral("Najomnik-%1-").arg(found) + CErrorText::instance().getErrorMsg(53),
+                         QStringLiteral("53")};
+            return false;
+        }
+        m_dm.unlockRecords(workingId, QStringLiteral("Najomnik"));
+        m_tables.najomnik.updateRow(t.value(0).toLongLong(), {{kID, found}});
+    }
+    CWorkingTableModel tenant(m_tables.najomnik);
+    CWorkingTableModel contract(m_tables.zmluva);
+    tenant.select();
+    contract.select();
+    CSharedTableRules rules(m_dm);
+    rules.setOpenContract(&contract, 0);
+    rules.setConfirm(m_confirm);
+    if (!rules.settleTenant(tenant, 0, true)) {
+        m_refusal = {rules.lastRefusal().text, rules.lastRefusal().code};
+        return false;
+    }
+    if (!tenant.submitAll() || !contract.submitAll())
+        throw CKolvaryException(QStringLiteral("Nájomník sa nedá zapísať do pracovnej tabuľky."));
+    m_newTenantPending = rules.newTenantIdPending();
+    return true;
+}
+
+void CContractSave::step(const QString &what)
+{
+    const int n = m_writes++;
+    if (m_hook)
+        m_hook(n, what);
+}
+
+QSqlQuery CContractSave::run(const QString &what, const SqlStatement &st)
+{
+    step(what);
+    return m_dm.execInTransaction(st);
+}
+
+void CContractSave::writeAll()
+{
+    m_amendmentDue = false;
+    m_printDue = false;
+    writePlaces();
+    writePeriods();
+    if (m_tenantEdited)
+        writeTenant();
+    writeContract();
+}
+
+// Overwrites the named columns of the row with that ID from the working row, or inserts the row.
+void CContractSave::upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id)
+{
+    const QSqlRecord real = CSharedTableRules::realRecord(working, table);
+    QStringList sets;
+    QStringList names;
+    QVariantList values;
+    for (const QString &c : columns) {
+        const int i = real.indexOf(c);
+        if (i < 0)
+            continue;
+        sets << real.fieldName(i) + QStringLiteral(" = ?");
+        names << real.fieldName(i);
+        values << real.value(i);
+    }
+    QSqlQuery q = run(QStringLiteral("update ") + table,
+                      SqlStatement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                                       + QStringLiteral(" WHERE ID = ?"),
+                                   values + QVariantList{id}));
+    if (q.numRowsAffected() > 0)
+        return;
+    run(QStringLiteral("insert ") + table,
+        SqlStatement(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (ID, ") + names.join(QStringLiteral(", "))
+                         + QStringLiteral(") VALUES (") + placeholders(names.size() + 1) + QStringLiteral(")"),
+                     QVariantList{id} + values));
+}
+
+void CContractSave::writePlaces()
+{
+    const qint64 zmlId = contractId();
+    const QList<QSqlRecord> places = m_tables.places.rows();
+    QSet<qint64> working;
+    for (const QSqlRecord &p : places)
+        working.insert(idOf(p.value(kID)));
+    QList<qint64> removed;
+    for (const qint64 id : std::as_const(m_loaded.places)) {
+        if (!working.contains(id))
+            removed << id;
+    }
+    std::sort(removed.begin(), removed.end());
+    if (!removed.isEmpty())
+        m_amendmentDue = true;
+    {
+        QSqlQuery q = run(QStringLiteral("contract placeholder"), CSQLCommand::selectCountZmluvaEmthyRow(zmlId));
+        m_printDue = q.next() && q.value(0).toLongLong() > 0;
+    }
+    for (QSqlRecord p : places) {
+        const qint64 id = idOf(p.value(kID));
+        p.setValue(QStringLiteral("ZmluvaID"), zmlId);
+        QSqlQuery stored = run(QStringLiteral("stored place"),
+                               SqlStatement(QStringLiteral("SELECT CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID "
+                                                           "FROM HroboveMiesta WHERE ID = ?"),
+                                            {id}));
+        if (stored.next() && !m_printDue) {
+            if (stored.value(4).isNull()) {
+                m_amendmentDue = true;
+            } else {
+                bool allFilled = true;
+                bool moved = false;
+                const QSqlRecord real = CSharedTableRules::realRecord(p, QStringLiteral("HroboveMiesta"));
+                for (int i = 0; i < positionColumns().size(); ++i) {
+                    const QString was = stored.value(i).toString();
+                    allFilled = allFilled && !was.isEmpty();
+                    moved = moved || was != real.value(positionColumns().at(i)).toString();
+                }
+                if (allFilled && moved)
+                    m_amendmentDue = true;
+            }
+        }
+        upsert(QStringLiteral("HroboveMiesta"), p, placeColumns(), id);
+        writeDeceased(id);
+    }
+    if (m_amendmentDue && !m_printDue) {
+        QSqlQuery q = run(QStringLiteral("current period"),
+                          SqlStatement(QStringLiteral("SELECT l.PoplatokNaRok FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID "
+                                                      "WHERE z.ID = ?"),
+                                       {zmlId}));
+        writeAmendmentRows(QStringLiteral("DodatokHrobMiesta"), q.next() ? numberOr0(q.value(0)) : 0.0);
+    }
+    if (m_printDue) {
+        const qint64 lehotaId = idOf(m_tables.zmluva.rows().first().value(QStringLiteral("LehotaID")));
+        double years = 0.0;
+        for (const QSqlRecord &l : m_tables.periods.rows()) {
+            if (idOf(l.value(kID)) == lehotaId)
+                years = numberOr0(l.value(QStringLiteral("PoplatokNaRok")));
+        }
+        writeAmendmentRows(QStringLiteral("HrobMiestaTlacZmluva"), years);
+    }
+    if (!removed.isEmpty()) {
+        QVariantList values;
+        for (const qint64 id : std::as_const(removed))
+            values << id;
+        values << zmlId;
+        run(QStringLiteral("release places"),
+            SqlStatement(QStringLiteral("UPDATE HroboveMiesta SET ZmluvaID = NULL WHERE ID IN (") + placeholders(removed.size())
+                             + QStringLiteral(") AND ZmluvaID = ?"),
+                         values));
+    }
+}
+
+// One set of amendment or contract-print rows: one row per grave place of the contract, all with one ID.
+void CContractSave::writeAmendmentRows(const QString &table, double poplatokNaRok)
+{
+    const CSqlDialect dialect = CSqlDialect::of(m_dm.getAdsConnection());
+    const QString lock = dialect.lockTableForInsert(table);
+    if (!lock.isEmpty())
+        run(QStringLiteral("lock ") + table, SqlStatement(lock));
+    QSqlQuery next = run(QStringLiteral("next ID ") + table,
+                         table == QLatin1String("DodatokHrobMiesta") ? CSQLCommand::getDodatokHrobMiestaMaxID()
+                                                                     : CSQLCommand::getHrobMiestaTlacZmluvaMaxID());
+    const qint64 setId = next.next() ? next.value(0).toLongLong() : 1;
+    const qint64 zmlId = contractId();
+    for (const QSqlRecord &p : m_tables.places.rows()) {
+        const QSqlRecord real = CSharedTableRules::realRecord(p, QStringLiteral("HroboveMiesta"));
+        QSqlQuery type = run(QStringLiteral("grave type"),
+                             SqlStatement(QStringLiteral("SELECT Popis, SadzbaEUR FROM TypHrobov WHERE Typ = ?"),
+                                          {real.value(QStringLiteral("HrobTyp"))}));
+        const bool known = type.next();
+        const QString popis = known ? type.value(0).toString() : QString();
+        const double rate = known ? numberOr0(type.value(1)) : 0.0;
+        const auto opt = [&](const char *c) -> std::optional<qint64> {
+            const QVariant v = real.value(QLatin1String(c));
+            return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+        };
+        const ContractPlaceRow row{setId, zmlId,
+                                   HrobPosition{opt("CintorinCislo"), real.value(QStringLiteral("HrobSekcia")).toString(),
+                                                real.value(QStringLiteral("HrobRad")).toString(), opt("HrobCislo")},
+                                   popis, rate * poplatokNaRok};
+        run(QStringLiteral("insert ") + table, table == QLatin1String("DodatokHrobMiesta")
+                                                   ? CSQLCommand::InsertIntoDodatokHrobMiesta(row)
+                                                   : CSQLCommand::InsertIntoHrobMiestaTlacZmluva(row));
+    }
+}
+
+void CContractSave::writeDeceased(qint64 placeId)
+{
+    QSet<qint64> kept;
+    for (QSqlRecord d : m_tables.deceased.rows()) {
+        const qint64 id = idOf(d.value(kID));
+        kept.insert(id);
+        if (idOf(d.value(QStringLiteral("HroboveMiestoID"))) != placeId)
+            continue;
+        const QSqlRecord real = CSharedTableRules::realRecord(d, QStringLiteral("Zosnuly"));
+        upsert(QStringLiteral("Zosnuly"), d, sharedColumns(real), id);
+    }
+    // Deceased read from this place and removed by the user; rows added elsewhere are left alone.
+    QList<qint64> gone;
+    for (const qint64 id : std::as_const(m_loaded.deceased)) {
+        if (!kept.contains(id))
+            gone << id;
+    }
+    std::sort(gone.begin(), gone.end());
+    if (gone.isEmpty())
+        return;
+    QVariantList values;
+    for (const qint64 id : std::as_const(gone))
+        values << id;
+    values << placeId;
+    run(QStringLiteral("delete deceased"),
+        SqlStatement(QStringLiteral("DELETE FROM Zosnuly WHERE ID IN (") + placeholders(gone.size())
+                         + QStringLiteral(") AND HroboveMiestoID = ?"),
+                     values));
+}
+
+void CContractSave::writePeriods()
+{
+    const qint64 zmlId = contractId();
+    QList<QSqlRecord> periods = m_tables.periods.rows();
+    std::stable_sort(periods.begin(), periods.end(), [](const QSqlRecord &a, const QSqlRecord &b) {
+        return a.value(QStringLiteral("PrenajateOd")).toString() < b.value(QStringLiteral("PrenajateOd")).toString();
+    });
+    const QList<QSqlRecord> payments = m_tables.payments.rows();
+    QSet<qint64> periodIds;
+    QSet<qint64> paymentIds;
+    for (QSqlRecord l : periods) {
+        const qint64 id = idOf(l.value(kID));
+        periodIds.insert(id);
+        l.setValue(QStringLiteral("ZmluvaID"), zmlId);
+        upsert(QStringLiteral("Lehota"), l, sharedColumns(CSharedTableRules::realRecord(l, QStringLiteral("Lehota"))), id);
+        for (const QSqlRecord &p : payments) {
+            if (idOf(p.value(QStringLiteral("LehotaID"))) != id)
+                continue;
+            const qint64 pid = idOf(p.value(kID));
+            paymentIds.insert(pid);
+            upsert(QStringLiteral("PlatobneUdaje"), p,
+                   sharedColumns(CSharedTableRules::realRecord(p, QStringLiteral("PlatobneUdaje"))), pid);
+        }
+    }
+    // Payments read at opening and removed by the user, then the periods removed with theirs.
+    QList<qint64> goneP;
+    for (const qint64 id : std::as_const(m_loaded.payments)) {
+        if (!paymentIds.contains(id))
+            goneP << id;
+    }
+    std::sort(goneP.begin(), goneP.end());
+    for (const qint64 id : std::as_const(goneP))
+        run(QStringLiteral("delete payment"), SqlStatement(QStringLiteral("DELETE FROM PlatobneUdaje WHERE ID = ?"), {id}));
+    QList<qint64> goneL;
+    for (const qint64 id : std::as_const(m_loaded.periods)) {
+        if (!periodIds.contains(id))
+            goneL << id;
+    }
+    std::sort(goneL.begin(), goneL.end());
+    for (const qint64 id : std::as_const(goneL)) {
+        run(QStringLiteral("delete period payments"),
+            SqlStatement(QStringLiteral("DELETE FROM PlatobneUdaje WHERE LehotaID = ?"), {id}));
+        run(QStringLiteral("delete period"),
+            SqlStatement(QStringLiteral("DELETE FROM Lehota WHERE ID = ? AND ZmluvaID = ?"), {id, zmlId}));
+    }
+    // The paid sums of every period, from the payments as they now stand.
+    for (const QSqlRecord &l : std::as_const(periods)) {
+        const qint64 id = idOf(l.value(kID));
+        run(QStringLiteral("paid sums"),
+            SqlStatement(QStringLiteral("UPDATE Lehota SET UhradaEur = COALESCE((SELECT SUM(PlatbaEur) FROM PlatobneUdaje "
+                                        "WHERE LehotaID = ?), 0), UhradaSKK = COALESCE((SELECT SUM(PlatbaSkk) FROM "
+                                        "PlatobneUdaje WHERE LehotaID = ?), 0) WHERE ID = ?"),
+                         {id, id, id}));
+    }
+}
+
+void CContractSave::writeTenant()
+{
+    QSqlRecord t = m_tables.najomnik.rows().first();
+    if (m_newTenantPending) {
+        // A new tenant's ID is taken inside the transaction, so a failed save leaves no trace of it.
+        step(QStringLiteral("new tenant ID"));
+        const qint64 id = m_dm.allocateIdInTransaction(QStringLiteral("Najomnik"));
+        m_tables.najomnik.updateRow(t.value(0).toLongLong(), {{kID, id}});
+        m_tables.zmluva.updateRow(m_tables.zmluva.rows().first().value(0).toLongLong(), {{QStringLiteral("NajomnikID"), id}});
+        t.setValue(kID, id);
+    }
+    const qint64 id = idOf(t.value(kID));
+    step(QStringLiteral("tenant"));
+    m_dm.insertintoLockedRecord(CSharedTableRules::realRecord(t, QStringLiteral("Najomnik")), id, QStringLiteral("Najomnik"));
+}
+
+void CContractSave::writeContract()
+{
+    QSqlRecord z = m_tables.zmluva.rows().first();
+    if (m_loaded.cezUcet && !m_cezUcetNow) {
+        for (const char *f : {"Bic", "VarSymb", "Iban"})
+            z.setNull(QLatin1String(f));
+    }
+    step(QStringLiteral("contract"));
+    m_dm.insertintoLockedRecord(CSharedTableRules::realRecord(z, QStringLiteral("Zmluva")), contractId(),
+                                QStringLiteral("Zmluva"));
+}
