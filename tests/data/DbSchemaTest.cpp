@@ -53,10 +53,12 @@ TEST(DbSchemaDefinition, HoldsTheTwentySixTablesWithTheRequiredOnes)
     for (const char *name : {"TypHrobovSadzby", "DodatokHrobMiesta", "HrobMiestaTlacZmluva", "BasedConfig", "PSC_Obec_Okres"})
         EXPECT_NE(CDbSchema::organisationTable(QString::fromLatin1(name)), nullptr) << name;
 
-    // Tables without an ID key, and the ones whose ID is no key.
+    // Tables without an ID key, and the ones whose ID is no key (the amendment and print sets share
+    // one ID among their rows).
     for (const DbTable &t : CDbSchema::organisationTables()) {
         const bool noKey = QStringList{"TypHrobovSadzby", "tbBanky", "tbVerzia", "tbUsrName", "tbEOObyvatelia", "tbEOZomr",
-                                       "SynchTables", "DeleteSynchTables", "tbDataZmluva", "PSC_Obec_Okres"}
+                                       "SynchTables", "DeleteSynchTables", "tbDataZmluva", "PSC_Obec_Okres",
+                                       "DodatokHrobMiesta", "HrobMiestaTlacZmluva"}
                                .contains(t.name);
         EXPECT_EQ(t.idKey, !noKey) << t.name.toStdString();
     }
