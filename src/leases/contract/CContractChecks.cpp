@@ -1,0 +1,237 @@
+#include "CContractChecks.h"
+
+#include "CErrorText.h"
+#include "CSQLCommand.h"
+#include "CService.h"
+#include "TDMDefault.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+using Result = CContractChecks::Result;
+using Field = CContractChecks::Field;
+
+const Result kOk{};
+
+bool hasNonSpace(const QString &s)
+{
+    return !s.trimmed().isEmpty();
+}
+
+bool digits(const QString &s)
+{
+    return !s.isEmpty() && CFieldValidators::allDigits(s);
+}
+
+Result fail(int message, const QString &caption, const QString &code, Field focus, const QString &ending = {})
+{
+    return {CFieldCheck::fail(message, caption, code, ending), focus};
+}
+
+// caption + text 3 + " a " + text 10 + "!!": a value that is missing or not digits.
+Result notDigits(const QString &caption, Field focus)
+{
+    return fail(3, caption, QStringLiteral("10"), focus,
+                QStringLiteral(" a ") + CErrorText::instance().getErrorMsg(10) + QStringLiteral("!!"));
+}
+
+} // namespace
+
+CContractChecks::TenantKind CContractChecks::tenantKind(const ContractFormValues &v)
+{
+    const bool person = !v.rodCislo1.isEmpty() || !v.rodCislo2.isEmpty() || hasNonSpace(v.cisloOP);
+    const bool company = !v.ico.isEmpty() || !v.dic.isEmpty();
+    if (person && company)
+        return TenantKind::Both;
+    if (person)
+        return TenantKind::Person;
+    return company ? TenantKind::Company : TenantKind::Neither;
+}
+
+QString CContractChecks::padded(const QString &digits, int width)
+{
+    return digits.rightJustified(width, QLatin1Char('0'));
+}
+
+Result CContractChecks::cisloFilled(const ContractFormValues &v) const
+{
+    return v.cislo.isEmpty() ? fail(3, QStringLiteral("Zmluva číslo "), QStringLiteral("03"), Field::Cislo) : kOk;
+}
+
+Result CContractChecks::cisloUnique(const ContractFormValues &v) const
+{
+    QSqlQuery q = m_dm.getDataSet(CSQLCommand::selectEqualsZmlCislo(v.cislo, v.contractId));
+    const qint64 others = q.next() ? q.value(0).toLongLong() : 0;
+    return others > 0 ? fail(15, {}, QStringLiteral("15"), Field::Cislo) : kOk;
+}
+
+Result CContractChecks::zmlOd(ContractFormValues &v) const
+{
+    const QString completed = CService::getAdvantageDateInStr(v.zmlOd).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (completed.isEmpty() || !CService::IsDateFormatEqualsWithSysDateFormat(completed))
+        return fail(3, QStringLiteral("Zmluva Od "), QStringLiteral("03"), Field::ZmlOd, QStringLiteral(" a správný !!"));
+    v.zmlOd = completed;
+    return kOk;
+}
+
+Result CContractChecks::gravePlace(const ContractFormValues &v) const
+{
+    const bool whole = v.hasPlace && !v.cintorinCislo.isEmpty() && !v.hrobSekcia.isEmpty() && !v.hrobRad.isEmpty()
+                       && !v.hrobCislo.isEmpty();
+    return whole ? kOk : fail(3, QStringLiteral("Hrobove miesto "), QStringLiteral("03"), Field::PlacesAdd);
+}
+
+Result CContractChecks::period(const ContractFormValues &v) const
+{
+    const bool whole = !v.prenajateOd.isEmpty() && !v.prenajateDo.isEmpty() && !v.poplatokNaRok.isEmpty()
+                       && !v.vystaveni.isEmpty();
+    return whole ? kOk : fail(3, QStringLiteral("Obdobie "), QStringLiteral("03"), Field::None);
+}
+
+Result CContractChecks::tenant(const ContractFormValues &v) const
+{
+    switch (tenantKind(v)) {
+    case TenantKind::Both: return fail(16, QStringLiteral("'Nájomník' "), QStringLiteral("16"), Field::None);
+    case TenantKind::Neither: return fail(23, {}, QStringLiteral("23"), Field::None);
+    default: return kOk;
+    }
+}
+
+Result CContractChecks::ico(ContractFormValues &v) const
+{
+    if (tenantKind(v) != TenantKind::Company)
+        return kOk;
+    if (!digits(v.ico))
+        return notDigits(QStringLiteral("ICO "), Field::ICO);
+    v.ico = padded(v.ico, 8);
+    return kOk;
+}
+
+Result CContractChecks::dic(ContractFormValues &v) const
+{
+    if (tenantKind(v) != TenantKind::Company)
+        return kOk;
+    if (!digits(v.dic))
+        return notDigits(QStringLiteral("DIČ/IČ DPH "), Field::DIC);
+    v.dic = padded(v.dic, 10);
+    return kOk;
+}
+
+Result CContractChecks::rodCislo1(const ContractFormValues &v) const
+{
+    if (tenantKind(v) != TenantKind::Person)
+        return kOk;
+    return digits(v.rodCislo1) && v.rodCislo1.size() == 6 ? kOk : notDigits(QStringLiteral("Rodné číslo "), Field::RodCislo1);
+}
+
+Result CContractChecks::rodCislo2(const ContractFormValues &v) const
+{
+    if (tenantKind(v) != TenantKind::Person)
+        return kOk;
+    const bool ok = digits(v.rodCislo2) && (v.rodCislo2.size() == 3 || v.rodCislo2.size() == 4);
+    return ok ? kOk : notDigits(QStringLiteral("Rodné číslo "), Field::RodCislo2);
+}
+
+Result CContractChecks::cisloOP(const ContractFormValues &v) const
+{
+    if (tenantKind(v) != TenantKind::Person)
+        return kOk;
+    return hasNonSpace(v.cisloOP) ? kOk : fail(3, QStringLiteral("Číslo OP "), QStringLiteral("03"), Field::CisloOP);
+}
+
+Result CContractChecks::meno(const ContractFormValues &v) const
+{
+    return hasNonSpace(v.menoPriezvisko) ? kOk : fail(3, QStringLiteral("Meno "), QStringLiteral("03"), Field::Meno);
+}
+
+Result CContractChecks::psc(ContractFormValues &v) const
+{
+    if (!digits(v.psc))
+        return notDigits(QStringLiteral("PSC "), Field::PSC);
+    v.psc = padded(v.psc, 5);
+    return kOk;
+}
+
+Result CContractChecks::obec(const ContractFormValues &v) const
+{
+    return hasNonSpace(v.obec) ? kOk
+                               : fail(3, QStringLiteral("Obec "), QStringLiteral("03"), Field::Obec, QStringLiteral("!!"));
+}
+
+Result CContractChecks::supisneCislo(const ContractFormValues &v) const
+{
+    return digits(v.supisneCislo) ? kOk : notDigits(QStringLiteral("Súpisné číslo "), Field::SupisneCislo);
+}
+
+Result CContractChecks::zmlOdNotAfterVystaveni(const ContractFormValues &v) const
+{
+    const QDate od = CService::toDate(v.zmlOd);
+    const QDate vystaveni = CService::toDate(v.vystaveni);
+    if (od.isValid() && vystaveni.isValid() && od > vystaveni)
+        return fail(33, {}, QStringLiteral("33"), Field::None, QStringLiteral("!!"));
+    return kOk;
+}
+
+// A person whose birth number is that of a registered deceased cannot rent. Only persons are looked
+// up: a company has no birth number and must not match every deceased recorded without one.
+Result CContractChecks::tenantNotDeceased(const ContractFormValues &v) const
+{
+    if (tenantKind(v) != TenantKind::Person)
+        return kOk;
+    QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT COUNT(*) FROM Zosnuly WHERE RodCislo1 = ? AND RodCislo2 = ?"),
+                                               {v.rodCislo1, v.rodCislo2}));
+    const bool deceased = q.next() && q.value(0).toLongLong() > 0;
+    return deceased ? fail(69, QStringLiteral("'Nájomník' "), QStringLiteral("69"), Field::None) : kOk;
+}
+
+Result CContractChecks::varSymb(ContractFormValues &v) const
+{
+    if (!v.sposPlatNaZml || !v.cezUcet)
+        return kOk;
+    if (!digits(v.varSymb))
+        return fail(3, QStringLiteral("Variabilný symbol: "), QStringLiteral("03"), Field::VarSymb);
+    v.varSymb = padded(v.varSymb, 10);
+    return kOk;
+}
+
+Result CContractChecks::bic(const ContractFormValues &v) const
+{
+    if (!v.sposPlatNaZml || !v.cezUcet || !v.bic.isEmpty())
+        return kOk;
+    return fail(3, QStringLiteral("Bic: "), QStringLiteral("03"), Field::AccountButton);
+}
+
+Result CContractChecks::iban(const ContractFormValues &v) const
+{
+    if (!v.sposPlatNaZml || !v.cezUcet || !v.iban.isEmpty())
+        return kOk;
+    return fail(3, QStringLiteral("IBAN: "), QStringLiteral("03"), Field::AccountButton);
+}
+
+Result CContractChecks::paymentMethod(const ContractFormValues &v) const
+{
+    if (!v.sposPlatNaZml || v.vHotovosti || v.cezUcet)
+        return kOk;
+    return fail(3, QStringLiteral("V hotovosti alebo Cez účet: "), QStringLiteral("03"), Field::VHotovosti);
+}
+
+Result CContractChecks::beforePost(ContractFormValues &v) const
+{
+    const std::function<Result()> checks[] = {
+        [&] { return cisloUnique(v); },   [&] { return cisloFilled(v); },   [&] { return zmlOd(v); },
+        [&] { return gravePlace(v); },    [&] { return period(v); },        [&] { return tenant(v); },
+        [&] { return ico(v); },           [&] { return dic(v); },           [&] { return rodCislo1(v); },
+        [&] { return rodCislo2(v); },     [&] { return cisloOP(v); },       [&] { return meno(v); },
+        [&] { return psc(v); },           [&] { return obec(v); },          [&] { return supisneCislo(v); },
+        [&] { return zmlOdNotAfterVystaveni(v); }, [&] { return tenantNotDeceased(v); },
+        [&] { return varSymb(v); },       [&] { return bic(v); },           [&] { return iban(v); },
+        [&] { return paymentMethod(v); },
+    };
+    for (const auto &check : checks) {
+        const Result r = check();
+        if (!r.passed())
+            return r;
+    }
+    return kOk;
+}

@@ -1,0 +1,318 @@
+#include "CContractSession.h"
+
+#include "CControlFields.h"
+#include "CErrorText.h"
+#include "CGlobalVar.h"
+#include "CKolvaryException.h"
+#include "CSQLCommand.h"
+#include "TDMDefault.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kID = QStringLiteral("ID");
+
+qint64 idOf(const QVariant &v)
+{
+    bool ok = false;
+    const qint64 id = v.toString().trimmed().toLongLong(&ok);
+    return ok ? id : -1;
+}
+
+QList<QPair<QString, qint64>> heldBy(const TDMDefault &dm)
+{
+    QList<QPair<QString, qint64>> out;
+    for (const RlockedtbNameID &e : dm.lockTableList()) {
+        for (const qint64 id : e.idList) {
+            if (!out.contains(qMakePair(e.tb, id)))
+                out << qMakePair(e.tb, id);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+CContractSession::CContractSession(TDMDefault &dm) : m_dm(dm), m_locksBefore(heldBy(dm)) {}
+
+CContractSession::~CContractSession()
+{
+    try {
+        if (!m_closed)
+            close();
+        QSqlDatabase db = m_dm.getAdsConnection();
+        for (const CWorkingTable *t : {&m_tables.zmluva, &m_tables.najomnik, &m_tables.places, &m_tables.deceased,
+                                       &m_tables.periods, &m_tables.payments}) {
+            if (t->isValid())
+                t->drop();
+        }
+    } catch (...) {
+        // The connection's end drops its working tables and locks anyway.
+    }
+}
+
+qint64 CContractSession::contractId() const
+{
+    return idOf(contractValue(kID));
+}
+
+QVariant CContractSession::contractValue(const QString &field) const
+{
+    const QList<QSqlRecord> rows = m_tables.zmluva.isValid() ? m_tables.zmluva.rows() : QList<QSqlRecord>();
+    return rows.isEmpty() ? QVariant() : rows.first().value(field);
+}
+
+CContractSession::Opened CContractSession::open(qint64 zmlId)
+{
+    QSqlDatabase db = m_dm.getAdsConnection();
+    {
+        QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT ID FROM HroboveMiesta WHERE ZmluvaID IS NULL")));
+        while (q.next())
+            m_freeAtOpening << q.value(0).toLongLong();
+    }
+    // The contract by its own row, so a contract without grave places opens as itself.
+    QSqlQuery stored = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Zmluva WHERE ID = ?"), {zmlId}));
+    const bool exists = zmlId > 0 && stored.next();
+    qint64 id = zmlId;
+    if (!exists) {
+        id = m_dm.allocateId(QStringLiteral("Zmluva"), true);
+        stored = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Zmluva WHERE ID = ?"), {id}));
+        stored.next();
+    } else if (!m_dm.lockRecords(id, QStringLiteral("Zmluva"))) {
+        m_refusal = QStringLiteral("Zmluva-%1-").arg(id) + CErrorText::instance().getErrorMsg(53);
+        return Opened::ContractLocked;
+    }
+    m_loaded.isNew = !exists;
+    CWorkingTable::drop(db, QStringLiteral("tmp_TempZmluva"));
+    m_tables.zmluva = CControlFields::CreateAdsTableZmluva(db, QStringLiteral("tmp_TempZmluva"));
+    stored.seek(QSql::BeforeFirstRow);
+    CControlFields::setAdsTableZmluva(stored, id, m_tables.zmluva);
+    const QString vs = contractValue(QStringLiteral("VarSymb")).toString();
+    m_loaded.cezUcet = vs.size() == 10 && !contractValue(QStringLiteral("Iban")).toString().isEmpty();
+
+    loadPlaces(id);
+    loadPeriods(id);
+    if (!loadTenant(idOf(contractValue(QStringLiteral("NajomnikID"))))) {
+        discard();
+        return Opened::TenantLocked;
+    }
+    m_loaded.complete = true;
+    return Opened::Ok;
+}
+
+void CContractSession::loadPlaces(qint64 zmlId)
+{
+    QSqlDatabase db = m_dm.getAdsConnection();
+    const QString places = CGlobalVar::getTemporaryTableNameHrobMiestoInZmluva();
+    const QString deceased = CGlobalVar::getTemporaryTableNameZosnulyInZmluva();
+    CWorkingTable::drop(db, places);
+    CWorkingTable::drop(db, deceased);
+    m_tables.places = CControlFields::CreateAdsTableHroboveMiesta(db, places);
+    m_tables.deceased = CControlFields::CreateAdsTableZosnuly(db, deceased);
+    QSqlQuery q = m_dm.getDataSet(CSQLCommand::selectHroboveMiestaByZmluvaID2(zmlId));
+    if (q.next()) {
+        q.seek(QSql::BeforeFirstRow);
+        CControlFields::setAdsTableHroboveMiesta(q, zmlId, m_tables.places);
+    }
+    for (const QSqlRecord &p : m_tables.places.rows()) {
+        const qint64 id = idOf(p.value(kID));
+        m_loaded.places.insert(id);
+        QVariantMap position;
+        for (const char *f : {"CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo", "PocetPochov"})
+            position.insert(QLatin1String(f), p.value(QLatin1String(f)));
+        loadDeceased(id, position);
+    }
+}
+
+void CContractSession::loadDeceased(qint64 placeId, const QVariantMap &position)
+{
+    QSqlQuery q = m_dm.getDataSet(CSQLCommand::SelectZosnulyByHroboveMiestoID(placeId));
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    if (rows == 0)
+        return;
+    q.seek(QSql::BeforeFirstRow);
+    const auto text = [&](const char *f) { return position.value(QLatin1String(f)).toString(); };
+    const int before = m_tables.deceased.rowCount();
+    CControlFields::setAdsTableZosnuly2(q, rows, text("CintorinCislo"), text("HrobSekcia"), text("HrobRad"),
+                                        text("HrobCislo"), QString::number(placeId), m_tables.deceased);
+    const QList<QSqlRecord> all = m_tables.deceased.rows();
+    for (int i = before; i < all.size(); ++i)
+        m_loaded.deceased.insert(idOf(all.at(i).value(kID)));
+}
+
+void CContractSession::loadPeriods(qint64 zmlId)
+{
+    QSqlDatabase db = m_dm.getAdsConnection();
+    const QString periods = CGlobalVar::getTemporaryTableNameObdobie();
+    const QString payments = CGlobalVar::getTemporaryTableNamePlatobneUdajeInZmluva();
+    CWorkingTable::drop(db, periods);
+    CWorkingTable::drop(db, payments);
+    m_tables.periods = CControlFields::CreateAdsTableLehota(db, periods);
+    m_tables.payments = CControlFields::CreateAdsTablePlatUdaje(db, payments);
+    QSqlQuery q = m_dm.getDataSet(CSQLCommand::SelectLehotaByZmluvaID(zmlId));
+    if (q.next()) {
+        q.seek(QSql::BeforeFirstRow);
+        CControlFields::setAdsTableLehota2(q, m_tables.periods);
+    }
+    const QString cislo = contractValue(QStringLiteral("Cislo")).toString();
+    const QString od = contractValue(QStringLiteral("ZmlOd")).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString dokedy = contractValue(QStringLiteral("ZmlDo")).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    for (const QSqlRecord &l : m_tables.periods.rows()) {
+        const qint64 id = idOf(l.value(kID));
+        m_loaded.periods.insert(id);
+        QSqlQuery p = m_dm.getDataSet(CSQLCommand::SelectPlatobneUdajeByLehotaID(id, PlatbyOrder::ById));
+        if (!p.next())
+            continue;
+        p.seek(QSql::BeforeFirstRow);
+        CControlFields::setAdsTablePlatUdaje(p, m_tables.payments, QString::number(id), cislo, od, dokedy, QString());
+    }
+    for (const QSqlRecord &p : m_tables.payments.rows())
+        m_loaded.payments.insert(idOf(p.value(kID)));
+}
+
+bool CContractSession::loadTenant(qint64 najomnikId)
+{
+    QSqlDatabase db = m_dm.getAdsConnection();
+    QSqlQuery q = m_dm.getDataSet(CSQLCommand::SelectNajomnikByID(najomnikId > 0 ? OptId(najomnikId) : OptId(-1)));
+    const bool found = najomnikId > 0 && q.next();
+    if (found && !m_dm.lockRecords(najomnikId, QStringLiteral("Najomnik"))) {
+        m_refusal = QStringLiteral("Najomnik-%1-").arg(najomnikId) + CErrorText::instance().getErrorMsg(53);
+        return false;
+    }
+    qint64 next = 1;
+    {
+        QSqlQuery n = m_dm.getDataSet(CSQLCommand::getNajomnikMaxID());
+        if (n.next() && idOf(n.value(0)) > 0)
+            next = idOf(n.value(0));
+    }
+    CWorkingTable::drop(db, QStringLiteral("tmp_TempNajomnik"));
+    m_tables.najomnik = CControlFields::CreateAdsTableNajomnik(db, QStringLiteral("tmp_TempNajomnik"));
+    q.seek(QSql::BeforeFirstRow);
+    if (found) {
+        CControlFields::setAdsTableNajomnik(q, najomnikId, m_tables.najomnik);
+    } else {
+        QSqlQuery none = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Najomnik WHERE 1 = 0")));
+        CControlFields::setAdsTableNajomnik(none, next, m_tables.najomnik);
+    }
+    return true;
+}
+
+void CContractSession::takeFreePlace(qint64 placeId)
+{
+    QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM HroboveMiesta WHERE ID = ?"), {placeId}));
+    CControlFields::setAdsTableHroboveMiestaAZmluvaID(q, contractId(), m_tables.places);
+    const qint64 key = m_tables.places.rowKeyOfId(placeId);
+    const QSqlRecord p = m_tables.places.row(key);
+    QVariantMap position;
+    for (const char *f : {"CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo", "PocetPochov"})
+        position.insert(QLatin1String(f), p.value(QLatin1String(f)));
+    loadDeceased(placeId, position);
+}
+
+qint64 CContractSession::addNewPlace()
+{
+    const qint64 id = m_dm.allocateId(QStringLiteral("HroboveMiesta"), true);
+    CControlFields::setAdsTableHroboveMiestaEmthyRow(QString::number(id), QString::number(contractId()), m_tables.places);
+    return id;
+}
+
+void CContractSession::dropPlaceholder(const QString &table, qint64 id)
+{
+    SqlStatement probe;
+    if (table == QLatin1String("HroboveMiesta"))
+        probe = CSQLCommand::selecCountHrobEmthyRow(id);
+    else if (table == QLatin1String("Zosnuly"))
+        probe = CSQLCommand::selectZosnulyEmpthyRow(id);
+    else if (table == QLatin1String("Lehota"))
+        probe = CSQLCommand::selectLehotaEmthyRow(id);
+    else if (table == QLatin1String("PlatobneUdaje"))
+        probe = CSQLCommand::selectPlatUdajeEmpthyRow(id);
+    else if (table == QLatin1String("Zmluva"))
+        probe = CSQLCommand::selectCountZmluvaEmthyRow(id);
+    else
+        probe = CSQLCommand::selectNajomnikEmthyRow(id);
+    QSqlQuery q = m_dm.getDataSet(probe);
+    if (q.next() && q.value(0).toLongLong() > 0)
+        m_dm.adsConnExecute(SqlStatement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ID = ?"), {id}));
+}
+
+void CContractSession::removePlace(qint64 placeId)
+{
+    for (const QSqlRecord &d : m_tables.deceased.rows()) {
+        if (idOf(d.value(QStringLiteral("HroboveMiestoID"))) != placeId)
+            continue;
+        dropPlaceholder(QStringLiteral("Zosnuly"), idOf(d.value(kID)));
+        SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.deceased.name() + QStringLiteral(" WHERE ")
+                         + CWorkingTable::rowKeyName() + QStringLiteral(" = ?"),
+                     {d.value(0)})
+            .exec(m_dm.getAdsConnection());
+    }
+    dropPlaceholder(QStringLiteral("HroboveMiesta"), placeId);
+    SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.places.name() + QStringLiteral(" WHERE ID = ?"), {placeId})
+        .exec(m_dm.getAdsConnection());
+}
+
+qint64 CContractSession::addNewPeriod()
+{
+    const qint64 id = m_dm.allocateId(QStringLiteral("Lehota"), true);
+    CControlFields::setAdsTableLehotaEmthyRow(QString::number(id), QString::number(contractId()), m_tables.periods);
+    return id;
+}
+
+void CContractSession::removePeriod(qint64 periodId)
+{
+    QSqlDatabase db = m_dm.getAdsConnection();
+    for (const QSqlRecord &p : m_tables.payments.rows()) {
+        if (idOf(p.value(QStringLiteral("LehotaID"))) != periodId)
+            continue;
+        dropPlaceholder(QStringLiteral("PlatobneUdaje"), idOf(p.value(kID)));
+    }
+    SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.payments.name() + QStringLiteral(" WHERE LehotaID = ?"), {periodId})
+        .exec(db);
+    dropPlaceholder(QStringLiteral("Lehota"), periodId);
+    SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.periods.name() + QStringLiteral(" WHERE ID = ?"), {periodId}).exec(db);
+}
+
+void CContractSession::discard()
+{
+    // Rows reserved while editing are still empty placeholders; stored rows and free places taken
+    // from the list are not, and stay as they are.
+    const auto dropAll = [&](const CWorkingTable &t, const QString &table) {
+        if (!t.isValid())
+            return;
+        for (const QSqlRecord &r : t.rows())
+            dropPlaceholder(table, idOf(r.value(kID)));
+    };
+    dropAll(m_tables.deceased, QStringLiteral("Zosnuly"));
+    dropAll(m_tables.places, QStringLiteral("HroboveMiesta"));
+    dropAll(m_tables.payments, QStringLiteral("PlatobneUdaje"));
+    dropAll(m_tables.periods, QStringLiteral("Lehota"));
+    close();
+}
+
+void CContractSession::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    const qint64 zml = contractId();
+    if (zml > 0)
+        dropPlaceholder(QStringLiteral("Zmluva"), zml);
+    const QList<QSqlRecord> tenant = m_tables.najomnik.isValid() ? m_tables.najomnik.rows() : QList<QSqlRecord>();
+    if (!tenant.isEmpty() && idOf(tenant.first().value(kID)) > 0)
+        dropPlaceholder(QStringLiteral("Najomnik"), idOf(tenant.first().value(kID)));
+    releaseLocks();
+}
+
+void CContractSession::releaseLocks()
+{
+    for (const auto &[tb, id] : heldBy(m_dm)) {
+        if (m_locksBefore.contains(qMakePair(tb, id)))
+            continue;
+        while (m_dm.unlockRecords(id, tb)) {
+        }
+    }
+}

@@ -1,0 +1,699 @@
+#include "TFZmluva.h"
+
+#include "CBirthNumber.h"
+#include "CErrorText.h"
+#include "CGlobalVar.h"
+#include "CHelpFile.h"
+#include "CKolvaryException.h"
+#include "CQuestionDialog.h"
+#include "CService.h"
+#include "CUsersConsolWindowText.h"
+#include "SqlStatement.h"
+#include "TDMDefault.h"
+#include "TFErrorMsg.h"
+#include "TFHroboveMiesta.h"
+#include "TFHroboveMiestaAll.h"
+#include "TFObdobie.h"
+#include "TFPlatobneUdaje.h"
+#include "TFVybratUcetPrijemca.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kContractFields{QStringLiteral("Cislo"), QStringLiteral("ZmlOd"), QStringLiteral("ZmlDo"),
+                                  QStringLiteral("VarSymb"), QStringLiteral("Iban"), QStringLiteral("Bic")};
+const QStringList kTenantFields{QStringLiteral("RodCislo1"), QStringLiteral("RodCislo2"), QStringLiteral("MenoPriezvisko"),
+                                QStringLiteral("Titul"),     QStringLiteral("CisloOP"),   QStringLiteral("PSC"),
+                                QStringLiteral("Obec"),      QStringLiteral("Ulica"),     QStringLiteral("SupisneCislo"),
+                                QStringLiteral("OrientacCislo"), QStringLiteral("ICO"),   QStringLiteral("DIC_ICDPH"),
+                                QStringLiteral("DatumNarod")};
+
+QString shown(const QVariant &v)
+{
+    // Dates come back from a working table as dates or as ISO text, depending on the engine.
+    const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+    if (d.isValid())
+        return d.toString(QStringLiteral("dd.MM.yyyy"));
+    return v.toString();
+}
+
+QVariant dateOrNull(const QString &text)
+{
+    const QDate d = CService::toDate(text);
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+QTableView *grid(QSqlQueryModel *model, QWidget *parent)
+{
+    auto *v = new QTableView(parent);
+    v->setModel(model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->horizontalHeader()->setSectionsMovable(false);
+    QFont bold = v->horizontalHeader()->font();
+    bold.setBold(true);
+    v->horizontalHeader()->setFont(bold);
+    v->verticalHeader()->hide();
+    return v;
+}
+
+} // namespace
+
+TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+{
+    setWindowTitle(QStringLiteral("Zmluva"));
+    auto *top = new QVBoxLayout(this);
+
+    auto *zmluva = new QGroupBox(QStringLiteral("Zmluva"), this);
+    auto *zf = new QFormLayout(zmluva);
+    zf->addRow(QStringLiteral("Číslo:"), addField(QStringLiteral("Cislo"), 50));
+    zf->addRow(QStringLiteral("Zmluva Od:"), addField(QStringLiteral("ZmlOd"), 10));
+    zf->addRow(QStringLiteral("Zmluva Do:"), addField(QStringLiteral("ZmlDo"), 10));
+    m_fields[QStringLiteral("ZmlDo")]->setEnabled(false);
+    top->addWidget(zmluva);
+
+    auto *platba = new QGroupBox(QStringLiteral("Spôsob platby"), this);
+    auto *pf = new QFormLayout(platba);
+    m_hotovosti = new QCheckBox(QStringLiteral("V hotovosti"), platba);
+    m_cezUcet = new QCheckBox(QStringLiteral("Cez účet"), platba);
+    auto *boxes = new QHBoxLayout;
+    boxes->addWidget(m_hotovosti);
+    boxes->addWidget(m_cezUcet);
+    pf->addRow(boxes);
+    pf->addRow(QStringLiteral("Variabilný symbol:"), addField(QStringLiteral("VarSymb"), 10, true));
+    auto *ibanRow = new QHBoxLayout;
+    ibanRow->addWidget(addField(QStringLiteral("Iban"), 35));
+    m_account = new QPushButton(QStringLiteral("..."), platba);
+    ibanRow->addWidget(m_account);
+    pf->addRow(QStringLiteral("Číslo účtu(IBAN):"), ibanRow);
+    pf->addRow(QStringLiteral("BIC:"), addField(QStringLiteral("Bic"), 8));
+    m_fields[QStringLiteral("Iban")]->setFocusPolicy(Qt::NoFocus);
+    m_fields[QStringLiteral("Bic")]->setFocusPolicy(Qt::NoFocus);
+    platba->setVisible(CGlobalVar::instance().getSposPlatNaZml());
+    top->addWidget(platba);
+
+    m_placesModel = new QSqlQueryModel(this);
+    m_periodsModel = new QSqlQueryModel(this);
+    auto *places = new QGroupBox(QStringLiteral("Hrobové miesto"), this);
+    auto *pl = new QVBoxLayout(places);
+    m_placesView = grid(m_placesModel, places);
+    pl->addWidget(m_placesView);
+    auto *pb = new QHBoxLayout;
+    m_placeAdd = new QPushButton(QStringLiteral("Pridať"), places);
+    m_placeEdit = new QPushButton(QStringLiteral("Edit"), places);
+    m_placeDelete = new QPushButton(QStringLiteral("Vymazať"), places);
+    for (QPushButton *b : {m_placeAdd, m_placeEdit, m_placeDelete})
+        pb->addWidget(b);
+    pl->addLayout(pb);
+    top->addWidget(places);
+
+    auto *periods = new QGroupBox(QStringLiteral("Obdobia"), this);
+    auto *ol = new QVBoxLayout(periods);
+    m_periodsView = grid(m_periodsModel, periods);
+    ol->addWidget(m_periodsView);
+    auto *ob = new QHBoxLayout;
+    m_periodAdd = new QPushButton(QStringLiteral("Pridať"), periods);
+    m_periodEdit = new QPushButton(QStringLiteral("Edit"), periods);
+    m_periodDelete = new QPushButton(QStringLiteral("Vymazať"), periods);
+    m_periodPayments = new QPushButton(QStringLiteral("Platobne údaje"), periods);
+    for (QPushButton *b : {m_periodAdd, m_periodEdit, m_periodDelete, m_periodPayments})
+        ob->addWidget(b);
+    ol->addLayout(ob);
+    top->addWidget(periods);
+
+    auto *tenant = new QGroupBox(QStringLiteral("Nájomca hrobu"), this);
+    auto *tf = new QFormLayout(tenant);
+    auto *rc = new QHBoxLayout;
+    rc->addWidget(addField(QStringLiteral("RodCislo1"), 6, true));
+    rc->addWidget(new QLabel(QStringLiteral("/"), tenant));
+    rc->addWidget(addField(QStringLiteral("RodCislo2"), 4, true));
+    tf->addRow(QStringLiteral("Rod. číslo:"), rc);
+    tf->addRow(QStringLiteral("Prizvisko a Meno/ obchodné meno:"), addField(QStringLiteral("MenoPriezvisko"), 500));
+    tf->addRow(QStringLiteral("Titul:"), addField(QStringLiteral("Titul"), 10));
+    tf->addRow(QStringLiteral("Číslo OP:"), addField(QStringLiteral("CisloOP"), 12));
+    tf->addRow(QStringLiteral("PSC:"), addField(QStringLiteral("PSC"), 5, true));
+    tf->addRow(QStringLiteral("Obec:"), addField(QStringLiteral("Obec"), 252));
+    tf->addRow(QStringLiteral("Ulica:"), addField(QStringLiteral("Ulica"), 250));
+    tf->addRow(QStringLiteral("Súpisné č.:"), addField(QStringLiteral("SupisneCislo"), 10, true));
+    tf->addRow(QStringLiteral("Orientačné č.:"), addField(QStringLiteral("OrientacCislo"), 10));
+    tf->addRow(QStringLiteral("IČO:"), addField(QStringLiteral("ICO"), 8, true));
+    tf->addRow(QStringLiteral("DIČ/IČ DPH:"), addField(QStringLiteral("DIC_ICDPH"), 10, true));
+    tf->addRow(QStringLiteral("Dátum narodenia:"), addField(QStringLiteral("DatumNarod"), 10));
+    m_fields[QStringLiteral("DatumNarod")]->setEnabled(false);
+    m_pickTenant = new QPushButton(QStringLiteral("Vyhľadať najomnika"), tenant);
+    m_pickTenant->setEnabled(false);
+    tf->addRow(m_pickTenant);
+    top->addWidget(tenant);
+
+    auto *bottom = new QHBoxLayout;
+    auto *help = new QPushButton(QStringLiteral("Pomocník"), this);
+    m_save = new QPushButton(QStringLiteral("Uložiť"), this);
+    m_close = new QPushButton(QStringLiteral("Koniec"), this);
+    bottom->addWidget(help);
+    bottom->addStretch();
+    bottom->addWidget(m_save);
+    bottom->addWidget(m_close);
+    top->addLayout(bottom);
+
+    for (const QString &n : kTenantFields)
+        connect(m_fields[n], &QLineEdit::textEdited, this, [this] {
+            m_tenantEdited = true;
+            markEdited();
+        });
+    for (const QString &n : kContractFields)
+        connect(m_fields[n], &QLineEdit::textEdited, this, [this] { markEdited(); });
+    connect(m_fields[QStringLiteral("ZmlOd")], &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (t.contains(QLatin1Char(',')))
+            m_fields[QStringLiteral("ZmlOd")]->setText(QString(t).replace(QLatin1Char(','), QLatin1Char('.')));
+    });
+    connect(m_fields[QStringLiteral("RodCislo1")], &QLineEdit::editingFinished, this, &TFZmluva::derivedBirthDate);
+    connect(m_fields[QStringLiteral("RodCislo2")], &QLineEdit::editingFinished, this, &TFZmluva::derivedBirthDate);
+    connect(m_hotovosti, &QCheckBox::clicked, this, [this] { markEdited(); });
+    connect(m_cezUcet, &QCheckBox::clicked, this, [this] { markEdited(); });
+    connect(m_account, &QPushButton::clicked, this, &TFZmluva::chooseAccount);
+    connect(m_placeAdd, &QPushButton::clicked, this, &TFZmluva::addPlace);
+    connect(m_placeEdit, &QPushButton::clicked, this, [this] { editPlace(selectedId(m_placesView), true); });
+    connect(m_placeDelete, &QPushButton::clicked, this, &TFZmluva::removePlace);
+    connect(m_periodAdd, &QPushButton::clicked, this, &TFZmluva::addPeriod);
+    connect(m_periodEdit, &QPushButton::clicked, this, [this] { editPeriod(selectedId(m_periodsView)); });
+    connect(m_periodDelete, &QPushButton::clicked, this, &TFZmluva::removePeriod);
+    connect(m_periodPayments, &QPushButton::clicked, this, &TFZmluva::payments);
+    connect(m_pickTenant, &QPushButton::clicked, this, [this] {
+        if (m_picker && m_picker(*this)) {
+            m_tenantEdited = true;
+            markEdited();
+        }
+    });
+    connect(help, &QPushButton::clicked, this, [this] { CHelpFile::open(311, this); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (save())
+            accept();
+    });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+    updateButtons();
+}
+
+TFZmluva::~TFZmluva()
+{
+    m_placesModel->clear();
+    m_periodsModel->clear();
+}
+
+QLineEdit *TFZmluva::addField(const QString &name, int maxLength, bool digitsOnly)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(name);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    if (digitsOnly)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    m_fields.insert(name, e);
+    return e;
+}
+
+void TFZmluva::setTenantPicker(std::function<bool(TFZmluva &)> picker)
+{
+    m_picker = std::move(picker);
+    m_pickTenant->setEnabled(static_cast<bool>(m_picker));
+}
+
+void TFZmluva::openDB(const QString &tempZmlID, const QString &, const QString &, int tempPridatEdit)
+{
+    TFErrorMsg::runGuarded(QStringLiteral("Zmluva.openDB>> "), [&] {
+        bool ok = false;
+        qint64 id = tempZmlID.trimmed().toLongLong(&ok);
+        if (!ok || tempPridatEdit == 1)
+            id = -1;
+        m_session = std::make_unique<CContractSession>(m_dm);
+        const CContractSession::Opened r = m_session->open(id);
+        if (r != CContractSession::Opened::Ok) {
+            TFErrorMsg::showMessage(m_session->refusalText(), QStringLiteral("53"), this);
+            m_session.reset();
+            m_selfClose = true;
+            return;
+        }
+        m_enabledUpdateObdobie = m_session->isNew();
+        showValues();
+        refreshGrids();
+        // An ended contract opens read-only.
+        const bool ended = !m_fields[QStringLiteral("ZmlDo")]->text().isEmpty();
+        for (QWidget *w : findChildren<QGroupBox *>())
+            w->setEnabled(!ended);
+        m_save->setEnabled(!ended);
+        m_edited = m_session->isNew();
+        m_tenantEdited = m_session->isNew();
+        updateButtons();
+    }, this);
+    if (!m_session)
+        m_selfClose = true;
+}
+
+void TFZmluva::showValues()
+{
+    const QSqlRecord z = m_session->tables().zmluva.rows().first();
+    const QSqlRecord t = m_session->tables().najomnik.rows().first();
+    for (const QString &n : kContractFields)
+        m_fields[n]->setText(shown(z.value(n)));
+    for (const QString &n : kTenantFields)
+        m_fields[n]->setText(shown(t.value(n)));
+    const bool cez = m_session->loaded().cezUcet;
+    m_cezUcet->setChecked(cez);
+    m_hotovosti->setChecked(z.value(QStringLiteral("Hotovosti")).toBool() || !cez);
+}
+
+void TFZmluva::storeValues()
+{
+    auto &t = m_session->tables();
+    QVariantMap contract;
+    for (const QString &n : kContractFields)
+        contract.insert(n, m_fields[n]->text());
+    for (const QString &n : {QStringLiteral("ZmlOd"), QStringLiteral("ZmlDo")})
+        contract.insert(n, dateOrNull(m_fields[n]->text()));
+    contract.insert(QStringLiteral("Hotovosti"), m_hotovosti->isChecked());
+    t.zmluva.updateRow(t.zmluva.rowKeys().first(), contract);
+    QVariantMap tenant;
+    for (const QString &n : kTenantFields)
+        tenant.insert(n, m_fields[n]->text());
+    tenant.insert(QStringLiteral("DatumNarod"), dateOrNull(m_fields[QStringLiteral("DatumNarod")]->text()));
+    t.najomnik.updateRow(t.najomnik.rowKeys().first(), tenant);
+}
+
+void TFZmluva::refreshGrids()
+{
+    if (!m_session)
+        return;
+    QSqlDatabase db = m_dm.getAdsConnection();
+    const QString places = m_session->tables().places.name();
+    m_placesModel->setQuery(SqlStatement(QStringLiteral("SELECT hm.ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, Popis, hm.ModifyDate FROM ")
+                                             + places + QStringLiteral(" hm JOIN TypHrobov th ON th.Typ = hm.HrobTyp "
+                                                                       "ORDER BY CintorinCislo, HrobSekcia, HrobRad, HrobCislo"))
+                                .exec(db, false));
+    const QStringList placeTitles{QStringLiteral("ID"), QStringLiteral("Cintorín čislo"), QStringLiteral("Hrob sekcia"),
+                                  QStringLiteral("Hrob rad"), QStringLiteral("Hrob čislo"), QStringLiteral("Typ            "),
+                                  QStringLiteral("ModifyDate")};
+    for (int i = 0; i < placeTitles.size(); ++i)
+        m_placesModel->setHeaderData(i, Qt::Horizontal, placeTitles.at(i));
+    m_placesView->hideColumn(0);
+    m_placesView->hideColumn(6);
+    m_periodsModel->setQuery(SqlStatement(QStringLiteral("SELECT ID, PrenajateOd, PrenajateDo, PoplatokNaRok, Vystaveni, Splatnost, "
+                                                         "PracovnaSadzb, Predpis, UhradaSKK, UhradaEur, ZmluvaID, ModifyDate FROM ")
+                                              + m_session->tables().periods.name() + QStringLiteral(" ORDER BY PrenajateOd"))
+                                 .exec(db, false));
+    const QStringList periodTitles{QStringLiteral("ID"), QStringLiteral("Prenajate Od"), QStringLiteral("Prenajate Do"),
+                                   QStringLiteral("Poplatok/Rok"), QStringLiteral("Vystaveni"), QStringLiteral("Splatnosť"),
+                                   QStringLiteral("Sadzba"), QStringLiteral("Predpis"), QStringLiteral("Uhrada[SKK]"),
+                                   QStringLiteral("Uhrada[Eur]"), QStringLiteral("ZmluvaID"), QStringLiteral("ModifyDate")};
+    for (int i = 0; i < periodTitles.size(); ++i)
+        m_periodsModel->setHeaderData(i, Qt::Horizontal, periodTitles.at(i));
+    for (int c : {0, 10, 11})
+        m_periodsView->hideColumn(c);
+    for (QTableView *v : {m_placesView, m_periodsView}) {
+        const QFontMetrics fm(v->horizontalHeader()->font());
+        for (int c = 0; c < v->model()->columnCount(); ++c)
+            v->setColumnWidth(c, fm.horizontalAdvance(v->model()->headerData(c, Qt::Horizontal).toString()) * 3 / 2);
+    }
+    if (m_periodsModel->rowCount() > 0)
+        m_periodsView->selectRow(m_periodsModel->rowCount() - 1);
+    if (m_placesModel->rowCount() > 0 && !m_placesView->currentIndex().isValid())
+        m_placesView->selectRow(0);
+    updateButtons();
+}
+
+void TFZmluva::updateButtons()
+{
+    const bool open = m_session != nullptr;
+    const bool placesRows = open && m_placesModel->rowCount() > 0;
+    const bool newContract = open && m_session->isNew();
+    m_placeAdd->setEnabled(newContract);
+    m_placeEdit->setEnabled(placesRows);
+    m_placeDelete->setEnabled(newContract && placesRows);
+    const int periods = open ? m_periodsModel->rowCount() : 0;
+    const bool last = periods > 0 && m_periodsView->currentIndex().row() == periods - 1;
+    m_periodEdit->setEnabled(last);
+    m_periodPayments->setEnabled(last);
+    m_periodDelete->setEnabled(last && periods >= 2);
+    m_periodAdd->setEnabled(open);
+    m_save->setEnabled(open && m_edited);
+    const bool cez = m_cezUcet->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(m_fields[QStringLiteral("VarSymb")]), static_cast<QWidget *>(m_fields[QStringLiteral("Iban")]),
+                       static_cast<QWidget *>(m_fields[QStringLiteral("Bic")]), static_cast<QWidget *>(m_account)})
+        w->setEnabled(cez);
+}
+
+qint64 TFZmluva::selectedId(QTableView *view) const
+{
+    const QModelIndex i = view->currentIndex();
+    if (!i.isValid())
+        return -1;
+    return view->model()->index(i.row(), 0).data().toLongLong();
+}
+
+void TFZmluva::derivedBirthDate()
+{
+    const QString date = CBirthNumber::birthDateText(m_fields[QStringLiteral("RodCislo1")]->text(),
+                                                     m_fields[QStringLiteral("RodCislo2")]->text());
+    if (!date.isEmpty() && date != m_fields[QStringLiteral("DatumNarod")]->text()) {
+        m_fields[QStringLiteral("DatumNarod")]->setText(date);
+        m_tenantEdited = true;
+        markEdited();
+    }
+}
+
+void TFZmluva::addPlace()
+{
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.pridatHrobMiesto>> "), [&] {
+        QList<qint64> inContract;
+        for (const QSqlRecord &r : m_session->tables().places.rows())
+            inContract << r.value(QStringLiteral("ID")).toLongLong();
+        qint64 picked = -1;
+        {
+            TFHroboveMiestaAll picker(m_dm, this);
+            picker.openDB(inContract);
+            picker.exec();
+            picked = TFHroboveMiestaAll::getHrobId();
+        }
+        qint64 id = picked;
+        if (picked > 0)
+            m_session->takeFreePlace(picked);
+        else
+            id = m_session->addNewPlace();
+        editPlace(id, picked <= 0);
+        if (!TFHroboveMiesta::getUlozil())
+            m_session->removePlace(id);
+        markEdited();
+        refreshGrids();
+    }, this);
+}
+
+void TFZmluva::editPlace(qint64 id, bool felvanVeve)
+{
+    if (id <= 0)
+        return;
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.openHrobMiesto>> "), [&] {
+        {
+            TFHroboveMiesta w(m_dm, m_session->tables().places, m_session->tables().deceased, this);
+            w.openDB(QString::number(id), felvanVeve);
+            w.exec();
+        }
+        if (TFHroboveMiesta::getUlozil())
+            markEdited();
+        if (TFHroboveMiesta::getCheckBox_UpdateSadzbaChecked())
+            m_enabledUpdateObdobie = true;
+        refreshGrids();
+    }, this);
+}
+
+void TFZmluva::removePlace()
+{
+    const qint64 id = selectedId(m_placesView);
+    if (id <= 0 || !CQuestionDialog::askYes(CUsersConsolWindowText::getText(5), CQuestionDialog::Kind::Confirmation, this))
+        return;
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.BitBtn_HrobMiestoVymazatClick>> "), [&] {
+        m_session->removePlace(id);
+        markEdited();
+        refreshGrids();
+    }, this);
+}
+
+void TFZmluva::addPeriod()
+{
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.BitBtn_LehotaPridatClick>> "), [&] {
+        ContractFormValues v = formValues();
+        CContractChecks checks(m_dm);
+        for (const CContractChecks::Result &r : {checks.zmlOd(v), checks.gravePlace(v)}) {
+            if (!r.passed()) {
+                TFErrorMsg::showCheck(r.check, focusOf(r.focus), this);
+                return;
+            }
+        }
+        const qint64 id = m_session->addNewPeriod();
+        editPeriod(id);
+        if (TFObdobie::getUlozil()) {
+            auto &t = m_session->tables();
+            t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{QStringLiteral("LehotaID"), id}});
+        } else {
+            m_session->removePeriod(id);
+        }
+        refreshGrids();
+    }, this);
+}
+
+void TFZmluva::editPeriod(qint64 id)
+{
+    if (id <= 0)
+        return;
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.Button_ObnovitClick>> "), [&] {
+        QString typ;
+        const qint64 place = selectedId(m_placesView);
+        for (const QSqlRecord &r : m_session->tables().places.rows()) {
+            if (r.value(QStringLiteral("ID")).toLongLong() == place)
+                typ = r.value(QStringLiteral("HrobTyp")).toString();
+        }
+        {
+            TFObdobie w(m_dm, m_session->tables().periods, this);
+            w.setTypHrobu(typ);
+            w.setZmlOd(m_fields[QStringLiteral("ZmlOd")]->text());
+            w.setZmlID(QString::number(m_session->contractId()));
+            w.setLehotaID(QString::number(id));
+            w.setEnableUpdateSadzba(m_enabledUpdateObdobie);
+            w.openDB2();
+            w.exec();
+        }
+        if (TFObdobie::getUlozil())
+            markEdited();
+        refreshGrids();
+    }, this);
+}
+
+void TFZmluva::removePeriod()
+{
+    const qint64 id = selectedId(m_periodsView);
+    if (id <= 0)
+        return;
+    if (CQuestionDialog::askYes(CUsersConsolWindowText::getText(5), CQuestionDialog::Kind::Confirmation, this))
+        m_session->removePeriod(id);
+    markEdited();
+    refreshGrids();
+}
+
+void TFZmluva::payments()
+{
+    const qint64 id = selectedId(m_periodsView);
+    if (id <= 0)
+        return;
+    TFErrorMsg::runGuarded(QStringLiteral("Lehota.platobneUdaje>> "), [&] {
+        {
+            TFPlatobneUdaje w(m_dm, this, m_session->tables().payments.name(), m_session->tables().periods.name());
+            w.setZmlCisloZmlOd(m_fields[QStringLiteral("Cislo")]->text(), m_fields[QStringLiteral("ZmlOd")]->text(),
+                               m_fields[QStringLiteral("ZmlDo")]->text());
+            w.setLehotaID(QString::number(id));
+            w.openDB(QStringLiteral("Order by ID"), QString());
+            w.exec();
+        }
+        if (TFPlatobneUdaje::getUlozil())
+            markEdited();
+        refreshGrids();
+    }, this);
+}
+
+void TFZmluva::chooseAccount()
+{
+    {
+        TFVybratUcetPrijemca w(m_dm, this);
+        w.exec();
+    }
+    const QString iban = TFVybratUcetPrijemca::getGlobVarIban().trimmed();
+    if (!iban.isEmpty() && iban != m_fields[QStringLiteral("Iban")]->text()) {
+        m_fields[QStringLiteral("Iban")]->setText(iban);
+        m_fields[QStringLiteral("Bic")]->setText(TFVybratUcetPrijemca::getGlobVarBic());
+        markEdited();
+    }
+}
+
+ContractFormValues TFZmluva::formValues() const
+{
+    ContractFormValues v;
+    const auto f = [&](const char *n) { return m_fields.value(QLatin1String(n))->text(); };
+    v.contractId = m_session ? m_session->contractId() : -1;
+    v.cislo = f("Cislo");
+    v.zmlOd = f("ZmlOd");
+    const qint64 place = selectedId(m_placesView);
+    if (m_session) {
+        for (const QSqlRecord &r : m_session->tables().places.rows()) {
+            if (r.value(QStringLiteral("ID")).toLongLong() != place)
+                continue;
+            v.hasPlace = true;
+            v.cintorinCislo = r.value(QStringLiteral("CintorinCislo")).toString();
+            v.hrobSekcia = r.value(QStringLiteral("HrobSekcia")).toString();
+            v.hrobRad = r.value(QStringLiteral("HrobRad")).toString();
+            v.hrobCislo = r.value(QStringLiteral("HrobCislo")).toString();
+        }
+        const qint64 lehota = m_session->tables().zmluva.rows().first().value(QStringLiteral("LehotaID")).toLongLong();
+        for (const QSqlRecord &r : m_session->tables().periods.rows()) {
+            if (r.value(QStringLiteral("ID")).toLongLong() != lehota)
+                continue;
+            v.prenajateOd = shown(r.value(QStringLiteral("PrenajateOd")));
+            v.prenajateDo = shown(r.value(QStringLiteral("PrenajateDo")));
+            v.poplatokNaRok = r.value(QStringLiteral("PoplatokNaRok")).toString();
+            v.vystaveni = shown(r.value(QStringLiteral("Vystaveni")));
+        }
+    }
+    v.rodCislo1 = f("RodCislo1");
+    v.rodCislo2 = f("RodCislo2");
+    v.cisloOP = f("CisloOP");
+    v.menoPriezvisko = f("MenoPriezvisko");
+    v.psc = f("PSC");
+    v.obec = f("Obec");
+    v.supisneCislo = f("SupisneCislo");
+    v.ico = f("ICO");
+    v.dic = f("DIC_ICDPH");
+    v.sposPlatNaZml = CGlobalVar::instance().getSposPlatNaZml();
+    v.cezUcet = m_cezUcet->isChecked();
+    v.vHotovosti = m_hotovosti->isChecked();
+    v.varSymb = f("VarSymb");
+    v.bic = f("Bic");
+    v.iban = f("Iban");
+    return v;
+}
+
+QWidget *TFZmluva::focusOf(CContractChecks::Field f) const
+{
+    using F = CContractChecks::Field;
+    switch (f) {
+    case F::Cislo: return m_fields.value(QStringLiteral("Cislo"));
+    case F::ZmlOd: return m_fields.value(QStringLiteral("ZmlOd"));
+    case F::PlacesAdd: return m_placeAdd;
+    case F::ICO: return m_fields.value(QStringLiteral("ICO"));
+    case F::DIC: return m_fields.value(QStringLiteral("DIC_ICDPH"));
+    case F::RodCislo1: return m_fields.value(QStringLiteral("RodCislo1"));
+    case F::RodCislo2: return m_fields.value(QStringLiteral("RodCislo2"));
+    case F::CisloOP: return m_fields.value(QStringLiteral("CisloOP"));
+    case F::Meno: return m_fields.value(QStringLiteral("MenoPriezvisko"));
+    case F::PSC: return m_fields.value(QStringLiteral("PSC"));
+    case F::Obec: return m_fields.value(QStringLiteral("Obec"));
+    case F::SupisneCislo: return m_fields.value(QStringLiteral("SupisneCislo"));
+    case F::VarSymb: return m_fields.value(QStringLiteral("VarSymb"));
+    case F::AccountButton: return m_account;
+    case F::VHotovosti: return m_hotovosti;
+    case F::None: break;
+    }
+    return nullptr;
+}
+
+bool TFZmluva::controllBeforePost()
+{
+    bool passed = false;
+    TFErrorMsg::runGuarded(QStringLiteral("Zmluva.controllBeforePost>> "), [&] {
+        ContractFormValues v = formValues();
+        const CContractChecks::Result r = CContractChecks(m_dm).beforePost(v);
+        if (!r.passed()) {
+            TFErrorMsg::showCheck(r.check, focusOf(r.focus), this);
+            return;
+        }
+        // Values padded by the checks are what is saved.
+        m_fields[QStringLiteral("ICO")]->setText(v.ico);
+        m_fields[QStringLiteral("DIC_ICDPH")]->setText(v.dic);
+        m_fields[QStringLiteral("PSC")]->setText(v.psc);
+        m_fields[QStringLiteral("VarSymb")]->setText(v.varSymb);
+        m_fields[QStringLiteral("ZmlOd")]->setText(v.zmlOd);
+        passed = true;
+    }, this);
+    return passed;
+}
+
+bool TFZmluva::save()
+{
+    s_zmlId = -1;
+    if (!m_session)
+        return false;
+    if (!m_edited) {
+        m_saved = true;
+        return true;
+    }
+    if (!controllBeforePost())
+        return false;
+    bool written = false;
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.Button_ZmluvaUlozitClick>> "), [&] {
+        storeValues();
+        CContractSave contract(m_dm, m_session->tables(), m_session->loaded());
+        contract.setTenantEdited(m_tenantEdited);
+        contract.setCezUcet(m_cezUcet->isChecked());
+        contract.setConfirm([this](const QString &text) { return CQuestionDialog::askYes(text, CQuestionDialog::Kind::Confirmation, this); });
+        if (!contract.save()) {
+            if (!contract.refusalText().isEmpty())
+                TFErrorMsg::showMessage(contract.refusalText(), contract.refusalCode(), this);
+            return;
+        }
+        s_zmlId = contract.contractId();
+        written = true;
+    }, this);
+    if (written) {
+        m_saved = true;
+        m_session->close();
+    }
+    return written;
+}
+
+void TFZmluva::closeEvent(QCloseEvent *e)
+{
+    if (m_session && !m_saved && m_edited) {
+        const auto answer = CQuestionDialog::ask(CUsersConsolWindowText::getText(10) + QStringLiteral("?"),
+                                                 CQuestionDialog::Buttons::YesNoAbort, CQuestionDialog::Kind::Confirmation, this);
+        if (answer == CQuestionDialog::Answer::Abort || answer == CQuestionDialog::Answer::Closed) {
+            e->ignore();
+            return;
+        }
+        if (answer == CQuestionDialog::Answer::Yes && !save()) {
+            e->ignore();
+            return;
+        }
+    }
+    if (m_session && !m_saved)
+        TFErrorMsg::runGuarded(QStringLiteral("Zmluva.closeForm>> "), [&] { m_session->discard(); }, this);
+    m_session.reset();
+    e->accept();
+}
+
+void TFZmluva::keyPressEvent(QKeyEvent *e)
+{
+    QWidget *f = focusWidget();
+    if (e->key() == Qt::Key_Escape) {
+        if (f == m_fields[QStringLiteral("RodCislo1")] || f == m_fields[QStringLiteral("RodCislo2")]) {
+            m_fields[QStringLiteral("RodCislo1")]->clear();
+            m_fields[QStringLiteral("RodCislo2")]->clear();
+            m_tenantEdited = true;
+            markEdited();
+            m_save->setFocus();
+            return;
+        }
+        close();
+        return;
+    }
+    if (!(e->modifiers() & Qt::ShiftModifier) && qobject_cast<QLineEdit *>(f)) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Down) {
+            focusNextChild();
+            return;
+        }
+        if (e->key() == Qt::Key_Up) {
+            focusPreviousChild();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(e);
+}

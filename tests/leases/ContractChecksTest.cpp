@@ -1,0 +1,148 @@
+#include "CContractChecks.h"
+#include "LeasesDbTest.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A contract that passes every check: a person renting one place, paying in cash.
+class ContractChecks : public LeasesDbTest {
+protected:
+    void SetUp() override
+    {
+        LeasesDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(u"INSERT INTO Zmluva (ID, Cislo) VALUES (1, '1/2024'), (2, '2/2024')"_s);
+        v.contractId = 1;
+        v.cislo = u"1/2024"_s;
+        v.zmlOd = u"01.01.2024"_s;
+        v.hasPlace = true;
+        v.cintorinCislo = u"1"_s;
+        v.hrobSekcia = u"A"_s;
+        v.hrobRad = u"2"_s;
+        v.hrobCislo = u"3"_s;
+        v.prenajateOd = u"01.01.2024"_s;
+        v.prenajateDo = u"31.12.2033"_s;
+        v.poplatokNaRok = u"10"_s;
+        v.vystaveni = u"01.01.2024"_s;
+        v.rodCislo1 = u"855615"_s;
+        v.rodCislo2 = u"1234"_s;
+        v.cisloOP = u"EA123456"_s;
+        v.menoPriezvisko = u"Nová Eva"_s;
+        v.psc = u"851"_s;
+        v.obec = u"Bratislava"_s;
+        v.supisneCislo = u"12"_s;
+    }
+    CContractChecks::Result run()
+    {
+        CContractChecks checks(*dm);
+        return checks.beforePost(v);
+    }
+    ContractFormValues v;
+};
+
+} // namespace
+
+TEST_P(ContractChecks, AWholeContractPassesAndIsPadded)
+{
+    const auto r = run();
+    ASSERT_TRUE(r.passed()) << r.check.text().toStdString();
+    EXPECT_EQ(v.psc, u"00851"_s);
+}
+
+// The contract's own number passes; another contract's number is message 15 on the number field.
+TEST_P(ContractChecks, NumberHeldByAnotherContractIsRefused)
+{
+    v.cislo = u"2/2024"_s;
+    const auto r = run();
+    EXPECT_EQ(r.check.message, 15);
+    EXPECT_EQ(r.check.code, u"15"_s);
+    EXPECT_EQ(r.focus, CContractChecks::Field::Cislo);
+    v.contractId = 2;
+    EXPECT_TRUE(run().passed());
+}
+
+TEST_P(ContractChecks, FirstFailureInOrderIsReported)
+{
+    using F = CContractChecks::Field;
+    struct Case {
+        const char *what;
+        std::function<void(ContractFormValues &)> change;
+        int message;
+        const char *code;
+        F focus;
+    };
+    const QList<Case> cases{
+        {"no number", [](auto &x) { x.cislo.clear(); }, 3, "03", F::Cislo},
+        {"bad start", [](auto &x) { x.zmlOd = u"32.13.2024"_s; }, 3, "03", F::ZmlOd},
+        {"no place", [](auto &x) { x.hasPlace = false; }, 3, "03", F::PlacesAdd},
+        {"place without row", [](auto &x) { x.hrobRad.clear(); }, 3, "03", F::PlacesAdd},
+        {"period without issue", [](auto &x) { x.vystaveni.clear(); }, 3, "03", F::None},
+        {"birth number and ICO", [](auto &x) { x.ico = u"1234"_s; }, 16, "16", F::None},
+        {"neither kind", [](auto &x) { x.rodCislo1.clear(); x.rodCislo2.clear(); x.cisloOP = u"  "_s; }, 23, "23", F::None},
+        {"second half of 2", [](auto &x) { x.rodCislo2 = u"12"_s; }, 3, "10", F::RodCislo2},
+        {"second half of 5", [](auto &x) { x.rodCislo2 = u"12345"_s; }, 3, "10", F::RodCislo2},
+        {"first half of 5", [](auto &x) { x.rodCislo1 = u"85561"_s; }, 3, "10", F::RodCislo1},
+        {"no identity card", [](auto &x) { x.cisloOP.clear(); }, 3, "03", F::CisloOP},
+        {"blank name", [](auto &x) { x.menoPriezvisko = u" "_s; }, 3, "03", F::Meno},
+        {"letters in postcode", [](auto &x) { x.psc = u"85a"_s; }, 3, "10", F::PSC},
+        {"no municipality", [](auto &x) { x.obec.clear(); }, 3, "03", F::Obec},
+        {"no registry number", [](auto &x) { x.supisneCislo.clear(); }, 3, "10", F::SupisneCislo},
+        {"start after issue", [](auto &x) { x.zmlOd = u"02.01.2024"_s; }, 33, "33", F::None},
+        {"company without DIC", [](auto &x) { x.rodCislo1.clear(); x.rodCislo2.clear(); x.cisloOP.clear(); x.ico = u"1234"_s; },
+         3, "10", F::DIC},
+        {"neither payment", [](auto &x) { x.sposPlatNaZml = true; }, 3, "03", F::VHotovosti},
+        {"account without symbol", [](auto &x) { x.sposPlatNaZml = true; x.cezUcet = true; }, 3, "03", F::VarSymb},
+        {"account without BIC",
+         [](auto &x) { x.sposPlatNaZml = true; x.cezUcet = true; x.varSymb = u"77"_s; x.iban = u"SK31"_s; }, 3, "03",
+         F::AccountButton},
+    };
+    const ContractFormValues whole = v;
+    for (const Case &c : cases) {
+        v = whole;
+        c.change(v);
+        const auto r = run();
+        EXPECT_FALSE(r.passed()) << c.what;
+        EXPECT_EQ(r.check.message, c.message) << c.what;
+        EXPECT_EQ(r.check.code, QString::fromLatin1(c.code)) << c.what;
+        EXPECT_EQ(r.focus, c.focus) << c.what;
+    }
+    // Second halves of 3 and 4 digits pass.
+    for (const QString &half : {u"123"_s, u"1234"_s}) {
+        v = whole;
+        v.rodCislo2 = half;
+        EXPECT_TRUE(run().passed()) << half.toStdString();
+    }
+}
+
+// A person whose birth number is a registered deceased's is refused; a company is never taken for a
+// deceased recorded without a birth number.
+TEST_P(ContractChecks, TenantWhoIsARegisteredDeceasedIsRefused)
+{
+    exec(u"INSERT INTO Zosnuly (ID, RodCislo1, RodCislo2, Priezvisko) VALUES (1, '855615', '1234', 'Nová'), "
+         "(2, NULL, NULL, 'Bez čísla')"_s);
+    const auto r = run();
+    EXPECT_EQ(r.check.message, 69);
+    EXPECT_EQ(r.check.code, u"69"_s);
+    v.rodCislo1.clear();
+    v.rodCislo2.clear();
+    v.cisloOP.clear();
+    v.ico = u"1234"_s;
+    v.dic = u"2020123456"_s;
+    ASSERT_TRUE(run().passed());
+    EXPECT_EQ(v.ico, u"00001234"_s);
+}
+
+TEST_P(ContractChecks, AccountPaymentPadsTheVariableSymbol)
+{
+    v.sposPlatNaZml = true;
+    v.cezUcet = true;
+    v.varSymb = u"77"_s;
+    v.bic = u"TATRSKBX"_s;
+    v.iban = u"SK3111000000002620000001"_s;
+    ASSERT_TRUE(run().passed());
+    EXPECT_EQ(v.varSymb, u"0000000077"_s);
+}
+
+KOLVARY_BOTH_ENGINES(ContractChecks);

@@ -1,0 +1,113 @@
+#include "CContractSession.h"
+#include "CKolvaryException.h"
+#include "LeasesDbTest.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A free grave place with a buried person, and a stored contract without grave places.
+class ContractSession : public LeasesDbTest {
+protected:
+    void SetUp() override
+    {
+        LeasesDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(u"INSERT INTO TypHrobov (ID, Typ, Popis, SadzbaEUR) VALUES (1, 'A', 'Hrob A', '10.000')"_s);
+        exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, PocetPochov) "
+             "VALUES (1, 1, 'S', 'R', 7, 'A', 2)"_s);
+        exec(u"INSERT INTO Zosnuly (ID, Priezvisko, HroboveMiestoID) VALUES (1, 'Stará', 1)"_s);
+        exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2) VALUES (4, 'Starý Peter', '500101', '123')"_s);
+        exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (3, '3/2020', 4)"_s);
+    }
+    qint64 count(const QString &sql) { return scalar(sql).toLongLong(); }
+};
+
+} // namespace
+
+// Discarding a new contract leaves no row of it: the free place taken is free again with its deceased,
+// the place, deceased, period and payment reserved meanwhile are gone, and no lock is held.
+TEST_P(ContractSession, DiscardedNewContractLeavesNoRows)
+{
+    {
+        CContractSession s(*dm);
+        ASSERT_EQ(s.open(-1), CContractSession::Opened::Ok);
+        EXPECT_TRUE(s.isNew());
+        EXPECT_EQ(s.freeAtOpening(), QList<qint64>{1});
+        s.takeFreePlace(1);
+        const qint64 place = s.addNewPlace();
+        const qint64 deceased = dm->allocateId(u"Zosnuly"_s);
+        s.tables().deceased.appendRow({{u"ID"_s, deceased}, {u"HroboveMiestoID"_s, place}});
+        const qint64 period = s.addNewPeriod();
+        const qint64 payment = dm->allocateId(u"PlatobneUdaje"_s);
+        s.tables().payments.appendRow({{u"ID"_s, payment}, {u"LehotaID"_s, period}});
+        EXPECT_EQ(s.tables().places.rowCount(), 2);
+        EXPECT_EQ(s.tables().deceased.rowCount(), 2);
+        s.discard();
+    }
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zmluva"_s), 1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM HroboveMiesta"_s), 1);
+    EXPECT_TRUE(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).isNull());
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly"_s), 1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Lehota"_s), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM PlatobneUdaje"_s), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Najomnik"_s), 1);
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+}
+
+// A stored contract that no grave place refers to opens as itself, with its tenant, both locked.
+TEST_P(ContractSession, ContractWithoutPlacesOpensAsItself)
+{
+    CContractSession s(*dm);
+    ASSERT_EQ(s.open(3), CContractSession::Opened::Ok);
+    EXPECT_FALSE(s.isNew());
+    EXPECT_EQ(s.contractId(), 3);
+    EXPECT_EQ(s.tables().zmluva.rows().first().value(u"Cislo"_s).toString(), u"3/2020"_s);
+    EXPECT_EQ(s.tables().najomnik.rows().first().value(u"MenoPriezvisko"_s).toString(), u"Starý Peter"_s);
+    auto other = connect();
+    EXPECT_FALSE(other->lockRecords(3, u"Zmluva"_s));
+    EXPECT_FALSE(other->lockRecords(4, u"Najomnik"_s));
+    s.close();
+    EXPECT_TRUE(other->lockRecords(3, u"Zmluva"_s));
+}
+
+// The tenant is edited elsewhere: message 53 with its prefix, and the contract's lock is given back.
+TEST_P(ContractSession, RefusedTenantLockReleasesTheContract)
+{
+    auto other = connect();
+    ASSERT_TRUE(other->lockRecords(4, u"Najomnik"_s));
+    CContractSession s(*dm);
+    EXPECT_EQ(s.open(3), CContractSession::Opened::TenantLocked);
+    EXPECT_TRUE(s.refusalText().startsWith(u"Najomnik-4-"_s));
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+    EXPECT_TRUE(other->lockRecords(3, u"Zmluva"_s));
+}
+
+// Opened, saved and closed: the contract is whole in the database and nothing stays locked.
+TEST_P(ContractSession, NewContractSavedFromTheSession)
+{
+    qint64 id = 0;
+    {
+        CContractSession s(*dm);
+        ASSERT_EQ(s.open(-1), CContractSession::Opened::Ok);
+        id = s.contractId();
+        s.takeFreePlace(1);
+        const qint64 period = s.addNewPeriod();
+        auto &t = s.tables();
+        t.periods.updateRow(t.periods.rowKeyOfId(period), {{u"PrenajateOd"_s, QDate(2024, 1, 1)}, {u"PoplatokNaRok"_s, 10}});
+        t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"Cislo"_s, u"9/2024"_s}, {u"LehotaID"_s, period}});
+        t.najomnik.updateRow(t.najomnik.rowKeys().first(), {{u"MenoPriezvisko"_s, u"Nová Eva"_s}, {u"RodCislo1"_s, u"855615"_s},
+                                                            {u"RodCislo2"_s, u"1234"_s}});
+        CContractSave save(*dm, t, s.loaded());
+        ASSERT_TRUE(save.save());
+        s.close();
+    }
+    EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), id);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID = 1"_s), 1);
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = "_s + QString::number(id)).toString(), u"9/2024"_s);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Najomnik"_s), 2);
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+}
+
+KOLVARY_BOTH_ENGINES(ContractSession);
