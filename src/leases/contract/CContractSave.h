@@ -64,6 +64,8 @@ public:
     // connection; empty when the user declined the question.
     QString refusalText() const { return m_refusal.first; }
     QString refusalCode() const { return m_refusal.second; }
+    // The (table, ID) pairs whose locks the data module holds, each once.
+    static QList<QPair<QString, qint64>> heldLocks(const TDMDefault &dm);
     // The contract ID written by the last save.
     qint64 contractId() const;
     // Statements the last save ran inside its transaction.
@@ -86,7 +88,6 @@ private:
     void step(const QString &what);
     void upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id);
     void giveBackSince(const QList<QPair<QString, qint64>> &before);
-    static QList<QPair<QString, qint64>> heldLocks(const TDMDefault &dm);
     static RowSnapshot snapshot(const CWorkingTable &tb);
     static void restore(const CWorkingTable &tb, const RowSnapshot &s);
 

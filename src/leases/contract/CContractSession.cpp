@@ -20,21 +20,9 @@ qint64 idOf(const QVariant &v)
     return ok ? id : -1;
 }
 
-QList<QPair<QString, qint64>> heldBy(const TDMDefault &dm)
-{
-    QList<QPair<QString, qint64>> out;
-    for (const RlockedtbNameID &e : dm.lockTableList()) {
-        for (const qint64 id : e.idList) {
-            if (!out.contains(qMakePair(e.tb, id)))
-                out << qMakePair(e.tb, id);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
-CContractSession::CContractSession(TDMDefault &dm) : m_dm(dm), m_locksBefore(heldBy(dm)) {}
+CContractSession::CContractSession(TDMDefault &dm) : m_dm(dm), m_locksBefore(CContractSave::heldLocks(dm)) {}
 
 CContractSession::~CContractSession()
 {
@@ -309,7 +297,7 @@ void CContractSession::close()
 
 void CContractSession::releaseLocks()
 {
-    for (const auto &[tb, id] : heldBy(m_dm)) {
+    for (const auto &[tb, id] : CContractSave::heldLocks(m_dm)) {
         if (m_locksBefore.contains(qMakePair(tb, id)))
             continue;
         while (m_dm.unlockRecords(id, tb)) {
