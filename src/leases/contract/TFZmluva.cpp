@@ -1,6 +1,8 @@
 #include "TFZmluva.h"
 
+#include "CBasedConfig.h"
 #include "CBirthNumber.h"
+#include "CLeaseFee.h"
 #include "CErrorText.h"
 #include "CGlobalVar.h"
 #include "CHelpFile.h"
@@ -397,7 +399,7 @@ void TFZmluva::addPlace()
         if (!TFHroboveMiesta::getUlozil())
             m_session->removePlace(id);
         markEdited();
-        refreshGrids();
+        afterPlacesChanged();
     }, this);
 }
 
@@ -415,7 +417,7 @@ void TFZmluva::editPlace(qint64 id, bool felvanVeve)
             markEdited();
         if (TFHroboveMiesta::getCheckBox_UpdateSadzbaChecked())
             m_enabledUpdateObdobie = true;
-        refreshGrids();
+        afterPlacesChanged();
     }, this);
 }
 
@@ -427,8 +429,27 @@ void TFZmluva::removePlace()
     TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.BitBtn_HrobMiestoVymazatClick>> "), [&] {
         m_session->removePlace(id);
         markEdited();
-        refreshGrids();
+        afterPlacesChanged();
     }, this);
+}
+
+// A change of the grave places recomputes the fee of the current period, but only once the fee may
+// follow the places (a new contract, or the rate-update box ticked) and only for the contract's
+// latest period.
+void TFZmluva::afterPlacesChanged()
+{
+    refreshGrids();
+    const qint64 lehota = selectedId(m_periodsView);
+    if (!m_enabledUpdateObdobie || lehota <= 0)
+        return;
+    auto &t = m_session->tables();
+    const auto fee = CLeaseFee::prepocitajPoZmeneMiest(m_dm.getAdsConnection(), t.periods.name(), t.places.name(),
+                                                       m_session->contractId(), lehota, CBasedConfig().jednoRazPopl());
+    if (fee) {
+        t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{QStringLiteral("LehotaID"), lehota}});
+        markEdited();
+        refreshGrids();
+    }
 }
 
 void TFZmluva::addPeriod()

@@ -58,6 +58,7 @@ private:
     void addPlace();
     void editPlace(qint64 id, bool felvanVeve);
     void removePlace();
+    void afterPlacesChanged();
     void addPeriod();
     void editPeriod(qint64 id);
     void removePeriod();
