@@ -27,6 +27,7 @@
 #include "TFErrorMsg.h"
 #include "TFFAbout.h"
 #include "TFImportzEOProperties.h"
+#include "TFUdajeDOS.h"
 #include "TFListBy.h"
 #include "TFLogFile.h"
 #include "TFNacitajuUdaje.h"
@@ -426,6 +427,12 @@ void TFKolvary::buildTreeCommands()
     setTreeCommand(15, 2, [this] {
         leaveActivePage();
         CCodeListWindows::openTypyHrobov(m_dm, this);
+    });
+    // The residents' register data, from either register item.
+    setTreeCommand(15, 6, [this] {
+        leaveActivePage();
+        TFUdajeDOS window(m_dm, this);
+        window.exec();
     });
 }
 
