@@ -1,0 +1,234 @@
+#include "TFZoznamNajomnikov.h"
+
+#include "CTenantPickerModel.h"
+#include "TDMDefault.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+TenantChoice g_choice;
+}
+
+const TenantChoice &TFZoznamNajomnikov::choice()
+{
+    return g_choice;
+}
+
+TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
+    : QDialog(parent), m_list(dm.getAdsConnection())
+{
+    setObjectName(u"FZoznamNajomnikov"_s);
+    setWindowTitle(u"Zoznam nájomníkov"_s);
+    // A new opening forgets the previous choice's ID; its texts stay until a new choice is made.
+    g_choice.id = -1;
+    g_choice.fromResidents = false;
+    g_choice.storedTenantId = -1;
+
+    m_list.build();
+
+    auto *root = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    auto *adjust = new QPushButton(u"Prispôsobiť"_s, this);
+    auto *menu = new QMenu(adjust);
+    QMenu *sortMenu = menu->addMenu(u"Triediť"_s);
+    for (int i = 0; i < CTenantPickerList::sortColumns().size(); ++i)
+        sortMenu->addAction(CTenantPickerList::sortColumns().at(i).label, this, [this, i] { sortBy(i); });
+    menu->addAction(u"Hľadať "_s, this, &TFZoznamNajomnikov::showSearch);
+    menu->addAction(u"Filter"_s, this, &TFZoznamNajomnikov::showFilter);
+    adjust->setMenu(menu);
+    m_source = new QComboBox(this);
+    m_source->addItems({u"Nájomníci"_s, u"Obyvaťelia"_s});
+    m_source->setEnabled(m_list.residentCount() > 0);
+    top->addWidget(adjust);
+    top->addWidget(m_source);
+    top->addStretch();
+    root->addLayout(top);
+
+    auto *findRow = new QHBoxLayout;
+    m_label = new QLabel(this);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(u"edtHladanie"_s);
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(u"edtFilter"_s);
+    m_search->setStyleSheet(u"QLineEdit:focus { background: yellow; }"_s);
+    m_filter->hide();
+    findRow->addWidget(m_label);
+    findRow->addWidget(m_search, 1);
+    findRow->addWidget(m_filter, 1);
+    root->addLayout(findRow);
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(u"DBGridNajomnik"_s);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setStyleSheet(u"QTableView { selection-background-color: green; selection-color: white; }"_s);
+    m_grid->installEventFilter(this);
+    m_model = new CTenantPickerModel(m_list, this);
+    m_grid->setModel(m_model);
+    const QStringList fields = CTenantPickerList::fieldNames();
+    for (int c = 0; c < fields.size(); ++c) {
+        if (CTenantPickerModel::title(fields.at(c)).isEmpty())
+            m_grid->hideColumn(c);
+    }
+    m_grid->setColumnWidth(fields.indexOf(u"MenoPriezvisko"_s), 260);
+    m_grid->setColumnWidth(fields.indexOf(u"Obec"_s), 180);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setCursor(Qt::PointingHandCursor);
+    root->addWidget(m_grid, 1);
+
+    auto *buttons = new QHBoxLayout;
+    m_vybrat = new QPushButton(u"Vybrať"_s, this);
+    auto *koniec = new QPushButton(u"Koniec"_s, this);
+    for (QPushButton *b : {m_vybrat, koniec}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    root->addLayout(buttons);
+
+    connect(m_vybrat, &QPushButton::clicked, this, &TFZoznamNajomnikov::choose);
+    connect(koniec, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_grid, &QTableView::doubleClicked, this, [this] {
+        if (m_vybrat->isEnabled())
+            choose();
+    });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const QString field = CTenantPickerList::fieldNames().value(section);
+        const auto &cols = CTenantPickerList::sortColumns();
+        for (int i = 0; i < cols.size(); ++i) {
+            if (cols.at(i).column == field)
+                sortBy(i);
+        }
+    });
+    connect(m_source, &QComboBox::currentIndexChanged, this, [this](int i) {
+        m_list.setSource(i == 1 ? CTenantPickerList::Source::Residents : CTenantPickerList::Source::Tenants);
+        refresh();
+    });
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const int row = m_list.locate(t);
+        if (row >= 0)
+            goToRow(row);
+    });
+    connect(m_filter, &QLineEdit::textEdited, this, [this](const QString &t) {
+        // A comma typed into the filter is a full stop.
+        if (t.contains(u','))
+            m_filter->setText(QString(t).replace(u',', u'.'));
+        m_list.setFilterText(m_filter->text());
+        refresh();
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFZoznamNajomnikov::currentChanged);
+
+    sortBy(0);
+    goToRow(m_model->rowCount() - 1);
+    resize(1000, 560);
+}
+
+TFZoznamNajomnikov::~TFZoznamNajomnikov() = default;
+
+void TFZoznamNajomnikov::sortBy(int sortIndex)
+{
+    m_list.sortBy(sortIndex);
+    const auto &col = CTenantPickerList::sortColumns().at(m_list.sortIndex());
+    const bool filter = m_filter->isVisible();
+    m_label->setText((filter ? u"Filter podľa "_s : u"Hľadanie podľa "_s) + u"\""_s + col.label + u"\":"_s);
+    m_search->clear();
+    m_filter->clear();
+    m_search->setMaxLength(col.limit);
+    m_filter->setMaxLength(col.limit);
+    const int section = CTenantPickerList::fieldNames().indexOf(col.column);
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    m_grid->horizontalHeader()->setSortIndicator(section, Qt::AscendingOrder);
+    refresh();
+    m_grid->setFocus();
+}
+
+void TFZoznamNajomnikov::showSearch()
+{
+    m_filter->hide();
+    m_search->show();
+    m_search->clear();
+    m_label->setText(u"Hľadanie podľa \""_s + CTenantPickerList::sortColumns().at(m_list.sortIndex()).label + u"\":"_s);
+    m_search->setFocus();
+}
+
+void TFZoznamNajomnikov::showFilter()
+{
+    m_search->hide();
+    m_filter->show();
+    m_filter->clear();
+    m_label->setText(u"Filter podľa \""_s + CTenantPickerList::sortColumns().at(m_list.sortIndex()).label + u"\":"_s);
+    m_list.setFilterText(QString());
+    refresh();
+    m_filter->setFocus();
+}
+
+void TFZoznamNajomnikov::refresh()
+{
+    m_model->refresh();
+    goToRow(0);
+}
+
+void TFZoznamNajomnikov::goToRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        currentChanged();
+        return;
+    }
+    m_grid->setCurrentIndex(m_model->index(row, CTenantPickerList::fieldNames().indexOf(u"MenoPriezvisko"_s)));
+    m_grid->scrollTo(m_grid->currentIndex());
+    currentChanged();
+}
+
+void TFZoznamNajomnikov::currentChanged()
+{
+    const QModelIndex cur = m_grid->currentIndex();
+    m_vybrat->setEnabled(cur.isValid() && CTenantPickerList::choosable(m_model->rowValues(cur.row())));
+}
+
+void TFZoznamNajomnikov::openNajomnikaByID(const QString &parNajID)
+{
+    goToRow(m_list.positionOfId(parNajID));
+}
+
+void TFZoznamNajomnikov::openNajomnikaByPriezviskoMeno(const QString &parMenoPriezvisko)
+{
+    goToRow(m_list.locateName(parMenoPriezvisko));
+}
+
+void TFZoznamNajomnikov::choose()
+{
+    const QModelIndex cur = m_grid->currentIndex();
+    if (!cur.isValid() || !m_vybrat->isEnabled())
+        return;
+    const TenantChoice c = m_list.choose(m_model->rowValues(cur.row()));
+    if (c.id == -1)
+        return;
+    g_choice = c;
+    accept();
+}
+
+bool TFZoznamNajomnikov::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (m_vybrat->isEnabled())
+                choose();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "CTenantPickerList.h"
+
+#include <QDialog>
+#include <memory>
+
+class CTenantPickerModel;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TDMDefault;
+
+// Chooses a person among the stored tenants and the register's residents. The choice outlives the
+// window: callers read it after it is freed. Choosing a resident never changes any tenant row: the
+// contract editor, which alone may adopt a stored tenant, reads storedTenantId from the choice.
+class TFZoznamNajomnikov : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the list; failures are raised with the picker's trail.
+    explicit TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent = nullptr);
+    ~TFZoznamNajomnikov() override;
+
+    void openNajomnikaByID(const QString &parNajID);
+    void openNajomnikaByPriezviskoMeno(const QString &parMenoPriezvisko);
+
+    static const TenantChoice &choice();
+    static qint64 getNajID() { return choice().id; }
+    static bool isFromOby() { return choice().fromResidents; }
+    static QString getGtitul() { return choice().titul; }
+    static QString getGpriezviskomeno() { return choice().menoPriezvisko; }
+    static QString getGpriezvisko() { return choice().priezvisko; }
+    static QString getGmeno() { return choice().meno; }
+    static QString getGcisloop() { return choice().cisloOP; }
+    static QString getGrod1() { return choice().rodCislo1; }
+    static QString getGrod2() { return choice().rodCislo2; }
+    static QString getGpsc() { return choice().psc; }
+    static QString getGobec() { return choice().obec; }
+    static QString getGulica() { return choice().ulica; }
+    static QString getGsupis() { return choice().supisneCislo; }
+    static QString getGorient() { return choice().orientacCislo; }
+
+    QTableView *grid() const { return m_grid; }
+    QPushButton *vybrat() const { return m_vybrat; }
+    QComboBox *sourceChooser() const { return m_source; }
+    QLineEdit *searchEdit() const { return m_search; }
+    QLineEdit *filterEdit() const { return m_filter; }
+    CTenantPickerList &list() { return m_list; }
+    void sortBy(int sortIndex);
+    void showSearch();
+    void showFilter();
+    // Moves the grid to a row of the current order.
+    void goToRow(int row);
+    void choose();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void currentChanged();
+
+    CTenantPickerList m_list;
+    CTenantPickerModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
+    QPushButton *m_vybrat = nullptr;
+    QComboBox *m_source = nullptr;
+    QLabel *m_label = nullptr;
+    QLineEdit *m_search = nullptr;
+    QLineEdit *m_filter = nullptr;
+};

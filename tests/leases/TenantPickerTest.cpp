@@ -1,0 +1,159 @@
+#include "CTenantPickerList.h"
+#include "LeasesDbTest.h"
+#include "TFZoznamNajomnikov.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using Source = CTenantPickerList::Source;
+
+namespace {
+
+// Tenants: Čížek (a registered deceased), Novák, a company without a birth number; a deceased
+// recorded without a birth number; one resident of the register who is also stored as tenant 2.
+class TenantPicker : public LeasesDbTest {
+protected:
+    void SetUp() override
+    {
+        LeasesDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(u"INSERT INTO Najomnik (ID, RodCislo1, RodCislo2, MenoPriezvisko, CisloOP, ICO, DIC_ICDPH, PSC, Obec, SupisneCislo) VALUES "
+             "(1, '400101', '123', 'Čížek Karol', 'AB1', NULL, NULL, '94901', 'Šaľa', 1234), "
+             "(2, '650712', '1234', 'Novák Ján', 'EA1', NULL, NULL, '01234', 'Nitra', 5), "
+             "(3, NULL, NULL, 'Kameň s.r.o.', NULL, '00000900', '0000000900', '81101', 'Bratislava', 7), "
+             "(4, NULL, NULL, 'Ábel s.r.o.', NULL, '00012000', '0000012000', '81101', 'Žilina', 7)"_s);
+        exec(u"INSERT INTO Zosnuly (ID, RodCislo1, RodCislo2, Priezvisko) VALUES (1, '400101', '123', 'Čížek'), "
+             "(2, NULL, NULL, 'Neznámy'), (3, '', '', 'Prázdny')"_s);
+        exec(u"INSERT INTO tbEOObyvatelia (RodCislo1, RodCislo2, Meno, Priezvisko, CisloOP, Obec) VALUES "
+             "('650712', '1234', 'Novák', 'Ján', 'EA1', 'Nitra')"_s);
+    }
+    QVariant at(CTenantPickerList &l, int row, const QString &field)
+    {
+        return l.rows(row, 1).value(0).value(CTenantPickerList::fieldNames().indexOf(field));
+    }
+};
+
+} // namespace
+
+// Only a full birth number of a stored deceased flags a row; companies are never deceased.
+TEST_P(TenantPicker, DeceasedRowsCannotBeChosen)
+{
+    CTenantPickerList l(conn);
+    l.build();
+    EXPECT_EQ(l.residentCount(), 1);
+    ASSERT_EQ(l.rowCount(), 4);
+    int chosen = 0;
+    for (const QVariantList &row : l.rows(0, 4)) {
+        const QString name = row.value(2).toString();
+        const bool deceased = name.startsWith(u"Čížek"_s);
+        EXPECT_EQ(CTenantPickerList::choosable(row), !deceased) << name.toStdString();
+        const TenantChoice c = l.choose(row);
+        if (deceased) {
+            EXPECT_EQ(c.id, -1);
+        } else {
+            ++chosen;
+            EXPECT_GT(c.id, 0);
+        }
+    }
+    EXPECT_EQ(chosen, 3);
+}
+
+// A resident is chosen as -2, from the residents, with the stored tenant of the same person found.
+TEST_P(TenantPicker, ResidentChoiceAndStoredTenant)
+{
+    CTenantPickerList l(conn);
+    l.build();
+    l.setSource(Source::Residents);
+    ASSERT_EQ(l.rowCount(), 1);
+    const TenantChoice c = l.choose(l.rows(0, 1).value(0));
+    EXPECT_EQ(c.id, -2);
+    EXPECT_TRUE(c.fromResidents);
+    EXPECT_EQ(c.storedTenantId, 2);
+    EXPECT_EQ(c.rodCislo1, u"650712"_s);
+    EXPECT_EQ(c.menoPriezvisko, u"Novák Ján"_s); // the register's first name, a blank, its surname
+    l.setSource(Source::All);
+    EXPECT_EQ(l.rowCount(), 5);
+}
+
+// Names sort and filter with Slovak letters folded; ICO sorts by number; the company's birth number is "/".
+TEST_P(TenantPicker, SortSearchAndFilter)
+{
+    CTenantPickerList l(conn);
+    l.build();
+    EXPECT_EQ(at(l, 0, u"MenoPriezvisko"_s).toString(), u"Ábel s.r.o."_s);
+    EXPECT_EQ(l.locate(u"čížek"_s), 1);
+    EXPECT_EQ(l.locate(u"cizek"_s), -1); // č is a letter of its own
+    EXPECT_EQ(l.locate(u"NOV"_s), 3);
+    EXPECT_EQ(l.locate(u"x"_s), -1);
+    EXPECT_EQ(l.positionOfId(u"3"_s), 2);
+    EXPECT_EQ(l.locateName(u"kameň"_s), 2);
+
+    l.sortBy(3); // ICO, by its number
+    EXPECT_EQ(at(l, l.rowCount() - 2, u"ICO"_s).toString(), u"00000900"_s);
+    EXPECT_EQ(at(l, l.rowCount() - 1, u"ICO"_s).toString(), u"00012000"_s);
+    EXPECT_EQ(at(l, l.rowCount() - 1, u"RodCislo"_s).toString(), u"/"_s);
+
+    l.sortBy(6); // municipality
+    l.setFilterText(u"ž"_s);
+    ASSERT_EQ(l.rowCount(), 1);
+    EXPECT_EQ(at(l, 0, u"Obec"_s).toString(), u"Žilina"_s);
+    l.setFilterText(u"ŠAĽ"_s);
+    EXPECT_EQ(l.rowCount(), 1);
+
+    l.sortBy(8); // house number: searched as the text of the whole number
+    l.setFilterText(u"1234"_s);
+    EXPECT_EQ(l.rowCount(), 1);
+
+    l.sortBy(5);
+    l.setFilterText(u"8110,"_s);
+    EXPECT_EQ(l.filterText(), u"8110."_s);
+    EXPECT_EQ(l.rowCount(), 0);
+    l.setFilterText(u"8110"_s);
+    EXPECT_EQ(l.rowCount(), 2);
+}
+
+KOLVARY_BOTH_ENGINES(TenantPicker);
+
+namespace {
+class TenantPickerWindow : public TenantPicker {};
+} // namespace
+
+// The window: Vybrať is off on the deceased row and Enter does nothing there; a live row is chosen
+// and read back after the window is gone.
+TEST_P(TenantPickerWindow, DeceasedRowIsRefusedAndChoiceOutlivesTheWindow)
+{
+    {
+        TFZoznamNajomnikov w(*dm);
+        EXPECT_TRUE(w.sourceChooser()->isEnabled());
+        w.openNajomnikaByPriezviskoMeno(u"Čížek"_s);
+        EXPECT_FALSE(w.vybrat()->isEnabled());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w.grid(), &enter);
+        EXPECT_EQ(w.result(), 0);
+        EXPECT_EQ(TFZoznamNajomnikov::getNajID(), -1);
+        w.openNajomnikaByID(u"2"_s);
+        ASSERT_TRUE(w.vybrat()->isEnabled());
+        w.grab().save(u"/tmp/i19-picker.png"_s);
+        w.vybrat()->click();
+        EXPECT_EQ(w.result(), int(QDialog::Accepted));
+    }
+    EXPECT_EQ(TFZoznamNajomnikov::getNajID(), 2);
+    EXPECT_FALSE(TFZoznamNajomnikov::isFromOby());
+    EXPECT_EQ(TFZoznamNajomnikov::getGpriezviskomeno(), u"Novák Ján"_s);
+    {
+        TFZoznamNajomnikov w(*dm); // a new opening forgets the ID, keeps the texts
+        EXPECT_EQ(TFZoznamNajomnikov::getNajID(), -1);
+        EXPECT_EQ(TFZoznamNajomnikov::getGrod1(), u"650712"_s);
+        w.reject();
+    }
+    EXPECT_EQ(TFZoznamNajomnikov::getNajID(), -1);
+}
+
+KOLVARY_BOTH_ENGINES(TenantPickerWindow);
