@@ -1,0 +1,94 @@
+#include "CErrorText.h"
+#include "LeasesDbTest.h"
+#include "ModalDriver.h"
+#include "TFErrorMsg.h"
+#include "TFNajomnikEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using F = CTenantChecks::Field;
+
+namespace {
+
+ModalDriver::Action recordMessage(QStringList &shown)
+{
+    return [&shown](QWidget *w) {
+        shown << static_cast<TFErrorMsg *>(w)->labelText();
+        w->close();
+    };
+}
+
+// Tenant 1, a person, locked by this connection as the main window locks it before opening the editor.
+class TenantEditor : public LeasesDbTest {
+protected:
+    void SetUp() override
+    {
+        LeasesDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(u"INSERT INTO Najomnik (ID, RodCislo1, RodCislo2, MenoPriezvisko, CisloOP, PSC, Obec, SupisneCislo) "
+             "VALUES (1, '650712', '1234', 'Novák Ján', 'EA1', '94901', 'Nitra', 5)"_s);
+        ASSERT_TRUE(dm->lockRecords(1, u"Najomnik"_s));
+    }
+    void type(QLineEdit *e, const QString &text)
+    {
+        e->setFocus();
+        e->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(e, &k);
+        }
+    }
+};
+
+} // namespace
+
+// A person given an ICO is refused with message 16 and nothing is written; with the ICO taken away
+// the save goes through, the postcode padded to five digits.
+TEST_P(TenantEditor, PersonWithIcoIsRefusedThenSavedPadded)
+{
+    TFNajomnikEdit w(*dm);
+    w.setNajomnikID(1);
+    w.openDB();
+    EXPECT_EQ(w.edit(F::MenoPriezvisko)->text(), u"Novák Ján"_s);
+    EXPECT_FALSE(w.isEditing());
+
+    type(w.edit(F::ICO), u"1x2"_s); // the letter is not taken
+    EXPECT_EQ(w.edit(F::ICO)->text(), u"12"_s);
+    w.edit(F::PSC)->setText(u"1234"_s);
+    w.edit(F::PSC)->textEdited(u"1234"_s);
+
+    QStringList shown;
+    {
+        ModalDriver driver;
+        driver.then("TFErrorMsg", recordMessage(shown));
+        EXPECT_FALSE(w.save());
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.at(0).startsWith(u"'Nájomník' "_s + CErrorText::instance().getErrorMsg(16))) << shown.at(0).toStdString();
+    EXPECT_EQ(scalar(u"SELECT PSC FROM Najomnik WHERE ID = 1"_s).toString(), u"94901"_s);
+
+    w.edit(F::ICO)->clear();
+    w.grab().save(u"/tmp/i19-tenant.png"_s);
+    EXPECT_TRUE(w.save());
+    EXPECT_TRUE(w.posted());
+    EXPECT_EQ(w.edit(F::PSC)->text(), u"01234"_s);
+    EXPECT_EQ(w.datumNarod()->text(), u"12.07.1965"_s);
+    EXPECT_EQ(scalar(u"SELECT PSC FROM Najomnik WHERE ID = 1"_s).toString(), u"01234"_s);
+}
+
+// Saving with nothing changed closes without posting or asking.
+TEST_P(TenantEditor, UnchangedSaveJustCloses)
+{
+    TFNajomnikEdit w(*dm);
+    w.setNajomnikID(1);
+    w.openDB();
+    EXPECT_TRUE(w.save());
+    EXPECT_FALSE(w.posted());
+}
+
+KOLVARY_BOTH_ENGINES(TenantEditor);
