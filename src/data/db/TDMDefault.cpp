@@ -338,6 +338,23 @@ bool TDMDefault::adsConnExecute(const SqlScript &script)
     return true;
 }
 
+bool TDMDefault::adsConnExecute(const SqlScript &script, const std::function<bool()> &stillFree)
+{
+    if (script.isEmpty())
+        return true;
+    bool free = true;
+    adsConnTransaction([&] {
+        free = stillFree();
+        if (!free)
+            return; // the empty transaction ends with nothing written
+        appendToLog(script);
+        QSqlDatabase db = getAdsConnection();
+        for (const SqlStatement &st : script)
+            st.exec(db);
+    });
+    return free;
+}
+
 void TDMDefault::adsConnTransaction(const std::function<void()> &body)
 {
     QSqlDatabase db = getAdsConnection();

@@ -82,6 +82,10 @@ public:
     void adsConnTransaction(const std::function<void()> &body);
     // One logged statement of the open transaction (scrollable result).
     QSqlQuery execInTransaction(const SqlStatement &statement);
+    // The same, with stillFree asked inside the transaction before any statement (a delete re-tests
+    // there the locks it tested before asking the user). When it answers false the transaction is
+    // ended, nothing is logged or written, and the call returns false.
+    bool adsConnExecute(const SqlScript &script, const std::function<bool()> &stillFree);
     // Executes a statement and returns its (scrollable) result, positioned before the first row.
     QSqlQuery getDataSet(const SqlStatement &command);
 

@@ -1,0 +1,184 @@
+#include "CListDeletion.h"
+
+#include "CErrorText.h"
+#include "CKolvaryException.h"
+#include "CPaymentFromList.h"
+#include "CSQLCommand.h"
+#include "CUsersConsolWindowText.h"
+#include "TDMDefault.h"
+
+namespace {
+
+CListDeletion::Prepared ask(int question)
+{
+    return {CEditCheck::ok(), CUsersConsolWindowText::getText(question)};
+}
+
+CListDeletion::Prepared refuse(int message)
+{
+    return {CEditCheck::fail(CErrorText::instance().getErrorMsg(message), QString::number(message), -1), QString()};
+}
+
+SqlStatement byId(const QString &sql, qint64 id)
+{
+    return SqlStatement(sql, {id});
+}
+
+} // namespace
+
+QString CListDeletion::lockedText()
+{
+    return CErrorText::instance().getErrorMsg(53) + QStringLiteral(" - Zmazanie nebolo uspesné!!");
+}
+
+QString CListDeletion::failedText()
+{
+    return QStringLiteral("Zmazanie nebolo úspešne!!");
+}
+
+qint64 CListDeletion::firstNumber(const SqlStatement &query)
+{
+    QSqlQuery q = m_dm.getDataSet(query);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+bool CListDeletion::anyLocked(const QList<Guard> &guards)
+{
+    for (const Guard &g : guards) {
+        if (g.kind == Guard::Row) {
+            if (g.id > 0 && m_dm.isLockedRecord(g.id, g.table))
+                return true;
+        } else {
+            QSqlQuery q = m_dm.getDataSet(g.rows);
+            if (m_dm.isLockedRecordInDataSet(q, g.table))
+                return true;
+        }
+    }
+    return false;
+}
+
+CEditCheck CListDeletion::run(const QList<Guard> &guards, const SqlScript &script)
+{
+    const CEditCheck locked = CEditCheck::fail(lockedText(), QStringLiteral("53"), -1);
+    if (anyLocked(guards))
+        return locked;
+    try {
+        if (!m_dm.adsConnExecute(script, [&] { return !anyLocked(guards); }))
+            return locked;
+    } catch (const std::exception &) {
+        throw CKolvaryException(failedText());
+    }
+    return CEditCheck::ok();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+CListDeletion::Prepared CListDeletion::prepareZmluva() const
+{
+    return ask(5);
+}
+
+CEditCheck CListDeletion::deleteZmluva(qint64 id, qint64 najomnikId)
+{
+    // Sub-selects rather than lists of IDs: a contract without periods or places needs no special case,
+    // and the rows are those present inside the transaction.
+    const SqlScript script{
+        byId(QStringLiteral("DELETE FROM PlatobneUdaje WHERE LehotaID IN (SELECT ID FROM Lehota WHERE ZmluvaID = ?)"), id),
+        byId(QStringLiteral("DELETE FROM Lehota WHERE ZmluvaID = ?"), id),
+        byId(QStringLiteral("DELETE FROM Zosnuly WHERE HroboveMiestoID IN (SELECT ID FROM HroboveMiesta WHERE ZmluvaID = ?)"), id),
+        byId(QStringLiteral("DELETE FROM HroboveMiesta WHERE ZmluvaID = ?"), id),
+        byId(QStringLiteral("DELETE FROM Vypoved WHERE ZmlID = ?"), id),
+        byId(QStringLiteral("DELETE FROM Zmluva WHERE ID = ?"), id)};
+    return run({{Guard::RowsOf, QStringLiteral("Lehota"), 0, byId(QStringLiteral("SELECT ID FROM Lehota WHERE ZmluvaID = ?"), id)},
+                {Guard::RowsOf, QStringLiteral("HroboveMiesta"), 0,
+                 byId(QStringLiteral("SELECT ID FROM HroboveMiesta WHERE ZmluvaID = ?"), id)},
+                {Guard::Row, QStringLiteral("Zmluva"), id, {}},
+                {Guard::Row, QStringLiteral("Najomnik"), najomnikId, {}}},
+               script);
+}
+
+CListDeletion::Prepared CListDeletion::prepareHrobMiesto(qint64 id)
+{
+    if (firstNumber(byId(QStringLiteral("SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"), id)) != 0)
+        return refuse(25);
+    QSqlQuery q = m_dm.getDataSet(CSQLCommand::SelectPocetZosnulyByHroboveMiestoID(id));
+    const qint64 deceased = q.next() ? q.value(0).toLongLong() : 0;
+    if (deceased <= 0)
+        return ask(5);
+    const CErrorText &e = CErrorText::instance();
+    return {CEditCheck::ok(), e.getErrorMsg(26) + QLatin1Char(' ') + e.getErrorMsg(27) + CUsersConsolWindowText::getText(5)};
+}
+
+CEditCheck CListDeletion::deleteHrobMiesto(qint64 id)
+{
+    const qint64 cintorin = firstNumber(byId(
+        QStringLiteral("SELECT c.ID FROM Cintorin c JOIN HroboveMiesta h ON c.Cislo = h.CintorinCislo WHERE h.ID = ?"), id));
+    const qint64 typ = firstNumber(
+        byId(QStringLiteral("SELECT t.ID FROM TypHrobov t JOIN HroboveMiesta h ON t.Typ = h.HrobTyp WHERE h.ID = ?"), id));
+    return run({{Guard::Row, QStringLiteral("HroboveMiesta"), id, {}},
+                {Guard::Row, QStringLiteral("Cintorin"), cintorin, {}},
+                {Guard::Row, QStringLiteral("TypHrobov"), typ, {}}},
+               {byId(QStringLiteral("DELETE FROM Zosnuly WHERE HroboveMiestoID = ?"), id),
+                byId(QStringLiteral("DELETE FROM HroboveMiesta WHERE ID = ?"), id)});
+}
+
+CListDeletion::Prepared CListDeletion::prepareZosnuly() const
+{
+    return ask(6);
+}
+
+CEditCheck CListDeletion::deleteZosnuly(qint64 id, qint64 hroboveMiestoId)
+{
+    return run({{Guard::Row, QStringLiteral("Zosnuly"), id, {}}, {Guard::Row, QStringLiteral("HroboveMiesta"), hroboveMiestoId, {}}},
+               {byId(QStringLiteral("DELETE FROM Zosnuly WHERE ID = ?"), id)});
+}
+
+CListDeletion::Prepared CListDeletion::preparePlatUdaje(qint64 lehotaId)
+{
+    if (firstNumber(CSQLCommand::getMaxIDFromLehotaByPlatUdajeLehotaID(lehotaId)) != lehotaId)
+        throw CKolvaryException(CErrorText::instance().getErrorMsg(19));
+    return ask(6);
+}
+
+CEditCheck CListDeletion::deletePlatUdaje(qint64 id, qint64 lehotaId)
+{
+    const QString lehota = QStringLiteral("Lehota");
+    bool held = false;
+    const QList<Guard> guards{{Guard::Row, QStringLiteral("PlatobneUdaje"), id, {}}, {Guard::Row, lehota, lehotaId, {}}};
+    const CEditCheck locked = CEditCheck::fail(lockedText(), QStringLiteral("53"), -1);
+    if (anyLocked(guards))
+        return locked;
+    try {
+        // The period's lock is taken inside the transaction, so no one can open the period between the
+        // delete and the recompute of its sums. A period row that no longer exists needs no recompute.
+        const bool done = m_dm.adsConnExecute({byId(QStringLiteral("DELETE FROM PlatobneUdaje WHERE ID = ?"), id)}, [&] {
+            if (anyLocked(guards))
+                return false;
+            held = m_dm.lockRecords(lehotaId, lehota);
+            return true;
+        });
+        if (!done)
+            return locked;
+        if (held) {
+            CPaymentFromList::writePeriodSums(m_dm, lehotaId);
+            m_dm.unlockRecords(lehotaId, lehota);
+        }
+    } catch (const std::exception &) {
+        if (held)
+            m_dm.unlockRecords(lehotaId, lehota);
+        throw CKolvaryException(failedText());
+    }
+    return CEditCheck::ok();
+}
+
+CListDeletion::Prepared CListDeletion::prepareNajomnik(qint64 id)
+{
+    if (firstNumber(byId(QStringLiteral("SELECT COUNT(*) AS countZmluva FROM Zmluva WHERE NajomnikID = ?"), id)) > 0)
+        return refuse(18);
+    return ask(6);
+}
+
+CEditCheck CListDeletion::deleteNajomnik(qint64 id)
+{
+    return run({{Guard::Row, QStringLiteral("Najomnik"), id, {}}}, {byId(QStringLiteral("DELETE FROM Najomnik WHERE ID = ?"), id)});
+}
