@@ -11,6 +11,7 @@
 #include "CGridKeys.h"
 #include "CHomeFolder.h"
 #include "CIniFile.h"
+#include "CListDeleteCommand.h"
 #include "CListPage.h"
 #include "COrganizaciaConnection.h"
 #include "CPageOpeners.h"
@@ -334,6 +335,10 @@ void TFKolvary::buildPages()
         [this](ListKind, const QString &text) { TFErrorMsg::showMessage(text, TFErrorMsg::UnexpectedCode, this); });
     for (int i = 0; i < listPageCount; ++i) {
         auto *list = new CListPage(static_cast<ListKind>(i), [this] { return m_dm.getAdsConnection(); }, *m_listSync);
+        connect(list, &CListPage::actionRequested, this, [this, list](CListPage::Action action) {
+            if (action == CListPage::Action::Vymazat)
+                CListDeleteCommand::run(*list, m_dm, this);
+        });
         connect(list, &CListPage::closeRequested, this, [this] {
             if (leaveActivePage())
                 hideAllPages();
