@@ -1,5 +1,6 @@
 #include "CHomeLayout.h"
 #include "CKolvaryException.h"
+#include "TempHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,17 +106,12 @@ TEST_F(CHomeLayoutTest, MissingShippedDataIsAnError)
 // Without arguments the home is $KOLVARY_HOME, laid out from the repository's data folder.
 TEST_F(CHomeLayoutTest, DefaultHomeFromTheEnvironmentAndTheShippedDefaults)
 {
-    const QByteArray old = qgetenv("KOLVARY_HOME");
-    qputenv("KOLVARY_HOME", home.toUtf8());
+    const TempHome fromEnvironment;
     CHomeLayout layout;
-    EXPECT_EQ(layout.homePath(), QDir::cleanPath(home));
+    EXPECT_EQ(layout.homePath(), QDir::cleanPath(fromEnvironment.path()));
     EXPECT_EQ(QDir(layout.shippedDataPath()), QDir(QStringLiteral(KOLVARY_SOURCE_DIR "/data")));
     layout.ensure();
-    EXPECT_EQ(read(at(QStringLiteral("INI/BasedConfig.ini"))), read(QStringLiteral(KOLVARY_SOURCE_DIR "/data/INI/BasedConfig.ini")));
-    EXPECT_TRUE(QFile::exists(at(QStringLiteral("INI/Organizacie.csv"))));
-    EXPECT_FALSE(QFile::exists(at(QStringLiteral("INI/DBConn.ini"))));
-    if (old.isNull())
-        qunsetenv("KOLVARY_HOME");
-    else
-        qputenv("KOLVARY_HOME", old);
+    EXPECT_EQ(read(fromEnvironment.filePath(QStringLiteral("INI/BasedConfig.ini"))), read(QStringLiteral(KOLVARY_SOURCE_DIR "/data/INI/BasedConfig.ini")));
+    EXPECT_TRUE(QFile::exists(fromEnvironment.filePath(QStringLiteral("INI/Organizacie.csv"))));
+    EXPECT_FALSE(QFile::exists(fromEnvironment.filePath(QStringLiteral("INI/DBConn.ini"))));
 }

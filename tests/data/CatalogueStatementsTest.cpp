@@ -2,7 +2,7 @@
 #include "CDbSchema.h"
 #include "CKolvaryException.h"
 #include "CSQLCommand.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,20 +10,8 @@
 #include <functional>
 
 // The statements of the code lists, contracts and grave places on an organisation database.
-class CatalogueStatements : public EngineTest {
+class CatalogueStatements : public OrganisationDbTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        CDbSchema::createOrganisationDatabase(db);
-        CDbFunctions::registerOn(db);
-        const QStringList tables = db.tables();
-        if (!tables.contains(QStringLiteral("Cintorin"), Qt::CaseInsensitive))
-            GTEST_SKIP() << "organisation schema not available in this build";
-    }
-
     QSqlQuery run(const SqlStatement &st) { return st.exec(db); }
     void run(const SqlScript &script)
     {

@@ -3,6 +3,7 @@
 #include "CRecordTables.h"
 #include "CSqliteLockService.h"
 #include "TDMDefault.h"
+#include "TempHome.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -118,30 +119,15 @@ protected:
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(home.isValid());
-        qputenv("KOLVARY_HOME", home.path().toUtf8());
         createTables(db);
-        if (HasFatalFailure())
-            return;
-        connect(dm);
-        connect(other);
-    }
-    void TearDown() override
-    {
-        other.setDisconnect();
-        dm.setDisconnect();
-        EngineTest::TearDown();
-    }
-    void connect(TDMDefault &m)
-    {
-        ASSERT_TRUE(m.setConnectToDefDB2(connectTarget(*testDb), serverType(GetParam()), TestDatabase::pgUser(), QString()))
-            << m.lastConnectError().toStdString();
+        if (!HasFatalFailure())
+            connectDataModules();
     }
     QString logPath() const { return home.filePath(QStringLiteral("transactionText.txt")); }
 
-    QTemporaryDir home;
-    TDMDefault dm;    // this user
-    TDMDefault other; // another user of the same database
+    TempHome home;
+    TDMDefault &dm = addDataModule();    // this user
+    TDMDefault &other = addDataModule(); // another user of the same database
 };
 
 TEST_P(DataModule, ConnectionListsTablesAndChecksVersion)
@@ -403,8 +389,8 @@ TEST_P(DataModule, TwoConnectionsAllocatingAtOnceNeverShareAnId)
     other.setDisconnect();
     dm.setDisconnect();
     constexpr int perThread = 40;
-    const QString target = connectTarget(*testDb);
-    const auto type = serverType(GetParam());
+    const QString target = connectTarget();
+    const auto type = serverType();
     QList<qint64> ids[2];
     QString errors[2];
     QThread *threads[2];
@@ -443,7 +429,7 @@ TEST_P(DataModule, LockOfAnotherProcessConflictsAndDiesWithIt)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kHolderVar),
                QStringList({GetParam() == DbEngine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres"),
-                            connectTarget(*testDb), TestDatabase::pgUser(), QStringLiteral("Zmluva"), QStringLiteral("3")})
+                            connectTarget(), TestDatabase::pgUser(), QStringLiteral("Zmluva"), QStringLiteral("3")})
                    .join(QLatin1Char('|')));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHolderFilter)});

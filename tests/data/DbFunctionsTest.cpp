@@ -1,6 +1,6 @@
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -107,16 +107,8 @@ const Case kCases[] = {
 
 } // namespace
 
-class DbFunctions : public EngineTest {
+class DbFunctions : public OrganisationDbTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CDbSchema::createOrganisationDatabase(db);
-        CDbFunctions::registerOn(db);
-    }
 
     QVariant eval(const QString &expr, const QVariantList &values = {})
     {

@@ -2,7 +2,7 @@
 #include "CDbSchema.h"
 #include "CDbShippedRows.h"
 #include "CKolvaryException.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -28,17 +28,7 @@ bool execOk(const QSqlDatabase &db, const QString &sql)
 
 } // namespace
 
-class DbSchema : public EngineTest {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CDbSchema::createOrganisationDatabase(db);
-        CDbFunctions::registerOn(db);
-    }
-};
+class DbSchema : public OrganisationDbTest {};
 
 TEST(DbSchemaDefinition, HoldsTheTwentySixTablesWithTheRequiredOnes)
 {
@@ -104,15 +94,15 @@ TEST_P(DbSchema, CreatesEveryTableWithItsColumns)
 
 TEST_P(DbSchema, ShipsVersionBanksStampsAndTemplates)
 {
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT version FROM tbVerzia")).toString(), QStringLiteral("1.2.0.1"));
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM tbBanky")).toInt(), CDbShippedRows::banks().size());
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Nazov FROM tbBanky WHERE Kod = ?"), {QStringLiteral("0900")}).toString(),
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT version FROM tbVerzia")).toString(), QStringLiteral("1.2.0.1"));
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT count(*) FROM tbBanky")).toInt(), CDbShippedRows::banks().size());
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT Nazov FROM tbBanky WHERE Kod = ?"), {QStringLiteral("0900")}).toString(),
               QStringLiteral("Slovenská sporiteľňa, a.s."));
 
     // Every stamp the lists read exists and converts to a date and time.
     for (const QString &name : CDbSchema::stampedTables()) {
         for (const QString &table : {QStringLiteral("SynchTables"), QStringLiteral("DeleteSynchTables")}) {
-            const QString text = scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(lstModNum) FROM %1 WHERE tbName = ?").arg(table),
+            const QString text = ::scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(lstModNum) FROM %1 WHERE tbName = ?").arg(table),
                                         {name})
                                      .toString();
             EXPECT_TRUE(QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm:ss")).isValid())
@@ -125,22 +115,22 @@ TEST_P(DbSchema, ShipsVersionBanksStampsAndTemplates)
 
     // One default template per letter group; the three payment-way texts; the arrears notice.
     for (int group = 1; group <= 5; ++group) {
-        EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM tbEditedFormular WHERE groupf = ? AND selected = ?"),
+        EXPECT_EQ(::scalar(db, QStringLiteral("SELECT count(*) FROM tbEditedFormular WHERE groupf = ? AND selected = ?"),
                          {group, true})
                       .toInt(),
                   1)
             << group;
     }
     for (const char *name : {"SposPlatHotov", "SposPlatNaUct", "SposPlatHotovNaUct"}) {
-        EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM tbEditedFormular WHERE formularMeno = ? AND groupf = 6 "
+        EXPECT_EQ(::scalar(db, QStringLiteral("SELECT count(*) FROM tbEditedFormular WHERE formularMeno = ? AND groupf = 6 "
                                             "AND selected = ?"),
                          {QString::fromLatin1(name), true})
                       .toInt(),
                   1)
             << name;
     }
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT ID FROM tbEditedFormular WHERE formularMeno = 'Zmluva-2'")).toInt(), 2);
-    EXPECT_TRUE(scalar(db, QStringLiteral("SELECT rtf FROM tbEditedFormular WHERE formularMeno = 'OznamONedopl'"))
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT ID FROM tbEditedFormular WHERE formularMeno = 'Zmluva-2'")).toInt(), 2);
+    EXPECT_TRUE(::scalar(db, QStringLiteral("SELECT rtf FROM tbEditedFormular WHERE formularMeno = 'OznamONedopl'"))
                     .toString()
                     .contains(QStringLiteral("#zmluvaCislo#")));
 }
@@ -159,14 +149,14 @@ TEST_P(DbSchema, AcceptsPlaceholdersAndDanglingReferencesButNotDuplicateKeys)
     SqlStatement(QStringLiteral("INSERT INTO TypHrobovSadzby (TypHrobFK, Datum, SadzbaEUR, ID) VALUES ('A', '01.01.2021', '6', 1)")).exec(db);
     EXPECT_FALSE(execOk(db, QStringLiteral("INSERT INTO TypHrobovSadzby (TypHrobFK, Datum) VALUES ('A', '01.01.2020')")));
     // The placeholder keeps an empty stamp: the start-up clean-up recognises it by that.
-    EXPECT_TRUE(scalar(db, QStringLiteral("SELECT ModifyDate FROM Zmluva WHERE ID = 700")).isNull());
+    EXPECT_TRUE(::scalar(db, QStringLiteral("SELECT ModifyDate FROM Zmluva WHERE ID = 700")).isNull());
 }
 
 TEST_P(DbSchema, CintorinKeepsTheDayOfItsStampOnly)
 {
     SqlStatement(QStringLiteral("INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 3, 'Nový cintorín')")).exec(db);
-    const QString stamp = scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(ModifyDate) FROM Cintorin WHERE ID = 1")).toString();
-    const QString today = scalar(db, QStringLiteral("SELECT GetDateInCHAR(%1)").arg(CSqlDialect::of(db).nowDateSql())).toString();
+    const QString stamp = ::scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(ModifyDate) FROM Cintorin WHERE ID = 1")).toString();
+    const QString today = ::scalar(db, QStringLiteral("SELECT GetDateInCHAR(%1)").arg(CSqlDialect::of(db).nowDateSql())).toString();
     EXPECT_EQ(stamp, today + QStringLiteral(" 00:00:00"));
 }
 
@@ -174,8 +164,8 @@ TEST_P(DbSchema, SecondCreationFailsAndLeavesTheDatabaseAsItWas)
 {
     SqlStatement(QStringLiteral("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'Ján Novák')")).exec(db);
     EXPECT_THROW(CDbSchema::createOrganisationDatabase(db), CKolvaryException);
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT MenoPriezvisko FROM Najomnik WHERE ID = 1")).toString(), QStringLiteral("Ján Novák"));
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM tbVerzia")).toInt(), 1);
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT MenoPriezvisko FROM Najomnik WHERE ID = 1")).toString(), QStringLiteral("Ján Novák"));
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT count(*) FROM tbVerzia")).toInt(), 1);
 }
 
 KOLVARY_BOTH_ENGINES(DbSchema);
@@ -199,7 +189,7 @@ TEST_P(DbSchemaAtomic, UsersDatabaseHoldsAccountsWithLongPasswordStrings)
     SqlStatement(QStringLiteral("INSERT INTO tbUserAccount (ID, Name, Passw, Authority) VALUES (?, ?, ?, ?)"),
                  {1, QStringLiteral("admin"), pbkdf2, QStringLiteral("111")})
         .exec(db);
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Passw FROM tbUserAccount WHERE Name = ?"), {QStringLiteral("admin")}).toString(),
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT Passw FROM tbUserAccount WHERE Name = ?"), {QStringLiteral("admin")}).toString(),
               pbkdf2);
     EXPECT_FALSE(execOk(db, QStringLiteral("INSERT INTO tbUserAccount (ID, Name) VALUES (2, 'admin')")));
 }

@@ -1,6 +1,6 @@
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QProcess>
 #include <QSqlError>
@@ -26,41 +26,33 @@ void run(const QSqlDatabase &db, const QString &sql, const QVariantList &values 
 
 } // namespace
 
-class DbTriggers : public EngineTest {
+class DbTriggers : public OrganisationDbTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CDbSchema::createOrganisationDatabase(db);
-        CDbFunctions::registerOn(db);
-    }
 
     // The database clock, read the way the lists read it.
     QDateTime dbNow()
     {
         return QDateTime::fromString(
-            scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(%1)").arg(CSqlDialect::of(db).nowTimestampSql())).toString(),
+            ::scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(%1)").arg(CSqlDialect::of(db).nowTimestampSql())).toString(),
             QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     }
     QDateTime stamp(const QString &table, const QString &name)
     {
         return QDateTime::fromString(
-            scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(lstModNum) FROM %1 WHERE tbName = ?").arg(table), {name})
+            ::scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(lstModNum) FROM %1 WHERE tbName = ?").arg(table), {name})
                 .toString(),
             QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     }
     QDateTime modifyDate(const QString &table, int id)
     {
         return QDateTime::fromString(
-            scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(ModifyDate) FROM %1 WHERE ID = ?").arg(table), {id}).toString(),
+            ::scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(ModifyDate) FROM %1 WHERE ID = ?").arg(table), {id}).toString(),
             QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     }
     void ageStamps()
     {
         for (const char *t : {"SynchTables", "DeleteSynchTables"})
-            run(db, QStringLiteral("UPDATE %1 SET lstModNum = ?").arg(QLatin1String(t)), {QDateTime(QDate(2000, 1, 1), QTime(0, 0))});
+            ::run(db, QStringLiteral("UPDATE %1 SET lstModNum = ?").arg(QLatin1String(t)), {QDateTime(QDate(2000, 1, 1), QTime(0, 0))});
     }
     // The rows of tbDataZmluva as "contract/place: value of the column", ordered.
     QStringList contractRows(const QString &column)
@@ -79,13 +71,13 @@ protected:
 TEST_P(DbTriggers, ModifyDateComesFromTheDatabaseClockButNotForPlaceholders)
 {
     const QDateTime before = dbNow();
-    run(db, QStringLiteral("INSERT INTO Zmluva (ID) VALUES (1)"));
-    EXPECT_TRUE(scalar(db, QStringLiteral("SELECT ModifyDate FROM Zmluva WHERE ID = 1")).isNull());
+    ::run(db, QStringLiteral("INSERT INTO Zmluva (ID) VALUES (1)"));
+    EXPECT_TRUE(::scalar(db, QStringLiteral("SELECT ModifyDate FROM Zmluva WHERE ID = 1")).isNull());
 
     // A value the writer gives is replaced by the clock's.
-    run(db, QStringLiteral("UPDATE Zmluva SET Cislo = 'Z-1', ModifyDate = ? WHERE ID = 1"),
+    ::run(db, QStringLiteral("UPDATE Zmluva SET Cislo = 'Z-1', ModifyDate = ? WHERE ID = 1"),
         {QDateTime(QDate(1999, 1, 1), QTime(1, 2, 3))});
-    run(db, QStringLiteral("INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, ModifyDate) VALUES (1, 5, 10.0, ?)"),
+    ::run(db, QStringLiteral("INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, ModifyDate) VALUES (1, 5, 10.0, ?)"),
         {QDateTime(QDate(1999, 1, 1), QTime(1, 2, 3))});
     const QDateTime after = dbNow();
     for (const char *table : {"Zmluva", "PlatobneUdaje"}) {
@@ -99,39 +91,39 @@ TEST_P(DbTriggers, StampsMoveOnEveryChangeAndNeverBack)
 {
     ageStamps();
     const QDateTime before = dbNow();
-    run(db, QStringLiteral("INSERT INTO Zosnuly (ID, Priezvisko) VALUES (1, 'Horváth')"));
+    ::run(db, QStringLiteral("INSERT INTO Zosnuly (ID, Priezvisko) VALUES (1, 'Horváth')"));
     EXPECT_GE(stamp(QStringLiteral("SynchTables"), QStringLiteral("Zosnuly")), before);
     EXPECT_EQ(stamp(QStringLiteral("DeleteSynchTables"), QStringLiteral("Zosnuly")).date().year(), 2000);
     EXPECT_EQ(stamp(QStringLiteral("SynchTables"), QStringLiteral("Cintorin")).date().year(), 2000);
 
-    run(db, QStringLiteral("DELETE FROM Zosnuly WHERE ID = 1"));
+    ::run(db, QStringLiteral("DELETE FROM Zosnuly WHERE ID = 1"));
     EXPECT_GE(stamp(QStringLiteral("DeleteSynchTables"), QStringLiteral("Zosnuly")), before);
 
     // A stamp ahead of the clock stays where it is.
     const QDateTime future(QDate(2099, 1, 1), QTime(0, 0));
-    run(db, QStringLiteral("UPDATE SynchTables SET lstModNum = ? WHERE tbName = 'TypHrobov'"), {future});
-    run(db, QStringLiteral("INSERT INTO TypHrobov (ID, Typ) VALUES (1, 'D')"));
-    run(db, QStringLiteral("UPDATE TypHrobov SET Popis = 'Dvojhrob' WHERE ID = 1"));
+    ::run(db, QStringLiteral("UPDATE SynchTables SET lstModNum = ? WHERE tbName = 'TypHrobov'"), {future});
+    ::run(db, QStringLiteral("INSERT INTO TypHrobov (ID, Typ) VALUES (1, 'D')"));
+    ::run(db, QStringLiteral("UPDATE TypHrobov SET Popis = 'Dvojhrob' WHERE ID = 1"));
     EXPECT_EQ(stamp(QStringLiteral("SynchTables"), QStringLiteral("TypHrobov")), future);
 
     // Rates have no ID key; their stamp and ModifyDate move all the same.
-    run(db, QStringLiteral("INSERT INTO TypHrobovSadzby (TypHrobFK, Datum, SadzbaEUR) VALUES ('D', '01.01.2020', '12')"));
+    ::run(db, QStringLiteral("INSERT INTO TypHrobovSadzby (TypHrobFK, Datum, SadzbaEUR) VALUES ('D', '01.01.2020', '12')"));
     EXPECT_GE(stamp(QStringLiteral("SynchTables"), QStringLiteral("TypHrobovSadzby")), before);
-    EXPECT_FALSE(scalar(db, QStringLiteral("SELECT ModifyDate FROM TypHrobovSadzby")).isNull());
+    EXPECT_FALSE(::scalar(db, QStringLiteral("SELECT ModifyDate FROM TypHrobovSadzby")).isNull());
 }
 
 // A contract with two grave places has two rows that follow the contract, its places, its tenant and
 // its current lease period; a second contract is the control that nothing else is touched.
 TEST_P(DbTriggers, ContractListFollowsContractPlacesTenantAndPeriod)
 {
-    run(db, QStringLiteral("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'Ján Novák'), (2, 'Eva Malá')"));
-    run(db, QStringLiteral("INSERT INTO Lehota (ID, ZmluvaID, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, UhradaEur) "
+    ::run(db, QStringLiteral("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'Ján Novák'), (2, 'Eva Malá')"));
+    ::run(db, QStringLiteral("INSERT INTO Lehota (ID, ZmluvaID, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, UhradaEur) "
                            "VALUES (10, 5, ?, ?, ?, 12.5, 0)"),
         {QDate(2020, 1, 1), QDate(2029, 12, 31), QDate(2020, 1, 1)});
-    run(db, QStringLiteral("INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (5, 'Z-5', 1, 10, ?)"),
+    ::run(db, QStringLiteral("INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (5, 'Z-5', 1, 10, ?)"),
         {QDate(2020, 1, 1)});
-    run(db, QStringLiteral("INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (6, 'Z-6', 2)"));
-    run(db, QStringLiteral("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID) VALUES "
+    ::run(db, QStringLiteral("INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (6, 'Z-6', 2)"));
+    ::run(db, QStringLiteral("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID) VALUES "
                            "(100, 1, 'A', '1', 1, 5), (101, 1, 'A', '1', 2, 5), (102, 1, 'B', '2', 7, NULL), "
                            "(200, 2, 'C', '3', 4, 6)"));
 
@@ -145,11 +137,11 @@ TEST_P(DbTriggers, ContractListFollowsContractPlacesTenantAndPeriod)
     // A change of the tenant's name re-stamps the contract's rows, not the other contract's.
     QThread::msleep(1100);
     const QDateTime control = QDateTime::fromString(
-        scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(ModifyDate) FROM tbDataZmluva WHERE ID = 6")).toString(),
+        ::scalar(db, QStringLiteral("SELECT GetDateTimeInCHAR(ModifyDate) FROM tbDataZmluva WHERE ID = 6")).toString(),
         QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     ageStamps();
     const QDateTime before = dbNow();
-    run(db, QStringLiteral("UPDATE Najomnik SET MenoPriezvisko = 'Ján Nový' WHERE ID = 1"));
+    ::run(db, QStringLiteral("UPDATE Najomnik SET MenoPriezvisko = 'Ján Nový' WHERE ID = 1"));
     EXPECT_EQ(contractRows(QStringLiteral("MenoPriezvisko")), (QStringList{"5/100:Ján Nový", "5/101:Ján Nový", "6/200:Eva Malá"}));
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT ID, GetDateTimeInCHAR(ModifyDate) FROM tbDataZmluva ORDER BY ID")).exec(db);
     while (q.next()) {
@@ -163,46 +155,46 @@ TEST_P(DbTriggers, ContractListFollowsContractPlacesTenantAndPeriod)
     EXPECT_EQ(stamp(QStringLiteral("DeleteSynchTables"), QStringLiteral("tbDataZmluva")).date().year(), 2000);
 
     // The current period's values follow it; a period that is no longer current does not count.
-    run(db, QStringLiteral("UPDATE Lehota SET UhradaEur = 250 WHERE ID = 10"));
+    ::run(db, QStringLiteral("UPDATE Lehota SET UhradaEur = 250 WHERE ID = 10"));
     EXPECT_EQ(contractRows(QStringLiteral("UhradaEur")), (QStringList{"5/100:250", "5/101:250", "6/200:"}));
-    run(db, QStringLiteral("INSERT INTO Lehota (ID, ZmluvaID, PrenajateOd, PrenajateDo, PracovnaSadzb) VALUES (11, 5, ?, ?, 20)"),
+    ::run(db, QStringLiteral("INSERT INTO Lehota (ID, ZmluvaID, PrenajateOd, PrenajateDo, PracovnaSadzb) VALUES (11, 5, ?, ?, 20)"),
         {QDate(2030, 1, 1), QDate(2039, 12, 31)});
-    run(db, QStringLiteral("UPDATE Zmluva SET LehotaID = 11 WHERE ID = 5"));
+    ::run(db, QStringLiteral("UPDATE Zmluva SET LehotaID = 11 WHERE ID = 5"));
     EXPECT_EQ(contractRows(QStringLiteral("PracovnaSadzb")), (QStringList{"5/100:20", "5/101:20", "6/200:"}));
     EXPECT_EQ(contractRows(QStringLiteral("LehotaID")), (QStringList{"5/100:11", "5/101:11", "6/200:"}));
-    run(db, QStringLiteral("UPDATE Lehota SET PracovnaSadzb = 99 WHERE ID = 10"));
+    ::run(db, QStringLiteral("UPDATE Lehota SET PracovnaSadzb = 99 WHERE ID = 10"));
     EXPECT_EQ(contractRows(QStringLiteral("PracovnaSadzb")), (QStringList{"5/100:20", "5/101:20", "6/200:"}));
 
     // Places: a moved position, a place released, a place taken.
-    run(db, QStringLiteral("UPDATE HroboveMiesta SET HrobRad = '9' WHERE ID = 100"));
-    run(db, QStringLiteral("UPDATE HroboveMiesta SET ZmluvaID = NULL WHERE ID = 101"));
-    run(db, QStringLiteral("UPDATE HroboveMiesta SET ZmluvaID = 5 WHERE ID = 102"));
+    ::run(db, QStringLiteral("UPDATE HroboveMiesta SET HrobRad = '9' WHERE ID = 100"));
+    ::run(db, QStringLiteral("UPDATE HroboveMiesta SET ZmluvaID = NULL WHERE ID = 101"));
+    ::run(db, QStringLiteral("UPDATE HroboveMiesta SET ZmluvaID = 5 WHERE ID = 102"));
     EXPECT_EQ(contractRows(QStringLiteral("HrobRad")), (QStringList{"5/100:9", "5/102:2", "6/200:3"}));
     EXPECT_EQ(contractRows(QStringLiteral("MenoPriezvisko")), (QStringList{"5/100:Ján Nový", "5/102:Ján Nový", "6/200:Eva Malá"}));
     EXPECT_GE(stamp(QStringLiteral("DeleteSynchTables"), QStringLiteral("tbDataZmluva")), before);
 
     // The contract itself; a tenant change of the contract; then the contract goes away.
-    run(db, QStringLiteral("UPDATE Zmluva SET Cislo = 'Z-5a', NajomnikID = 2, ZmlDo = ? WHERE ID = 5"), {QDate(2031, 5, 1)});
+    ::run(db, QStringLiteral("UPDATE Zmluva SET Cislo = 'Z-5a', NajomnikID = 2, ZmlDo = ? WHERE ID = 5"), {QDate(2031, 5, 1)});
     EXPECT_EQ(contractRows(QStringLiteral("Cislo")), (QStringList{"5/100:Z-5a", "5/102:Z-5a", "6/200:Z-6"}));
     EXPECT_EQ(contractRows(QStringLiteral("MenoPriezvisko")), (QStringList{"5/100:Eva Malá", "5/102:Eva Malá", "6/200:Eva Malá"}));
     EXPECT_EQ(contractRows(QStringLiteral("GetDateInCHAR(ZmlDo)")), (QStringList{"5/100:01.05.2031", "5/102:01.05.2031", "6/200:"}));
-    run(db, QStringLiteral("DELETE FROM HroboveMiesta WHERE ID = 100"));
+    ::run(db, QStringLiteral("DELETE FROM HroboveMiesta WHERE ID = 100"));
     EXPECT_EQ(contractRows(QStringLiteral("Cislo")), (QStringList{"5/102:Z-5a", "6/200:Z-6"}));
-    run(db, QStringLiteral("DELETE FROM Zmluva WHERE ID = 5"));
+    ::run(db, QStringLiteral("DELETE FROM Zmluva WHERE ID = 5"));
     EXPECT_EQ(contractRows(QStringLiteral("Cislo")), (QStringList{"6/200:Z-6"}));
-    run(db, QStringLiteral("DELETE FROM Najomnik WHERE ID = 2"));
+    ::run(db, QStringLiteral("DELETE FROM Najomnik WHERE ID = 2"));
     EXPECT_EQ(contractRows(QStringLiteral("MenoPriezvisko")), (QStringList{"6/200:"}));
 }
 
 // A whole contract written in one go (places before the contract row) still gets its rows.
 TEST_P(DbTriggers, ContractListBuildsWhicheverRowComesFirst)
 {
-    run(db, QStringLiteral("INSERT INTO HroboveMiesta (ID, HrobSekcia, ZmluvaID) VALUES (1, 'A', 3)"));
-    run(db, QStringLiteral("INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID) VALUES (3, 'Z-3', 4, 8)"));
-    run(db, QStringLiteral("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (4, 'Peter Veľký')"));
-    run(db, QStringLiteral("INSERT INTO Lehota (ID, UhradaSKK) VALUES (8, 1500)"));
+    ::run(db, QStringLiteral("INSERT INTO HroboveMiesta (ID, HrobSekcia, ZmluvaID) VALUES (1, 'A', 3)"));
+    ::run(db, QStringLiteral("INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID) VALUES (3, 'Z-3', 4, 8)"));
+    ::run(db, QStringLiteral("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (4, 'Peter Veľký')"));
+    ::run(db, QStringLiteral("INSERT INTO Lehota (ID, UhradaSKK) VALUES (8, 1500)"));
     EXPECT_EQ(contractRows(QStringLiteral("Cislo || ' ' || MenoPriezvisko")), (QStringList{"3/1:Z-3 Peter Veľký"}));
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT UhradaSKK FROM tbDataZmluva")).toDouble(), 1500.0);
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT UhradaSKK FROM tbDataZmluva")).toDouble(), 1500.0);
 }
 
 KOLVARY_BOTH_ENGINES(DbTriggers);
@@ -213,12 +205,12 @@ TEST(DbTriggersSqlite, RecursiveTriggersEndAtTheStamp)
     TestDatabase tdb(DbEngine::SQLite);
     QSqlDatabase db = tdb.open();
     CDbSchema::createOrganisationDatabase(db);
-    run(db, QStringLiteral("PRAGMA recursive_triggers = ON"));
-    run(db, QStringLiteral("INSERT INTO Zmluva (ID, Cislo) VALUES (1, 'Z-1')"));
-    run(db, QStringLiteral("INSERT INTO HroboveMiesta (ID, ZmluvaID) VALUES (1, 1)"));
-    run(db, QStringLiteral("UPDATE Zmluva SET Cislo = 'Z-2' WHERE ID = 1"));
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM tbDataZmluva")).toString(), QStringLiteral("Z-2"));
-    EXPECT_FALSE(scalar(db, QStringLiteral("SELECT ModifyDate FROM Zmluva")).isNull());
+    ::run(db, QStringLiteral("PRAGMA recursive_triggers = ON"));
+    ::run(db, QStringLiteral("INSERT INTO Zmluva (ID, Cislo) VALUES (1, 'Z-1')"));
+    ::run(db, QStringLiteral("INSERT INTO HroboveMiesta (ID, ZmluvaID) VALUES (1, 1)"));
+    ::run(db, QStringLiteral("UPDATE Zmluva SET Cislo = 'Z-2' WHERE ID = 1"));
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT Cislo FROM tbDataZmluva")).toString(), QStringLiteral("Z-2"));
+    EXPECT_FALSE(::scalar(db, QStringLiteral("SELECT ModifyDate FROM Zmluva")).isNull());
 }
 
 // Rows written by the plain sqlite3 shell (which knows none of the program's functions) move the
@@ -231,7 +223,7 @@ TEST(DbTriggersSqlite, PlainShellWritesMoveTheStamps)
     TestDatabase tdb(DbEngine::SQLite);
     QSqlDatabase db = tdb.open();
     CDbSchema::createOrganisationDatabase(db);
-    run(db, QStringLiteral("UPDATE SynchTables SET lstModNum = '2000-01-01 00:00:00'"));
+    ::run(db, QStringLiteral("UPDATE SynchTables SET lstModNum = '2000-01-01 00:00:00'"));
 
     QProcess p;
     p.start(shell, {tdb.databaseName(),
@@ -241,12 +233,12 @@ TEST(DbTriggersSqlite, PlainShellWritesMoveTheStamps)
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM tbDataZmluva WHERE ID = 1")).toString(), QStringLiteral("Z-1b"));
-    EXPECT_GT(scalar(db, QStringLiteral("SELECT lstModNum FROM SynchTables WHERE tbName = 'tbDataZmluva'")).toString(),
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT Cislo FROM tbDataZmluva WHERE ID = 1")).toString(), QStringLiteral("Z-1b"));
+    EXPECT_GT(::scalar(db, QStringLiteral("SELECT lstModNum FROM SynchTables WHERE tbName = 'tbDataZmluva'")).toString(),
               QStringLiteral("2001"));
-    EXPECT_GT(scalar(db, QStringLiteral("SELECT lstModNum FROM SynchTables WHERE tbName = 'HroboveMiesta'")).toString(),
+    EXPECT_GT(::scalar(db, QStringLiteral("SELECT lstModNum FROM SynchTables WHERE tbName = 'HroboveMiesta'")).toString(),
               QStringLiteral("2001"));
-    EXPECT_FALSE(scalar(db, QStringLiteral("SELECT ModifyDate FROM Zmluva WHERE ID = 1")).isNull());
+    EXPECT_FALSE(::scalar(db, QStringLiteral("SELECT ModifyDate FROM Zmluva WHERE ID = 1")).isNull());
 }
 
 // The same through psql.
@@ -260,7 +252,7 @@ TEST(DbTriggersPostgres, PsqlWritesMoveTheStamps)
         GTEST_SKIP() << tdb.skipReason().toStdString();
     QSqlDatabase db = tdb.open();
     CDbSchema::createOrganisationDatabase(db);
-    run(db, QStringLiteral("UPDATE SynchTables SET lstModNum = '2000-01-01 00:00:00'"));
+    ::run(db, QStringLiteral("UPDATE SynchTables SET lstModNum = '2000-01-01 00:00:00'"));
 
     QProcess p;
     p.start(psql, {QStringLiteral("-h"), TestDatabase::pgHost(), QStringLiteral("-p"), QString::number(TestDatabase::pgPort()),
@@ -272,8 +264,8 @@ TEST(DbTriggersPostgres, PsqlWritesMoveTheStamps)
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM tbDataZmluva WHERE ID = 1")).toString(), QStringLiteral("Z-1b"));
-    EXPECT_GT(scalar(db, QStringLiteral("SELECT lstModNum FROM SynchTables WHERE tbName = 'tbDataZmluva'")).toDateTime().date().year(),
+    EXPECT_EQ(::scalar(db, QStringLiteral("SELECT Cislo FROM tbDataZmluva WHERE ID = 1")).toString(), QStringLiteral("Z-1b"));
+    EXPECT_GT(::scalar(db, QStringLiteral("SELECT lstModNum FROM SynchTables WHERE tbName = 'tbDataZmluva'")).toDateTime().date().year(),
               2001);
-    EXPECT_FALSE(scalar(db, QStringLiteral("SELECT ModifyDate FROM Zmluva WHERE ID = 1")).isNull());
+    EXPECT_FALSE(::scalar(db, QStringLiteral("SELECT ModifyDate FROM Zmluva WHERE ID = 1")).isNull());
 }

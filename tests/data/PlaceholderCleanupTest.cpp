@@ -2,42 +2,15 @@
 #include "OrganisationDbTest.h"
 #include "TDMDefault.h"
 
-#include <QTemporaryDir>
-
 class PlaceholderCleanup : public OrganisationDbTest {
 protected:
-    void SetUp() override
-    {
-        OrganisationDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(home.isValid());
-        qputenv("KOLVARY_HOME", home.path().toUtf8());
-        connect(dm);
-        connect(other);
-    }
-    void TearDown() override
-    {
-        other.setDisconnect();
-        dm.setDisconnect();
-        OrganisationDbTest::TearDown();
-    }
-    void connect(TDMDefault &m)
-    {
-        const QString target = GetParam() == DbEngine::SQLite
-            ? testDb->databaseName()
-            : QStringLiteral("%1:%2/%3").arg(TestDatabase::pgHost()).arg(TestDatabase::pgPort()).arg(testDb->databaseName());
-        const auto type = GetParam() == DbEngine::SQLite ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote;
-        ASSERT_TRUE(m.setConnectToDefDB2(target, type, TestDatabase::pgUser(), QString())) << m.lastConnectError().toStdString();
-    }
     QList<qint64> idsOf(const QString &table)
     {
         return ids(SqlStatement(QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(table)));
     }
 
-    QTemporaryDir home;
-    TDMDefault dm;    // the program starting up
-    TDMDefault other; // another user, creating records
+    TDMDefault &dm = addDataModule();    // the program starting up
+    TDMDefault &other = addDataModule(); // another user, creating records
 };
 
 TEST_P(PlaceholderCleanup, DeletesFreeReservationsOfTheNineTablesAndKeepsLockedOnes)

@@ -2,7 +2,7 @@
 #include "CDbSchema.h"
 #include "CKolvaryException.h"
 #include "CSqlReports.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,17 +26,10 @@ QDate d(int y, int m, int day) { return QDate(y, m, day); }
 //   Z5 "5/2020" euros, due 100.004 and paid 100.00 (0 to the cent), place H6
 //   Z6 "6/2023" euros, overpaid (+10), ends 31.12.2024, place H7
 // Free places H8 (a deceased known by the year only) and H9 (empty).
-class ReportQueries : public EngineTest {
+class ReportQueries : public OrganisationDbTest {
 protected:
-    void SetUp() override
+    void fillOrganisation() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CDbSchema::createOrganisationDatabase(db);
-        CDbFunctions::registerOn(db);
-        if (!db.tables().contains(u"Zmluva"_s, Qt::CaseInsensitive))
-            GTEST_SKIP() << "organisation schema not available in this build";
 
         insert("Cintorin", {{"ID", 1}, {"Cislo", 1}, {"Nazov", u"Cintorín Sever"_s}});
         insert("Cintorin", {{"ID", 2}, {"Cislo", 2}, {"Nazov", u"Cintorín Juh"_s}});
@@ -98,44 +91,6 @@ protected:
                                   {"Priezvisko", u"Horváthová"_s}, {"DatumNarod", d(1950, 2, 3)}, {"Obec", "Trnava"}});
     }
 
-    void insert(const char *table, const std::vector<std::pair<const char *, QVariant>> &values)
-    {
-        QStringList cols, marks;
-        QVariantList bound;
-        for (const auto &[c, v] : values) {
-            cols << QString::fromLatin1(c);
-            marks << u"?"_s;
-            bound << v;
-        }
-        SqlStatement(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(QLatin1String(table), cols.join(u','), marks.join(u',')),
-                     bound)
-            .exec(db);
-    }
-    void contract(int id, const char *cislo, int najomnik, int lehota, QDate od, QDate ukoncena = {})
-    {
-        insert("Zmluva", {{"ID", id}, {"Cislo", cislo}, {"NajomnikID", najomnik}, {"LehotaID", lehota}, {"ZmlOd", od},
-                          {"ZmlDo", ukoncena.isValid() ? QVariant(ukoncena) : QVariant()}});
-    }
-    void period(int id, int zmluva, QDate od, QDate po, QDate vystaveni, double sadzba, double predpis,
-                std::optional<double> skk, std::optional<double> eur)
-    {
-        const auto opt = [](std::optional<double> v) { return v ? QVariant(*v) : QVariant(); };
-        insert("Lehota", {{"ID", id}, {"ZmluvaID", zmluva}, {"PrenajateOd", od}, {"PrenajateDo", po},
-                          {"Vystaveni", vystaveni}, {"Splatnost", vystaveni.addMonths(1)}, {"PoplatokNaRok", 10},
-                          {"PracovnaSadzb", sadzba}, {"Predpis", predpis}, {"UhradaSKK", opt(skk)}, {"UhradaEur", opt(eur)}});
-    }
-    void place(int id, int cintorin, const char *sekcia, const char *rad, int cislo, const char *typ,
-               std::optional<int> zmluva)
-    {
-        insert("HroboveMiesta", {{"ID", id}, {"CintorinCislo", cintorin}, {"HrobSekcia", sekcia}, {"HrobRad", rad},
-                                 {"HrobCislo", cislo}, {"HrobTyp", typ}, {"ZmluvaID", zmluva ? QVariant(*zmluva) : QVariant()}});
-    }
-    void payment(int id, int lehota, QDate datum, std::optional<double> eur, std::optional<double> skk)
-    {
-        insert("PlatobneUdaje", {{"ID", id}, {"LehotaID", lehota}, {"DatumPlatby", datum},
-                                 {"PlatbaEur", eur ? QVariant(*eur) : QVariant()},
-                                 {"PlatbaSkk", skk ? QVariant(*skk) : QVariant()}});
-    }
 
     // All rows as lists of values, in result order.
     std::vector<QSqlRecord> rows(const SqlStatement &st)

@@ -1,45 +1,20 @@
 #include "CControlFields.h"
-#include "CDbSchema.h"
 #include "CKolvaryException.h"
 #include "CSharedTableRules.h"
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace {
 
-class SharedTableRules : public EngineTest {
+class SharedTableRules : public OrganisationDbTest {
 protected:
-    void SetUp() override
+    void fillOrganisation() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        qputenv("KOLVARY_HOME", home.path().toUtf8());
-        CDbSchema::createOrganisationDatabase(db);
-        target = GetParam() == DbEngine::SQLite ? testDb->databaseName()
-                                                : QStringLiteral("%1:%2/%3")
-                                                      .arg(TestDatabase::pgHost())
-                                                      .arg(TestDatabase::pgPort())
-                                                      .arg(testDb->databaseName());
-        dm = std::make_unique<TDMDefault>();
-        dm->setConnectToDefDB(target, serverType(), TestDatabase::pgUser(), QString());
-        conn = dm->getAdsConnection();
-        rules = std::make_unique<CSharedTableRules>(*dm);
-    }
-    void TearDown() override
-    {
-        rules.reset();
-        conn = QSqlDatabase();
-        dm.reset();
-        EngineTest::TearDown();
-    }
-    TDMDefault::ServerType serverType() const
-    {
-        return GetParam() == DbEngine::SQLite ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote;
+        conn = dm.getAdsConnection();
+        rules = std::make_unique<CSharedTableRules>(dm);
     }
     void exec(const QString &sql, const QVariantList &values = {}) { SqlStatement(sql, values).exec(db); }
     QSqlRecord realRow(const QString &table, qint64 id)
@@ -47,9 +22,7 @@ protected:
         QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id}).exec(db, false);
         return q.next() ? q.record() : QSqlRecord();
     }
-    QTemporaryDir home;
-    QString target;
-    std::unique_ptr<TDMDefault> dm;
+    TDMDefault &dm = addDataModule();
     std::unique_ptr<CSharedTableRules> rules;
     QSqlDatabase conn;
 };
@@ -61,9 +34,9 @@ TEST_P(SharedTableRules, GravePlaceSaveWritesTheEditedRowIntoTheLockedRow)
 {
     exec("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, Poznamka, LehotaID)"
          " VALUES (5, 1, 'A', '2', 3, 'stará', 44)");
-    ASSERT_TRUE(dm->lockRecords(5, "HroboveMiesta"));
+    ASSERT_TRUE(dm.lockRecords(5, "HroboveMiesta"));
     CWorkingTable tb = CControlFields::CreateAdsTableHroboveMiesta(conn, "tmp_TempHroboveMiesta");
-    QSqlQuery ds = dm->getDataSet(SqlStatement("SELECT * FROM HroboveMiesta WHERE ID = ?", {5}));
+    QSqlQuery ds = dm.getDataSet(SqlStatement("SELECT * FROM HroboveMiesta WHERE ID = ?", {5}));
     CControlFields::setAdsTableHroboveMiesta(ds, 5, tb);
     CWorkingTableModel model(tb);
     const QByteArray picture("\xff\xd8\0\x01jpeg\0", 9);
@@ -86,7 +59,7 @@ TEST_P(SharedTableRules, GravePlaceSaveWritesTheEditedRowIntoTheLockedRow)
     }
     EXPECT_EQ(tb.row(tb.rowKeys().first()).value("Poznamka").toString(), QStringLiteral("nová"));
 
-    ASSERT_TRUE(dm->unlockRecords(5, "HroboveMiesta"));
+    ASSERT_TRUE(dm.unlockRecords(5, "HroboveMiesta"));
     ASSERT_TRUE(model.setValue(0, "Poznamka", "bez zámku"));
     EXPECT_THROW(rules->post(CSharedTableRules::Table::HroboveMiesta, model), CKolvaryException);
     EXPECT_EQ(realRow("HroboveMiesta", 5).value("Poznamka").toString(), QStringLiteral("nová"));
@@ -98,14 +71,14 @@ TEST_P(SharedTableRules, GravePlaceJoinsTheOpenContract)
 {
     exec("INSERT INTO HroboveMiesta (ID, CintorinCislo) VALUES (6, 1)");
     exec("INSERT INTO Zmluva (ID, Cislo) VALUES (9, 'Z9')");
-    ASSERT_TRUE(dm->lockRecords(6, "HroboveMiesta"));
+    ASSERT_TRUE(dm.lockRecords(6, "HroboveMiesta"));
     CWorkingTable zt = CControlFields::CreateAdsTableZmluva(conn, "tmp_TempZmluva");
-    QSqlQuery z = dm->getDataSet(SqlStatement("SELECT * FROM Zmluva WHERE ID = ?", {9}));
+    QSqlQuery z = dm.getDataSet(SqlStatement("SELECT * FROM Zmluva WHERE ID = ?", {9}));
     CControlFields::setAdsTableZmluva(z, 9, zt);
     CWorkingTableModel contract(zt);
     rules->setOpenContract(&contract);
     CWorkingTable tb = CControlFields::CreateAdsTableHroboveMiesta(conn, "tmp_TempHroboveMiesta");
-    QSqlQuery ds = dm->getDataSet(SqlStatement("SELECT * FROM HroboveMiesta WHERE ID = ?", {6}));
+    QSqlQuery ds = dm.getDataSet(SqlStatement("SELECT * FROM HroboveMiesta WHERE ID = ?", {6}));
     CControlFields::setAdsTableHroboveMiesta(ds, 6, tb);
     CWorkingTableModel model(tb);
     ASSERT_TRUE(rules->post(CSharedTableRules::Table::HroboveMiesta, model));
@@ -116,9 +89,9 @@ TEST_P(SharedTableRules, GravePlaceJoinsTheOpenContract)
 TEST_P(SharedTableRules, PayerBirthNumberIsWrittenBackAsNumberOrNull)
 {
     exec("INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (3, 4, 10)");
-    ASSERT_TRUE(dm->lockRecords(3, "PlatobneUdaje"));
+    ASSERT_TRUE(dm.lockRecords(3, "PlatobneUdaje"));
     CWorkingTable tb = CControlFields::CreateAdsTablePlatUdaje(conn, "tmp_TempPlatobneUdaje");
-    QSqlQuery ds = dm->getDataSet(SqlStatement("SELECT * FROM PlatobneUdaje WHERE ID = ?", {3}));
+    QSqlQuery ds = dm.getDataSet(SqlStatement("SELECT * FROM PlatobneUdaje WHERE ID = ?", {3}));
     CControlFields::setAdsTablePlatUdaje(ds, tb, "4", "Z-1", "01.01.2020", "", "3");
     CWorkingTableModel model(tb);
     ASSERT_TRUE(model.setValue(0, "PlatitelMeno", "Ján"));
@@ -203,14 +176,14 @@ TEST_P(SharedTableRules, TenantWithAnotherTenantsBirthNumber)
     exec("INSERT INTO Najomnik (ID, RodCislo1, RodCislo2, MenoPriezvisko) VALUES (1, '500101', '1234', 'Ján'),"
          " (2, '600101', '5678', 'Eva')");
     exec("INSERT INTO Zmluva (ID, NajomnikID) VALUES (9, 1)");
-    ASSERT_TRUE(dm->lockRecords(1, "Najomnik"));
+    ASSERT_TRUE(dm.lockRecords(1, "Najomnik"));
     CWorkingTable zt = CControlFields::CreateAdsTableZmluva(conn, "tmp_TempZmluva");
-    QSqlQuery z = dm->getDataSet(SqlStatement("SELECT * FROM Zmluva WHERE ID = ?", {9}));
+    QSqlQuery z = dm.getDataSet(SqlStatement("SELECT * FROM Zmluva WHERE ID = ?", {9}));
     CControlFields::setAdsTableZmluva(z, 9, zt);
     CWorkingTableModel contract(zt);
     rules->setOpenContract(&contract);
     CWorkingTable tb = CControlFields::CreateAdsTableNajomnik(conn, "tmp_TempNajomnik");
-    QSqlQuery ds = dm->getDataSet(SqlStatement("SELECT * FROM Najomnik WHERE ID = ?", {1}));
+    QSqlQuery ds = dm.getDataSet(SqlStatement("SELECT * FROM Najomnik WHERE ID = ?", {1}));
     CControlFields::setAdsTableNajomnik(ds, 1, tb);
     CWorkingTableModel model(tb);
 
@@ -232,7 +205,7 @@ TEST_P(SharedTableRules, TenantWithAnotherTenantsBirthNumber)
     // The tenant to take over is held by another connection: refused with message 53, nothing changes.
     {
         TDMDefault other;
-        other.setConnectToDefDB(target, serverType(), TestDatabase::pgUser(), QString());
+        connect(other);
         ASSERT_TRUE(other.lockRecords(2, "Najomnik"));
         rules->setConfirm([](const QString &) { return true; });
         ASSERT_TRUE(model.setValue(0, "RodCislo1", "600101"));
@@ -266,7 +239,7 @@ TEST_P(SharedTableRules, NewPaymentRowIsReservedLockedAndSaved)
 {
     exec("INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (3, 4, 10)");
     CWorkingTable tb = CControlFields::CreateAdsTablePlatUdaje(conn, "tmp_TempPlatobneUdaje");
-    QSqlQuery ds = dm->getDataSet(SqlStatement("SELECT * FROM PlatobneUdaje WHERE LehotaID = ?", {4}));
+    QSqlQuery ds = dm.getDataSet(SqlStatement("SELECT * FROM PlatobneUdaje WHERE LehotaID = ?", {4}));
     CControlFields::setAdsTablePlatUdaje(ds, tb, "4", "Z-1", "01.01.2020", "", "0");
     CWorkingTableModel model(tb);
     const int row = rules->newRecord(CSharedTableRules::Table::PlatobneUdaje, model);
@@ -274,7 +247,7 @@ TEST_P(SharedTableRules, NewPaymentRowIsReservedLockedAndSaved)
     EXPECT_EQ(model.value(row, "ID").toInt(), 4);
     EXPECT_EQ(model.value(row, "LehotaID").toInt(), 4);
     EXPECT_EQ(model.value(row, "ZmlCislo").toString(), QStringLiteral("Z-1"));
-    EXPECT_TRUE(dm->isLockedRecord(4, "PlatobneUdaje"));
+    EXPECT_TRUE(dm.isLockedRecord(4, "PlatobneUdaje"));
     rules->setPaymentKind(CSharedTableRules::PaymentKind::Cash);
     ASSERT_TRUE(model.setValue(row, "PlatbaEur", "25.5"));
     ASSERT_TRUE(model.setValue(row, "CisloUctuPrijemcu", "1234567890"));

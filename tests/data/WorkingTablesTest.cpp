@@ -3,23 +3,15 @@
 #include "CDbSchema.h"
 #include "CKolvaryException.h"
 #include "CWorkingTableModel.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
-class WorkingTables : public EngineTest {
+class WorkingTables : public OrganisationDbTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        CDbSchema::createOrganisationDatabase(db);
-        CDbFunctions::registerOn(db);
-    }
     void exec(const QString &sql, const QVariantList &values = {}) { SqlStatement(sql, values).exec(db); }
     // A fully read source, as the data module hands it out.
     QSqlQuery source(const QString &sql, const QVariantList &values = {}) { return SqlStatement(sql, values).exec(db, false); }

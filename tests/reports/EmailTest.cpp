@@ -1,3 +1,4 @@
+#include "TempHome.h"
 #include "CEmailSettings.h"
 #include "CIniFile.h"
 #include "CSendCustomEmail.h"
@@ -104,12 +105,6 @@ protected:
         delete cert;
         cert = nullptr;
     }
-    void SetUp() override
-    {
-        m_oldHome = qgetenv("KOLVARY_HOME");
-        qputenv("KOLVARY_HOME", QFile::encodeName(home.path()));
-    }
-    void TearDown() override { qputenv("KOLVARY_HOME", m_oldHome); }
 
     CSendCustomEmail sender(int port, int timeout = 20) const
     {
@@ -119,10 +114,7 @@ protected:
     }
 
     static Certificate *cert;
-    QTemporaryDir home;
-
-private:
-    QByteArray m_oldHome;
+    TempHome home;
 };
 Certificate *EmailTest::cert = nullptr;
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "../data/OrganisationDbTest.h"
+#include "OrganisationDbTest.h"
 
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QTemporaryDir>
 
 // A small organisation for the printed reports, with a home folder holding the shipped templates.
 //   Z1 "1/2010" Ján Novák, places A/1/1 and A/1/2, period 2010-2020 due 100, paid 40 EUR (debt 60)
@@ -15,15 +14,8 @@
 //   Free place A/1/3 with a deceased known by the year only.
 class ReportOrganisation : public OrganisationDbTest {
 protected:
-    void SetUp() override
+    void fillOrganisation() override
     {
-        // Windows and logs of the test write into its own home folder.
-        m_previousHome = qgetenv("KOLVARY_HOME");
-        m_hadHome = qEnvironmentVariableIsSet("KOLVARY_HOME");
-        qputenv("KOLVARY_HOME", QFile::encodeName(home.path()));
-        OrganisationDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         copyShippedReports();
         insert("Cintorin", {{"ID", 1}, {"Cislo", 1}, {"Nazov", QStringLiteral("Cintorín Sever")}});
         insert("TypHrobov", {{"ID", 1}, {"Typ", "J"}, {"Popis", "Jednohrob"}, {"SadzbaSKK", "301.26"}, {"SadzbaEUR", "10"}});
@@ -51,44 +43,14 @@ protected:
         insert("PlatobneUdaje", {{"ID", 2}, {"LehotaID", 12}, {"DatumPlatby", QDate(2015, 2, 1)}, {"PlatbaEur", 250}});
     }
 
-    void TearDown() override
-    {
-        OrganisationDbTest::TearDown();
-        if (m_hadHome)
-            qputenv("KOLVARY_HOME", m_previousHome);
-        else
-            qunsetenv("KOLVARY_HOME");
-    }
-
-    void insert(const char *table, const std::vector<std::pair<const char *, QVariant>> &values)
-    {
-        QStringList cols, marks;
-        QVariantList bound;
-        for (const auto &[c, v] : values) {
-            cols << QString::fromLatin1(c);
-            marks << QStringLiteral("?");
-            bound << v;
-        }
-        SqlStatement(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(QLatin1String(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                     bound)
-            .exec(db);
-    }
-    void contract(int id, const char *cislo, int najomnik, int lehota, QDate od, QDate ukoncena = {})
-    {
-        insert("Zmluva", {{"ID", id}, {"Cislo", cislo}, {"NajomnikID", najomnik}, {"LehotaID", lehota}, {"ZmlOd", od},
-                          {"ZmlDo", ukoncena.isValid() ? QVariant(ukoncena) : QVariant()}});
-    }
+    // A period paid in euros; a place of cemetery 1 (no contract for 0).
     void period(int id, int zmluva, QDate od, QDate po, QDate vystaveni, double sadzba, double predpis, double eur)
     {
-        insert("Lehota", {{"ID", id}, {"ZmluvaID", zmluva}, {"PrenajateOd", od}, {"PrenajateDo", po},
-                          {"Vystaveni", vystaveni}, {"Splatnost", vystaveni.addMonths(1)}, {"PoplatokNaRok", 10},
-                          {"PracovnaSadzb", sadzba}, {"Predpis", predpis}, {"UhradaEur", eur}});
+        OrganisationDbTest::period(id, zmluva, od, po, vystaveni, sadzba, predpis, std::nullopt, eur);
     }
     void place(int id, const char *sekcia, const char *rad, int cislo, const char *typ, int zmluva)
     {
-        insert("HroboveMiesta", {{"ID", id}, {"CintorinCislo", 1}, {"HrobSekcia", sekcia}, {"HrobRad", rad},
-                                 {"HrobCislo", cislo}, {"HrobTyp", typ}, {"ZmluvaID", zmluva ? QVariant(zmluva) : QVariant()}});
+        OrganisationDbTest::place(id, 1, sekcia, rad, cislo, typ, zmluva ? std::optional<int>(zmluva) : std::nullopt);
     }
 
     // DefReporty of the source tree, as the home layout copies it.
@@ -101,10 +63,4 @@ protected:
             ASSERT_TRUE(QFile::copy(it.filePath(), home.filePath(QStringLiteral("DefReporty/") + it.fileName())));
         }
     }
-
-    QTemporaryDir home;
-
-private:
-    QByteArray m_previousHome;
-    bool m_hadHome = false;
 };

@@ -103,8 +103,43 @@ void EngineTest::SetUp()
 
 void EngineTest::TearDown()
 {
+    for (const auto &m : m_dataModules)
+        m->setDisconnect();
     db = QSqlDatabase();
     testDb.reset();
+}
+
+QString EngineTest::connectTarget() const
+{
+    if (GetParam() == DbEngine::SQLite)
+        return testDb->databaseName();
+    return QStringLiteral("%1:%2/%3").arg(TestDatabase::pgHost()).arg(TestDatabase::pgPort()).arg(testDb->databaseName());
+}
+
+TDMDefault::ServerType EngineTest::serverType() const
+{
+    return GetParam() == DbEngine::SQLite ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote;
+}
+
+void EngineTest::connect(TDMDefault &m)
+{
+    ASSERT_TRUE(m.setConnectToDefDB2(connectTarget(), serverType(), TestDatabase::pgUser(), QString()))
+        << m.lastConnectError().toStdString();
+}
+
+TDMDefault &EngineTest::addDataModule()
+{
+    m_dataModules.push_back(std::make_unique<TDMDefault>());
+    return *m_dataModules.back();
+}
+
+void EngineTest::connectDataModules()
+{
+    for (const auto &m : m_dataModules) {
+        connect(*m);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 std::string engineParamName(const ::testing::TestParamInfo<DbEngine> &info)

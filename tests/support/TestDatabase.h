@@ -1,12 +1,14 @@
 #pragma once
 
 #include "CSqlDialect.h"
+#include "TDMDefault.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 // A fresh, empty database for one test, on either engine.
 // SQLite: a file in a temporary folder. PostgreSQL: a new database on the test server named by
@@ -44,9 +46,24 @@ private:
 class EngineTest : public ::testing::TestWithParam<DbEngine> {
 protected:
     void SetUp() override;
+    // Disconnects the data modules, then drops the database.
     void TearDown() override;
+
+    // What a data module connects to for this database.
+    QString connectTarget() const;
+    TDMDefault::ServerType serverType() const;
+    // Connects m to this database (fails the test when it cannot).
+    void connect(TDMDefault &m);
+    // A data module of the fixture (declare a member "TDMDefault &dm = addDataModule();"): made
+    // unconnected, connected by connectDataModules() once the tables exist.
+    TDMDefault &addDataModule();
+    void connectDataModules();
+
     std::unique_ptr<TestDatabase> testDb;
     QSqlDatabase db; // first connection, opened in SetUp
+
+private:
+    std::vector<std::unique_ptr<TDMDefault>> m_dataModules;
 };
 
 inline void PrintTo(DbEngine e, std::ostream *os) { *os << (e == DbEngine::PostgreSQL ? "Postgres" : "SQLite"); }

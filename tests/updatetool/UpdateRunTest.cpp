@@ -1,3 +1,4 @@
+#include "TempHome.h"
 #include "CHomeLayout.h"
 #include "CIniFile.h"
 #include "CTemplateDatabase.h"
@@ -67,8 +68,6 @@ class UpdateRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldHome = qgetenv("KOLVARY_HOME");
-        qputenv("KOLVARY_HOME", QFile::encodeName(dir.path()));
         CIniFile install(dir.filePath(QStringLiteral("InstallPath.ini")));
         install.writeString(QStringLiteral("Path"), QStringLiteral("Value"), dir.path());
         install.save();
@@ -86,7 +85,6 @@ protected:
             db.exec(QStringLiteral("UPDATE tbVerzia SET version = '1.2.0.0'"));
         }
     }
-    void TearDown() override { qputenv("KOLVARY_HOME", m_oldHome); }
 
     QString dbPath(const QString &ico) const { return dir.filePath(QStringLiteral("Database/%1/%1.add").arg(ico)); }
     CUpdateRun::Result run(CUpdateRun::Events events = {})
@@ -111,14 +109,12 @@ protected:
         return db.rows(QStringLiteral("SELECT ID, formularMeno, groupf, selected, rtf FROM tbEditedFormular ORDER BY ID")).join('\n');
     }
 
-    QTemporaryDir dir;
+    TempHome dir;
     CUpdateSettings settings{dir.path()};
     QList<Org> orgs{{QStringLiteral("11111111"), QStringLiteral("Obec Prvá"), {}, {}},
                     {QStringLiteral("33333333"), QStringLiteral("Obec bez databázy"), {}, {}},
                     {QStringLiteral("22222222"), QStringLiteral("Obec Druhá"), {}, {}}};
 
-private:
-    QByteArray m_oldHome;
 };
 
 TEST_F(UpdateRunTest, MissingTemplatesAreCompletedFromTheTemplateDatabaseAndTheVersionStamped)

@@ -1,5 +1,6 @@
 #include "CWorkerConnection.h"
 
+#include "CConnectionOwner.h"
 #include "CDbFunctions.h"
 #include "CKolvaryException.h"
 #include "CSqlDialect.h"
@@ -8,11 +9,17 @@
 #include <QAtomicInteger>
 #include <QSqlError>
 
+CWorkerConnection::CWorkerConnection(const TDMDefault::ConnectTarget &target) : m_dm(std::make_unique<TDMDefault>())
+{
+    m_dm->setConnectToDefDB(target.fileName, target.type, target.userName, target.password);
+}
+
 CWorkerConnection::CWorkerConnection(const QString &mainConnectionName)
 {
     static QAtomicInteger<int> counter;
     m_name = QStringLiteral("Worker_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
     QSqlDatabase db = QSqlDatabase::cloneDatabase(mainConnectionName, m_name);
+    CConnectionOwner::registerConnection(m_name);
     try {
         if (!db.open())
             throw CKolvaryException(QStringLiteral("CWorkerConnection: ") + db.lastError().text());
@@ -23,15 +30,31 @@ CWorkerConnection::CWorkerConnection(const QString &mainConnectionName)
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
+        CConnectionOwner::forget(m_name);
         throw;
     }
 }
 
 CWorkerConnection::~CWorkerConnection()
 {
+    if (m_name.isEmpty())
+        return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+    CConnectionOwner::forget(m_name);
+}
+
+TDMDefault &CWorkerConnection::dm()
+{
+    if (!m_dm)
+        throw CKolvaryException(QStringLiteral("CWorkerConnection: kópia spojenia nemá vlastný dátový modul."));
+    return *m_dm;
+}
+
+QSqlDatabase CWorkerConnection::database() const
+{
+    return m_dm ? m_dm->getAdsConnection() : QSqlDatabase::database(m_name, false);
 }

@@ -1,5 +1,6 @@
 #include "TDMDefault.h"
 
+#include "CConnectionOwner.h"
 #include "CDbFunctions.h"
 #include "CErrorText.h"
 #include "CGlobalVar.h"
@@ -72,25 +73,43 @@ RemoteTarget parseRemote(const QString &text)
 
 } // namespace
 
-TDMDefault::TDMDefault(QObject *parent) : QObject(parent), m_connectionName(nextConnectionName()) {}
+TDMDefault::TDMDefault(QObject *parent)
+    : QObject(parent), m_connectionName(nextConnectionName()), m_owner(QThread::currentThread())
+{
+}
 
 TDMDefault::~TDMDefault()
 {
     try {
         setDisconnect();
     } catch (...) {
-        // Closing the connection releases whatever is left.
+        // Closing the connection releases whatever is left; from a foreign thread nothing is touched.
     }
+}
+
+void TDMDefault::requireOwner(const char *operation) const
+{
+    CConnectionOwner::require(m_owner, QStringLiteral("TDMDefault.") + QLatin1String(operation));
 }
 
 QSqlDatabase TDMDefault::getAdsConnection() const
 {
+    requireOwner("getAdsConnection");
     return QSqlDatabase::database(m_connectionName, false);
 }
 
 bool TDMDefault::isConnected() const
 {
+    requireOwner("isConnected");
     return QSqlDatabase::contains(m_connectionName) && getAdsConnection().isOpen();
+}
+
+TDMDefault::ConnectTarget TDMDefault::connectionTarget() const
+{
+    requireOwner("connectionTarget");
+    if (!isConnected())
+        throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
+    return m_target;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -99,6 +118,7 @@ bool TDMDefault::isConnected() const
 bool TDMDefault::setConnectToDefDB(const QString &fileName, ServerType srTyp, const QString &userName,
                                    const QString &passw)
 {
+    requireOwner("setConnectToDefDB");
     m_lastConnectError.clear();
     m_lastConnectNeedsPassword = false;
     if (srTyp == ServerType::Local && !QFileInfo(fileName).isFile()) {
@@ -111,6 +131,7 @@ bool TDMDefault::setConnectToDefDB(const QString &fileName, ServerType srTyp, co
             connectLocal(fileName);
         else
             connectRemote(fileName, userName, passw);
+        m_target = {fileName, srTyp, userName, passw};
         return true;
     } catch (const std::exception &e) {
         closeConnection();
@@ -142,6 +163,7 @@ void TDMDefault::connectLocal(const QString &fileName)
                                     .arg(path));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(CSqlDialect(DbEngine::SQLite).driverName(), m_connectionName);
+        CConnectionOwner::registerConnection(m_connectionName);
         db.setDatabaseName(path);
         if (!db.open())
             throw CKolvaryException(QStringLiteral("Databázu %1 nemožno otvoriť: %2").arg(path, db.lastError().text()));
@@ -166,6 +188,7 @@ void TDMDefault::connectRemote(const QString &target, const QString &role, const
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(CSqlDialect(DbEngine::PostgreSQL).driverName(), m_connectionName);
+        CConnectionOwner::registerConnection(m_connectionName);
         db.setHostName(t.host);
         db.setPort(t.port);
         db.setDatabaseName(t.database);
@@ -207,6 +230,7 @@ void TDMDefault::afterOpen(const QString &where)
 
 void TDMDefault::setDisconnect()
 {
+    requireOwner("setDisconnect");
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     try {
@@ -225,12 +249,14 @@ void TDMDefault::closeConnection()
     m_locks.reset();
     m_lockTableList.clear();
     m_stringsOfNewDBTables.clear();
+    m_target = {};
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
             db.close();
         }
         QSqlDatabase::removeDatabase(m_connectionName);
+        CConnectionOwner::forget(m_connectionName);
     }
 }
 
@@ -239,6 +265,7 @@ void TDMDefault::closeConnection()
 
 void TDMDefault::tableExixts()
 {
+    requireOwner("tableExixts");
     const QStringList present = getAdsConnection().tables(QSql::Tables);
     for (const QString &name : CGlobalVar::getTableNames()) {
         if (!present.contains(name, Qt::CaseInsensitive))
@@ -248,6 +275,7 @@ void TDMDefault::tableExixts()
 
 void TDMDefault::setReindex(Check kind)
 {
+    requireOwner("setReindex");
     try {
         QSqlDatabase db = getAdsConnection();
         const CSqlDialect dialect = CSqlDialect::of(db);
@@ -302,6 +330,7 @@ void TDMDefault::setReindex(Check kind)
 
 QString TDMDefault::getDatabaseVersion()
 {
+    requireOwner("getDatabaseVersion");
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT version FROM tbVerzia")).exec(getAdsConnection());
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
@@ -327,6 +356,7 @@ void TDMDefault::appendToLog(const SqlScript &script)
 
 bool TDMDefault::adsConnExecute(const SqlScript &script)
 {
+    requireOwner("adsConnExecute");
     if (script.isEmpty())
         return true;
     appendToLog(script);
@@ -382,6 +412,7 @@ QSqlQuery TDMDefault::execInTransaction(const SqlStatement &statement)
 
 QSqlQuery TDMDefault::getDataSet(const SqlStatement &command)
 {
+    requireOwner("getDataSet");
     try {
         return command.exec(getAdsConnection(), false);
     } catch (const std::exception &e) {
@@ -391,6 +422,7 @@ QSqlQuery TDMDefault::getDataSet(const SqlStatement &command)
 
 qint64 TDMDefault::allocateId(const QString &tbName, bool lock)
 {
+    requireOwner("allocateId");
     const QString tb = CRecordTables::checked(tbName);
     bool locked = false;
     qint64 newId = 0;
@@ -452,6 +484,7 @@ RlockedtbNameID *TDMDefault::entryOf(const QString &tb)
 
 bool TDMDefault::lockRecords(qint64 id, const QString &tbName)
 {
+    requireOwner("lockRecords");
     int step = 1;
     try {
         const QString tb = CRecordTables::checked(tbName);
@@ -482,6 +515,7 @@ bool TDMDefault::lockRecords(qint64 id, const QString &tbName)
 
 bool TDMDefault::unlockRecords(qint64 id, const QString &tbName)
 {
+    requireOwner("unlockRecords");
     try {
         const QString tb = CRecordTables::canonical(tbName);
         for (int i = 0; i < m_lockTableList.size(); ++i) {
@@ -503,6 +537,7 @@ bool TDMDefault::unlockRecords(qint64 id, const QString &tbName)
 
 bool TDMDefault::unlockAllRecords()
 {
+    requireOwner("unlockAllRecords");
     bool released = false;
     try {
         while (!m_lockTableList.isEmpty()) {
@@ -524,6 +559,7 @@ bool TDMDefault::unlockAllRecords()
 
 bool TDMDefault::isLockedRecord(qint64 id, const QString &tbName)
 {
+    requireOwner("isLockedRecord");
     try {
         const QString tb = CRecordTables::checked(tbName);
         if (!m_locks)
@@ -536,6 +572,7 @@ bool TDMDefault::isLockedRecord(qint64 id, const QString &tbName)
 
 bool TDMDefault::isLockedRecordInDataSet(QSqlQuery &ds, const QString &tbName)
 {
+    requireOwner("isLockedRecordInDataSet");
     try {
         const QString tb = CRecordTables::checked(tbName);
         if (!m_locks)
@@ -577,6 +614,7 @@ void TDMDefault::requireHeld(qint64 id, const QString &tb) const
 
 void TDMDefault::insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id, const QString &tbName)
 {
+    requireOwner("insertintoLockedRecord");
     try {
         const QString tb = CRecordTables::checked(tbName);
         requireHeld(id, tb);
@@ -611,6 +649,7 @@ void TDMDefault::insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id,
 void TDMDefault::insertIntoLockedRecordByField(const QString &field, const QVariant &value, qint64 id,
                                                const QString &tbName)
 {
+    requireOwner("insertIntoLockedRecordByField");
     try {
         const QString tb = CRecordTables::checked(tbName);
         requireHeld(id, tb);

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <functional>
+#include <QThread>
 #include <memory>
 
 // The record locks this connection holds on one real table.
@@ -22,12 +23,36 @@ struct RlockedtbNameID {
 // The data module of the organisation's database: the one owner of the program's main connection, with
 // the table checks, the scripts run in one transaction and logged to "transactionText.txt", the record
 // locks of the editing windows and the copy of an edited working row back into its locked real row.
-// A connection is used only by the thread that opened it.
+//
+// Threads. A data module and its connection belong to the thread that created it; every member
+// called from another thread raises CKolvaryException ("EThreadError") before touching the connection,
+// and so do the working tables built on it (CWorkingTable). The program's data module lives on the
+// main thread. A worker (loader, map, conversions, imports, bulk print) either hands its steps to the
+// main thread or opens its own connection with a CWorkerConnection created on the worker thread from
+// connectionTarget() (read on the main thread): the same database on the same engine, with its own
+// lock-service connection, closed when the scope ends.
+//
+// Record locks. The main thread's connection takes the record locks: it holds what the windows edit.
+// Locks belong to a connection and conflict between any two connections, in one process or in two, so
+// a worker's own connection sees the main connection's locks as another connection's: its
+// lockRecords() is refused on a row the main connection holds, and its isLockedRecord() reports it. A
+// worker that writes rows (deletes, placeholder clean-up, the sums of a lease period) therefore tests
+// or takes the lock on its own connection first and skips or refuses a row another connection holds; it
+// never borrows the main connection's locks, and it releases its own when its scope ends.
 class TDMDefault : public QObject {
     Q_OBJECT
 public:
     // Local: the SQLite file of the organisation. Remote: a PostgreSQL server ("host:port/dbname").
     enum class ServerType { Local, Remote };
+
+    // What a worker needs to open its own connection to the same database (see CWorkerConnection).
+    // The password, when one was given, stays in memory only.
+    struct ConnectTarget {
+        QString fileName;
+        ServerType type = ServerType::Local;
+        QString userName;
+        QString password;
+    };
 
     explicit TDMDefault(QObject *parent = nullptr);
     ~TDMDefault() override;
@@ -38,7 +63,7 @@ public:
 
     // Connects (after a disconnect) to fileName: the SQLite file for Local, "host[:port]/dbname" for Remote,
     // where userName is the role. An empty password lets libpq read the standard password file
-    // (~/.pgpass or PGPASSFILE); a given one is used for this connection only and kept nowhere.
+    // (~/.pgpass or PGPASSFILE); a given one is kept in memory only, for workers' own connections.
     // A missing file raises the text of message 4. A local file is refused before it is opened when it is
     // no SQLite database (damaged, truncated, something else) or when it or its folder may not be written
     // (opening it would leave journal files that block it later). Any other failure raises
@@ -52,6 +77,10 @@ public:
     bool lastConnectNeedsPassword() const { return m_lastConnectNeedsPassword; }
     // How long a remote connection waits for the server, also for one that accepts and never answers.
     static constexpr int connectTimeoutSeconds = 10;
+    // The database this module is connected to, for a worker's own connection.
+    ConnectTarget connectionTarget() const;
+    // The thread that owns this module and its connection.
+    QThread *ownerThread() const { return m_owner; }
     // Releases every record lock and closes the connection.
     void setDisconnect();
 
@@ -119,6 +148,8 @@ public:
     const QList<RlockedtbNameID> &lockTableList() const { return m_lockTableList; }
 
 private:
+    // Raises unless called from the owner thread.
+    void requireOwner(const char *operation) const;
     void connectLocal(const QString &fileName);
     void connectRemote(const QString &target, const QString &role, const QString &passw);
     void afterOpen(const QString &where);
@@ -136,4 +167,6 @@ private:
     QString m_lastConnectError;
     bool m_lastConnectNeedsPassword = false;
     qint64 m_id = 0;
+    QThread *m_owner = nullptr;
+    ConnectTarget m_target;
 };

@@ -69,13 +69,16 @@ QString marker(const char *operation)
     return QStringLiteral("CControlFields.") + QLatin1String(operation) + QLatin1Char(' ');
 }
 
-// The trail of the editing and list tables: the operation's name alone.
+// The trail of the editing and list tables: the operation's name alone. A use from a thread that does
+// not own the connection is a fault of the program, not of the table, and travels on as it is.
 template <typename F>
 auto plain(const char *operation, F &&f) -> decltype(f())
 {
     try {
         return f();
-    } catch (const CKolvaryException &) {
+    } catch (const CKolvaryException &e) {
+        if (e.className() == QLatin1String("EThreadError"))
+            throw;
         throw CKolvaryException(marker(operation));
     }
 }

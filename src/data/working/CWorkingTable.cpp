@@ -1,5 +1,6 @@
 #include "CWorkingTable.h"
 
+#include "CConnectionOwner.h"
 #include "CFieldValidators.h"
 #include "CKolvaryException.h"
 #include "CSqlCatalogueBase.h"
@@ -41,8 +42,14 @@ bool isEmptyValue(const QVariant &v)
 } // namespace
 
 CWorkingTable::CWorkingTable(QSqlDatabase db, QString name, QList<WorkField> fields, LongText longText)
-    : m_db(std::move(db)), m_name(std::move(name)), m_fields(std::move(fields)), m_longText(longText)
+    : m_db(std::move(db)), m_name(std::move(name)), m_fields(std::move(fields)), m_longText(longText),
+      m_owner(CConnectionOwner::ownerOf(m_db))
 {
+}
+
+void CWorkingTable::requireOwner(const char *operation) const
+{
+    CConnectionOwner::require(m_owner, QStringLiteral("CWorkingTable.") + QLatin1String(operation) + QLatin1Char(' ') + m_name);
 }
 
 QString CWorkingTable::checkedName(const QString &name)
@@ -56,6 +63,7 @@ QString CWorkingTable::checkedName(const QString &name)
 CWorkingTable CWorkingTable::create(QSqlDatabase db, const QString &name, const QList<WorkField> &fields,
                                     LongText longText)
 {
+    CConnectionOwner::require(db, QStringLiteral("CWorkingTable.create ") + name);
     const CSqlDialect dialect = CSqlDialect::of(db);
     // Keys are given by whoever adds the row, so one plain integer key serves both engines.
     QStringList columns{rowKeyName() + QStringLiteral(" integer PRIMARY KEY")};
@@ -72,6 +80,7 @@ CWorkingTable CWorkingTable::create(QSqlDatabase db, const QString &name, const 
 
 void CWorkingTable::drop(QSqlDatabase db, const QString &name)
 {
+    CConnectionOwner::require(db, QStringLiteral("CWorkingTable.drop ") + name);
     SqlStatement(QStringLiteral("DROP TABLE IF EXISTS ") + CSqlDialect::of(db).tempTable(checkedName(name))).exec(db);
 }
 
@@ -94,12 +103,14 @@ const WorkField *CWorkingTable::field(const QString &name) const
 
 int CWorkingTable::rowCount() const
 {
+    requireOwner("rowCount");
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM ") + m_name).exec(m_db);
     return q.next() ? q.value(0).toInt() : 0;
 }
 
 QList<QSqlRecord> CWorkingTable::rows() const
 {
+    requireOwner("rows");
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM ") + m_name + QStringLiteral(" ORDER BY ") + rowKeyName())
                       .exec(m_db);
     QList<QSqlRecord> out;
@@ -110,6 +121,7 @@ QList<QSqlRecord> CWorkingTable::rows() const
 
 QSqlRecord CWorkingTable::row(qint64 rowKey) const
 {
+    requireOwner("row");
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM ") + m_name + QStringLiteral(" WHERE ") + rowKeyName()
                                    + QStringLiteral(" = ?"),
                                {rowKey})
@@ -124,6 +136,7 @@ QSqlRecord CWorkingTable::row(qint64 rowKey) const
 
 QList<qint64> CWorkingTable::rowKeys() const
 {
+    requireOwner("rowKeys");
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT ") + rowKeyName() + QStringLiteral(" FROM ") + m_name
                                + QStringLiteral(" ORDER BY ") + rowKeyName())
                       .exec(m_db);
@@ -135,6 +148,7 @@ QList<qint64> CWorkingTable::rowKeys() const
 
 qint64 CWorkingTable::rowKeyOfId(const QVariant &id) const
 {
+    requireOwner("rowKeyOfId");
     const WorkField *f = field(QStringLiteral("ID"));
     if (!f)
         return -1;
@@ -150,6 +164,7 @@ qint64 CWorkingTable::rowKeyOfId(const QVariant &id) const
 
 qint64 CWorkingTable::appendRow(const QVariantMap &values)
 {
+    requireOwner("appendRow");
     QStringList names;
     QStringList marks;
     QVariantList bound;
@@ -180,6 +195,7 @@ qint64 CWorkingTable::appendRow(const QVariantMap &values)
 
 void CWorkingTable::updateRow(qint64 rowKey, const QVariantMap &values)
 {
+    requireOwner("updateRow");
     if (values.isEmpty())
         return;
     QStringList sets;
@@ -202,6 +218,7 @@ void CWorkingTable::updateRow(qint64 rowKey, const QVariantMap &values)
 
 void CWorkingTable::clear()
 {
+    requireOwner("clear");
     SqlStatement(QStringLiteral("DELETE FROM ") + m_name).exec(m_db);
 }
 

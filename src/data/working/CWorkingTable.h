@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QThread;
+
 // One field of a working table.
 struct WorkField {
     QString name;
@@ -27,6 +29,9 @@ struct WorkField {
 // (dates stay dates, numbers numbers, pictures bytes), an empty text is written as NULL.
 // Text longer than its field is either refused (editing copies, which are written back into real rows)
 // or cut (list and picker copies).
+//
+// A working table belongs to its connection's thread: built, filled and read on another thread it
+// raises instead (see TDMDefault), as the builders and fillers of CControlFields do through it.
 class CWorkingTable {
 public:
     enum class LongText { Refuse, Cut };
@@ -77,8 +82,11 @@ public:
     CFieldCheck checkValue(const QVariant &value, const WorkField &field) const;
 
 private:
+    void requireOwner(const char *operation) const;
+
     QSqlDatabase m_db;
     QString m_name;
     QList<WorkField> m_fields;
     LongText m_longText = LongText::Refuse;
+    QThread *m_owner = nullptr; // the thread that opened the connection; none for one opened elsewhere
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "SqlStatement.h"
+#include "TDMDefault.h"
+#include "TempHome.h"
+#include "TestDatabase.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// A fresh organisation database with the real schema and the database functions, on either engine,
+// and a temporary home folder (the data module writes its transaction log there). A schema that cannot
+// be created fails the test. After the schema the fixture's data modules are connected and
+// fillOrganisation() adds a suite's rows.
+class OrganisationDbTest : public EngineTest {
+protected:
+    void SetUp() override;
+    virtual void fillOrganisation() {}
+
+    QSqlQuery run(const SqlStatement &st) { return st.exec(db); }
+    QSqlQuery run(const QString &sql, const QVariantList &values = {}) { return SqlStatement(sql, values).exec(db); }
+    void runScript(const SqlScript &script);
+    QVariant scalar(const SqlStatement &st);
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return scalar(SqlStatement(sql, values)); }
+    // The first row of a select (empty when there is none).
+    QSqlRecord record(const SqlStatement &st);
+    QSqlRecord record(const QString &sql, const QVariantList &values = {}) { return record(SqlStatement(sql, values)); }
+    // One column of every row, in the order the statement gives them.
+    QVariantList column(const SqlStatement &st, const QString &name);
+    QList<qint64> ids(const SqlStatement &st, const QString &name = QStringLiteral("ID"));
+
+    // Rows of the organisation, column by column.
+    using Values = std::vector<std::pair<const char *, QVariant>>;
+    void insert(const char *table, const Values &values);
+    void contract(int id, const char *cislo, int najomnik, int lehota, QDate od, QDate ukoncena = {});
+    // A lease period due a month after its issue, 10 a year.
+    void period(int id, int zmluva, QDate od, QDate po, QDate vystaveni, double sadzba, double predpis,
+                std::optional<double> skk, std::optional<double> eur);
+    void place(int id, int cintorin, const char *sekcia, const char *rad, int cislo, const char *typ,
+               std::optional<int> zmluva);
+    void payment(int id, int lehota, QDate datum, std::optional<double> eur, std::optional<double> skk);
+
+    TempHome home;
+};
