@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CDbFunctions.h"
+#include "CDbSchema.h"
 #include "SqlStatement.h"
 #include "TDMDefault.h"
 #include "TempHome.h"

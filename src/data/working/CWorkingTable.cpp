@@ -84,6 +84,12 @@ void CWorkingTable::drop(QSqlDatabase db, const QString &name)
     SqlStatement(QStringLiteral("DROP TABLE IF EXISTS ") + CSqlDialect::of(db).tempTable(checkedName(name))).exec(db);
 }
 
+QSqlDatabase CWorkingTable::database() const
+{
+    requireOwner("database");
+    return m_db;
+}
+
 QStringList CWorkingTable::fieldNames() const
 {
     QStringList names;

@@ -52,7 +52,8 @@ public:
 
     bool isValid() const { return !m_name.isEmpty(); }
     const QString &name() const { return m_name; }
-    QSqlDatabase database() const { return m_db; }
+    // The table's connection; asked from another thread it raises like every other use.
+    QSqlDatabase database() const;
     const QList<WorkField> &fields() const { return m_fields; }
     QStringList fieldNames() const;
     const WorkField *field(const QString &name) const; // case-insensitive; nullptr when absent
