@@ -6,11 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-CThreadWorkingUpdate::CThreadWorkingUpdate(QString programFolder, TFUpdateServer *form)
-    : QThread(nullptr)
-    , m_programFolder(std::move(programFolder))
+CThreadWorkingUpdate::CThreadWorkingUpdate(QString programFolder)
+    : m_programFolder(std::move(programFolder))
 {
-    Q_UNUSED(form);
 }
 
 void CThreadWorkingUpdate::run()

@@ -4,14 +4,12 @@
 
 #include <QThread>
 
-class TFUpdateServer;
-
 // The worker of Vestrel's window: runs the update on its own thread with its own connections and
 // hands every change of the window to the main thread.
 class CThreadWorkingUpdate : public QThread {
     Q_OBJECT
 public:
-    CThreadWorkingUpdate(QString programFolder, TFUpdateServer *form);
+    explicit CThreadWorkingUpdate(QString programFolder);
     CUpdateRun::Result result() const { return m_result; }
 
 signals:

@@ -57,7 +57,7 @@ TFUpdateServer::~TFUpdateServer()
 
 void TFUpdateServer::start()
 {
-    m_worker = new CThreadWorkingUpdate(m_programFolder, this);
+    m_worker = new CThreadWorkingUpdate(m_programFolder);
     connect(m_worker, &CThreadWorkingUpdate::caption, this, &TFUpdateServer::ShowPanelCaption);
     connect(m_worker, &CThreadWorkingUpdate::listed, this, [this](const QString &name) {
         auto *item = new QListWidgetItem(name, CheckListBox_DB);
