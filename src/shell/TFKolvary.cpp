@@ -12,6 +12,8 @@
 #include "CHomeFolder.h"
 #include "CIniFile.h"
 #include "CListDeleteCommand.h"
+#include "CListEditCommand.h"
+#include "CListPrintCommand.h"
 #include "CListPage.h"
 #include "COrganizaciaConnection.h"
 #include "CPageOpeners.h"
@@ -41,6 +43,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -338,6 +341,10 @@ void TFKolvary::buildPages()
         connect(list, &CListPage::actionRequested, this, [this, list](CListPage::Action action) {
             if (action == CListPage::Action::Vymazat)
                 CListDeleteCommand::run(*list, m_dm, this);
+            else if (action == CListPage::Action::Tlac)
+                CListPrintCommand::run(*list, m_dm.getAdsConnection(), this, m_settings.oznPredUkonObd, QCursor::pos());
+            else
+                CListEditCommand::run(*list, action, m_dm, this);
         });
         connect(list, &CListPage::closeRequested, this, [this] {
             if (leaveActivePage())

@@ -157,6 +157,8 @@ CListPage::CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CL
     });
     connect(closeButton, &QToolButton::clicked, this, &CListPage::closeRequested);
     connect(&sync, &CListSynchronizer::listChanged, this, &CListPage::onListChanged);
+    // A double click edits the row, while "Editovať" is enabled (never on an empty list).
+    connect(table, &QAbstractItemView::doubleClicked, this, [this] { request(btnEditovat, Action::Editovat); });
     connect(table, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popup->popup(table->viewport()->mapToGlobal(p)); });
     updateButtons();
@@ -166,6 +168,11 @@ CListPage::~CListPage()
 {
     if (m_syncAlive)
         m_sync.setList(m_kind, nullptr);
+    // The model reads the list copy, which goes before QWidget's destructor hides the grid (and its
+    // header asks the model for titles).
+    table->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
 }
 
 // --- the list ------------------------------------------------------------------------------------------
