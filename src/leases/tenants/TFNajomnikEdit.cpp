@@ -9,6 +9,7 @@
 #include "CSharedTableRules.h"
 #include "CSqlTenantsPeriods.h"
 #include "CErrorText.h"
+#include "CUsersConsolWindowText.h"
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
@@ -315,7 +316,7 @@ void TFNajomnikEdit::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    const auto answer = CQuestionDialog::ask(CErrorText::instance().getErrorMsg(10) + u"?"_s,
+    const auto answer = CQuestionDialog::ask(CUsersConsolWindowText::getText(10) + u"?"_s,
                                              CQuestionDialog::Buttons::YesNoAbort, CQuestionDialog::Kind::Confirmation, this);
     if (answer == CQuestionDialog::Answer::Yes) {
         event->ignore();
