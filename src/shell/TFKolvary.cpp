@@ -15,6 +15,7 @@
 #include "CListEditCommand.h"
 #include "CListPrintCommand.h"
 #include "CListPage.h"
+#include "CMainCommands.h"
 #include "COrganizaciaConnection.h"
 #include "CPageOpeners.h"
 #include "CQuestionDialog.h"
@@ -93,7 +94,8 @@ std::optional<ListPageId> pageOfHotKey(QChar key)
 } // namespace
 
 TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
-    : QMainWindow(parent), m_dm(dm), m_users(users), m_checks(std::make_unique<CCodeListChecks>(dm))
+    : QMainWindow(parent), m_dm(dm), m_users(users), m_checks(std::make_unique<CCodeListChecks>(dm)),
+      m_commands(std::make_unique<CMainCommands>(*this, dm))
 {
     setObjectName(QStringLiteral("FKolvary"));
     m_endProgram = [this](int code) {
@@ -240,10 +242,14 @@ void TFKolvary::buildMenus()
                 if (!m_loading)
                     vyberOrganizacieClick();
             }));
-    connect(actReindex, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Reindex1Click"), [this] {
-                if (!m_loading)
-                    m_dm.setReindex();
-            }));
+    connect(actReindex, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Reindex1Click"), [this] { m_commands->reindex(); }));
+    connect(actKonfiguracia, &QAction::triggered, this,
+            guarded(QStringLiteral("TFKolvary.Konfigurcia1Click"), [this] { m_commands->konfiguracia(); }));
+    connect(actKontrolaAktualizacii, &QAction::triggered, this,
+            guarded(QStringLiteral("TFKolvary.Kontrolaaktualizci1Click"), [this] { m_commands->kontrolaAktualizacii(); }));
+    connect(actPomocnik, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Pomocnk1Click"), [this] { m_commands->pomocnik(); }));
+    connect(actVlastnyEmail, &QAction::triggered, this,
+            guarded(QStringLiteral("TFKolvary.Vlastnyemail1Click"), [this] { m_commands->vlastnyEmail(); }));
 }
 
 void TFKolvary::buildTree()
@@ -440,8 +446,16 @@ void TFKolvary::buildTreeCommands()
         leaveActivePage();
         CCodeListWindows::openTypyHrobov(m_dm, this);
     });
-    // The residents' register data, from either register item.
+    // The residents' register data. The Windows register's item first looks for the register's
+    // database; the DOS item works on the files INI/EOImport.ini names.
     setTreeCommand(15, 6, [this] {
+        const QTreeWidgetItem *item = TV->currentItem();
+        if (item && item->text(0) == residentsRegisterItem
+            && !CMainCommands::registerDatabaseFound(CBasedConfig(CGlobalVar::instance().getBasegConfigIniFilePath()).importZPelmo(),
+                                                     CGlobalVar::instance().getkodObce())) {
+            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(64), QStringLiteral("064"), this);
+            return;
+        }
         leaveActivePage();
         TFUdajeDOS window(m_dm, this);
         window.exec();

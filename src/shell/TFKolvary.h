@@ -11,6 +11,7 @@
 
 class CCodeListChecks;
 class CListSynchronizer;
+class CMainCommands;
 class QAction;
 class QLabel;
 class QListWidget;
@@ -207,6 +208,7 @@ private:
     TDMDefault &m_dm;
     TDM_AdsUsers &m_users;
     std::unique_ptr<CCodeListChecks> m_checks;
+    std::unique_ptr<CMainCommands> m_commands;
     std::array<Page, listPageCount> m_pages;
     CListSynchronizer *m_listSync = nullptr;
     QList<QTreeWidgetItem *> m_treeItems;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "CHelpFile.h"
+
 class QWidget;
 
-// The program's help: HTML pages in the home folder's Help/ folder, one per context number
-// ("Help/327.html"), opened in the desktop's browser; a clear message when the page is missing.
+// Another name for CHelpFile, kept for the windows that call it.
 class CHelpPage {
 public:
-    static void open(int context, QWidget *parent = nullptr);
+    static void open(int context, QWidget *parent = nullptr) { CHelpFile::open(context, parent); }
 };

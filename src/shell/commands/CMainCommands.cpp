@@ -1,0 +1,94 @@
+#include "CMainCommands.h"
+
+#include "CEOImport.h"
+#include "CErrorText.h"
+#include "CGlobalVar.h"
+#include "CHelpFile.h"
+#include "CIniFile.h"
+#include "CListSynchronizer.h"
+#include "CQuestionDialog.h"
+#include "TDMDefault.h"
+#include "TFBaseConfig.h"
+#include "TFEmailVlastny.h"
+#include "TFErrorMsg.h"
+#include "TFKolvary.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+CMainCommands::CMainCommands(TFKolvary &window, TDMDefault &dm) : m_window(window), m_dm(dm) {}
+
+void CMainCommands::konfiguracia()
+{
+    if (m_window.isLoading())
+        return;
+    auto pause = m_window.listSynchronizer().pauseAll(CListSynchronizer::Resume::StartAll);
+    if (!pause)
+        return; // a list's editor is open
+    m_window.leaveActivePage();
+    {
+        TFBaseConfig window(m_dm, &m_window);
+        window.exec();
+    }
+    // Read again whether saved or not: nothing else changes them meanwhile.
+    m_window.getBasedConfig();
+    pause.finish();
+    m_window.resumeActivePage();
+}
+
+void CMainCommands::reindex()
+{
+    if (m_window.isLoading())
+        return;
+    if (!CQuestionDialog::askYes(QStringLiteral("Previesť reindexáciu?"), CQuestionDialog::Kind::Information, &m_window)) {
+        QMessageBox::information(&m_window, QStringLiteral("Reindex"), QStringLiteral("Reindexácia odmietnutá!!"));
+        return;
+    }
+    m_dm.setReindex();
+    QMessageBox::information(&m_window, QStringLiteral("Reindex"), QStringLiteral("Reindexácia dokončená!!"));
+}
+
+void CMainCommands::kontrolaAktualizacii()
+{
+    const QString address = updatePageAddress(CGlobalVar::instance().getBasegConfigIniFilePath());
+    if (!openInDefaultBrowser(address))
+        TFErrorMsg::showMessage(QStringLiteral("Stránku s aktualizáciami sa nepodarilo otvoriť v prehliadači: ") + address
+                                    + QLatin1Char(' '),
+                                QStringLiteral("0"), &m_window);
+}
+
+void CMainCommands::pomocnik()
+{
+    CHelpFile::open(1, &m_window);
+}
+
+void CMainCommands::vlastnyEmail()
+{
+    TFEmailVlastny window(&m_window);
+    window.exec();
+}
+
+bool CMainCommands::openInDefaultBrowser(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) || url.host().isEmpty())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+QString CMainCommands::updatePageAddress(const QString &basedConfigFile)
+{
+    const QString configured =
+        CIniFile(basedConfigFile).readString(QStringLiteral("KontrolaAktualizacii"), QStringLiteral("adresa")).trimmed();
+    return configured.isEmpty() ? defaultUpdatePageAddress() : configured;
+}
+
+bool CMainCommands::registerDatabaseFound(const QString &adsIniFile, const QString &kodObce)
+{
+    if (adsIniFile.isEmpty())
+        return false;
+    const QString path = CEOImport::registerDictionaryPath(adsIniFile, kodObce);
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class TDMDefault;
+class TFKolvary;
+
+// The main menu's housekeeping commands and the checks of the register item, kept out of the main
+// window, which only wires them to its menu and tree.
+class CMainCommands {
+public:
+    CMainCommands(TFKolvary &window, TDMDefault &dm);
+
+    // "Konfigurácia": the lists pause (busy, timers stopped), the active page is left, the settings
+    // window runs, the settings are read again, every list timer starts and the page left resumes.
+    void konfiguracia();
+    // "Reindex": asks, rebuilds the indexes and says how it ended.
+    void reindex();
+    // "Kontrola aktualizácií": the update page in the desktop's browser.
+    void kontrolaAktualizacii();
+    // "Pomocník": the program's help at its first page.
+    void pomocnik();
+    // "Vlastný email".
+    void vlastnyEmail();
+
+    // Opens address in the desktop's default browser; false when there is none to open it with. Only
+    // web addresses are opened: a setting never starts a local file or program.
+    static bool openInDefaultBrowser(const QString &address);
+    // The update page: INI/BasedConfig.ini [KontrolaAktualizacii] adresa, else the default.
+    static QString updatePageAddress(const QString &basedConfigFile);
+    static QString defaultUpdatePageAddress() { return QStringLiteral("https://www.kolvary.sk/aktualizacie"); }
+
+    // Whether the residents' register database that the register program's client configuration
+    // (adsIniFile) names exists, pointed at the municipality kodObce.
+    static bool registerDatabaseFound(const QString &adsIniFile, const QString &kodObce);
+
+private:
+    TFKolvary &m_window;
+    TDMDefault &m_dm;
+};

@@ -1,0 +1,138 @@
+#include "CListSynchronizer.h"
+#include "CMainCommands.h"
+#include "CQuestionDialog.h"
+#include "FrameFixture.h"
+#include "TFBaseConfig.h"
+#include "TFErrorMsg.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MainCommands : public FrameFixture {
+protected:
+    bool allListTimersRunning()
+    {
+        for (int i = 0; i < kListCount; ++i)
+            if (!window->listSynchronizer().isTimerActive(ListKind(i)))
+                return false;
+        return true;
+    }
+};
+
+ModalDriver::Action answer(CQuestionDialog::Answer a, QStringList *asked = nullptr)
+{
+    return [a, asked](QWidget *w) {
+        auto *d = static_cast<CQuestionDialog *>(w);
+        if (asked)
+            *asked << d->text();
+        d->button(a)->click();
+    };
+}
+
+ModalDriver::Action recordText(QStringList &shown)
+{
+    return [&shown](QWidget *w) {
+        if (auto *m = qobject_cast<QMessageBox *>(w))
+            shown << m->text();
+        else if (auto *e = qobject_cast<TFErrorMsg *>(w))
+            shown << e->labelText();
+        w->close();
+    };
+}
+
+} // namespace
+
+// "Konfigurácia": while the window is open every list is busy and the page's buttons rest; a setting
+// saved there is in force afterwards, every list timer runs again and the page that was left resumes.
+TEST_F(MainCommands, SettingsWindowPausesListsAndResumesThePage)
+{
+    startOnDemo();
+    fillCodeLists();
+    ASSERT_TRUE(window->Zmluva());
+    window->resumeActivePage();
+    bool busyMeanwhile = false;
+    bool buttonsRestedMeanwhile = false;
+    ModalDriver driver;
+    driver.then("TFBaseConfig", [&](QWidget *w) {
+        busyMeanwhile = window->listSynchronizer().isBusy(ListKind::Zmluva) && window->listSynchronizer().isBusy(ListKind::Najomnik);
+        buttonsRestedMeanwhile = !window->buttonTimer(ListPageId::Zmluva)->isActive();
+        auto *config = static_cast<TFBaseConfig *>(w);
+        config->DBEdit_TleciaDoba->setText(u"10"_s);
+        config->checkBoxes.value(CBasedConfig::OznNeuhrZml)->setChecked(true);
+        config->btnUlozit->click();
+    });
+    window->actKonfiguracia->trigger();
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join('|').toStdString();
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_TRUE(buttonsRestedMeanwhile);
+    EXPECT_TRUE(window->listSettings().oznNeuhrZml);
+    EXPECT_FALSE(window->listSynchronizer().isBusy(ListKind::Zmluva));
+    EXPECT_TRUE(allListTimersRunning());
+    EXPECT_EQ(window->activePage(), int(ListPageId::Zmluva));
+    EXPECT_TRUE(window->buttonTimer(ListPageId::Zmluva)->isActive());
+}
+
+// "Reindex" asks first; No only says it was refused, Yes rebuilds and says it is done.
+TEST_F(MainCommands, ReindexAsksAndReports)
+{
+    startOnDemo();
+    QStringList asked, shown;
+    ModalDriver driver;
+    driver.then("CQuestionDialog", answer(CQuestionDialog::Answer::No, &asked))
+        .then("QMessageBox", recordText(shown))
+        .then("CQuestionDialog", answer(CQuestionDialog::Answer::Yes, &asked))
+        .then("QMessageBox", recordText(shown));
+    window->actReindex->trigger();
+    window->actReindex->trigger();
+    EXPECT_TRUE(driver.done()) << driver.pending().join(',').toStdString();
+    EXPECT_EQ(asked, (QStringList{u"Previesť reindexáciu?"_s, u"Previesť reindexáciu?"_s}));
+    EXPECT_EQ(shown, (QStringList{u"Reindexácia odmietnutá!!"_s, u"Reindexácia dokončená!!"_s}));
+}
+
+// The register program's configuration names a database in another municipality's folder: the
+// organisation's own code is looked for; a configuration without a path, or a missing file, finds none.
+TEST(MainCommandsRegister, DatabaseOfTheOwnMunicipalityIsFound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"pelmo/512345"_s));
+    QFile db(dir.filePath(u"pelmo/512345/pelmo.add"_s));
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    db.close();
+    auto adsIni = [&](const QByteArray &entry) {
+        QFile f(dir.filePath(u"ads.ini"_s));
+        f.open(QIODevice::WriteOnly);
+        f.write("[Databases]\r\nPelmo=" + entry + "\r\n");
+        return f.fileName();
+    };
+    const QByteArray other = dir.filePath(u"pelmo/599999/pelmo.add"_s).toUtf8();
+    EXPECT_TRUE(CMainCommands::registerDatabaseFound(adsIni(other + ";D;"), u"512345"_s));
+    EXPECT_FALSE(CMainCommands::registerDatabaseFound(adsIni(other + ";D;"), u"512346"_s));
+    EXPECT_FALSE(CMainCommands::registerDatabaseFound(adsIni(other), u"512345"_s));
+    EXPECT_FALSE(CMainCommands::registerDatabaseFound(QString(), u"512345"_s));
+}
+
+// Only a web address goes to the browser; a setting never opens a local file or another scheme.
+TEST(MainCommandsBrowser, OnlyWebAddressesAreOpened)
+{
+    for (const char *address : {"", "file:///bin/sh", "/usr/bin/xterm", "javascript:alert(1)", "https://"})
+        EXPECT_FALSE(CMainCommands::openInDefaultBrowser(QString::fromLatin1(address))) << address;
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"BasedConfig.ini"_s);
+    EXPECT_EQ(CMainCommands::updatePageAddress(ini), CMainCommands::defaultUpdatePageAddress());
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[KontrolaAktualizacii]\r\nadresa=https://example.org/nove\r\n");
+    f.close();
+    EXPECT_EQ(CMainCommands::updatePageAddress(ini), u"https://example.org/nove"_s);
+}
