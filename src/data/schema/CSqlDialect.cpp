@@ -46,6 +46,13 @@ QString CSqlDialect::beginWriteTransaction() const
     return isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString CSqlDialect::beginSnapshotRead() const
+{
+    // SQLite in WAL mode: a deferred transaction reads one snapshot from its first read to its end.
+    return isPostgres() ? QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                        : QStringLiteral("BEGIN DEFERRED");
+}
+
 QString CSqlDialect::lockTableForInsert(const QString &table) const
 {
     // SHARE ROW EXCLUSIVE conflicts with itself and with plain inserts, not with readers.

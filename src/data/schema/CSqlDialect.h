@@ -49,6 +49,12 @@ public:
     // Starts a transaction that writes: SQLite takes the write lock at once, so a script never fails
     // half-way on a lock another writer took after its first read.
     QString beginWriteTransaction() const;
+    // Starts a read-only transaction whose reads all see one consistent state of the database, however
+    // other connections write meanwhile (a snapshot for an archive).
+    QString beginSnapshotRead() const;
+    // True when the whole database is one file whose pages SQLite's backup API can copy while other
+    // connections keep writing; otherwise an archive reads the tables into such a file.
+    bool archivesByFileBackup() const { return isSqlite(); }
     // Serialises writers of one table inside a write transaction (empty where the transaction already does).
     QString lockTableForInsert(const QString &table) const;
     // Consistency check of the whole database; each result row reports a fault, a single "ok" none.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class CArchiveSource;
+struct DbTable;
+
+// Copies the tables of an unpacked organisation database (CArchiveSource) into the connected one,
+// whose tables were emptied before, so every source row becomes a new row with its ID and links.
+//  - A source table that holds every column of ours (the program's own archives) is copied whole,
+//    column by column; only ModifyDate is stamped anew by the database.
+//  - An older table (fewer or older columns) is mapped field by field: rows without their ID or their
+//    required links are skipped, a missing or empty field gets its fixed default, and a deceased has
+//    either a date or a year of birth, death and burial (the year rule). Rows of the printed and
+//    amended place tables are all copied: their ID is shared by the places of one contract.
+// Writes go through the caller's connection and open no transaction: convert() holds one around the
+// emptying and the copy, so a failure leaves the organisation as it was.
+class CAktualizationWin {
+public:
+    CAktualizationWin(QSqlDatabase db, const CArchiveSource &source);
+
+    // The source's table names.
+    QStringList getStringsOfOldDBTables() const;
+    // Copies one of the eleven replaced tables (exact name); any other name does nothing. A failure
+    // raises "CAktualization.readDBF " + class + " - " + "CAktualization." + copier + " " + class
+    // + " - " + the cause.
+    void readDBF(const QString &tableName);
+    // Rows the last readDBF wrote and skipped.
+    int written() const { return m_written; }
+    int skipped() const { return m_skipped; }
+
+    // The tables a restore replaces: the eleven, and the grave types' rates when the source holds
+    // them in our layout.
+    static QStringList replacedTables(const CArchiveSource &source);
+
+    // The whole restore in one transaction on db: requires the nine required tables in the source
+    // ("Nedalo sa nájst súbor:" + file, nothing touched), empties the replaced tables, copies them.
+    // step is called before each table with its index and name.
+    static void convert(QSqlDatabase db, const CArchiveSource &source,
+                        const std::function<void(int, const QString &)> &step = {});
+
+private:
+    void copyTable(const DbTable &table, bool wholeRows);
+
+    QSqlDatabase m_db;
+    const CArchiveSource &m_source;
+    int m_written = 0;
+    int m_skipped = 0;
+};

@@ -1,0 +1,297 @@
+#include "CAktualizationWin.h"
+#include "CArchiveSource.h"
+#include "CCSV.h"
+#include "CDatabaseArchive.h"
+#include "CDbSchema.h"
+#include "CGlobalVar.h"
+#include "CKolvaryException.h"
+#include "CTableContent.h"
+#include "CZipExtractor.h"
+#include "OrganisationDbTest.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <thread>
+#include <zip.h>
+
+namespace {
+
+const QString kFolder = QStringLiteral("12345678");
+const QString kDbFile = QStringLiteral("12345678.add");
+
+using Content = QMap<QString, QStringList>;
+
+// An organisation with a row in every table a restore replaces, holding the columns an older
+// version's mapping would drop, pictures, open dates and two places of one printed contract.
+class ArchiveRestore : public OrganisationDbTest {
+protected:
+    void fillOrganisation() override
+    {
+        insert("Cintorin", {{"ID", 1}, {"Cislo", 7}, {"Nazov", "Mestský"}, {"Adresa", "Hlavná 1"}});
+        insert("TypHrobov", {{"ID", 1}, {"Typ", "D"}, {"Popis", "Dvojhrob"}, {"SadzbaSKK", "120.50"}, {"SadzbaEUR", "4.00"}});
+        insert("TypHrobovSadzby", {{"ID", 1}, {"TypHrobFK", "D"}, {"Datum", "2020-01-01"}, {"SadzbaEUR", "5.00"}});
+        insert("HroboveMiesta", {{"ID", 1}, {"CintorinCislo", 7}, {"HrobSekcia", "A"}, {"HrobRad", "2"}, {"HrobCislo", 3},
+                                 {"HrobTyp", "D"}, {"VojnovyHrob", true}, {"Pamiatka", false}, {"PocetPochov", 2},
+                                 {"hrobPicture", QByteArray("\x89PNG\0\x01\x02", 7)}, {"ZmluvaID", 1}, {"LehotaID", 1}});
+        insert("HroboveMiesta", {{"ID", 2}, {"CintorinCislo", 7}, {"HrobSekcia", "A"}, {"HrobRad", "2"}, {"HrobCislo", 4},
+                                 {"HrobTyp", "D"}, {"ZmluvaID", 1}});
+        insert("Najomnik", {{"ID", 1}, {"RodCislo1", "451212"}, {"RodCislo2", "1234"}, {"MenoPriezvisko", "Ján Novák"},
+                            {"DatumNarod", QDate(1945, 12, 12)}, {"PSC", "81101"}, {"Obec", "Bratislava"}});
+        insert("Zmluva", {{"ID", 1}, {"Cislo", "Z-1"}, {"NajomnikID", 1}, {"LehotaID", 1}, {"HroboveMiestoID", 1},
+                          {"ZmlOd", QDate(2010, 1, 1)}, {"Hotovosti", true}, {"VarSymb", "12345"},
+                          {"Iban", "SK3112000000198742637541"}, {"Bic", "SUBASKBX"}});
+        insert("Lehota", {{"ID", 1}, {"PrenajateOd", QDate(2010, 1, 1)}, {"PrenajateDo", QDate(2020, 1, 1)},
+                          {"PoplatokNaRok", 10.5}, {"Vystaveni", QDate(2010, 1, 1)}, {"Splatnost", QDate(2010, 2, 1)},
+                          {"PracovnaSadzb", 10.5}, {"Predpis", 105.0}, {"UhradaEur", 105.0}, {"ZmluvaID", 1},
+                          {"HroboveMiestoID", 1}});
+        insert("PlatobneUdaje", {{"ID", 1}, {"LehotaID", 1}, {"RodCislo1", 451212}, {"RodCislo2", 1234},
+                                 {"IbanPlatitela", "SK0809000000000123123123"}, {"IbanPrijemcu", "SK3112000000198742637541"},
+                                 {"DatumPlatby", QDate(2010, 1, 15)}, {"PlatbaEur", 105.0}});
+        insert("Vypoved", {{"ID", 1}, {"ZmlID", 1}, {"Dovod", "Neplatenie"}, {"DovodInt", 2}});
+        insert("Zosnuly", {{"ID", 1}, {"Priezvisko", "Nováková"}, {"Meno", "Mária"}, {"DatumNarod", QDate(1920, 5, 1)},
+                           {"NarodRok", "1920"}, {"UmrtRok", "1990"}, {"Hlbka", 1.8}, {"HroboveMiestoID", 1}});
+        for (const char *table : {"HrobMiestaTlacZmluva", "DodatokHrobMiesta"})
+            for (int cislo : {3, 4})
+                insert(table, {{"ID", 5}, {"ZmluvaID", 1}, {"CintorinCislo", 7}, {"HrobSekcia", "A"}, {"HrobRad", "2"},
+                               {"HrobCislo", cislo}, {"HrobTyp", "D"}, {"Sadzba", 4.0}});
+        insert("tbOrganizacia", {{"ID", 1}, {"MenoPriezviskoStaros", "Starosta"}, {"ICO", "12345678"}});
+        insert("tbUcetPrijemca", {{"ID", 1}, {"Account", "123"}, {"CodeBank", "0900"}});
+    }
+
+    Content content(const QStringList &tables)
+    {
+        Content c;
+        for (const QString &t : tables)
+            c[t] = CTableContent::rows(db, *CDbSchema::organisationTable(t));
+        return c;
+    }
+    static QStringList allTables()
+    {
+        QStringList out;
+        for (const DbTable &t : CDbSchema::organisationTables())
+            if (t.name != QLatin1String("SynchTables") && t.name != QLatin1String("DeleteSynchTables"))
+                out << t.name;
+        return out;
+    }
+    QString staging() const { return home.filePath(QStringLiteral("Database2")); }
+    QString makeArchive()
+    {
+        const QString zip = out.filePath(QStringLiteral("archive.zip"));
+        CDatabaseArchive::archive(db, {}, kFolder, kDbFile, staging(), zip);
+        return zip;
+    }
+    // Extraction and restore as the program runs them one after the other.
+    void restore(const QString &zip, const QString &folder = kFolder, const QString &dbName = kDbFile)
+    {
+        CDatabaseArchive::extract(zip, staging(), folder, dbName);
+        const CArchiveSource source(staging() + QLatin1Char('/') + folder, dbName);
+        CAktualizationWin::convert(db, source);
+    }
+    QTemporaryDir out;
+};
+
+TEST_P(ArchiveRestore, RestoresEveryColumnOfTheArchivedTablesAndKeepsTheOrganisationsOwnTables)
+{
+    const QStringList replaced = CGlobalVar::getupdatelendoTablak() << QStringLiteral("TypHrobovSadzby");
+    const Content archived = content(replaced);
+    const QString zip = makeArchive();
+    EXPECT_FALSE(QFileInfo::exists(staging())) << "the staging folder is removed after archiving";
+
+    // Everything changes after the archive: rows edited, deleted and added.
+    run("UPDATE Zmluva SET Cislo = 'changed', Iban = NULL");
+    run("DELETE FROM Zosnuly");
+    run("DELETE FROM DodatokHrobMiesta WHERE HrobCislo = 4");
+    insert("Cintorin", {{"ID", 9}, {"Cislo", 9}, {"Nazov", "Nový"}});
+    insert("tbUcetPrijemca", {{"ID", 2}, {"Account", "456"}, {"CodeBank", "1100"}});
+    run("UPDATE tbOrganizacia SET MenoPriezviskoStaros = 'Nový starosta'");
+    const Content own = content({"tbOrganizacia", "tbUcetPrijemca", "tbEditedFormular"});
+
+    restore(zip);
+    EXPECT_EQ(content(replaced), archived);
+    EXPECT_EQ(content({"tbOrganizacia", "tbUcetPrijemca", "tbEditedFormular"}), own);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DodatokHrobMiesta WHERE ID = 5").toInt(), 2);
+    EXPECT_FALSE(scalar("SELECT ModifyDate FROM Zmluva WHERE ID = 1").isNull()) << "restored rows are stamped";
+}
+
+TEST_P(ArchiveRestore, SnapshotStaysConsistentWhileAnotherConnectionWrites)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> pairs{0};
+    std::thread writer([&] {
+        {
+            QSqlDatabase w = QSqlDatabase::cloneDatabase(db, QStringLiteral("writer"));
+            w.open();
+            // Each transaction adds a cemetery and a grave type together: a snapshot holds both or neither.
+            for (int id = 100; !stop; ++id) {
+                w.transaction();
+                SqlStatement("INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (?, ?, 'x')", {id, id}).exec(w);
+                SqlStatement("INSERT INTO TypHrobov (ID, Typ, Popis) VALUES (?, ?, 'x')", {id, QString::number(id)}).exec(w);
+                w.commit();
+                ++pairs;
+            }
+            w.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    });
+    while (pairs < 5)
+        std::this_thread::yield();
+    for (int i = 0; i < 5; ++i) {
+        const QString file = out.filePath(QStringLiteral("snap%1.add").arg(i));
+        CDatabaseArchive::snapshot(db, file);
+        QSqlDatabase s = QSqlDatabase::addDatabase("QSQLITE", "snap");
+        s.setDatabaseName(file);
+        ASSERT_TRUE(s.open());
+        QSqlQuery a = SqlStatement("SELECT COUNT(*) FROM Cintorin").exec(s);
+        QSqlQuery b = SqlStatement("SELECT COUNT(*) FROM TypHrobov").exec(s);
+        ASSERT_TRUE(a.next() && b.next());
+        EXPECT_EQ(a.value(0).toInt(), b.value(0).toInt()) << "snapshot " << i;
+        EXPECT_GT(a.value(0).toInt(), 1);
+        a = QSqlQuery();
+        b = QSqlQuery();
+        s.close();
+        s = QSqlDatabase();
+        QSqlDatabase::removeDatabase("snap");
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(pairs.load(), 5);
+}
+
+// A table of archives that try to write outside the staging folder or to pass off more than they hold.
+TEST_P(ArchiveRestore, RefusesMaliciousArchivesWithoutWritingOutsideOrChangingData)
+{
+    const QString good = makeArchive();
+    const Content before = content(allTables());
+    QTemporaryDir elsewhere;
+    const QString absolute = elsewhere.filePath(QStringLiteral("absolute.txt"));
+
+    auto withEntry = [&](const QString &name, const QByteArray &bytes, std::optional<mode_t> unixMode = {}) {
+        const QString path = out.filePath(QStringLiteral("bad%1.zip").arg(qHash(name)));
+        QFile::remove(path);
+        QFile::copy(good, path);
+        int error = 0;
+        zip_t *z = zip_open(QFile::encodeName(path).constData(), 0, &error);
+        void *copy = std::malloc(size_t(bytes.size()));
+        std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        zip_source_t *src = zip_source_buffer(z, copy, zip_uint64_t(bytes.size()), 1);
+        const QByteArray n = name.toUtf8();
+        const zip_int64_t index = zip_file_add(z, n.constData(), src, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0) << name.toStdString();
+        if (unixMode)
+            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(*unixMode) << 16);
+        EXPECT_EQ(zip_close(z), 0);
+        return path;
+    };
+    // One entry of 100,000 zeros whose headers claim 10 bytes.
+    auto understated = [&] {
+        const QString path = out.filePath(QStringLiteral("understated.zip"));
+        int error = 0;
+        zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        static const QByteArray zeros(100000, '\0');
+        zip_file_add(z, "12345678/Cintorin", zip_source_buffer(z, zeros.constData(), zip_uint64_t(zeros.size()), 0), 0);
+        EXPECT_EQ(zip_close(z), 0);
+        QFile f(path);
+        f.open(QIODevice::ReadWrite);
+        QByteArray bytes = f.readAll();
+        auto setSize = [&](qsizetype at) { bytes[at] = 10, bytes[at + 1] = 0, bytes[at + 2] = 0, bytes[at + 3] = 0; };
+        setSize(22);                                   // local header
+        setSize(bytes.indexOf(QByteArray("PK\x01\x02", 4)) + 24); // central directory
+        f.seek(0);
+        f.write(bytes);
+        return path;
+    };
+    auto notZip = [&] {
+        const QString path = out.filePath(QStringLiteral("ZalKLV123456781201_x.zip"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("this is not an archive");
+        return path;
+    };
+
+    struct Case {
+        const char *what;
+        std::function<QString()> make;
+        const char *refusal;
+    };
+    const std::vector<Case> cases{
+        {"parent folder", [&] { return withEntry("../escape.txt", "x"); }, "nepovolený názov"},
+        {"parent folder inside the folder", [&] { return withEntry("12345678/../../escape.txt", "x"); }, "nepovolený názov"},
+        {"parent folder with backslashes", [&] { return withEntry("12345678\\..\\..\\escape.txt", "x"); }, "nepovolený názov"},
+        {"absolute name", [&] { return withEntry(absolute, "x"); }, "nepovolený názov"},
+        {"drive letter", [&] { return withEntry("C:/escape.txt", "x"); }, "nepovolený názov"},
+        {"symbolic link", [&] { return withEntry("12345678/link", elsewhere.path().toUtf8(), S_IFLNK | 0777); }, "odkaz"},
+        {"same name twice", [&] { return withEntry("12345678/" + kDbFile.toUpper(), "x"); }, "viackrát"},
+        {"larger than declared", understated, "väčšia, ako uvádza"},
+        {"not a zip", notZip, "nie je platný zip"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString zip = c.make();
+        try {
+            restore(zip);
+            ADD_FAILURE() << "restored";
+        } catch (const CKolvaryException &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refusal))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(" <<extractZipArchive>>")) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(home.filePath("escape.txt")));
+        EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).absoluteFilePath("../escape.txt")));
+        EXPECT_FALSE(QFileInfo::exists(absolute));
+        EXPECT_TRUE(QDir(staging()).isEmpty()) << "nothing stays in the staging folder";
+        EXPECT_EQ(content(allTables()), before);
+    }
+    // An entry above the limit is refused before anything is unpacked.
+    EXPECT_THROW(CDatabaseArchive::extract(good, staging(), kFolder, kDbFile, {}, 1024), CKolvaryException);
+    EXPECT_TRUE(QDir(staging()).isEmpty());
+}
+
+TEST_P(ArchiveRestore, ArchiveWithoutARequiredTableStopsTheRestoreBeforeAnythingIsEmptied)
+{
+    run("DELETE FROM Cintorin");
+    const QString zip = makeArchive();
+    // The archive's database lacks the table itself: drop it from a copy made by hand.
+    const QString folder = out.filePath(QStringLiteral("src/12345678"));
+    QDir().mkpath(folder);
+    CDatabaseArchive::snapshot(db, folder + "/" + kDbFile);
+    {
+        QSqlDatabase s = QSqlDatabase::addDatabase("QSQLITE", "drop");
+        s.setDatabaseName(folder + "/" + kDbFile);
+        s.open();
+        SqlStatement("DROP TABLE Vypoved").exec(s);
+        s.close();
+    }
+    QSqlDatabase::removeDatabase("drop");
+    const QString lacking = out.filePath(QStringLiteral("lacking.zip"));
+    CDatabaseArchive::zipFolder(out.filePath(QStringLiteral("src")), lacking);
+    insert("Cintorin", {{"ID", 3}, {"Cislo", 3}, {"Nazov", "Ostáva"}});
+    const Content before = content(allTables());
+    try {
+        restore(lacking);
+        FAIL() << "restored an archive without Vypoved";
+    } catch (const CKolvaryException &e) {
+        EXPECT_TRUE(e.message().startsWith("Chyba v databáze nedalo sa nájť súbor: Vypoved")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(" <<extractZipArchive>>")) << e.message().toStdString();
+    }
+    EXPECT_EQ(content(allTables()), before);
+    // The conversion's own check names the missing table too, and empties nothing.
+    CZipExtractor::extract(lacking, staging());
+    const CArchiveSource source(staging() + "/12345678", kDbFile);
+    try {
+        CAktualizationWin::convert(db, source);
+        FAIL();
+    } catch (const CKolvaryException &e) {
+        EXPECT_EQ(e.message(), "Nedalo sa nájst súbor:Vypoved");
+    }
+    EXPECT_EQ(content(allTables()), before);
+    (void)zip;
+}
+
+KOLVARY_BOTH_ENGINES(ArchiveRestore);
+
+} // namespace
