@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The debtors list without a window: the open contracts whose current lease period is not paid in full,
+// read once into a connection-private copy (which also gives the search texts of the dates and amounts)
+// and kept in memory, where it is sorted by one column, searched by prefix and filtered by prefix. Texts
+// compare with case and Slovak accents folded.
+class CDlznikList {
+public:
+    struct SortColumn {
+        QString field;  // the grid column
+        QString label;  // the name in the menu and the labels
+        int limit;      // length limit of the search and filter texts
+    };
+    // "Číslo", "Zmluva Od", "Úhrada SKK", "Úhrada EUR", "Predpis", "Dlh", "Meno nájomníka".
+    static const QList<SortColumn> &sortColumns();
+    // The grid's columns in order (zmlID first, hidden).
+    static QStringList fieldNames();
+    static QString title(const QString &field);
+
+    explicit CDlznikList(QSqlDatabase db);
+    ~CDlznikList();
+    CDlznikList(const CDlznikList &) = delete;
+    CDlznikList &operator=(const CDlznikList &) = delete;
+
+    // Reads the debtors anew; isJednorazovyPop is the text of the one-off fee setting. Sorted by the
+    // number, no filter. Failures raise CKolvaryException with the list's trail.
+    void build(const QString &isJednorazovyPop, const QDate &today = QDate::currentDate());
+
+    int rowCount() const { return m_view.size(); }
+    QVariant value(int row, const QString &field) const;
+    qint64 zmlID(int row) const;
+
+    // Sorts by one of sortColumns(); the filter goes off.
+    void sortBy(int sortIndex);
+    int sortIndex() const { return m_sort; }
+    // First row (in the current order) whose searched text of the sort column begins with text; -1 none.
+    int locate(const QString &text) const;
+    // Prefix filter on the sort column; an empty text switches it off. The text is taken as given.
+    void setFilterText(const QString &text);
+    QString filterText() const { return m_filter; }
+    // The text a filter edit shows after a key: a comma becomes a full stop, except for the name.
+    QString filterTyped(const QString &text) const;
+    // Position of the contract with that ID; -1 when it is not listed.
+    int positionOfId(qint64 zmlId) const;
+
+private:
+    struct Row {
+        QVariantList values;    // fieldNames() order
+        QStringList searched;   // per sort column: the folded searched text
+        QVariantList keys;      // per sort column: the ordering key
+    };
+    void applyView();
+
+    QSqlDatabase m_db;
+    QList<Row> m_rows;
+    QList<int> m_view;
+    int m_sort = 0;
+    QString m_filter;
+};

@@ -1,0 +1,148 @@
+#include "TFHladatZmluvyPodlaZosnly.h"
+
+#include "CService.h"
+#include "CWindowService.h"
+#include "TDMDefault.h"
+#include "TFErrorMsg.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString g_selectedId;
+
+const QStringList &titles()
+{
+    static const QStringList t{u"ID"_s,
+                               u"Číslo"_s + QString(25, u' '),
+                               u"Zmluva od"_s,
+                               u"Zmluva do"_s,
+                               u"Meno a priezvisko nájomníka"_s,
+                               u"Hrobové miesto"_s,
+                               u"Typ hrobu"_s + QString(5, u' ')};
+    return t;
+}
+} // namespace
+
+QString TFHladatZmluvyPodlaZosnly::getSelectedID()
+{
+    return g_selectedId;
+}
+
+TFHladatZmluvyPodlaZosnly::TFHladatZmluvyPodlaZosnly(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+{
+    setObjectName(u"FHladatZmluvyPodlaZosnly"_s);
+    setWindowTitle(u"Hľadať  zmluvy podľa zosnulí"_s);
+    g_selectedId.clear();
+    auto *root = new QVBoxLayout(this);
+    root->addWidget(new QLabel(u"Hľadať  podľa \"meno a priezvisko zosnulých\":"_s, this));
+    auto *row = new QHBoxLayout;
+    m_text = new QLineEdit(this);
+    m_text->installEventFilter(this);
+    auto *hladat = new QPushButton(u"Hladať"_s, this);
+    hladat->setAutoDefault(false);
+    row->addWidget(m_text, 1);
+    row->addWidget(hladat);
+    root->addLayout(row);
+
+    m_grid = new QTableView(this);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->installEventFilter(this);
+    m_model = new QStandardItemModel(0, titles().size(), this);
+    m_model->setHorizontalHeaderLabels(titles());
+    m_grid->setModel(m_model);
+    CWindowService::SetDBGridColumn(titles(), m_grid);
+    m_grid->hideColumn(0);
+    m_grid->setEnabled(false);
+    root->addWidget(m_grid, 1);
+
+    auto *buttons = new QHBoxLayout;
+    m_vybrat = new QPushButton(u"Vybrať"_s, this);
+    auto *koniec = new QPushButton(u"Koniec"_s, this);
+    for (QPushButton *b : {m_vybrat, koniec}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    root->addLayout(buttons);
+    m_vybrat->setEnabled(false);
+
+    connect(hladat, &QPushButton::clicked, this, &TFHladatZmluvyPodlaZosnly::search);
+    connect(m_vybrat, &QPushButton::clicked, this, &TFHladatZmluvyPodlaZosnly::choose);
+    connect(koniec, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_grid, &QTableView::doubleClicked, this, &TFHladatZmluvyPodlaZosnly::choose);
+    resize(900, 420);
+}
+
+void TFHladatZmluvyPodlaZosnly::search()
+{
+    if (m_text->text().trimmed().isEmpty())
+        return;
+    TFErrorMsg::runGuarded(u"TFHladatZmluvyPodlaZosnly.Button_HladatClick"_s, [this] {
+        m_rows.clear();
+        m_model->removeRows(0, m_model->rowCount());
+        m_rows = CZmluvyPodlaZosnulych::search(m_dm.getAdsConnection(), m_text->text());
+        for (const CZmluvyPodlaZosnulych::Row &r : m_rows) {
+            m_model->appendRow({new QStandardItem(r.id), new QStandardItem(r.cislo),
+                                new QStandardItem(CService::dateToStr(r.zmlOd)), new QStandardItem(CService::dateToStr(r.zmlDo)),
+                                new QStandardItem(r.menoPriezvisko), new QStandardItem(r.hrobMiesto), new QStandardItem(r.popis)});
+        }
+    }, this);
+    const bool any = !m_rows.isEmpty();
+    m_grid->setEnabled(any);
+    m_vybrat->setEnabled(any);
+    if (any)
+        m_grid->selectRow(0);
+}
+
+void TFHladatZmluvyPodlaZosnly::choose()
+{
+    const QModelIndex i = m_grid->currentIndex();
+    if (!m_vybrat->isEnabled() || !i.isValid() || i.row() >= m_rows.size())
+        return;
+    g_selectedId = m_rows.at(i.row()).id;
+    accept();
+}
+
+bool TFHladatZmluvyPodlaZosnly::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == m_text) {
+            if (enter || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                search();
+                if (key->key() == Qt::Key_Tab && m_grid->isEnabled())
+                    m_grid->setFocus();
+                return enter || key->key() != Qt::Key_Tab || m_grid->isEnabled();
+            }
+            if (key->key() == Qt::Key_Escape && !m_text->text().isEmpty()) {
+                m_text->clear();
+                return true;
+            }
+        } else if (watched == m_grid && enter) {
+            choose();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFHladatZmluvyPodlaZosnly::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
