@@ -263,4 +263,26 @@ TEST_P(BaseConfig, ClosingWithChangesAsks)
     EXPECT_EQ(stored(u"LehotaSplatnost"_s), QString());
 }
 
+// Esc in a field steps back to the buttons without the field's check; Esc there closes the window.
+TEST_P(BaseConfig, EscStepsBackToTheButtonsThenCloses)
+{
+    TFBaseConfig w(dm, nullptr, ini(), eoImport());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ModalDriver driver;
+    driver.then("NoWindowExpected", [](QWidget *) {});
+    auto esc = [](QWidget *target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    w.DBEdit_TleciaDoba->setFocus(); // empty: leaving it normally refuses with message 17
+    esc(w.DBEdit_TleciaDoba);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Panel_Button->isAncestorOf(w.focusWidget()));
+    esc(w.focusWidget());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join('|').toStdString();
+}
+
 KOLVARY_BOTH_ENGINES(BaseConfig);

@@ -1,3 +1,5 @@
+#include "CErrorText.h"
+#include "CGlobalVar.h"
 #include "CListSynchronizer.h"
 #include "CMainCommands.h"
 #include "CQuestionDialog.h"
@@ -135,4 +137,37 @@ TEST(MainCommandsBrowser, OnlyWebAddressesAreOpened)
     f.write("[KontrolaAktualizacii]\r\nadresa=https://example.org/nove\r\n");
     f.close();
     EXPECT_EQ(CMainCommands::updatePageAddress(ini), u"https://example.org/nove"_s);
+}
+
+// The Windows register's tree item looks for the register's database of the organisation's own
+// municipality: without it message 64 (code "064") and no window; with it the residents' data window.
+TEST_F(MainCommands, RegisterItemNeedsTheRegistersDatabase)
+{
+    writeFile(u"INI/BasedConfig.ini"_s,
+              "[ImportZEO]\r\nvalue=True\r\n[ImportZPelmo]\r\nadsini=" + path(u"register/ads.ini"_s).toUtf8() + "\r\n");
+    startOnDemo();
+    const auto found = window->TV->findItems(u"Údaje (Obyv)"_s, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    window->TV->setCurrentItem(found.first());
+    const QString kod = CGlobalVar::instance().getkodObce();
+    ASSERT_EQ(kod.size(), 6);
+    // The configuration names the database in another municipality's folder.
+    writeFile(u"register/ads.ini"_s, "[Databases]\r\nPelmo=" + path(u"register/000000/pelmo.add"_s).toUtf8() + ";D;\r\n");
+
+    QStringList shown;
+    {
+        ModalDriver driver;
+        driver.then("TFErrorMsg", recordText(shown));
+        window->controlTVList();
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(CErrorText::instance().getErrorMsg(64))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().endsWith(u"064"_s)) << shown.first().toStdString();
+
+    writeFile(u"register/"_s + kod + u"/pelmo.add"_s, QByteArray());
+    ModalDriver driver;
+    driver.then("TFUdajeDOS", closeWindow());
+    window->controlTVList();
+    EXPECT_TRUE(driver.done());
 }

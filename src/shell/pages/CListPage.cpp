@@ -135,7 +135,12 @@ CListPage::CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CL
         legend->setObjectName(QStringLiteral("Panel_RowColors"));
         auto *l = new QHBoxLayout(legend);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(colorCaption(QStringLiteral("Dlžník"), QColor(0, 128, 0), legend));
+        legendDlznik = colorCaption(QStringLiteral("Dlžník"), QColor(0, 128, 0), legend);
+        legendDlznik->setObjectName(QStringLiteral("Panel_Dlznik"));
+        legendDlznik->setCursor(Qt::PointingHandCursor);
+        // A double click opens the debtors list.
+        legendDlznik->installEventFilter(this);
+        l->addWidget(legendDlznik);
         l->addWidget(colorCaption(QStringLiteral("skončí-skončila lehota"), QColor(166, 202, 240), legend));
         l->addWidget(colorCaption(QStringLiteral("Aj dlžník aj skončí-skončila lehota"), QColor(255, 0, 0), legend));
         l->addStretch();
@@ -593,6 +598,10 @@ bool CListPage::keyInSearchPanel(QLineEdit *edit, int key)
 
 bool CListPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == legendDlznik && event->type() == QEvent::MouseButtonDblClick) {
+        emit debtorsRequested();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         if (auto *edit = qobject_cast<QLineEdit *>(watched))
             return keyInSearchPanel(edit, static_cast<QKeyEvent *>(event)->key());

@@ -101,10 +101,13 @@ public:
     QAction *actHladat = nullptr;
     QAction *actHladatPodlaZosnulych = nullptr;
     QWidget *legend = nullptr;
+    QLabel *legendDlznik = nullptr; // the contract page's "Dlžník" legend panel
 
 signals:
     void actionRequested(CListPage::Action action);
     void closeRequested();
+    // The "Dlžník" legend panel was double-clicked.
+    void debtorsRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
