@@ -1,34 +1,7 @@
 #include "CDbShippedRows.h"
 
 #include "CDbSchema.h"
-
-namespace {
-
-struct Template {
-    int group;
-    const char *name;
-    bool selected;
-    const char *body; // plain text with tags; wrapped as RTF below
-};
-
-// Plain RTF: the letters replace the tags and pass the text to the report engine.
-QString rtfOf(const QString &text)
-{
-    QString body;
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\n'))
-            body += QStringLiteral("\\par\n");
-        else if (ch == QLatin1Char('\\') || ch == QLatin1Char('{') || ch == QLatin1Char('}'))
-            body += QLatin1Char('\\') + ch;
-        else if (ch.unicode() > 127)
-            body += QStringLiteral("\\u%1?").arg(static_cast<qint16>(ch.unicode()));
-        else
-            body += ch;
-    }
-    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n") + body + QStringLiteral("\\par\n}");
-}
-
-} // namespace
+#include "CDbShippedLetters.h"
 
 const QList<CDbShippedRows::Bank> &CDbShippedRows::banks()
 {
@@ -84,49 +57,10 @@ SqlScript CDbShippedRows::organisationRows(const CSqlDialect &dialect)
         }
     }
 
-    static const Template templates[] = {
-        {1, "Zmluva", true,
-         "NÁJOMNÁ ZMLUVA č. #zmluvaCislo#\n"
-         "o nájme hrobového miesta\n\n"
-         "Prenajímateľ: #organizaciaPrenaj#, #adresaPrenaj#, IČO: #icoPrenaj#, DIČ: #dicPrenaj#,\n"
-         "zastúpený: #starostaMenoPrenaj#\n\n"
-         "Nájomca: #organizaciaNajom#, #adresaNajom#, #icoNajom# #dicNajom#\n\n"
-         "Predmet nájmu: hrobové miesta na cintoríne #nazovCintorina# v obci #menoObce#:\n#hroboveMiesta#\n\n"
-         "Nájomné za obdobie #prenajObd# rokov (#prenajod# - #prenajdo#): #suma# EUR.\n"
-         "#sposPlatText#\n\n"
-         "V #menoObce# dňa #dna#"},
-        {1, "Zmluva-2", false, "Nájomná zmluva č. #zmluvaCislo# (tlač cez premenné zostavy)"},
-        {2, "Oznamenie", true,
-         "OZNÁMENIE\n\n#menoNajomca#\n\nOznamujeme Vám, že nájomné obdobie hrobového miesta podľa zmluvy "
-         "č. #cisloZmluvy# uplynulo dňa #prenajateDo#. Prosíme Vás o úhradu nájomného na ďalšie obdobie."},
-        {2, "OznamONedopl", false,
-         "OZNÁMENIE O NEDOPLATKU\n\n#adresaOrganizacia#\n\nK nájomnej zmluve č. #zmluvaCislo# evidujeme nedoplatok "
-         "#suma# EUR za hrobové miesta:\n#hroboveMiesta#\n\nProsíme Vás o jeho úhradu."},
-        {3, "Upozornenie", true,
-         "UPOZORNENIE\n\n#menoNajomca#\n\nUpozorňujeme Vás, že nájomné obdobie hrobového miesta podľa zmluvy "
-         "č. #cisloZmluvy# uplynie dňa #prenajateDo#."},
-        {4, "Vypoved", true,
-         "VÝPOVEĎ NÁJOMNEJ ZMLUVY č. #zmluvaCislo#\n\n"
-         "Prenajímateľ: #organizaciaPrenaj#, #adresaPrenaj#, IČO: #icoPrenaj#\n"
-         "Nájomca: #organizaciaNajom#, #adresaNajom#\n\n"
-         "Zmluva uzavretá dňa #zmluvaOd# sa vypovedá ku dňu #zmluvaDo#.\nDôvod: #dovod#\n\n"
-         "Hrobové miesta:\n#hroboveMiesta#\n\n#starostaMenoPrenaj#"},
-        {5, "Dodatok", true,
-         "DODATOK K NÁJOMNEJ ZMLUVE č. #zmluvaCislo#\n\n"
-         "Prenajímateľ: #organizaciaPrenaj#, #adresaPrenaj#\nNájomca: #organizaciaNajom#, #adresaNajom#\n\n"
-         "Predmet nájmu sa mení takto:\n#hroboveMiesta#\n\n#starostaMenoPrenaj#"},
-        {6, "SposPlatHotov", true, "Nájomné zaplatí nájomca v hotovosti do pokladne prenajímateľa."},
-        {6, "SposPlatNaUct", true, "Nájomné zaplatí nájomca na účet prenajímateľa."},
-        {6, "SposPlatHotovNaUct", true,
-         "Nájomné zaplatí nájomca v hotovosti do pokladne prenajímateľa alebo na účet prenajímateľa."},
-    };
     int id = 0;
-    for (const Template &t : templates) {
-        // The payment-way texts are plain text: the settings window edits them as such.
-        const QString text = QString::fromUtf8(t.body);
+    for (const CDbShippedLetters::Template &t : CDbShippedLetters::templates())
         s << SqlStatement(
             QStringLiteral("INSERT INTO tbEditedFormular (ID, formularMeno, groupf, selected, rtf) VALUES (?, ?, ?, ?, ?)"),
-            {++id, QString::fromUtf8(t.name), t.group, t.selected, t.group == 6 ? text : rtfOf(text)});
-    }
+            {++id, t.name, t.group, t.selected, t.text});
     return s;
 }

@@ -1,6 +1,7 @@
 #include "CReportLayout.h"
 
 #include "CReportWalker.h"
+#include "CRtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -189,10 +190,7 @@ private:
         doc->setDefaultFont(f);
         doc->setDocumentMargin(0);
         const QString text = m_walker.cellText(cell, b, ctx);
-        if (Qt::mightBeRichText(text))
-            doc->setHtml(text);
-        else
-            doc->setPlainText(text);
+        CRtfReader::loadText(text, *doc);
         const double width = cell.w > 0 ? cell.w : m_t.contentWidth() - cell.x;
         doc->setTextWidth(width * kPxPerMm);
         const int index = int(m_doc.richTexts.size());

@@ -1,12 +1,14 @@
 #include "CRtfWriter.h"
 
 #include "CKolvaryException.h"
+#include "CRtfReader.h"
 
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,8 @@ QByteArray fontCodes(const CReportFont &f)
 
 QByteArray alignCode(Qt::Alignment a)
 {
+    if (a & Qt::AlignJustify)
+        return "\\qj";
     if (a & Qt::AlignRight)
         return "\\qr";
     if (a & Qt::AlignHCenter)
@@ -35,16 +39,48 @@ QByteArray alignCode(Qt::Alignment a)
     return "\\ql";
 }
 
-void writeRich(QByteArray &out, const QTextDocument &doc)
+QByteArray number(double v)
+{
+    return QByteArray::number(int(std::lround(v)));
+}
+
+// The paragraph's own properties: alignment, indents and tab stops.
+QByteArray blockCodes(const QTextBlockFormat &f)
+{
+    QByteArray out = alignCode(f.alignment());
+    if (f.leftMargin() > 0)
+        out += "\\li" + QByteArray::number(CRtfReader::tabPositionToTwips(f.leftMargin()));
+    if (f.rightMargin() > 0)
+        out += "\\ri" + QByteArray::number(CRtfReader::tabPositionToTwips(f.rightMargin()));
+    if (f.textIndent() != 0)
+        out += "\\fi" + number(f.textIndent() * 15.0);
+    for (const QTextOption::Tab &t : f.tabPositions()) {
+        if (t.type == QTextOption::RightTab)
+            out += "\\tqr";
+        else if (t.type == QTextOption::CenterTab)
+            out += "\\tqc";
+        out += "\\tx" + QByteArray::number(CRtfReader::tabPositionToTwips(t.position));
+    }
+    return out;
+}
+
+// Paragraphs of a rich text with their runs. fontIndex gives the font table's number of a family
+// (-1: leave the font to the paragraph).
+void writeRich(QByteArray &out, const QTextDocument &doc, const std::function<int(const QString &)> &fontIndex,
+               bool lastParagraphEnds)
 {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        out += "\\pard\\plain" + alignCode(b.blockFormat().alignment()) + ' ';
+        out += "\\pard\\plain" + blockCodes(b.blockFormat()) + ' ';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())
                 continue;
             const QTextCharFormat cf = frag.charFormat();
             out += '{';
+            const QStringList families = cf.fontFamilies().toStringList();
+            const int f = fontIndex && !families.isEmpty() ? fontIndex(families.first()) : -1;
+            if (f >= 0)
+                out += "\\f" + QByteArray::number(f);
             if (cf.fontWeight() >= QFont::Bold)
                 out += "\\b";
             if (cf.fontItalic())
@@ -52,10 +88,15 @@ void writeRich(QByteArray &out, const QTextDocument &doc)
             if (cf.fontUnderline())
                 out += "\\ul";
             if (cf.fontPointSize() > 0)
-                out += "\\fs" + QByteArray::number(int(std::lround(cf.fontPointSize() * 2)));
-            out += ' ' + CRtfWriter::escape(frag.text()) + '}';
+                out += "\\fs" + number(cf.fontPointSize() * 2);
+            // A blank ends a control word; right after the brace it would be text.
+            if (!out.endsWith('{'))
+                out += ' ';
+            out += CRtfWriter::escape(frag.text()) + '}';
         }
-        out += "\\par\n";
+        if (lastParagraphEnds || b.next().isValid())
+            out += "\\par";
+        out += '\n';
     }
 }
 
@@ -112,7 +153,7 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
                 // A rich text broken over pages is written whole where it starts.
                 if (it.richOffset == 0)
                     if (const QTextDocument *rich = doc.richTexts.value(it.rich).get())
-                        writeRich(out, *rich);
+                        writeRich(out, *rich, {}, true);
                 continue;
             }
             double height = 0;
@@ -151,7 +192,39 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
 
 void CRtfWriter::writeFile(const CReportDocument &doc, const QString &fileName)
 {
+    save(toRtf(doc), fileName);
+}
+
+QByteArray CRtfWriter::toRtf(const QTextDocument &doc)
+{
+    // Every family the text uses gets its number; the document's default font is number 0.
+    QStringList families = {doc.defaultFont().family()};
+    const auto fontIndex = [&families](const QString &family) {
+        qsizetype i = families.indexOf(family);
+        if (i < 0) {
+            families << family;
+            i = families.size() - 1;
+        }
+        return int(i);
+    };
+    QByteArray body;
+    writeRich(body, doc, fontIndex, false);
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl";
+    for (qsizetype i = 0; i < families.size(); ++i)
+        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset238 " + escape(families[i]) + ";}";
+    const double size = doc.defaultFont().pointSizeF();
+    out += "}\n\\f0\\fs" + number((size > 0 ? size : 10) * 2) + '\n' + body + "}\n";
+    return out;
+}
+
+void CRtfWriter::writeFile(const QTextDocument &doc, const QString &fileName)
+{
+    save(toRtf(doc), fileName);
+}
+
+void CRtfWriter::save(const QByteArray &rtf, const QString &fileName)
+{
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toRtf(doc)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) < 0 || !f.commit())
         throw CKolvaryException(u"Súbor %1 nemožno zapísať: %2"_s.arg(fileName, f.errorString()), u"CRtfWriter"_s);
 }

@@ -31,14 +31,6 @@ QString dateText(const QSqlRecord &r, const char *name)
     return CReportWalker::formatValue(r.value(QString::fromLatin1(name)), CReportCell::Format::Date);
 }
 
-QString numberText(const QVariant &v)
-{
-    QString s = QString::number(v.toDouble(), 'f', 2);
-    while (s.contains(u'.') && (s.endsWith(u'0') || s.endsWith(u'.')))
-        s.chop(1);
-    return s;
-}
-
 QString adresaOf(const QSqlRecord &r)
 {
     return CTlacoveParametre::adresa(text(r, "Ulica"), text(r, "SupisneCislo"), text(r, "OrientacCislo"), text(r, "PSC"),
@@ -59,6 +51,14 @@ QSqlRecord zmluva(const QSqlDatabase &db, qint64 id)
 }
 
 } // namespace
+
+QString CTlacoveParametre::cisloText(const QVariant &v)
+{
+    QString s = QString::number(v.toDouble(), 'f', 2);
+    while (s.contains(u'.') && (s.endsWith(u'0') || s.endsWith(u'.')))
+        s.chop(1);
+    return s;
+}
 
 QString CTlacoveParametre::adresa(const QString &ulica, const QString &supisneCislo, const QString &orientacCislo,
                                   const QString &psc, const QString &obec)
@@ -82,7 +82,7 @@ QStringList CTlacoveParametre::zmluvaBlok(const QSqlDatabase &db, qint64 zmluvaI
     p[9] = text(z, "ico_cisloop");
     p[10] = text(z, "dic_rodcislo");
     p[11] = adresaOf(z);
-    p[12] = numberText(z.value(u"Predpis"_s)) + (zmlOd < CMoneyRules::datumPrechoduNaEuro() ? u" SK"_s : u" Eur"_s);
+    p[12] = cisloText(z.value(u"Predpis"_s)) + (zmlOd < CMoneyRules::datumPrechoduNaEuro() ? u" SK"_s : u" Eur"_s);
     p[13] = text(z, "PoplatokNaRok");
     p[14] = dateText(z, "PrenajateOd");
     p[15] = dateText(z, "PrenajateDo");

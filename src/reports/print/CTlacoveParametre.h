@@ -15,6 +15,8 @@ public:
     // Street + " č." + house number [+ " / " + orientation number] + "," + postcode + " " + municipality.
     static QString adresa(const QString &ulica, const QString &supisneCislo, const QString &orientacCislo,
                           const QString &psc, const QString &obec);
+    // An amount as plain number text, without a fixed number of decimals ("3012.6", "100").
+    static QString cisloText(const QVariant &v);
     // 20 values: contract, first grave place's cemetery, the organisation as lessor, the tenant, the first
     // period's amount due with " SK" (contract started before 01.01.2009) or " Eur", its years and dates.
     // Throws CKolvaryException when the contract has no places or its start is not a date.

@@ -6,6 +6,7 @@
 #include "CHomeFolder.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
+#include "CListy.h"
 #include "CService.h"
 #include "CUsersConsolWindowText.h"
 
@@ -27,16 +28,6 @@ bool isListIndicator(const QString &i)
                                       u"TypHrobov"_s,     u"VypocetZauctovanie"_s,     u"PlatZadanomTerm"_s,
                                       u"PrehladPopl"_s,   u"NezaplatPoplatky"_s,       u"Stav"_s};
     return lists.contains(i) || i.startsWith(u"PrehladZosnulych"_s) || i.startsWith(u"ObsadHrobovMiesta"_s);
-}
-
-bool isLetterIndicator(const QString &i)
-{
-    static const QStringList letters = {u"NajomnaZmluva"_s,          u"NajomnaZmluvaSoZosnulych"_s,
-                                        u"DodatokNajomZmluva"_s,     u"Vypoved"_s,
-                                        u"OznamenieONedoplatku"_s,   u"OznamenieUplynutieObdobie"_s,
-                                        u"upozornenieUplinutieObdobie"_s, u"allOznamenieUplynutieObdobie"_s,
-                                        u"allUpozornenieUplinutieObdobie"_s};
-    return letters.contains(i);
 }
 
 QString refine(const QString &base, bool so, bool bez, const QString &current)
@@ -256,22 +247,19 @@ CTlacoveZostavy::Run CTlacoveZostavy::prepare(const QSqlDatabase &db, const QDat
         run.message = {CUsersConsolWindowText::getText(22), u"???"_s};
         return run;
     }
-    if (isLetterIndicator(m_indicator)) {
-        if (m_indicator == u"NajomnaZmluva"_s || m_indicator == u"NajomnaZmluvaSoZosnulych"_s) {
-            // The contract needs a default template of its group.
-            QSqlQuery q = SqlStatement(u"SELECT ID, selected FROM tbEditedFormular WHERE groupf = 1 ORDER BY ID"_s).exec(db);
-            bool found = false;
-            // A logical column: true, 1 or "True", whichever the engine gives.
-            while (q.next())
-                if (q.value(1).toBool())
-                    found = true;
-            if (!found) {
-                run.kind = Run::Kind::Message;
-                run.message = {CUsersConsolWindowText::getText(19), u"???"_s};
-                return run;
-            }
+    if (CListy::jeList(m_indicator)) {
+        CListy::Vysledok v = CListy::priprav(db, m_indicator, m_params, m_dataset, QDateTime(today, QTime::currentTime()));
+        if (v.odmietnuty()) {
+            run.kind = Run::Kind::Message;
+            run.message = {v.odmietnutie, v.kod};
+            return run;
         }
         run.kind = Run::Kind::Letter;
+        run.templateFile = templateFile(v.sekcia, v.kluc, v.menaSubor);
+        run.data = std::move(v.data);
+        run.data.variables.insert(u"pata"_s, CGlobalVar::getTextTlacPata());
+        run.data.variables.insert(u"caption"_s, m_caption);
+        run.data.variables.insert(u"datum"_s, CService::dateToStr(today));
         return run;
     }
     if (!isListIndicator(m_indicator))
@@ -392,10 +380,10 @@ QString CTlacoveZostavy::templateFile(const QString &indicator) const
     return templateFile(indicator, indicator);
 }
 
-QString CTlacoveZostavy::templateFile(const QString &section, const QString &key) const
+QString CTlacoveZostavy::templateFile(const QString &section, const QString &key, const QString &nameFile) const
 {
     const QString defDir = homeFile(CGlobalVar::getDefReportPath());
-    const QString name = CIniFile(defDir + u"/FastReport.ini"_s).readString(section, key).trimmed();
+    const QString name = CIniFile(defDir + u'/' + nameFile).readString(section, key).trimmed();
     // A name from the file is a name in the folder, never a path out of it.
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u".."_s)
         return {};

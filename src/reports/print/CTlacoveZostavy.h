@@ -93,7 +93,9 @@ public:
     // The working copy of the indicator's template (copied from DefReporty when missing, never overwritten);
     // empty when the name files do not name one or the file exists in neither folder.
     QString templateFile(const QString &indicator) const;
-    QString templateFile(const QString &section, const QString &key) const;
+    // The file named in a name file of DefReporty (FastReport.ini, or DezurReport.ini for the notices).
+    QString templateFile(const QString &section, const QString &key,
+                         const QString &nameFile = QStringLiteral("FastReport.ini")) const;
     // "Obnoviť": copies the indicator's file named in DezurReport.ini from DefReporty into Reporty,
     // replacing the working copy. Throws CKolvaryException when there is nothing to restore.
     void restore();

@@ -37,7 +37,7 @@ public:
 
     // Where the prepared report goes (by default the modal preview); tests catch it here.
     std::function<void(const CTlacoveZostavy::Run &)> showReport;
-    // The letters: filled and shown by the letters' own code once it is there; until then the empty page.
+    // Where a letter goes instead of the preview (tests catch it here).
     std::function<void(TFTlacoveZostavy &, const CTlacoveZostavy::Run &)> showLetter;
 
     QStackedWidget *pages() const { return m_pages; }

@@ -1,0 +1,445 @@
+#include "CRtfReader.h"
+
+#include "CCodePage.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Windows code page of an RTF font character set.
+int codePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 0: return 1252;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 238: return 1250;
+    default: return 0;
+    }
+}
+
+struct Font {
+    QString name;
+    int codePage = 0;
+};
+
+struct CharState {
+    bool bold = false, italic = false, underline = false;
+    int font = -1;
+    int halfPoints = 0;
+    int uc = 1;
+    bool skip = false;      // inside a destination whose text is not shown
+    bool ignorable = false; // inside a {\\* ...} destination: nothing of it is text
+    bool fontTable = false; // inside the font table
+};
+
+class Reader {
+public:
+    Reader(const QString &rtf, QTextDocument &doc) : m_in(rtf), m_doc(doc), m_cursor(&doc) {}
+
+    void run()
+    {
+        m_doc.clear();
+        m_cursor = QTextCursor(&m_doc);
+        m_state.push_back(CharState());
+        const qsizetype n = m_in.size();
+        while (m_pos < n) {
+            const QChar c = m_in.at(m_pos);
+            if (c == u'{') {
+                flushBytes();
+                m_state.push_back(m_state.back());
+                m_groupStart = true;
+                ++m_pos;
+                continue;
+            }
+            if (c == u'}') {
+                flushAll();
+                if (m_state.back().fontTable && m_state.size() > 1 && !m_state[m_state.size() - 2].fontTable)
+                    endFontName();
+                if (m_state.size() > 1)
+                    m_state.pop_back();
+                m_groupStart = false;
+                ++m_pos;
+                continue;
+            }
+            if (c == u'\\') {
+                controlWord();
+                continue;
+            }
+            m_groupStart = false;
+            ++m_pos;
+            if (c == u'\r' || c == u'\n')
+                continue;
+            text(c);
+        }
+        flushAll();
+        // A closing \par ends the last paragraph; it does not open an empty one.
+        if (m_doc.blockCount() > 1 && m_cursor.block().length() <= 1) {
+            m_cursor.deletePreviousChar();
+            return;
+        }
+        m_cursor.setBlockFormat(m_block);
+    }
+
+private:
+    CharState &st() { return m_state.back(); }
+
+    // Characters still to be skipped after a \u character.
+    bool skipAfterUnicode()
+    {
+        if (m_ucSkip > 0) {
+            --m_ucSkip;
+            return true;
+        }
+        return false;
+    }
+
+    void text(QChar c)
+    {
+        if (skipAfterUnicode())
+            return;
+        if (st().ignorable)
+            return;
+        if (st().fontTable) {
+            flushBytes();
+            if (c == u';')
+                endFontName();
+            else
+                m_fontName += c;
+            return;
+        }
+        if (st().skip)
+            return;
+        flushBytes();
+        m_text += c;
+    }
+
+    void byte(char b)
+    {
+        if (skipAfterUnicode())
+            return;
+        if ((st().skip && !st().fontTable) || st().ignorable)
+            return;
+        if (!m_bytes.isEmpty() && m_bytesCodePage != codePage())
+            flushBytes();
+        m_bytesCodePage = codePage();
+        m_bytes += b;
+    }
+
+    int codePage() const
+    {
+        const CharState &s = m_state.back();
+        if (!s.fontTable) {
+            const auto f = m_fonts.constFind(s.font);
+            if (f != m_fonts.cend() && f->codePage)
+                return f->codePage;
+        }
+        return m_codePage ? m_codePage : 1250;
+    }
+
+    void flushBytes()
+    {
+        if (m_bytes.isEmpty())
+            return;
+        const QByteArray cp = "WINDOWS-" + QByteArray::number(m_bytesCodePage);
+        QString s;
+        try {
+            s = CCodePage::decode(m_bytes, cp.constData());
+        } catch (...) {
+            s = CCodePage::decode(m_bytes, "WINDOWS-1250");
+        }
+        m_bytes.clear();
+        if (m_state.back().fontTable) {
+            for (QChar c : s) {
+                if (c == u';')
+                    endFontName();
+                else
+                    m_fontName += c;
+            }
+        } else {
+            m_text += s;
+        }
+    }
+
+    QTextCharFormat charFormat() const
+    {
+        const CharState &s = m_state.back();
+        QTextCharFormat f;
+        f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(s.italic);
+        f.setFontUnderline(s.underline);
+        if (s.halfPoints > 0)
+            f.setFontPointSize(s.halfPoints / 2.0);
+        const auto font = m_fonts.constFind(s.font);
+        if (font != m_fonts.cend() && !font->name.isEmpty())
+            f.setFontFamilies({font->name});
+        return f;
+    }
+
+    // Writes the text gathered so far in the format in force before a change.
+    void flushAll()
+    {
+        flushBytes();
+        if (m_text.isEmpty())
+            return;
+        m_cursor.insertText(m_text, charFormat());
+        m_text.clear();
+    }
+
+    void paragraph()
+    {
+        flushAll();
+        m_cursor.setBlockFormat(m_block);
+        m_cursor.insertBlock(m_block, charFormat());
+    }
+
+    void endFontName()
+    {
+        if (m_fontIndex >= 0) {
+            Font &f = m_fonts[m_fontIndex];
+            if (f.name.isEmpty())
+                f.name = m_fontName.trimmed();
+        }
+        m_fontName.clear();
+    }
+
+    void controlWord()
+    {
+        ++m_pos; // the backslash
+        const qsizetype n = m_in.size();
+        if (m_pos >= n)
+            return;
+        const QChar c = m_in.at(m_pos);
+        if (!c.isLetter() || c.unicode() > 127) {
+            ++m_pos;
+            controlSymbol(c);
+            m_groupStart = false;
+            return;
+        }
+        const qsizetype start = m_pos;
+        while (m_pos < n && m_in.at(m_pos).unicode() < 128 && m_in.at(m_pos).isLetter())
+            ++m_pos;
+        const QString word = m_in.mid(start, m_pos - start);
+        bool hasParam = false;
+        int param = 0;
+        if (m_pos < n && (m_in.at(m_pos) == u'-' || m_in.at(m_pos).isDigit())) {
+            const qsizetype ps = m_pos;
+            ++m_pos;
+            while (m_pos < n && m_in.at(m_pos).isDigit())
+                ++m_pos;
+            param = m_in.mid(ps, m_pos - ps).toInt();
+            hasParam = true;
+        }
+        if (m_pos < n && m_in.at(m_pos) == u' ')
+            ++m_pos; // the delimiter belongs to the word
+        const bool first = m_groupStart;
+        m_groupStart = false;
+        apply(word, hasParam, param, first);
+    }
+
+    void controlSymbol(QChar c)
+    {
+        switch (c.unicode()) {
+        case u'\\':
+        case u'{':
+        case u'}':
+            text(c);
+            return;
+        case u'~':
+            text(QChar(0xA0));
+            return;
+        case u'_':
+            text(QChar(0x2011));
+            return;
+        case u'*':
+            st().skip = true;
+            st().ignorable = true;
+            return;
+        case u'\'': {
+            const QString hex = m_in.mid(m_pos, 2);
+            m_pos += hex.size();
+            bool ok = false;
+            const int v = hex.toInt(&ok, 16);
+            if (ok)
+                byte(char(v));
+            return;
+        }
+        case u'\r':
+        case u'\n':
+            if (!skipAfterUnicode() && !st().skip)
+                paragraph();
+            return;
+        default:
+            return; // \- optional hyphen, \| and the rest
+        }
+    }
+
+    void apply(const QString &w, bool hasParam, int p, bool groupStart)
+    {
+        static const QSet<QString> skipped = {
+            u"colortbl"_s, u"stylesheet"_s, u"info"_s,    u"pict"_s,     u"header"_s,     u"footer"_s,
+            u"headerl"_s,  u"headerr"_s,    u"headerf"_s, u"footerl"_s,  u"footerr"_s,    u"footerf"_s,
+            u"object"_s,   u"fldinst"_s,    u"listtable"_s, u"listoverridetable"_s, u"rsidtbl"_s,
+            u"generator"_s, u"xmlnstbl"_s,  u"themedata"_s, u"colorschememapping"_s, u"datastore"_s,
+            u"latentstyles"_s, u"filetbl"_s, u"revtbl"_s, u"pntext"_s,  u"pntxta"_s,     u"pntxtb"_s,
+            u"footnote"_s, u"annotation"_s, u"bkmkstart"_s, u"bkmkend"_s, u"nonshppict"_s, u"shp"_s};
+        CharState &s = st();
+        if (skipped.contains(w)) {
+            flushAll();
+            s.skip = true;
+            return;
+        }
+        if (w == u"fonttbl"_s) {
+            flushAll();
+            s.fontTable = true;
+            s.skip = true;
+            return;
+        }
+        if (s.fontTable) {
+            if (w == u"f"_s) {
+                endFontName();
+                m_fontIndex = p;
+                m_fonts[p] = Font();
+            } else if (w == u"fcharset"_s && m_fontIndex >= 0) {
+                m_fonts[m_fontIndex].codePage = codePageOfCharset(p);
+            } else if (w == u"cpg"_s && m_fontIndex >= 0) {
+                m_fonts[m_fontIndex].codePage = p;
+            } else if (w == u"u"_s) {
+                m_fontName += QChar(char16_t(p < 0 ? p + 65536 : p));
+                m_ucSkip = s.uc;
+            }
+            return;
+        }
+        Q_UNUSED(groupStart);
+        if (w == u"ansicpg"_s) {
+            m_codePage = p;
+            return;
+        }
+        if (w == u"uc"_s) {
+            s.uc = std::max(0, p);
+            return;
+        }
+        if (w == u"u"_s) {
+            if (skipAfterUnicode())
+                return;
+            if (!s.skip) {
+                flushBytes();
+                m_text += QChar(char16_t(p < 0 ? p + 65536 : p));
+            }
+            m_ucSkip = s.uc;
+            return;
+        }
+        if (s.skip)
+            return;
+        // Special characters.
+        static const QHash<QString, char16_t> chars = {
+            {u"emdash"_s, 0x2014}, {u"endash"_s, 0x2013}, {u"lquote"_s, 0x2018}, {u"rquote"_s, 0x2019},
+            {u"ldblquote"_s, 0x201C}, {u"rdblquote"_s, 0x201D}, {u"bullet"_s, 0x2022}, {u"emspace"_s, 0x2003},
+            {u"enspace"_s, 0x2002}, {u"tab"_s, u'\t'}, {u"cell"_s, u'\t'}, {u"line"_s, QChar::LineSeparator}};
+        if (const auto ch = chars.constFind(w); ch != chars.cend()) {
+            if (skipAfterUnicode())
+                return;
+            flushBytes();
+            m_text += QChar(*ch);
+            return;
+        }
+        if (w == u"par"_s || w == u"row"_s || w == u"page"_s || w == u"sect"_s) {
+            paragraph();
+            return;
+        }
+        const bool on = !hasParam || p != 0;
+        if (w == u"b"_s || w == u"i"_s || w == u"ul"_s || w == u"ulnone"_s || w == u"plain"_s || w == u"f"_s
+            || w == u"fs"_s) {
+            flushAll();
+            if (w == u"b"_s)
+                s.bold = on;
+            else if (w == u"i"_s)
+                s.italic = on;
+            else if (w == u"ul"_s)
+                s.underline = on;
+            else if (w == u"ulnone"_s)
+                s.underline = false;
+            else if (w == u"f"_s)
+                s.font = p;
+            else if (w == u"fs"_s)
+                s.halfPoints = p;
+            else { // plain
+                s.bold = s.italic = s.underline = false;
+                s.halfPoints = 0;
+                s.font = -1;
+            }
+            return;
+        }
+        if (w == u"pard"_s) {
+            m_block = QTextBlockFormat();
+            return;
+        }
+        if (w == u"ql"_s)
+            m_block.setAlignment(Qt::AlignLeft);
+        else if (w == u"qc"_s)
+            m_block.setAlignment(Qt::AlignHCenter);
+        else if (w == u"qr"_s)
+            m_block.setAlignment(Qt::AlignRight);
+        else if (w == u"qj"_s)
+            m_block.setAlignment(Qt::AlignJustify);
+        else if (w == u"tx"_s || w == u"tb"_s) {
+            QList<QTextOption::Tab> tabs = m_block.tabPositions();
+            tabs << QTextOption::Tab(CRtfReader::twipsToTabPosition(p), QTextOption::LeftTab);
+            m_block.setTabPositions(tabs);
+        } else if (w == u"li"_s)
+            m_block.setLeftMargin(CRtfReader::twipsToTabPosition(p));
+        else if (w == u"ri"_s)
+            m_block.setRightMargin(CRtfReader::twipsToTabPosition(p));
+        else if (w == u"fi"_s)
+            m_block.setTextIndent(CRtfReader::twipsToTabPosition(p));
+    }
+
+    const QString &m_in;
+    QTextDocument &m_doc;
+    QTextCursor m_cursor;
+    qsizetype m_pos = 0;
+    std::vector<CharState> m_state;
+    QHash<int, Font> m_fonts;
+    int m_fontIndex = -1;
+    QString m_fontName;
+    int m_codePage = 0;
+    int m_ucSkip = 0;
+    bool m_groupStart = false;
+    QByteArray m_bytes;
+    int m_bytesCodePage = 1250;
+    QString m_text;
+    QTextBlockFormat m_block;
+};
+
+} // namespace
+
+bool CRtfReader::isRtf(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return QStringView(text).mid(i, 5) == u"{\\rtf"_s;
+}
+
+void CRtfReader::read(const QString &rtf, QTextDocument &doc)
+{
+    Reader(rtf, doc).run();
+}
+
+void CRtfReader::loadText(const QString &text, QTextDocument &doc)
+{
+    if (isRtf(text))
+        read(text, doc);
+    else if (Qt::mightBeRichText(text))
+        doc.setHtml(text);
+    else
+        doc.setPlainText(text);
+}

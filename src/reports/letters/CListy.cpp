@@ -1,0 +1,436 @@
+#include "CListy.h"
+
+#include "CFormulare.h"
+#include "CGlobalVar.h"
+#include "CKolvaryException.h"
+#include "CReportWalker.h"
+#include "CRtfReader.h"
+#include "CRtfWriter.h"
+#include "CSQLCommand.h"
+#include "CTlacoveParametre.h"
+#include "CUsersConsolWindowText.h"
+#include "CZoznamHrobov.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+using V = CTagFiller::Values;
+
+namespace {
+
+const QString kZmluvaTrail = u"TFTlacoveZostavy.zmluva2FastReport"_s;
+
+QString at(const QStringList &p, int i)
+{
+    return p.value(i);
+}
+
+QString datum(const QVariant &v)
+{
+    return CReportWalker::formatValue(v, CReportCell::Format::Date);
+}
+
+CTagFiller::Value plain(const QString &s)
+{
+    return CTagFiller::plain(s);
+}
+
+CTagFiller::Value zoznam(const QString &text, const QList<double> &tabs)
+{
+    return CTagFiller::Value{text, true, CTagFiller::tabsInPoints(tabs)};
+}
+
+CReportDataset listDataset()
+{
+    return CReportDataset({u"letter"_s});
+}
+
+// The default template of a group, or a refusal.
+std::optional<QString> sablonaSkupiny(const QSqlDatabase &db, int skupina)
+{
+    const auto f = CFormulare::predvoleny(db, skupina);
+    if (!f)
+        return std::nullopt;
+    return f->text;
+}
+
+void odmietni(CListy::Vysledok &r, int text)
+{
+    r.odmietnutie = CUsersConsolWindowText::getText(text);
+    r.kod = u"???"_s;
+}
+
+// Notices and reminders: the values common to one contract and to a row of the run for all.
+struct Oznamenie {
+    QString adresaOrganizacia, najomca, cintorin, ico, dic, adresa, cislo, zmluvaOd, miesta, obec, od, po;
+};
+
+V hodnotyOznamenia(const Oznamenie &o)
+{
+    return {{u"adresaOrganizacia"_s, plain(o.adresaOrganizacia)},
+            {u"organizaciaNajom"_s, plain(o.najomca)},
+            {u"menoNajomca"_s, plain(o.najomca)},
+            {u"nazovCintorina"_s, plain(o.cintorin)},
+            {u"icoNajom"_s, plain(o.ico)},
+            {u"dicNajom"_s, plain(o.dic)},
+            {u"adresaNajom"_s, plain(o.adresa)},
+            {u"cisloZmluvy"_s, plain(o.cislo)},
+            {u"zmluvaOd"_s, plain(o.zmluvaOd)},
+            {u"hroboveMiesta"_s, plain(o.miesta)},
+            {u"menoObce"_s, plain(o.obec)},
+            {u"prenajateOd"_s, plain(o.od)},
+            {u"prenajateDo"_s, plain(o.po)}};
+}
+
+QSqlRecord firstRow(const QSqlDatabase &db, const SqlStatement &st)
+{
+    QSqlQuery q = st.exec(db);
+    return q.next() ? q.record() : QSqlRecord();
+}
+
+CListy::Vysledok jednoOznamenie(const QSqlDatabase &db, const QStringList &p, int skupina)
+{
+    CListy::Vysledok r;
+    r.menaSubor = u"DezurReport.ini"_s;
+    const auto sablona = sablonaSkupiny(db, skupina);
+    if (!sablona) {
+        odmietni(r, 22);
+        return r;
+    }
+    Oznamenie o;
+    o.adresaOrganizacia = at(p, 3) + u',' + at(p, 2) + u' ' + at(p, 6);
+    o.najomca = at(p, 8);
+    o.cintorin = CListy::nazovCintorina(db, at(p, 1));
+    o.ico = at(p, 9);
+    o.dic = at(p, 10);
+    o.adresa = at(p, 11);
+    o.cislo = at(p, 0);
+    o.zmluvaOd = datum(firstRow(db, SqlStatement(u"SELECT ZmlOd FROM Zmluva WHERE Cislo = ?"_s, {o.cislo})).value(0));
+    o.miesta = CZoznamHrobov::zoznam(CZoznamHrobov::nacitaj(db, o.cislo, false));
+    o.obec = at(p, 2);
+    const QSqlRecord lh = firstRow(db, SqlStatement(u"SELECT lh.PrenajateOd, lh.PrenajateDo FROM Zmluva zml, Lehota lh "
+                                                    "WHERE zml.Cislo = ? AND zml.LehotaID = lh.ID"_s,
+                                                    {o.cislo}));
+    o.od = datum(lh.value(0));
+    o.po = datum(lh.value(1));
+    CReportDataset ds = listDataset();
+    ds.appendRow({CListy::vypln(*sablona, hodnotyOznamenia(o))});
+    r.data.dataset(1) = std::move(ds);
+    return r;
+}
+
+CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const QDateTime &now)
+{
+    CListy::Vysledok r;
+    r.menaSubor = u"DezurReport.ini"_s;
+    try {
+        const int lead = CGlobalVar::instance().getLehotaNaOznameniaSkonceniSplatnostiNajomnehoObdobia();
+        const SqlStatement st = upozornenia ? CSQLCommand::getAllUpozornenieUplynutieLehoty(lead, now)
+                                            : CSQLCommand::getAllOznamenieSkoncPlat(now);
+        QSqlQuery q = st.exec(db);
+        const CReportDataset rows = CReportDataset::fromQuery(q);
+        if (rows.isEmpty()) {
+            r.odmietnutie = CUsersConsolWindowText::getText(upozornenia ? 21 : 22);
+            r.kod = u"???"_s;
+            return r;
+        }
+        const auto sablona = sablonaSkupiny(db, upozornenia ? CFormulare::Upozornenie : CFormulare::Oznamenie);
+        if (!sablona) {
+            odmietni(r, 22);
+            return r;
+        }
+        // The lessor from the organisation's row, as the one-contract letters get it.
+        const QSqlRecord org = firstRow(db, CSQLCommand::selectOrganizacia());
+        const QString obec = org.value(u"Obec"_s).toString();
+        const QString adresaOrg = CTlacoveParametre::adresa(org.value(u"Ulica"_s).toString(), org.value(u"SupisneCislo"_s).toString(),
+                                                            org.value(u"OrientacCislo"_s).toString(), org.value(u"PSC"_s).toString(), obec);
+        const auto col = [&rows](qsizetype row, const char *name) {
+            return rows.value(row, rows.columnIndex(QString::fromLatin1(name)));
+        };
+        QHash<QString, QList<CZoznamHrobov::Miesto>> miestaZmluv;
+        CReportDataset ds = listDataset();
+        for (qsizetype i = 0; i < rows.rowCount(); ++i) {
+            Oznamenie o;
+            o.adresaOrganizacia = obec + u',' + obec + u' ' + adresaOrg;
+            o.najomca = col(i, "MenoPriezvisko").toString();
+            o.cintorin = col(i, "Nazov").toString();
+            o.ico = col(i, "ico_cisloop").toString();
+            o.dic = col(i, "dic_rodcislo").toString();
+            o.adresa = CTlacoveParametre::adresa(col(i, "Ulica").toString(), col(i, "SupisneCislo").toString(),
+                                                 col(i, "OrientacCislo").toString(), col(i, "PSC").toString(),
+                                                 col(i, "Obec").toString());
+            o.cislo = col(i, "Cislo").toString();
+            o.zmluvaOd = datum(col(i, "ZmlOd"));
+            if (!miestaZmluv.contains(o.cislo))
+                miestaZmluv.insert(o.cislo, CZoznamHrobov::nacitaj(db, o.cislo, false));
+            // Each place is named with the row's cemetery.
+            QList<CZoznamHrobov::Miesto> miesta = miestaZmluv.value(o.cislo);
+            for (auto &m : miesta)
+                m.cintorin = o.cintorin;
+            o.miesta = CZoznamHrobov::zoznam(miesta);
+            o.obec = obec;
+            o.od = datum(col(i, "PrenajateOd"));
+            o.po = datum(col(i, "PrenajateDo"));
+            ds.appendRow({CListy::vypln(*sablona, hodnotyOznamenia(o))});
+        }
+        r.data.dataset(1) = std::move(ds);
+        return r;
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, u"TFTlacoveZostavy.allOznamenieUplinutieObdobie"_s);
+    }
+}
+
+// The contract printed through the report variables: the places in dataset 1, the template "Zmluva-2"
+// in dataset 2.
+CListy::Vysledok zmluvaPremenne(const QSqlDatabase &db, const QStringList &p, bool soZosnulymi)
+{
+    CListy::Vysledok r;
+    r.menaSubor = u"FastReport.ini"_s;
+    r.sekcia = soZosnulymi ? u"zmluva2SoZosnulych"_s : u"zmluva2"_s;
+    r.kluc = u"value"_s;
+    QSqlQuery miesta = (soZosnulymi ? CSQLCommand::NajomnaZmluvaUdajeByZmlCisloZosnuly(at(p, 0))
+                                    : CSQLCommand::NajomnaZmluvaUdajeByZmlCislo2(at(p, 0)))
+                           .exec(db);
+    r.data.dataset(1) = CReportDataset::fromQuery(miesta);
+    CReportDataset sablona({u"rtf"_s});
+    if (const auto f = CFormulare::podlaMena(db, u"Zmluva-2"_s))
+        sablona.appendRow({f->text});
+    r.data.dataset(2) = std::move(sablona);
+    const std::pair<const char *, int> vars[] = {{"zmlCislo", 0},      {"mesto", 2},   {"porganizacia", 3}, {"pico", 4},
+                                                 {"pdic", 5},          {"padresa", 6}, {"pstarostaMeno", 7}, {"norganizacia", 8},
+                                                 {"nico", 9},          {"ndicrodnecislo", 10}, {"nadresa", 11}, {"suma", 12},
+                                                 {"prenajOb", 13},     {"prenajod", 14}, {"prenajdo", 15},  {"zmlod", 16},
+                                                 {"DatumNarodNajom", 17}};
+    for (const auto &[name, index] : vars)
+        r.data.variables.insert(QString::fromLatin1(name), at(p, index));
+    r.data.variables.insert(u"nazovCintorina"_s, CListy::nazovCintorina(db, at(p, 1)));
+    return r;
+}
+
+} // namespace
+
+bool CListy::jeList(const QString &i)
+{
+    static const QStringList letters = {u"NajomnaZmluva"_s,          u"NajomnaZmluvaSoZosnulych"_s,
+                                        u"DodatokNajomZmluva"_s,     u"Vypoved"_s,
+                                        u"OznamenieONedoplatku"_s,   u"OznamenieUplynutieObdobie"_s,
+                                        u"upozornenieUplinutieObdobie"_s, u"allOznamenieUplynutieObdobie"_s,
+                                        u"allUpozornenieUplinutieObdobie"_s};
+    return letters.contains(i);
+}
+
+QString CListy::nazovCintorina(const QSqlDatabase &db, const QString &cislo)
+{
+    bool ok = false;
+    const int n = cislo.trimmed().toInt(&ok);
+    if (!ok)
+        return {};
+    return firstRow(db, SqlStatement(u"SELECT Nazov FROM Cintorin WHERE Cislo = ?"_s, {n})).value(0).toString();
+}
+
+void CListy::sposobPlatenia(const QSqlDatabase &db, const QString &zmluvaCislo, bool zapnute, V &v)
+{
+    QString text, vs, iban, bic;
+    if (zapnute) {
+        QSqlQuery q = SqlStatement(u"SELECT Hotovosti, VarSymb, Iban, Bic FROM Zmluva WHERE Cislo = ?"_s, {zmluvaCislo}).exec(db);
+        QList<QSqlRecord> found;
+        while (q.next())
+            found << q.record();
+        if (found.size() == 1) {
+            const QSqlRecord &z = found.first();
+            const bool hotovost = z.value(0).toBool();
+            vs = z.value(1).toString();
+            iban = z.value(2).toString();
+            bic = z.value(3).toString();
+            const bool vsPlny = !vs.trimmed().isEmpty(), ibanPlny = !iban.trimmed().isEmpty();
+            QString meno;
+            if (!vsPlny && !ibanPlny)
+                meno = u"SposPlatHotov"_s;
+            else if (vsPlny && ibanPlny)
+                meno = hotovost ? u"SposPlatHotovNaUct"_s : u"SposPlatNaUct"_s;
+            if (!meno.isEmpty()) {
+                QSqlQuery t = SqlStatement(u"SELECT rtf FROM tbEditedFormular WHERE formularMeno = ? AND selected = ? ORDER BY ID"_s,
+                                           {meno, true})
+                                  .exec(db);
+                if (t.next()) {
+                    // Payment texts are plain text; one still kept as RTF gives its text.
+                    text = t.value(0).toString();
+                    if (CRtfReader::isRtf(text)) {
+                        QTextDocument doc;
+                        CRtfReader::read(text, doc);
+                        text = doc.toPlainText();
+                    }
+                }
+            }
+        }
+    }
+    v.insert(u"sposPlatText"_s, plain(text));
+    v.insert(u"sposPlatVarSymb"_s, plain(vs));
+    v.insert(u"sposPlatIban"_s, plain(iban));
+    v.insert(u"sposPlatBic"_s, plain(bic));
+}
+
+V CListy::hodnotyZmluvy(const QSqlDatabase &db, const QStringList &p, bool soZosnulymi)
+{
+    V v = {{u"zmluvaCislo"_s, plain(at(p, 0))},        {u"menoObce"_s, plain(at(p, 2))},
+           {u"nazovCintorina"_s, plain(nazovCintorina(db, at(p, 1)))},
+           {u"organizaciaPrenaj"_s, plain(at(p, 3))},  {u"icoPrenaj"_s, plain(at(p, 4))},
+           {u"dicPrenaj"_s, plain(at(p, 5))},          {u"adresaPrenaj"_s, plain(at(p, 6))},
+           {u"starostaMenoPrenaj"_s, plain(at(p, 7))}, {u"organizaciaNajom"_s, plain(at(p, 8))},
+           {u"icoNajom"_s, plain(at(p, 9))},           {u"dicNajom"_s, plain(at(p, 10))},
+           {u"adresaNajom"_s, plain(at(p, 11))},       {u"suma"_s, plain(at(p, 12))},
+           {u"prenajObd"_s, plain(at(p, 13))},         {u"prenajod"_s, plain(at(p, 14))},
+           {u"prenajdo"_s, plain(at(p, 15))},          {u"zmlod"_s, plain(at(p, 16))},
+           {u"DatumNarodNajom"_s, plain(at(p, 17))}};
+    sposobPlatenia(db, at(p, 0), CGlobalVar::instance().getSposPlatNaZml(), v);
+    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, at(p, 0), soZosnulymi), soZosnulymi),
+                                       CZoznamHrobov::tabulatory()));
+    return v;
+}
+
+QString CListy::sumaDodatku(const QVariant &predpis, const QDate &vystaveni)
+{
+    return CTlacoveParametre::cisloText(predpis) + (vystaveni.isValid() && vystaveni <= QDate(2009, 1, 1) ? u"SKK"_s : u"EUR"_s);
+}
+
+V CListy::hodnotyDodatku(const QSqlDatabase &db, const QStringList &p, const CReportDataset &periods, const QDate &today)
+{
+    // The contract's latest period, whichever amendment was chosen.
+    const qsizetype last = periods.rowCount() - 1;
+    const auto col = [&](const char *name) {
+        return last >= 0 ? periods.value(last, periods.columnIndex(QString::fromLatin1(name))) : QVariant();
+    };
+    const QString vystaveniText = datum(col("Vystaveni"));
+    const QDate vystaveni = QDate::fromString(vystaveniText, u"dd.MM.yyyy"_s);
+    V v = {{u"zmluvaCislo"_s, plain(at(p, 0))},        {u"organizaciaPrenaj"_s, plain(at(p, 3))},
+           {u"icoPrenaj"_s, plain(at(p, 4))},          {u"dicPrenaj"_s, plain(at(p, 5))},
+           {u"adresaPrenaj"_s, plain(at(p, 6))},       {u"starostaMenoPrenaj"_s, plain(at(p, 7))},
+           {u"organizaciaNajom"_s, plain(at(p, 8))},   {u"icoNajom"_s, plain(at(p, 9))},
+           {u"dicNajom"_s, plain(at(p, 10))},          {u"adresaNajom"_s, plain(at(p, 11))},
+           {u"prenajOd"_s, plain(datum(col("PrenajateOd")))},
+           {u"prenajDo"_s, plain(datum(col("PrenajateDo")))},
+           {u"prenajObd"_s, plain(col("PoplatokNaRok").toString())},
+           {u"vysatobd"_s, plain(vystaveniText)},
+           {u"suma"_s, plain(last >= 0 ? sumaDodatku(col("Predpis"), vystaveni) : QString())},
+           {u"dna"_s, plain(today.toString(u"dd.MM.yyyy"_s))}};
+    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulkaOdsadena(CZoznamHrobov::nacitaj(db, at(p, 0), false)),
+                                       CZoznamHrobov::tabulatoryOdsadene()));
+    return v;
+}
+
+V CListy::hodnotyVypovede(const QSqlDatabase &db, const QStringList &p)
+{
+    V v = {{u"zmluvaCislo"_s, plain(at(p, 0))},         {u"organizaciaPrenaj"_s, plain(at(p, 1))},
+           {u"icoPrenaj"_s, plain(at(p, 2))},           {u"dicPrenaj"_s, plain(at(p, 3))},
+           {u"adresaPrenaj"_s, plain(at(p, 4))},        {u"starostaMenoPrenaj"_s, plain(at(p, 15))},
+           {u"organizaciaNajom"_s, plain(at(p, 16))},   {u"icoNajom"_s, plain(at(p, 17))},
+           {u"dicNajom"_s, plain(at(p, 18))},           {u"adresaNajom"_s, plain(at(p, 19))},
+           {u"zmluvaOd"_s, plain(at(p, 12))},           {u"zmluvaDo"_s, plain(at(p, 13))},
+           {u"dovod"_s, plain(at(p, 14))}};
+    v.insert(u"hroboveMiesta"_s, CTagFiller::Value{CZoznamHrobov::tabulkaPodlaSirky(CZoznamHrobov::nacitaj(db, at(p, 0), false)),
+                                                   true, {}});
+    return v;
+}
+
+V CListy::hodnotyNedoplatku(const QSqlDatabase &db, const QStringList &p)
+{
+    // The amount carries the currency of its period.
+    const QString mena = at(p, 6);
+    V v = {{u"adresaOrganizacia"_s, plain(at(p, 2) + u',' + at(p, 1) + u' ' + at(p, 3))},
+           {u"zmluvaCislo"_s, plain(at(p, 0))},
+           {u"suma"_s, plain(mena.isEmpty() ? at(p, 4) : at(p, 4) + u' ' + mena)}};
+    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, at(p, 0), false), false),
+                                       CZoznamHrobov::tabulatory()));
+    return v;
+}
+
+void CListy::vypln(QTextDocument &doc, const QString &sablona, const V &values)
+{
+    CRtfReader::loadText(sablona, doc);
+    CTagFiller::fill(doc, values);
+}
+
+QString CListy::vypln(const QString &sablona, const V &values)
+{
+    QTextDocument doc;
+    vypln(doc, sablona, values);
+    return QString::fromLatin1(CRtfWriter::toRtf(doc));
+}
+
+CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, const QStringList &p,
+                                 const std::optional<CReportDataset> &periods, const QDateTime &now)
+{
+    if (i == u"allOznamenieUplynutieObdobie"_s || i == u"allUpozornenieUplinutieObdobie"_s) {
+        Vysledok r = vsetkyOznamenia(db, i == u"allUpozornenieUplinutieObdobie"_s, now);
+        r.sekcia = r.kluc = i;
+        return r;
+    }
+    if (i == u"OznamenieUplynutieObdobie"_s || i == u"upozornenieUplinutieObdobie"_s) {
+        Vysledok r = jednoOznamenie(db, p, i == u"OznamenieUplynutieObdobie"_s ? CFormulare::Oznamenie : CFormulare::Upozornenie);
+        r.sekcia = r.kluc = i;
+        return r;
+    }
+    Vysledok r;
+    r.menaSubor = u"FastReport.ini"_s;
+    r.kluc = u"value"_s;
+    const auto letter = [&](const std::optional<QString> &sablona, const V &values) {
+        CReportDataset ds = listDataset();
+        ds.appendRow({vypln(*sablona, values)});
+        r.data.dataset(1) = std::move(ds);
+    };
+    if (i == u"NajomnaZmluva"_s || i == u"NajomnaZmluvaSoZosnulych"_s) {
+        try {
+            const auto f = CFormulare::predvoleny(db, CFormulare::Zmluvy);
+            if (!f) {
+                odmietni(r, 19);
+                return r;
+            }
+            const bool soZosnulymi = i == u"NajomnaZmluvaSoZosnulych"_s;
+            if (f->id == 2)
+                return zmluvaPremenne(db, p, soZosnulymi);
+            r.sekcia = u"zmluva1"_s;
+            letter(f->text, hodnotyZmluvy(db, p, soZosnulymi));
+            return r;
+        } catch (const std::exception &e) {
+            throw CKolvaryException::wrap(e, kZmluvaTrail);
+        }
+    }
+    if (i == u"DodatokNajomZmluva"_s) {
+        r.sekcia = i;
+        const auto sablona = sablonaSkupiny(db, CFormulare::Dodatok);
+        if (!sablona) {
+            odmietni(r, 22);
+            return r;
+        }
+        letter(sablona, hodnotyDodatku(db, p, periods.value_or(CReportDataset()), now.date()));
+        return r;
+    }
+    if (i == u"Vypoved"_s) {
+        r.sekcia = i;
+        const auto sablona = sablonaSkupiny(db, CFormulare::Vypoved);
+        if (!sablona) {
+            odmietni(r, 22);
+            return r;
+        }
+        letter(sablona, hodnotyVypovede(db, p));
+        return r;
+    }
+    if (i == u"OznamenieONedoplatku"_s) {
+        r.sekcia = r.kluc = i;
+        try {
+            const auto f = CFormulare::podlaMena(db, u"OznamONedopl"_s);
+            if (!f) {
+                odmietni(r, 22);
+                return r;
+            }
+            letter(f->text, hodnotyNedoplatku(db, p));
+            return r;
+        } catch (const std::exception &e) {
+            throw CKolvaryException::wrap(e, kZmluvaTrail);
+        }
+    }
+    odmietni(r, 22);
+    return r;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CReportDataset.h"
+#include "CTagFiller.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QTextDocument;
+
+// The letters of the print window, filled from a contract's values (the layouts of CTlacoveParametre):
+// the lease contract (with its grave places' deceased, or through the report variables when the default
+// template is the row with ID 2), the amendment, the termination, the arrears notice, and the notices and
+// reminders of one contract or of every contract whose lease period has ended or is ending.
+// Each letter is the template's rich text with its tags filled in one pass (CTagFiller), written as RTF
+// into the column "letter" of dataset 1, one row per letter.
+class CListy {
+public:
+    struct Vysledok {
+        CReportData data;
+        // Where the report template is named: the name file ("FastReport.ini" or "DezurReport.ini"), its
+        // section and key.
+        QString menaSubor, sekcia, kluc;
+        // A refusal instead of a letter (no template, nothing found).
+        QString odmietnutie, kod;
+        bool odmietnuty() const { return !odmietnutie.isEmpty(); }
+    };
+
+    // indicator: NajomnaZmluva, NajomnaZmluvaSoZosnulych, DodatokNajomZmluva, Vypoved, OznamenieONedoplatku,
+    // OznamenieUplynutieObdobie, upozornenieUplinutieObdobie, allOznamenieUplynutieObdobie,
+    // allUpozornenieUplinutieObdobie. periods: the contract's lease periods (the amendment's source).
+    // Statement failures are thrown with the letter's trail; the values handed in are never changed.
+    static Vysledok priprav(const QSqlDatabase &db, const QString &indicator, const QStringList &params,
+                            const std::optional<CReportDataset> &periods, const QDateTime &now);
+
+    static bool jeList(const QString &indicator);
+
+    // The values of each letter (exposed for the bulk print and the tests).
+    static CTagFiller::Values hodnotyZmluvy(const QSqlDatabase &db, const QStringList &p, bool soZosnulymi);
+    static CTagFiller::Values hodnotyDodatku(const QSqlDatabase &db, const QStringList &p, const CReportDataset &periods,
+                                             const QDate &today);
+    static CTagFiller::Values hodnotyVypovede(const QSqlDatabase &db, const QStringList &p);
+    static CTagFiller::Values hodnotyNedoplatku(const QSqlDatabase &db, const QStringList &p);
+    // The amount of a period with its currency: crowns for periods issued on or before 1.1.2009.
+    static QString sumaDodatku(const QVariant &predpis, const QDate &vystaveni);
+
+    // A template's text filled with the values, as RTF.
+    static QString vypln(const QString &sablona, const CTagFiller::Values &values);
+    static void vypln(QTextDocument &doc, const QString &sablona, const CTagFiller::Values &values);
+
+    // The name of the cemetery with that number.
+    static QString nazovCintorina(const QSqlDatabase &db, const QString &cislo);
+    // The payment-way tags of the contract (all empty when the setting is off or the contract is not
+    // found exactly once).
+    static void sposobPlatenia(const QSqlDatabase &db, const QString &zmluvaCislo, bool zapnute, CTagFiller::Values &v);
+};

@@ -1,0 +1,100 @@
+#include "CTagFiller.h"
+
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Hit {
+    qsizetype start, length;
+    const CTagFiller::Value *value;
+};
+
+// The known tags of a text, left to right; a "#" that closes an unknown tag may open the next one.
+QList<Hit> findTags(const QString &text, const CTagFiller::Values &values)
+{
+    QList<Hit> hits;
+    QSet<QString> usedOnce;
+    qsizetype p = text.indexOf(u'#');
+    while (p >= 0) {
+        const qsizetype q = text.indexOf(u'#', p + 1);
+        if (q < 0)
+            break;
+        const QString name = text.mid(p + 1, q - p - 1);
+        const auto v = values.constFind(name);
+        if (v != values.cend() && !name.contains(u'\n') && !(v->firstOnly && usedOnce.contains(name))) {
+            hits << Hit{p, q - p + 1, &*v};
+            if (v->firstOnly)
+                usedOnce.insert(name);
+            p = text.indexOf(u'#', q + 1);
+        } else {
+            p = q;
+        }
+    }
+    return hits;
+}
+
+QString paragraphs(QString s)
+{
+    s.replace(u"\r\n"_s, u"\n"_s).replace(u"\n\r"_s, u"\n"_s).replace(u'\r', u'\n');
+    return s;
+}
+
+} // namespace
+
+QList<QTextOption::Tab> CTagFiller::tabsInPoints(const QList<double> &points)
+{
+    QList<QTextOption::Tab> tabs;
+    double at = 0;
+    // A text document counts tab positions in 1/96 inch; the stops follow one another.
+    for (double pt : points) {
+        at += pt * 96.0 / 72.0;
+        tabs << QTextOption::Tab(at, QTextOption::LeftTab);
+    }
+    return tabs;
+}
+
+int CTagFiller::fill(QTextDocument &doc, const Values &values)
+{
+    // Positions in the plain text are the document's positions: a paragraph break counts one there too.
+    const QList<Hit> hits = findTags(doc.toPlainText(), values);
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    // From the end, so the positions of the tags before stay valid.
+    for (auto it = hits.crbegin(); it != hits.crend(); ++it) {
+        c.setPosition(int(it->start + 1));
+        const QTextCharFormat format = c.charFormat(); // the format of the tag's first "#"
+        const int startBlock = doc.findBlock(int(it->start)).blockNumber();
+        c.setPosition(int(it->start));
+        c.setPosition(int(it->start + it->length), QTextCursor::KeepAnchor);
+        c.insertText(paragraphs(it->value->text), format);
+        if (!it->value->tabs.isEmpty()) {
+            const int endBlock = c.blockNumber();
+            for (QTextBlock b = doc.findBlockByNumber(startBlock); b.isValid() && b.blockNumber() <= endBlock; b = b.next()) {
+                QTextCursor bc(b);
+                QTextBlockFormat bf = b.blockFormat();
+                bf.setTabPositions(it->value->tabs);
+                bc.setBlockFormat(bf);
+            }
+        }
+    }
+    c.endEditBlock();
+    return int(hits.size());
+}
+
+QString CTagFiller::fillText(const QString &text, const Values &values)
+{
+    QString out;
+    qsizetype done = 0;
+    for (const Hit &h : findTags(text, values)) {
+        out += QStringView(text).mid(done, h.start - done);
+        out += h.value->text;
+        done = h.start + h.length;
+    }
+    out += QStringView(text).mid(done);
+    return out;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTextOption>
+
+class QTextDocument;
+
+// Fills a letter's tags ("#zmluvaCislo#") in one pass over the document: every known tag is replaced by
+// its value as plain text in the tag's own format, and what a value brings is never looked at again, so
+// "#", "\", "{", "}", "&" and "<" in the data print as they are. A tag the letter does not know stays.
+class CTagFiller {
+public:
+    struct Value {
+        QString text;
+        bool firstOnly = false;              // only the first occurrence (the list of grave places)
+        QList<QTextOption::Tab> tabs;        // tab stops for the paragraphs the value fills
+    };
+    using Values = QHash<QString, Value>; // by the tag's name without the "#"
+
+    // Line breaks in a value ("\r\n", "\n\r", "\r", "\n") become paragraphs. Returns how many tags were
+    // replaced.
+    static int fill(QTextDocument &doc, const Values &values);
+    // The same for plain text (the search of the editor, tests).
+    static QString fillText(const QString &text, const Values &values);
+
+    static Value plain(const QString &text) { return Value{text, false, {}}; }
+    // Tab stops in points.
+    static QList<QTextOption::Tab> tabsInPoints(const QList<double> &points);
+};

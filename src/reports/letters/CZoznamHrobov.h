@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The list of a contract's grave places that replaces "#hroboveMiesta#", in the forms the letters use.
+class CZoznamHrobov {
+public:
+    struct Zosnuly {
+        QString priezvisko, meno;
+        QString narodenie, umrtie; // the date "dd.MM.yyyy", or the year when the date is empty
+    };
+    struct Miesto {
+        qint64 id = 0;
+        QString cintorin, sekcia, rad, cislo, typ;
+        QList<Zosnuly> zosnuli;
+    };
+
+    // The places of the contract with that number by the place's ID (with their deceased when asked).
+    static QList<Miesto> nacitaj(const QSqlDatabase &db, const QString &zmluvaCislo, bool soZosnulymi);
+
+    // Tab table: a header line and one line per place, columns padded to their widest text and joined by
+    // tabs, every line ending with a carriage return; with the deceased, a "Zosnulý:" line after each place.
+    static QString tabulka(const QList<Miesto> &miesta, bool soZosnulymi);
+    // The amendment's form: every line begins with a tab.
+    static QString tabulkaOdsadena(const QList<Miesto> &miesta);
+    // The termination's form: columns padded with blanks to the widest text's width in the given font
+    // (Tahoma 8 points), without separators.
+    static QString tabulkaPodlaSirky(const QList<Miesto> &miesta);
+    // Notices and reminders: "cintorín/sekcia/rad/číslo," for every place.
+    static QString zoznam(const QList<Miesto> &miesta);
+    // The bulk print's form: like the tab table, the deceased by name only.
+    static QString tabulkaHromadna(const QList<Miesto> &miesta, bool soZosnulymi);
+
+    // Fills a text with blanks to the width + 1 when it is shorter, a "-" in it becoming a blank; a text
+    // of the full width stays as it is.
+    static QString doplnMedzerami(const QString &text, int width);
+
+    static const QList<double> &tabulatory() ;          // four stops of 100 points
+    static const QList<double> &tabulatoryOdsadene();  // 15, 100, 100, 100, 100 points
+};

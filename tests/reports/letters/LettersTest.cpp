@@ -1,0 +1,262 @@
+#include "CDbShippedLetters.h"
+#include "CFormulare.h"
+#include "CGlobalVar.h"
+#include "CListy.h"
+#include "CReportLayout.h"
+#include "CRtfReader.h"
+#include "CTlacoveParametre.h"
+#include "CTlacoveZostavy.h"
+#include "../ReportOrganisation.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 6, 15), QTime(10, 0));
+
+// The fixture organisation with data that holds the characters of markup and tags, and small RTF
+// templates written as an older version wrote them (Central European code page, bold and italic tags).
+class Letters : public ReportOrganisation {
+protected:
+    void SetUp() override
+    {
+        ReportOrganisation::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        insert("tbOrganizacia", {{"ID", 1}, {"MenoPriezviskoStaros", u"Ing. Ľubomír Šťastný <starosta>"_s}, {"Obec", u"Kolváry"_s},
+                                 {"Ulica", u"Námestie {SNP}"_s}, {"SupisneCislo", 1}, {"PSC", "90001"},
+                                 {"ICO", "00312345"}, {"DIC", "2021234567"}});
+        SqlStatement(u"UPDATE Najomnik SET MenoPriezvisko = ? WHERE ID = 1"_s, {u"Ján Novák & syn #zmluvaCislo# {\\b}"_s}).exec(db);
+        // A later period of contract 1, issued on the day the euro came: still crowns.
+        OrganisationDbTest::period(14, 1, QDate(2020, 5, 1), QDate(2030, 4, 30), QDate(2009, 1, 1), 301.26, 3012.6, 0, std::nullopt);
+        insert("Vypoved", {{"ID", 1}, {"ZmlID", 3}, {"Dovod", u"Neplatenie <nájmu> #dovod#"_s}, {"DovodInt", -1}});
+        setTemplate(1, uR"({\rtf1\ansi\ansicpg1250\deff0{\fonttbl{\f0\fswiss\fcharset238 Arial;}{\f1\froman\fcharset238 Times New Roman;}}
+\f0\fs20\qc{\b\fs28 N\'c1JOMN\'c1 ZMLUVA \'e8. #zmluvaCislo#}\par
+\pard\ql Prenaj\'edmate\'be: #organizaciaPrenaj#, {\i #adresaPrenaj#}, #starostaMenoPrenaj#\par
+N\'e1jomca: {\ul #organizaciaNajom#}\par
+#suma# (#prenajod# - #prenajdo#) #prenajOd#\par
+#hroboveMiesta#\par
+V {\f1 #menoObce#} #nazovCintorina#\par})"_s);
+        setTemplate(5, uR"({\rtf1\ansi\ansicpg1250 DODATOK \'e8. {\b #zmluvaCislo#}\par #organizaciaNajom#\par
+#prenajOd# - #prenajDo#, #prenajObd#, #vysatobd#: #suma#, d\'f2a #dna#\par #hroboveMiesta#\par})"_s);
+        setTemplate(4, uR"({\rtf1\ansi\ansicpg1250 V\'ddPOVE\'cf \'e8. #zmluvaCislo#\par #organizaciaNajom#, #zmluvaOd#-#zmluvaDo#\par
+D\'f4vod: {\i #dovod#}\par #hroboveMiesta#\par #starostaMenoPrenaj#\par})"_s);
+        SqlStatement(u"UPDATE tbEditedFormular SET rtf = ? WHERE formularMeno = 'OznamONedopl'"_s,
+                     {uR"({\rtf1\ansi\ansicpg1250 #adresaOrganizacia#\par Nedoplatok k zmluve #zmluvaCislo#: {\b #suma#}\par #hroboveMiesta#\par})"_s})
+            .exec(db);
+    }
+
+    void setTemplate(int group, const QString &text)
+    {
+        SqlStatement(u"UPDATE tbEditedFormular SET rtf = ? WHERE groupf = ? AND selected = ?"_s, {text, group, true}).exec(db);
+    }
+
+    // The letter of a run, read back as the report reads it.
+    static void letter(const CListy::Vysledok &r, QTextDocument &doc, int row = 0)
+    {
+        ASSERT_FALSE(r.odmietnuty()) << qPrintable(r.odmietnutie);
+        ASSERT_GT(r.data.dataset(1).rowCount(), row);
+        CRtfReader::read(r.data.dataset(1).value(row, 0).toString(), doc);
+    }
+
+    static QTextCharFormat formatOf(const QTextDocument &doc, const QString &text)
+    {
+        const qsizetype at = doc.toPlainText().indexOf(text);
+        EXPECT_GE(at, 0) << qPrintable(text);
+        QTextCursor c(const_cast<QTextDocument *>(&doc));
+        c.setPosition(int(at) + 1);
+        return c.charFormat();
+    }
+};
+
+// Places of contract 1 in the tab table: Cintorín Sever A/1/1 Jednohrob and A/1/2 Dvojhrob.
+const QString kTabTable = u"meno cintorína    \thr. sekcia    \thr. rad    \thr. číslo    \ttyp hrobu    \n"
+                          "Cintorín Sever     \tA              \t1           \t1             \tJednohrob     \n"
+                          "Cintorín Sever     \tA              \t1           \t2             \tDvojhrob      \n"_s;
+
+TEST_P(Letters, ContractKeepsFormattingAndPrintsDataLiterally)
+{
+    CListy::Vysledok r = CListy::priprav(db, u"NajomnaZmluva"_s, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow);
+    EXPECT_EQ(r.sekcia, u"zmluva1"_s);
+    QTextDocument doc;
+    letter(r, doc);
+    EXPECT_EQ(doc.toPlainText(),
+              u"NÁJOMNÁ ZMLUVA č. 1/2010\n"
+              "Prenajímateľ: Kolváry, Námestie {SNP} č.1,90001 Kolváry, Ing. Ľubomír Šťastný <starosta>\n"
+              "Nájomca: Ján Novák & syn #zmluvaCislo# {\\b}\n"
+              "100 Eur (01.05.2010 - 30.04.2020) #prenajOd#\n"_s
+                  + kTabTable + u"\nV Kolváry Cintorín Sever"_s);
+    EXPECT_EQ(formatOf(doc, u"1/2010"_s).fontWeight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(formatOf(doc, u"1/2010"_s).fontPointSize(), 14);
+    EXPECT_EQ(doc.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_TRUE(formatOf(doc, u"Námestie"_s).fontItalic());
+    EXPECT_FALSE(formatOf(doc, u"Ing."_s).fontItalic());
+    EXPECT_TRUE(formatOf(doc, u"Ján Novák"_s).fontUnderline());
+    EXPECT_EQ(formatOf(doc, u"Kolváry Cintorín"_s).fontFamilies().toStringList().value(0), u"Times New Roman"_s);
+    // The list's paragraphs carry four stops of 100 points.
+    const QTextBlock list = doc.findBlockByNumber(4);
+    ASSERT_TRUE(list.text().startsWith(u"meno cintorína"_s));
+    const auto tabs = list.blockFormat().tabPositions();
+    ASSERT_EQ(tabs.size(), 4);
+    EXPECT_NEAR(tabs[3].position, 400 * 96.0 / 72, 0.1);
+
+    // With the deceased each place is followed by its dead; the template's other text is the same.
+    QTextDocument withDead;
+    letter(CListy::priprav(db, u"NajomnaZmluvaSoZosnulych"_s, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow), withDead);
+    EXPECT_TRUE(withDead.toPlainText().contains(u"\tJednohrob     \nZosnulý:Novák Karol(narod.:,úmrt.:10.06.2015)\n"_s));
+    EXPECT_TRUE(withDead.toPlainText().contains(u"\tDvojhrob      \nZosnulý:(narod.:,úmrt.:)\n"_s));
+}
+
+TEST_P(Letters, AmendmentUsesTheLatestPeriod)
+{
+    const QStringList p = CTlacoveParametre::zmluvaBlok(db, 1);
+    const QStringList before = p;
+    QTextDocument doc;
+    letter(CListy::priprav(db, u"DodatokNajomZmluva"_s, p, CTlacoveParametre::lehotyZmluvy(db, 1), kNow), doc);
+    EXPECT_EQ(doc.toPlainText(),
+              u"DODATOK č. 1/2010\n"
+              "Ján Novák & syn #zmluvaCislo# {\\b}\n"
+              "01.05.2020 - 30.04.2030, 10, 01.01.2009: 3012.6SKK, dňa 15.06.2024\n"
+              "\tmeno cintorína    \thr. sekcia    \thr. rad    \thr. číslo    \ttyp hrobu    \n"
+              "\tCintorín Sever     \tA              \t1           \t1             \tJednohrob     \n"
+              "\tCintorín Sever     \tA              \t1           \t2             \tDvojhrob      "_s);
+    EXPECT_EQ(formatOf(doc, u"1/2010"_s).fontWeight(), QFont::Bold);
+    const auto tabs = doc.findBlockByNumber(3).blockFormat().tabPositions();
+    ASSERT_EQ(tabs.size(), 5);
+    EXPECT_NEAR(tabs[0].position, 20, 0.01);
+    EXPECT_EQ(p, before);
+}
+
+TEST_P(Letters, TerminationAndArrears)
+{
+    QTextDocument doc;
+    letter(CListy::priprav(db, u"Vypoved"_s, CTlacoveParametre::vypovedBlok(db, 3), std::nullopt, kNow), doc);
+    const QStringList lines = doc.toPlainText().split(u'\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[0], u"VÝPOVEĎ č. 3/2012"_s);
+    EXPECT_EQ(lines[1], u"Eva Malá, 01.01.2012-01.01.2020"_s);
+    EXPECT_EQ(lines[2], u"Dôvod: Neplatenie <nájmu> #dovod#"_s);
+    EXPECT_TRUE(formatOf(doc, u"<nájmu>"_s).fontItalic());
+    EXPECT_TRUE(lines[3].startsWith(u"Cintorín číslo    "_s));
+    EXPECT_TRUE(lines[4].startsWith(u"Cintorín Sever"_s));
+    EXPECT_TRUE(lines[4].contains(u"Jednohrob"_s));
+    EXPECT_EQ(lines.last(), u"Ing. Ľubomír Šťastný <starosta>"_s);
+
+    QTextDocument arrears;
+    letter(CListy::priprav(db, u"OznamenieONedoplatku"_s, CTlacoveParametre::nedoplatokBlok(db, 1), std::nullopt, kNow), arrears);
+    EXPECT_EQ(arrears.toPlainText(), u"Kolváry,Kolváry Námestie {SNP} č.1,90001 Kolváry\n"
+                                     "Nedoplatok k zmluve 1/2010: 60.00 Eur\n"_s
+                                         + kTabTable.chopped(1));
+    EXPECT_EQ(formatOf(arrears, u"60.00 Eur"_s).fontWeight(), QFont::Bold);
+}
+
+// The shipped templates fill every tag of their letter.
+TEST_P(Letters, ShippedTemplatesLeaveNoTagOfTheirLetter)
+{
+    runScript({SqlStatement(u"DELETE FROM tbEditedFormular"_s)});
+    for (const CDbShippedLetters::Template &t : CDbShippedLetters::templates())
+        insert("tbEditedFormular", {{"ID", int(scalar(u"SELECT COALESCE(MAX(ID), 0) + 1 FROM tbEditedFormular"_s).toInt())},
+                                    {"formularMeno", t.name}, {"groupf", t.group}, {"selected", t.selected}, {"rtf", t.text}});
+    CGlobalVar::instance().setSposPlatNaZml(true);
+    const struct {
+        const char *indicator;
+        QStringList params;
+        std::optional<CReportDataset> periods;
+    } runs[] = {
+        {"NajomnaZmluva", CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
+        {"NajomnaZmluvaSoZosnulych", CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
+        {"DodatokNajomZmluva", CTlacoveParametre::zmluvaBlok(db, 1), CTlacoveParametre::lehotyZmluvy(db, 1)},
+        {"Vypoved", CTlacoveParametre::vypovedBlok(db, 3), std::nullopt},
+        {"OznamenieONedoplatku", CTlacoveParametre::nedoplatokBlok(db, 1), std::nullopt},
+        {"OznamenieUplynutieObdobie", CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
+        {"upozornenieUplinutieObdobie", CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
+    };
+    const QRegularExpression tag(u"#[A-Za-z]+#"_s);
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.indicator);
+        QTextDocument doc;
+        letter(CListy::priprav(db, QString::fromLatin1(run.indicator), run.params, run.periods, kNow), doc);
+        QString text = doc.toPlainText();
+        text.remove(u"#zmluvaCislo#"_s).remove(u"#dovod#"_s); // the data hold these
+        EXPECT_FALSE(tag.match(text).hasMatch()) << qPrintable(tag.match(text).captured());
+        EXPECT_GT(text.size(), 300);
+    }
+    CGlobalVar::instance().setSposPlatNaZml(false);
+}
+
+TEST_P(Letters, MissingDefaultTemplateIsRefusedNotPrintedEmpty)
+{
+    SqlStatement(u"UPDATE tbEditedFormular SET selected = ? WHERE groupf IN (1, 4, 5)"_s, {false}).exec(db);
+    SqlStatement(u"DELETE FROM tbEditedFormular WHERE formularMeno = 'OznamONedopl'"_s).exec(db);
+    const struct {
+        const char *indicator;
+        const char *message;
+    } cases[] = {{"NajomnaZmluva", "Musíte mať predvolenú formulár Zmluvy?"},
+                 {"DodatokNajomZmluva", "Nenašli sa údaje!"},
+                 {"Vypoved", "Nenašli sa údaje!"},
+                 {"OznamenieONedoplatku", "Nenašli sa údaje!"}};
+    for (const auto &c : cases) {
+        const CListy::Vysledok r = CListy::priprav(db, QString::fromLatin1(c.indicator), QStringList(20), std::nullopt, kNow);
+        EXPECT_EQ(r.odmietnutie, QString::fromUtf8(c.message)) << c.indicator;
+        EXPECT_EQ(r.kod, u"???"_s);
+        EXPECT_EQ(r.data.dataset(1).rowCount(), 0);
+    }
+}
+
+TEST_P(Letters, PaymentWayFollowsTheContractsAccount)
+{
+    const struct {
+        bool cash;
+        const char *vs, *iban;
+        const char *text; // the template named, or none
+    } cases[] = {
+        {true, "", "", "SposPlatHotov"},     {false, "", "", "SposPlatHotov"},
+        {false, "77", "SK31", "SposPlatNaUct"}, {true, "77", "SK31", "SposPlatHotovNaUct"},
+        {true, "77", "", nullptr},           {false, "", "SK31", nullptr},
+    };
+    for (const auto &c : cases) {
+        SqlStatement(u"UPDATE Zmluva SET Hotovosti = ?, VarSymb = ?, Iban = ?, Bic = ? WHERE ID = 1"_s,
+                     {c.cash, QString::fromLatin1(c.vs), QString::fromLatin1(c.iban), u"TATRSKBX"_s})
+            .exec(db);
+        CTagFiller::Values v;
+        CListy::sposobPlatenia(db, u"1/2010"_s, true, v);
+        const QString expected = c.text ? CFormulare::podlaMena(db, QString::fromLatin1(c.text))->text : QString();
+        EXPECT_EQ(v.value(u"sposPlatText"_s).text, expected) << c.cash << c.vs << c.iban;
+        EXPECT_EQ(v.value(u"sposPlatVarSymb"_s).text, QString::fromLatin1(c.vs));
+        EXPECT_EQ(v.value(u"sposPlatBic"_s).text, u"TATRSKBX"_s);
+        // The setting off empties all four.
+        CListy::sposobPlatenia(db, u"1/2010"_s, false, v);
+        EXPECT_TRUE(v.value(u"sposPlatText"_s).text.isEmpty() && v.value(u"sposPlatBic"_s).text.isEmpty());
+    }
+}
+
+// The print window's letter runs end in the letter report with the filled letter.
+TEST_P(Letters, PrintWindowPreparesTheLetterReport)
+{
+    CTlacoveZostavy z(home.path());
+    z.setParametre(u"NajomnaZmluva"_s, u"Nájomná zmluva"_s, CTlacoveParametre::zmluvaBlok(db, 1), CTlacoveParametre::lehotyZmluvy(db, 1));
+    CTlacoveZostavy::Run run = z.prepare(db, kNow.date());
+    ASSERT_EQ(run.kind, CTlacoveZostavy::Run::Kind::Letter);
+    EXPECT_TRUE(run.templateFile.endsWith(u"Reporty/Zmluva.json"_s)) << qPrintable(run.templateFile);
+    const CReportDocument doc = CReportLayout::layout(CReportTemplate::load(run.templateFile), run.data);
+    ASSERT_GE(doc.pageCount(), 1);
+    EXPECT_TRUE(doc.pageText(0).contains(u"NÁJOMNÁ ZMLUVA č. 1/2010"_s));
+    EXPECT_TRUE(doc.pageText(0).contains(u"Ján Novák & syn #zmluvaCislo# {\\b}"_s));
+    // Pressing "Prehľad" again prints the same letter.
+    EXPECT_EQ(z.prepare(db, kNow.date()).data.dataset(1).value(0, 0), run.data.dataset(1).value(0, 0));
+
+    z.setParametre(u"upozornenieUplinutieObdobie"_s, u"Upozornenie"_s, CTlacoveParametre::zmluvaBlok(db, 1));
+    run = z.prepare(db, kNow.date());
+    EXPECT_TRUE(run.templateFile.endsWith(u"Reporty/NovaNajomnaZmluva.json"_s)) << qPrintable(run.templateFile);
+}
+
+KOLVARY_BOTH_ENGINES(Letters);
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "CFormulare.h"
+#include "CListy.h"
+#include "CRtfReader.h"
+#include "CTlacoveParametre.h"
+#include "OrganisationDbTest.h"
+
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Contracts whose current lease periods end around the clock of 15.06.2024 10:00, with a lead time of
+// 4 months.
+class Notices : public OrganisationDbTest {
+protected:
+    const QDateTime now{QDate(2024, 6, 15), QTime(10, 0)};
+
+    void fillOrganisation() override
+    {
+        insert("tbOrganizacia", {{"ID", 1}, {"Obec", u"Kolváry"_s}, {"Ulica", u"Hlavná"_s}, {"SupisneCislo", 1}, {"PSC", "90001"}});
+        insert("Cintorin", {{"ID", 1}, {"Cislo", 1}, {"Nazov", u"Sever"_s}});
+        insert("Cintorin", {{"ID", 2}, {"Cislo", 2}, {"Nazov", u"Juh"_s}});
+        insert("TypHrobov", {{"ID", 1}, {"Typ", "J"}, {"Popis", "Jednohrob"}});
+        insert("TypHrobov", {{"ID", 2}, {"Typ", "D"}, {"Popis", "Dvojhrob"}});
+        insert("Najomnik", {{"ID", 1}, {"MenoPriezvisko", u"Ján Novák"_s}, {"Titul", u"Ing."_s}, {"Ulica", u"Dlhá"_s},
+                            {"SupisneCislo", 5}, {"PSC", "94901"}, {"Obec", "Nitra"}});
+        const QDate today = now.date();
+        const struct {
+            const char *cislo;
+            QDate end;
+        } contracts[] = {
+            {"vcera", today.addDays(-1)},          {"dnes", today},
+            {"pred-mesiacom", today.addMonths(-1)}, {"o-4-mesiace", today.addMonths(4)},
+            {"o-4-mesiace-a-den", today.addMonths(4).addDays(1)},
+        };
+        int id = 0;
+        for (const auto &c : contracts) {
+            ++id;
+            contract(id, c.cislo, 1, 100 + id, QDate(2000, 1, 1));
+            period(100 + id, id, QDate(2000, 1, 1), c.end, QDate(2000, 1, 1), 10, 100, std::nullopt, 100);
+            place(id, 1, "A", "1", id, "J", id);
+        }
+        // Ended last year, two places of different types: a letter per row of the statement.
+        contract(9, "dve-miesta", 1, 109, QDate(2000, 1, 1));
+        period(109, 9, QDate(2000, 1, 1), QDate(2023, 3, 1), QDate(2000, 1, 1), 10, 100, std::nullopt, 100);
+        place(10, 1, "B", "1", 1, "J", 9);
+        place(11, 1, "B", "1", 2, "D", 9);
+        // An ended contract is never noticed.
+        contract(12, "ukoncena", 1, 112, QDate(2000, 1, 1), QDate(2020, 1, 1));
+        period(112, 12, QDate(2000, 1, 1), today.addDays(-1), QDate(2000, 1, 1), 10, 100, std::nullopt, 100);
+        place(12, 2, "C", "1", 1, "J", 12);
+        const QString tpl = u"{\\rtf1 #cisloZmluvy#|#menoNajomca#|#adresaNajom#|#prenajateDo#|#hroboveMiesta#|#adresaOrganizacia#}"_s;
+        SqlStatement(u"UPDATE tbEditedFormular SET rtf = ? WHERE groupf IN (2, 3) AND selected = ?"_s, {tpl, true}).exec(db);
+    }
+
+    QStringList letters(const QString &indicator)
+    {
+        const CListy::Vysledok r = CListy::priprav(db, indicator, QStringList(20), std::nullopt, now);
+        EXPECT_FALSE(r.odmietnuty()) << qPrintable(r.odmietnutie);
+        QStringList out;
+        for (qsizetype i = 0; i < r.data.dataset(1).rowCount(); ++i) {
+            QTextDocument doc;
+            CRtfReader::read(r.data.dataset(1).value(i, 0).toString(), doc);
+            out << doc.toPlainText();
+        }
+        return out;
+    }
+    static QStringList numbers(const QStringList &letters)
+    {
+        QStringList out;
+        for (const QString &l : letters)
+            out << l.section(u'|', 0, 0);
+        return out;
+    }
+};
+
+TEST_P(Notices, EndedAndEndingPeriodsAreClassifiedByTheClock)
+{
+    const struct {
+        const char *cislo;
+        bool notice, reminder;
+    } table[] = {
+        {"vcera", true, false},       {"dnes", true, false},           {"pred-mesiacom", true, false},
+        {"o-4-mesiace", false, true}, {"o-4-mesiace-a-den", false, false},
+    };
+    const QStringList notices = numbers(letters(u"allOznamenieUplynutieObdobie"_s));
+    const QStringList reminders = numbers(letters(u"allUpozornenieUplinutieObdobie"_s));
+    for (const auto &row : table) {
+        EXPECT_EQ(notices.contains(QString::fromLatin1(row.cislo)), row.notice) << row.cislo;
+        EXPECT_EQ(reminders.contains(QString::fromLatin1(row.cislo)), row.reminder) << row.cislo;
+    }
+    EXPECT_FALSE(notices.contains(u"ukoncena"_s));
+    // Two places of different types: two notices in the run for all, one when printed alone.
+    EXPECT_EQ(notices.count(u"dve-miesta"_s), 2);
+    QStringList p(20);
+    p[0] = u"dve-miesta"_s;
+    p[8] = u"Ján Novák"_s;
+    EXPECT_EQ(CListy::priprav(db, u"OznamenieUplynutieObdobie"_s, p, std::nullopt, now).data.dataset(1).rowCount(), 1);
+    // A letter printed alone whether or not its period has ended.
+    p[0] = u"o-4-mesiace-a-den"_s;
+    const CListy::Vysledok alone = CListy::priprav(db, u"OznamenieUplynutieObdobie"_s, p, std::nullopt, now);
+    ASSERT_EQ(alone.data.dataset(1).rowCount(), 1);
+}
+
+TEST_P(Notices, LetterOfARowOfTheRunForAll)
+{
+    const QStringList all = letters(u"allOznamenieUplynutieObdobie"_s);
+    const auto it = std::find_if(all.begin(), all.end(), [](const QString &l) { return l.startsWith(u"vcera|"_s); });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(*it, u"vcera|Ing. Ján Novák|Dlhá č.5,94901 Nitra|14.06.2024|Sever/A/1/1,|Kolváry,Kolváry Hlavná č.1,90001 Kolváry"_s);
+}
+
+TEST_P(Notices, NothingToSendGivesTheMessage)
+{
+    SqlStatement(u"UPDATE Zmluva SET ZmlDo = ?"_s, {QDate(2020, 1, 1)}).exec(db);
+    const CListy::Vysledok n = CListy::priprav(db, u"allOznamenieUplynutieObdobie"_s, QStringList(20), std::nullopt, now);
+    EXPECT_EQ(n.odmietnutie, u"Nenašli sa údaje!"_s);
+    const CListy::Vysledok r = CListy::priprav(db, u"allUpozornenieUplinutieObdobie"_s, QStringList(20), std::nullopt, now);
+    EXPECT_EQ(r.odmietnutie, u"Nenašli sa uplynuté lehoty!"_s);
+    EXPECT_EQ(r.data.dataset(1).rowCount(), 0);
+}
+
+KOLVARY_BOTH_ENGINES(Notices);
+
+} // namespace

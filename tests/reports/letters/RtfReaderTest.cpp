@@ -1,0 +1,142 @@
+#include "CRtfReader.h"
+#include "CRtfWriter.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// The format of the character at a position of the plain text.
+QTextCharFormat formatAt(const QTextDocument &doc, const QString &text, int offset = 0)
+{
+    const int at = int(doc.toPlainText().indexOf(text));
+    EXPECT_GE(at, 0) << qPrintable(text);
+    QTextCursor c(const_cast<QTextDocument *>(&doc));
+    c.setPosition(at + offset + 1);
+    return c.charFormat();
+}
+
+QString read(const QString &rtf)
+{
+    QTextDocument doc;
+    CRtfReader::read(rtf, doc);
+    return doc.toPlainText();
+}
+
+TEST(RtfReader, TextOfTheCommonConstructs)
+{
+    struct Case {
+        const char *name;
+        QString rtf;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"central european code page", uR"({\rtf1\ansi\ansicpg1250 \'8aa\'9d\'e1 \'be\'f4\'9a\'e8})"_s, u"Šaťá ľôšč"_s},
+        {"font charset wins over the document",
+         uR"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset238 Arial;}{\f1\fcharset0 Times;}}\f0 \'e8{\f1 \'e8}})"_s, u"čè"_s},
+        {"unicode with its stand-in skipped", uR"({\rtf1\uc1 \u269?\u-3972?x\uc2 \u268\'3f\'3fy})"_s, u"č\uF07Cx" u"Čy"_s},
+        {"paragraphs, line breaks and tabs", uR"({\rtf1 a\par b\line c\tab d\par})"_s, u"a\nb\nc\td"_s},
+        {"escaped braces and backslash", uR"({\rtf1 \{x\}\\ y})"_s, u"{x}\\ y"_s},
+        {"skipped destinations",
+         uR"({\rtf1{\fonttbl{\f0\fnil{\*\panose 0203}Arial;}}{\colortbl;\red0\green0\blue0;}{\*\generator W;}{\info{\title T}}text})"_s,
+         u"text"_s},
+        {"unknown control words are ignored", uR"({\rtf1\foo12\bar text\expndtw-3 more})"_s, u"textmore"_s},
+        {"field result kept, instruction dropped", uR"({\rtf1{\field{\*\fldinst PAGE}{\fldrslt 7}}})"_s, u"7"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.rtf), c.text);
+    }
+}
+
+TEST(RtfReader, FormattingOfRunsAndParagraphs)
+{
+    const QString rtf = uR"({\rtf1\ansi\ansicpg1250\deff0{\fonttbl{\f0\fswiss\fcharset238 Arial;}{\f1\froman\fcharset238 Times New Roman;}}
+\pard\qc\f0\fs28{\b Nadpis}\par
+\pard\qr\tx1440\tx2880 vpravo {\i kurz\'edva} {\ul pod}\ulnone  nie\par
+\pard\qj\li720 {\f1\fs20 Times}\b tu\b0  nie\par})"_s;
+    QTextDocument doc;
+    CRtfReader::read(rtf, doc);
+    ASSERT_EQ(doc.blockCount(), 3);
+    EXPECT_EQ(doc.findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(doc.findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(doc.findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    // Tab stops of one inch and two: 96 and 192 in a text document.
+    const QList<QTextOption::Tab> tabs = doc.findBlockByNumber(1).blockFormat().tabPositions();
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_DOUBLE_EQ(tabs[0].position, 96);
+    EXPECT_DOUBLE_EQ(tabs[1].position, 192);
+    EXPECT_DOUBLE_EQ(doc.findBlockByNumber(2).blockFormat().leftMargin(), 48);
+
+    EXPECT_EQ(formatAt(doc, u"Nadpis"_s).fontWeight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(formatAt(doc, u"Nadpis"_s).fontPointSize(), 14);
+    EXPECT_EQ(formatAt(doc, u"Nadpis"_s).fontFamilies().toStringList().value(0), u"Arial"_s);
+    EXPECT_TRUE(formatAt(doc, u"kurzíva"_s).fontItalic());
+    EXPECT_FALSE(formatAt(doc, u"vpravo"_s).fontItalic());
+    EXPECT_TRUE(formatAt(doc, u"pod"_s).fontUnderline());
+    EXPECT_FALSE(formatAt(doc, u" nie"_s).fontUnderline());
+    EXPECT_EQ(formatAt(doc, u"Times"_s).fontFamilies().toStringList().value(0), u"Times New Roman"_s);
+    EXPECT_DOUBLE_EQ(formatAt(doc, u"Times"_s).fontPointSize(), 10);
+    EXPECT_EQ(formatAt(doc, u"tu"_s).fontWeight(), QFont::Bold);
+    EXPECT_NE(formatAt(doc, u"tu nie"_s, 3).fontWeight(), QFont::Bold);
+}
+
+// What the writer makes of a rich text, the reader gives back: text, styles, fonts, sizes, alignment and
+// tab stops (the letters pass through both on their way to the report and to files).
+TEST(RtfReader, ReadsBackWhatTheWriterWrites)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    c.setBlockFormat(centred);
+    QTextCharFormat big;
+    big.setFontWeight(QFont::Bold);
+    big.setFontPointSize(16);
+    big.setFontFamilies({u"DejaVu Serif"_s});
+    c.insertText(u"Zmluva č. 7/2024 {#} \\ <b>"_s, big);
+    QTextBlockFormat tabbed;
+    tabbed.setTabPositions({QTextOption::Tab(120, QTextOption::LeftTab), QTextOption::Tab(240, QTextOption::LeftTab)});
+    c.insertBlock(tabbed);
+    QTextCharFormat under;
+    under.setFontUnderline(true);
+    under.setFontItalic(true);
+    c.insertText(u"Ľudmila\tŠťastná\t€ 10,50"_s, under);
+
+    QTextDocument back;
+    CRtfReader::read(QString::fromLatin1(CRtfWriter::toRtf(doc)), back);
+    EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+    ASSERT_EQ(back.blockCount(), 2);
+    EXPECT_EQ(back.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    const QList<QTextOption::Tab> tabs = back.lastBlock().blockFormat().tabPositions();
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_DOUBLE_EQ(tabs[0].position, 120);
+    EXPECT_DOUBLE_EQ(tabs[1].position, 240);
+    const QTextCharFormat title = formatAt(back, u"Zmluva"_s);
+    EXPECT_EQ(title.fontWeight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(title.fontPointSize(), 16);
+    EXPECT_EQ(title.fontFamilies().toStringList().value(0), u"DejaVu Serif"_s);
+    EXPECT_TRUE(formatAt(back, u"Šťastná"_s).fontUnderline());
+    EXPECT_TRUE(formatAt(back, u"Šťastná"_s).fontItalic());
+}
+
+TEST(RtfReader, TellsRtfFromOtherText)
+{
+    EXPECT_TRUE(CRtfReader::isRtf(u"  {\\rtf1 x}"_s));
+    EXPECT_FALSE(CRtfReader::isRtf(u"<html>{\\rtf1</html>"_s));
+    EXPECT_FALSE(CRtfReader::isRtf(u"plain {\\rtf"_s));
+    // Loading picks the reader by the text's form.
+    QTextDocument doc;
+    CRtfReader::loadText(u"<p><b>tučné</b></p>"_s, doc);
+    EXPECT_EQ(doc.toPlainText(), u"tučné"_s);
+    CRtfReader::loadText(u"1 < 2 & 3"_s, doc);
+    EXPECT_EQ(doc.toPlainText(), u"1 < 2 & 3"_s);
+}
+
+} // namespace
