@@ -28,8 +28,10 @@
 #include "CUsersConsolWindowText.h"
 #include "TDMDefault.h"
 #include "TDM_AdsUsers.h"
+#include "TFEditFormular.h"
 #include "TFErrorMsg.h"
 #include "TFFAbout.h"
+#include "TFHromadnaTlac.h"
 #include "TFImportzEOProperties.h"
 #include "TFUdajeDOS.h"
 #include "TFListBy.h"
@@ -430,13 +432,26 @@ void TFKolvary::buildTreeCommands()
     // The list reports of "Predefinované zostavy" go to the print window once their data are there.
     for (int n = 1; n <= 14; ++n) {
         const auto request = CTlacovePoziadavky::zoStromu(n);
-        if (request && request->zdroj == CTlacovaPoziadavka::Zdroj::Zoznam)
+        if (!request)
+            continue;
+        if (request->zdroj == CTlacovaPoziadavka::Zdroj::Hromadna)
+            setTreeCommand(141, n, [this, n] {
+                if (reportDataReady(n))
+                    TFHromadnaTlac::tlac(m_dm.getAdsConnection(), this);
+            });
+        else
             setTreeCommand(141, n, [this, n, r = *request] {
                 if (!reportDataReady(n))
                     return;
-                TFTlacoveZostavy::tlac(m_dm.getAdsConnection(), this, r.indicator, r.caption, r.zoznamValues());
+                // The notices of all contracts read the lessor themselves.
+                const QStringList values = r.zdroj == CTlacovaPoziadavka::Zdroj::Zoznam ? r.zoznamValues() : QStringList(20);
+                TFTlacoveZostavy::tlac(m_dm.getAdsConnection(), this, r.indicator, r.caption, values);
             });
     }
+    setTreeCommand(15, 5, [this] {
+        leaveActivePage();
+        TFEditFormular::edit(m_dm.getAdsConnection(), this);
+    });
     // Code-list windows of the cemetery records.
     setTreeCommand(15, 1, [this] {
         leaveActivePage();

@@ -398,6 +398,10 @@ private:
             m_block.setLeftMargin(CRtfReader::twipsToTabPosition(p));
         else if (w == u"ri"_s)
             m_block.setRightMargin(CRtfReader::twipsToTabPosition(p));
+        else if (w == u"sb"_s)
+            m_block.setTopMargin(CRtfReader::twipsToTabPosition(p));
+        else if (w == u"sa"_s)
+            m_block.setBottomMargin(CRtfReader::twipsToTabPosition(p));
         else if (w == u"fi"_s)
             m_block.setTextIndent(CRtfReader::twipsToTabPosition(p));
     }

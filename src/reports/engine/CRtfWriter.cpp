@@ -44,7 +44,7 @@ QByteArray number(double v)
     return QByteArray::number(int(std::lround(v)));
 }
 
-// The paragraph's own properties: alignment, indents and tab stops.
+// The paragraph's own properties: alignment, indents, spacing and tab stops.
 QByteArray blockCodes(const QTextBlockFormat &f)
 {
     QByteArray out = alignCode(f.alignment());
@@ -52,6 +52,10 @@ QByteArray blockCodes(const QTextBlockFormat &f)
         out += "\\li" + QByteArray::number(CRtfReader::tabPositionToTwips(f.leftMargin()));
     if (f.rightMargin() > 0)
         out += "\\ri" + QByteArray::number(CRtfReader::tabPositionToTwips(f.rightMargin()));
+    if (f.topMargin() > 0)
+        out += "\\sb" + QByteArray::number(CRtfReader::tabPositionToTwips(f.topMargin()));
+    if (f.bottomMargin() > 0)
+        out += "\\sa" + QByteArray::number(CRtfReader::tabPositionToTwips(f.bottomMargin()));
     if (f.textIndent() != 0)
         out += "\\fi" + number(f.textIndent() * 15.0);
     for (const QTextOption::Tab &t : f.tabPositions()) {

@@ -144,24 +144,28 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
         // The lessor from the organisation's row, as the one-contract letters get it.
         const QSqlRecord org = firstRow(db, CSQLCommand::selectOrganizacia());
         const QString obec = org.value(u"Obec"_s).toString();
-        const QString adresaOrg = CTlacoveParametre::adresa(org.value(u"Ulica"_s).toString(), org.value(u"SupisneCislo"_s).toString(),
-                                                            org.value(u"OrientacCislo"_s).toString(), org.value(u"PSC"_s).toString(), obec);
+        const QString adresaOrg = CTlacoveParametre::adresa(org);
         const auto col = [&rows](qsizetype row, const char *name) {
             return rows.value(row, rows.columnIndex(QString::fromLatin1(name)));
+        };
+        // A missing value is empty text (PostgreSQL hands a NULL number over as a null 0).
+        const auto text = [&col](qsizetype row, const char *name) {
+            const QVariant v = col(row, name);
+            return v.isNull() ? QString() : v.toString();
         };
         QHash<QString, QList<CZoznamHrobov::Miesto>> miestaZmluv;
         CReportDataset ds = listDataset();
         for (qsizetype i = 0; i < rows.rowCount(); ++i) {
             Oznamenie o;
             o.adresaOrganizacia = obec + u',' + obec + u' ' + adresaOrg;
-            o.najomca = col(i, "MenoPriezvisko").toString();
-            o.cintorin = col(i, "Nazov").toString();
-            o.ico = col(i, "ico_cisloop").toString();
-            o.dic = col(i, "dic_rodcislo").toString();
-            o.adresa = CTlacoveParametre::adresa(col(i, "Ulica").toString(), col(i, "SupisneCislo").toString(),
-                                                 col(i, "OrientacCislo").toString(), col(i, "PSC").toString(),
-                                                 col(i, "Obec").toString());
-            o.cislo = col(i, "Cislo").toString();
+            o.najomca = text(i, "MenoPriezvisko");
+            o.cintorin = text(i, "Nazov");
+            o.ico = text(i, "ico_cisloop");
+            o.dic = text(i, "dic_rodcislo");
+            o.adresa = CTlacoveParametre::adresa(text(i, "Ulica"), text(i, "SupisneCislo"),
+                                                 text(i, "OrientacCislo"), text(i, "PSC"),
+                                                 text(i, "Obec"));
+            o.cislo = text(i, "Cislo");
             o.zmluvaOd = datum(col(i, "ZmlOd"));
             if (!miestaZmluv.contains(o.cislo))
                 miestaZmluv.insert(o.cislo, CZoznamHrobov::nacitaj(db, o.cislo, false));
@@ -274,6 +278,14 @@ void CListy::sposobPlatenia(const QSqlDatabase &db, const QString &zmluvaCislo, 
 
 V CListy::hodnotyZmluvy(const QSqlDatabase &db, const QStringList &p, bool soZosnulymi)
 {
+    V v = hodnotyZmluvyBezMiest(db, p);
+    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, at(p, 0), soZosnulymi), soZosnulymi),
+                                       CZoznamHrobov::tabulatory()));
+    return v;
+}
+
+V CListy::hodnotyZmluvyBezMiest(const QSqlDatabase &db, const QStringList &p)
+{
     V v = {{u"zmluvaCislo"_s, plain(at(p, 0))},        {u"menoObce"_s, plain(at(p, 2))},
            {u"nazovCintorina"_s, plain(nazovCintorina(db, at(p, 1)))},
            {u"organizaciaPrenaj"_s, plain(at(p, 3))},  {u"icoPrenaj"_s, plain(at(p, 4))},
@@ -285,8 +297,6 @@ V CListy::hodnotyZmluvy(const QSqlDatabase &db, const QStringList &p, bool soZos
            {u"prenajdo"_s, plain(at(p, 15))},          {u"zmlod"_s, plain(at(p, 16))},
            {u"DatumNarodNajom"_s, plain(at(p, 17))}};
     sposobPlatenia(db, at(p, 0), CGlobalVar::instance().getSposPlatNaZml(), v);
-    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, at(p, 0), soZosnulymi), soZosnulymi),
-                                       CZoznamHrobov::tabulatory()));
     return v;
 }
 

@@ -41,6 +41,8 @@ public:
 
     // The values of each letter (exposed for the bulk print and the tests).
     static CTagFiller::Values hodnotyZmluvy(const QSqlDatabase &db, const QStringList &p, bool soZosnulymi);
+    // The same without the list of grave places (the bulk print puts its own).
+    static CTagFiller::Values hodnotyZmluvyBezMiest(const QSqlDatabase &db, const QStringList &p);
     static CTagFiller::Values hodnotyDodatku(const QSqlDatabase &db, const QStringList &p, const CReportDataset &periods,
                                              const QDate &today);
     static CTagFiller::Values hodnotyVypovede(const QSqlDatabase &db, const QStringList &p);

@@ -72,12 +72,18 @@ int CTagFiller::fill(QTextDocument &doc, const Values &values)
         c.setPosition(int(it->start));
         c.setPosition(int(it->start + it->length), QTextCursor::KeepAnchor);
         c.insertText(paragraphs(it->value->text), format);
-        if (!it->value->tabs.isEmpty()) {
-            const int endBlock = c.blockNumber();
+        const int endBlock = c.blockNumber();
+        if (endBlock > startBlock || !it->value->tabs.isEmpty()) {
+            // The lines of a value stay together: no paragraph spacing between them.
             for (QTextBlock b = doc.findBlockByNumber(startBlock); b.isValid() && b.blockNumber() <= endBlock; b = b.next()) {
                 QTextCursor bc(b);
                 QTextBlockFormat bf = b.blockFormat();
-                bf.setTabPositions(it->value->tabs);
+                if (!it->value->tabs.isEmpty())
+                    bf.setTabPositions(it->value->tabs);
+                if (b.blockNumber() > startBlock)
+                    bf.setTopMargin(0);
+                if (b.blockNumber() < endBlock)
+                    bf.setBottomMargin(0);
                 bc.setBlockFormat(bf);
             }
         }

@@ -20,21 +20,17 @@ QSqlRecord firstRow(const QSqlDatabase &db, const SqlStatement &st)
     return q.next() ? q.record() : QSqlRecord();
 }
 
+// A missing value is empty text: PostgreSQL hands a NULL number over as a null 0.
 QString text(const QSqlRecord &r, const char *name)
 {
-    return r.value(QString::fromLatin1(name)).toString();
+    const QVariant v = r.value(QString::fromLatin1(name));
+    return v.isNull() ? QString() : v.toString();
 }
 
 // Dates as the program shows them, whichever engine read them.
 QString dateText(const QSqlRecord &r, const char *name)
 {
     return CReportWalker::formatValue(r.value(QString::fromLatin1(name)), CReportCell::Format::Date);
-}
-
-QString adresaOf(const QSqlRecord &r)
-{
-    return CTlacoveParametre::adresa(text(r, "Ulica"), text(r, "SupisneCislo"), text(r, "OrientacCislo"), text(r, "PSC"),
-                                     text(r, "Obec"));
 }
 
 QSqlRecord organizacia(const QSqlDatabase &db)
@@ -60,6 +56,11 @@ QString CTlacoveParametre::cisloText(const QVariant &v)
     return s;
 }
 
+QString CTlacoveParametre::adresa(const QSqlRecord &r)
+{
+    return adresa(text(r, "Ulica"), text(r, "SupisneCislo"), text(r, "OrientacCislo"), text(r, "PSC"), text(r, "Obec"));
+}
+
 QString CTlacoveParametre::adresa(const QString &ulica, const QString &supisneCislo, const QString &orientacCislo,
                                   const QString &psc, const QString &obec)
 {
@@ -81,7 +82,7 @@ QStringList CTlacoveParametre::zmluvaBlok(const QSqlDatabase &db, qint64 zmluvaI
     p[8] = text(z, "MenoPriezvisko");
     p[9] = text(z, "ico_cisloop");
     p[10] = text(z, "dic_rodcislo");
-    p[11] = adresaOf(z);
+    p[11] = CTlacoveParametre::adresa(z);
     p[12] = cisloText(z.value(u"Predpis"_s)) + (zmlOd < CMoneyRules::datumPrechoduNaEuro() ? u" SK"_s : u" Eur"_s);
     p[13] = text(z, "PoplatokNaRok");
     p[14] = dateText(z, "PrenajateOd");
@@ -92,7 +93,7 @@ QStringList CTlacoveParametre::zmluvaBlok(const QSqlDatabase &db, qint64 zmluvaI
     p[2] = p[3] = text(o, "Obec");
     p[4] = text(o, "ICO");
     p[5] = text(o, "DIC");
-    p[6] = adresaOf(o);
+    p[6] = CTlacoveParametre::adresa(o);
     p[7] = text(o, "MenoPriezviskoStaros");
     return p;
 }
@@ -110,12 +111,12 @@ QStringList CTlacoveParametre::vypovedBlok(const QSqlDatabase &db, qint64 zmluva
     p[16] = text(v, "MenoPriezvisko");
     p[17] = text(v, "ico_cisloop");
     p[18] = text(v, "dic_rodcislo");
-    p[19] = adresaOf(v);
+    p[19] = CTlacoveParametre::adresa(v);
     const QSqlRecord o = organizacia(db);
     p[1] = text(o, "Obec");
     p[2] = text(o, "ICO");
     p[3] = text(o, "DIC");
-    p[4] = adresaOf(o);
+    p[4] = CTlacoveParametre::adresa(o);
     p[15] = text(o, "MenoPriezviskoStaros");
     return p;
 }
@@ -140,7 +141,7 @@ QStringList CTlacoveParametre::nedoplatokBlok(const QSqlDatabase &db, qint64 zml
     p[5] = dateText(z, "DatumNarod");
     const QSqlRecord o = organizacia(db);
     p[1] = p[2] = text(o, "Obec");
-    p[3] = adresaOf(o);
+    p[3] = CTlacoveParametre::adresa(o);
     const Zostatok zs = zostatokZmluvy(db, zmluvaId);
     p[4] = QString::number(std::abs(zs.suma), 'f', 2);
     p[6] = zs.skk ? u"SK"_s : u"Eur"_s;

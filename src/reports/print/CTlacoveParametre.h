@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,8 @@ public:
     // Street + " č." + house number [+ " / " + orientation number] + "," + postcode + " " + municipality.
     static QString adresa(const QString &ulica, const QString &supisneCislo, const QString &orientacCislo,
                           const QString &psc, const QString &obec);
+    // The same from a row's columns Ulica, SupisneCislo, OrientacCislo, PSC and Obec (missing values empty).
+    static QString adresa(const QSqlRecord &r);
     // An amount as plain number text, without a fixed number of decimals ("3012.6", "100").
     static QString cisloText(const QVariant &v);
     // 20 values: contract, first grave place's cemetery, the organisation as lessor, the tenant, the first

@@ -248,7 +248,10 @@ CTlacoveZostavy::Run CTlacoveZostavy::prepare(const QSqlDatabase &db, const QDat
         return run;
     }
     if (CListy::jeList(m_indicator)) {
-        CListy::Vysledok v = CListy::priprav(db, m_indicator, m_params, m_dataset, QDateTime(today, QTime::currentTime()));
+        // The program clock (the server's time) decides which periods have ended.
+        const QDateTime server = CGlobalVar::instance().GerverTime();
+        const QDateTime now = server.isValid() && server.date() == today ? server : QDateTime(today, QTime::currentTime());
+        CListy::Vysledok v = CListy::priprav(db, m_indicator, m_params, m_dataset, now);
         if (v.odmietnuty()) {
             run.kind = Run::Kind::Message;
             run.message = {v.odmietnutie, v.kod};

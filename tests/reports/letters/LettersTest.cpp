@@ -92,7 +92,8 @@ TEST_P(Letters, ContractKeepsFormattingAndPrintsDataLiterally)
               "Prenajímateľ: Kolváry, Námestie {SNP} č.1,90001 Kolváry, Ing. Ľubomír Šťastný <starosta>\n"
               "Nájomca: Ján Novák & syn #zmluvaCislo# {\\b}\n"
               "100 Eur (01.05.2010 - 30.04.2020) #prenajOd#\n"_s
-                  + kTabTable + u"\nV Kolváry Cintorín Sever"_s);
+                  + kTabTable + u"\nV Kolváry Cintorín Sever"_s)
+        << doc.toPlainText().toStdString();
     EXPECT_EQ(formatOf(doc, u"1/2010"_s).fontWeight(), QFont::Bold);
     EXPECT_DOUBLE_EQ(formatOf(doc, u"1/2010"_s).fontPointSize(), 14);
     EXPECT_EQ(doc.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
@@ -153,7 +154,8 @@ TEST_P(Letters, TerminationAndArrears)
     letter(CListy::priprav(db, u"OznamenieONedoplatku"_s, CTlacoveParametre::nedoplatokBlok(db, 1), std::nullopt, kNow), arrears);
     EXPECT_EQ(arrears.toPlainText(), u"Kolváry,Kolváry Námestie {SNP} č.1,90001 Kolváry\n"
                                      "Nedoplatok k zmluve 1/2010: 60.00 Eur\n"_s
-                                         + kTabTable.chopped(1));
+                                         + kTabTable.chopped(1))
+        << arrears.toPlainText().toStdString();
     EXPECT_EQ(formatOf(arrears, u"60.00 Eur"_s).fontWeight(), QFont::Bold);
 }
 

@@ -102,6 +102,8 @@ TEST(RtfReader, ReadsBackWhatTheWriterWrites)
     big.setFontFamilies({u"DejaVu Serif"_s});
     c.insertText(u"Zmluva č. 7/2024 {#} \\ <b>"_s, big);
     QTextBlockFormat tabbed;
+    tabbed.setTopMargin(12);
+    tabbed.setBottomMargin(6);
     tabbed.setTabPositions({QTextOption::Tab(120, QTextOption::LeftTab), QTextOption::Tab(240, QTextOption::LeftTab)});
     c.insertBlock(tabbed);
     QTextCharFormat under;
@@ -115,6 +117,8 @@ TEST(RtfReader, ReadsBackWhatTheWriterWrites)
     ASSERT_EQ(back.blockCount(), 2);
     EXPECT_EQ(back.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     const QList<QTextOption::Tab> tabs = back.lastBlock().blockFormat().tabPositions();
+    EXPECT_DOUBLE_EQ(back.lastBlock().blockFormat().topMargin(), 12);
+    EXPECT_DOUBLE_EQ(back.lastBlock().blockFormat().bottomMargin(), 6);
     ASSERT_EQ(tabs.size(), 2);
     EXPECT_DOUBLE_EQ(tabs[0].position, 120);
     EXPECT_DOUBLE_EQ(tabs[1].position, 240);

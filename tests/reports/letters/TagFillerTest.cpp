@@ -77,6 +77,21 @@ TEST(TagFiller, ValueTakesTheTagsFormatAndItsLinesBecomeParagraphs)
     EXPECT_TRUE(doc.firstBlock().blockFormat().tabPositions().isEmpty());
 }
 
+TEST(TagFiller, LinesOfAValueKeepTogether)
+{
+    QTextDocument doc;
+    doc.setHtml(u"<p>Úvod</p><p>#zoznam#</p><p>Koniec</p>"_s);
+    F::fill(doc, {{u"zoznam"_s, F::plain(u"a\rb\rc"_s)}});
+    ASSERT_EQ(doc.blockCount(), 5);
+    // The paragraph's spacing stays around the value, not between its lines.
+    EXPECT_GT(doc.findBlockByNumber(1).blockFormat().topMargin(), 0);
+    EXPECT_EQ(doc.findBlockByNumber(1).blockFormat().bottomMargin(), 0);
+    EXPECT_EQ(doc.findBlockByNumber(2).blockFormat().topMargin(), 0);
+    EXPECT_EQ(doc.findBlockByNumber(2).blockFormat().bottomMargin(), 0);
+    EXPECT_EQ(doc.findBlockByNumber(3).blockFormat().topMargin(), 0);
+    EXPECT_GT(doc.findBlockByNumber(3).blockFormat().bottomMargin(), 0);
+}
+
 CZoznamHrobov::Miesto miesto(const char *cintorin, const char *sekcia, const char *rad, const char *cislo, const char *typ)
 {
     CZoznamHrobov::Miesto m;

@@ -1,0 +1,164 @@
+#include "CHromadnaTlac.h"
+#include "CRtfReader.h"
+#include "OrganisationDbTest.h"
+#include "TFHromadnaTlac.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Contracts (the database keeps the contract list), each with its tenant, first period and one place.
+class BulkPrint : public OrganisationDbTest {
+protected:
+    void fillOrganisation() override
+    {
+        insert("tbOrganizacia", {{"ID", 1}, {"Obec", u"Kolváry"_s}, {"Ulica", u"Hlavná"_s}, {"SupisneCislo", 1}, {"PSC", "90001"}});
+        insert("Cintorin", {{"ID", 1}, {"Cislo", 1}, {"Nazov", u"Sever"_s}});
+        insert("TypHrobov", {{"ID", 1}, {"Typ", "J"}, {"Popis", "Jednohrob"}});
+        insert("TypHrobov", {{"ID", 2}, {"Typ", "D"}, {"Popis", "Dvojhrob"}});
+        // The letter: every kind of tag the single print fills.
+        SqlStatement(u"UPDATE tbEditedFormular SET rtf = ? WHERE groupf = 1 AND selected = ?"_s,
+                     {u"<p>Zmluva #zmluvaCislo#|#organizaciaNajom#|#suma#|#prenajod#|#zmlod#|#nazovCintorina#</p><p>#hroboveMiesta#</p>"_s, true})
+            .exec(db);
+    }
+
+    void contracts(int count, const std::function<QString(int)> &cislo = {})
+    {
+        SqlScript s;
+        for (int i = 1; i <= count; ++i) {
+            const QString c = cislo ? cislo(i) : u"Z%1-2024"_s.arg(i);
+            s << SqlStatement(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec) VALUES (?, ?, ?)"_s, {i, u"Nájomca %1"_s.arg(i), u"Nitra"_s});
+            s << SqlStatement(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (?, ?, ?, ?, ?)"_s,
+                              {i, c, i, 1000 + i, QDate(2010, 1, 1)});
+            s << SqlStatement(u"INSERT INTO Lehota (ID, ZmluvaID, PrenajateOd, PrenajateDo, Vystaveni, PoplatokNaRok, Predpis) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                              {1000 + i, i, QDate(2010, 1, 1), QDate(2019, 12, 31), QDate(2010, 1, 1), 10, 100});
+            s << SqlStatement(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, ZmluvaID) "
+                              "VALUES (?, 1, 'A', '1', ?, 'J', ?)"_s,
+                              {i, i, i});
+        }
+        runScript(s);
+    }
+};
+
+TEST(BulkPrintNames, FileNamesAndSafeNumbers)
+{
+    // Seconds, month, hours, day, month, year.
+    EXPECT_EQ(CHromadnaTlac::menoSuboru(QDateTime(QDate(2026, 2, 3), QTime(14, 5, 9)), u"17"_s), u"09021403022026ZmluvaC17.rtf"_s);
+    const struct {
+        const char *cislo;
+        bool safe;
+    } cases[] = {{"17", true},        {"Z-17.2024", true}, {"č. 5 (2010)", true}, {"1/2010", false}, {"1\\2010", false},
+                 {"..", false},       {"a..b", false},     {"", false},           {"a\tb", false},   {"a\nb", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CHromadnaTlac::bezpecneCislo(QString::fromUtf8(c.cislo)), c.safe) << c.cislo;
+}
+
+// 500 contracts give 500 files with unique, safe names, each letter with all its tags filled.
+TEST_P(BulkPrint, FiveHundredContractsToFiles)
+{
+    contracts(500);
+    QTemporaryDir out;
+    CHromadnaTlac run(db, home.path());
+    run.otvor();
+    ASSERT_EQ(run.pocet(), 500);
+    const CHromadnaTlac::Nastavenia n{true, out.path(), false};
+    ASSERT_FALSE(run.skontroluj(n).has_value());
+    // All in one second: the numbers keep the names apart.
+    const QDateTime second(QDate(2026, 2, 3), QTime(14, 5, 9));
+    while (run.krok(n, {}, second)) {
+    }
+    EXPECT_EQ(run.hotovo(), 500);
+    const QStringList files = QDir(out.path()).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 500);
+    EXPECT_EQ(QSet<QString>(files.begin(), files.end()).size(), 500);
+    EXPECT_TRUE(files.contains(u"09021403022026ZmluvaCZ17-2024.rtf"_s));
+    EXPECT_TRUE(run.chyby().isEmpty());
+    QFile f(out.filePath(u"09021403022026ZmluvaCZ17-2024.rtf"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    CRtfReader::read(QString::fromLatin1(f.readAll()), doc);
+    const QString text = doc.toPlainText();
+    EXPECT_TRUE(text.startsWith(u"Zmluva Z17-2024|Nájomca 17|100 Eur|01.01.2010|01.01.2010|Sever\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"\nSever              \tA              \t1           \t17            \tJednohrob     "_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"#"_s));
+
+    // A second run in the same second writes beside the first, never over it.
+    CHromadnaTlac again(db, home.path());
+    again.otvor();
+    ASSERT_FALSE(again.skontroluj(n).has_value());
+    ASSERT_TRUE(again.krok(n, {}, second));
+    EXPECT_EQ(again.subory().value(0), u"09021403022026ZmluvaCZ1-2024_2.rtf"_s);
+}
+
+TEST_P(BulkPrint, UnsafeNumberEndsTheRunBeforeAnythingIsWritten)
+{
+    contracts(5, [](int i) { return i == 4 ? u"4/2010"_s : u"%1"_s.arg(i); });
+    QTemporaryDir out;
+    CHromadnaTlac run(db, home.path());
+    run.otvor();
+    const auto refusal = run.skontroluj({true, out.path(), false});
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->contains(u"4/2010"_s));
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    // No default contract template: refused with its message.
+    SqlStatement(u"UPDATE tbEditedFormular SET selected = ? WHERE groupf = 1"_s, {false}).exec(db);
+    EXPECT_EQ(run.skontroluj({true, out.path(), false}).value_or(QString()), u"Musíte mať predvolenú formulár Zmluvy?"_s);
+}
+
+// The window: "Tlač" runs the contracts one per step; "Pozastaviť" stops before the next one and the
+// window closes with the count of those done.
+TEST_P(BulkPrint, WindowStopsWhenAsked)
+{
+    contracts(40);
+    QTemporaryDir out;
+    CHromadnaTlac::ulozNastavenia(home.path(), {true, out.path(), false});
+    TFHromadnaTlac w(db, nullptr, home.path());
+    w.showFailure = [](const QString &text) { ADD_FAILURE() << text.toStdString(); };
+    w.setudaje(u"NajomnaZmluva"_s, u"Zmluva"_s, {QString()}, u"FKolvary"_s);
+    EXPECT_EQ(w.pocetLabel()->text(), u"Počet zostav:     40"_s);
+    EXPECT_EQ(w.vytlaceneLabel()->text(), u"Vytlačené zostavy:     0"_s);
+    EXPECT_TRUE(w.lenSuborBox()->isChecked());
+    ASSERT_TRUE(w.tlacButton()->isEnabled());
+    int steps = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (w.logic()->hotovo() >= 5 && steps++ == 0)
+            w.pozastavitClicked();
+    });
+    poll.start(0);
+    QTimer::singleShot(0, &w, [&] { w.tlacClicked(); });
+    w.exec();
+    const qsizetype done = w.logic()->hotovo();
+    EXPECT_GE(done, 5);
+    EXPECT_LT(done, 40);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), done);
+    EXPECT_EQ(w.vytlaceneLabel()->text(), u"Vytlačené zostavy:     "_s + QString::number(done));
+    EXPECT_FALSE(w.running());
+}
+
+TEST_P(BulkPrint, EmptyListEndsAtOnce)
+{
+    QTemporaryDir out;
+    CHromadnaTlac::ulozNastavenia(home.path(), {true, out.path(), true});
+    TFHromadnaTlac w(db, nullptr, home.path());
+    w.setudaje(u"NajomnaZmluva"_s, u"Zmluva"_s, {QString()}, u"FKolvary"_s);
+    EXPECT_EQ(w.pocetLabel()->text(), u"Počet zostav:     0"_s);
+    QTimer::singleShot(0, &w, [&] { w.tlacClicked(); });
+    EXPECT_EQ(w.exec(), QDialog::Accepted);
+    EXPECT_TRUE(CHromadnaTlac::nacitajNastavenia(home.path()).zosnulym);
+}
+
+KOLVARY_BOTH_ENGINES(BulkPrint);
+
+} // namespace

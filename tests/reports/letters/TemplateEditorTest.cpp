@@ -1,0 +1,170 @@
+#include "CFormulare.h"
+#include "CRtfReader.h"
+#include "CTagyZmluvy.h"
+#include "OrganisationDbTest.h"
+#include "TFEditFormular.h"
+#include "TFTlacoveZostavyTags.h"
+#include "TForm_OpenDialogTbFormular.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class TemplateEditor : public OrganisationDbTest {
+protected:
+    void fillOrganisation() override
+    {
+        // A second notice template beside the shipped one; the arrears row also lives in group 2.
+        insert("tbEditedFormular", {{"ID", 50}, {"formularMeno", u"Oznam2"_s}, {"groupf", 2}, {"selected", false},
+                                    {"rtf", uR"({\rtf1\ansi\ansicpg1250 {\b Druh\'fd} ozn\'e1m #cisloZmluvy# a #cisloZmluvy#\par})"_s}});
+    }
+    static bool selected(const std::optional<CFormulare::Formular> &f) { return f && f->predvoleny; }
+};
+
+TEST(TagPicker, ChosenTagsInTheTablesOrder)
+{
+    // The lessor's "Organizácia" and "Číslo zmluvy", whatever order they were ticked in.
+    EXPECT_EQ(CTagyZmluvy::vysledok({10, 0}), u"#organizaciaPrenaj# #zmluvaCislo# "_s);
+    EXPECT_EQ(CTagyZmluvy::vysledok({}), QString());
+    TFTlacoveZostavyTags picker;
+    QTimer::singleShot(0, &picker, [&] {
+        picker.boxes()[22]->setChecked(true);
+        picker.boxes()[18]->setChecked(true);
+        picker.vybrat();
+    });
+    picker.exec();
+    EXPECT_EQ(picker.getsaveTags(), u"#hroboveMiesta# #sposPlatBic# "_s);
+    // Closed without "Vybrať" after a pick: nothing.
+    QTimer::singleShot(0, &picker, [&] {
+        picker.boxes()[0]->setChecked(true);
+        picker.reject();
+    });
+    picker.exec();
+    EXPECT_EQ(picker.getsaveTags(), QString());
+}
+
+TEST_P(TemplateEditor, ChooserListsTheGroupAndForgetsTheLastChoice)
+{
+    TForm_OpenDialogTbFormular chooser(db);
+    chooser.setGroup(2);
+    QTimer::singleShot(0, &chooser, [&] {
+        ASSERT_EQ(chooser.list()->count(), 3); // Oznamenie, OznamONedopl, Oznam2
+        chooser.list()->setCurrentRow(2);
+        EXPECT_TRUE(chooser.view()->toPlainText().startsWith(u"Druhý oznám"_s));
+        chooser.vybrat();
+    });
+    chooser.exec();
+    EXPECT_EQ(chooser.getselectedFormular(), u"Oznam2"_s);
+    QTimer::singleShot(0, &chooser, [&] { chooser.reject(); });
+    chooser.exec();
+    EXPECT_EQ(chooser.getselectedFormular(), QString());
+}
+
+TEST_P(TemplateEditor, OpenEditSaveAsRichTextAndAsRtfFile)
+{
+    TFEditFormular w(db);
+    w.chooseTemplate = [](int group) { return group == 2 ? u"oznam2"_s : QString(); }; // found regardless of case
+    w.chooseTags = [] { return u"#menoObce# "_s; };
+    EXPECT_FALSE(w.otvoritZostavu(4));
+    EXPECT_TRUE(w.editor()->isReadOnly());
+    ASSERT_TRUE(w.otvoritZostavu(2));
+    EXPECT_EQ(w.windowTitle(), u"Editácia - Oznam2"_s);
+    EXPECT_FALSE(w.predvolenyBox()->isChecked());
+    EXPECT_TRUE(w.predvolenyBox()->isEnabled());
+    EXPECT_TRUE(w.editor()->toPlainText().startsWith(u"Druhý oznám #cisloZmluvy#"_s));
+
+    // A tag at the caret, saved as rich text that keeps the bold word.
+    QTextCursor c = w.editor()->textCursor();
+    c.movePosition(QTextCursor::End);
+    w.editor()->setTextCursor(c);
+    w.vybratTag();
+    w.ulozFormular();
+    const QString stored = CFormulare::podlaMena(db, u"Oznam2"_s)->text;
+    EXPECT_FALSE(CRtfReader::isRtf(stored));
+    QTextDocument back;
+    CRtfReader::loadText(stored, back);
+    EXPECT_TRUE(back.toPlainText().endsWith(u"#cisloZmluvy##menoObce# "_s)) << back.toPlainText().toStdString();
+    QTextCursor b(&back);
+    b.setPosition(1);
+    EXPECT_EQ(b.charFormat().fontWeight(), QFont::Bold);
+
+    // "Uložiť ako..." writes RTF, whatever the extension says.
+    QTemporaryDir dir;
+    w.ulozitAko(dir.filePath(u"kopia.doc"_s));
+    QFile f(dir.filePath(u"kopia.doc"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("{\\rtf1"));
+
+    // Search walks the occurrences, case-sensitive; past the last nothing happens.
+    EXPECT_TRUE(w.hladajText(u"#cisloZmluvy#"_s, 0));
+    const int first = w.editor()->textCursor().selectionStart();
+    EXPECT_TRUE(w.hladajText(u"#cisloZmluvy#"_s, first + 1));
+    const int second = w.editor()->textCursor().selectionStart();
+    EXPECT_GT(second, first);
+    EXPECT_FALSE(w.hladajText(u"#cisloZmluvy#"_s, second + 1));
+    EXPECT_EQ(w.editor()->textCursor().selectionStart(), second);
+    EXPECT_FALSE(w.hladajText(u"#CISLOZMLUVY#"_s, 0));
+}
+
+TEST_P(TemplateEditor, DefaultFlagStaysInItsGroup)
+{
+    TFEditFormular w(db);
+    w.chooseTemplate = [](int) { return u"Oznam2"_s; };
+    ASSERT_TRUE(w.otvoritZostavu(2));
+    w.setPredvoleny(true);
+    EXPECT_TRUE(selected(CFormulare::podlaMena(db, u"Oznam2"_s)));
+    EXPECT_FALSE(selected(CFormulare::podlaMena(db, u"Oznamenie"_s)));
+    EXPECT_FALSE(selected(CFormulare::podlaMena(db, u"OznamONedopl"_s)));
+    EXPECT_TRUE(selected(CFormulare::podlaMena(db, u"Upozornenie"_s))); // another group
+    EXPECT_TRUE(selected(CFormulare::podlaMena(db, u"Zmluva"_s)));
+    EXPECT_EQ(CFormulare::predvoleny(db, 2)->meno, u"Oznam2"_s);
+    w.setPredvoleny(false);
+    EXPECT_FALSE(CFormulare::predvoleny(db, 2).has_value());
+    // A group with one template cannot change its flag here.
+    w.chooseTemplate = [](int) { return u"Vypoved"_s; };
+    ASSERT_TRUE(w.otvoritZostavu(4));
+    EXPECT_FALSE(w.predvolenyBox()->isEnabled());
+    EXPECT_TRUE(w.predvolenyBox()->isChecked());
+}
+
+// Unsaved changes are asked about before another template is opened and before closing; Abort keeps them.
+TEST_P(TemplateEditor, UnsavedChangesAreNeverDroppedSilently)
+{
+    TFEditFormular w(db);
+    int asked = 0, answer = 2; // Abort
+    w.askSave = [&] {
+        ++asked;
+        return answer;
+    };
+    w.chooseTemplate = [](int g) { return g == 2 ? u"Oznam2"_s : u"Vypoved"_s; };
+    ASSERT_TRUE(w.otvoritZostavu(2));
+    QTextCursor(w.editor()->document()).insertText(u"zmena "_s);
+    EXPECT_FALSE(w.otvoritZostavu(4));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(w.current()->meno, u"Oznam2"_s);
+    EXPECT_TRUE(w.editor()->toPlainText().startsWith(u"zmena "_s));
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(asked, 2);
+    answer = 0; // Yes: saved, then the other one opens
+    ASSERT_TRUE(w.otvoritZostavu(4));
+    EXPECT_EQ(w.current()->meno, u"Vypoved"_s);
+    QTextDocument saved;
+    CRtfReader::loadText(CFormulare::podlaMena(db, u"Oznam2"_s)->text, saved);
+    EXPECT_TRUE(saved.toPlainText().startsWith(u"zmena Druhý"_s));
+    // No changes: nothing asked.
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(asked, 3);
+}
+
+KOLVARY_BOTH_ENGINES(TemplateEditor);
+
+} // namespace
