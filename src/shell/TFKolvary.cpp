@@ -347,13 +347,17 @@ void TFKolvary::buildPages()
     for (int i = 0; i < listPageCount; ++i) {
         auto *list = new CListPage(static_cast<ListKind>(i), [this] { return m_dm.getAdsConnection(); }, *m_listSync);
         connect(list, &CListPage::actionRequested, this, [this, list](CListPage::Action action) {
-            if (action == CListPage::Action::Vymazat)
+            if (action == CListPage::Action::HladatPodlaZosnulych)
+                TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.HladatPodlaZosnulych"), [this, list] { m_commands->hladatPodlaZosnulych(*list); }, this);
+            else if (action == CListPage::Action::Vymazat)
                 CListDeleteCommand::run(*list, m_dm, this);
             else if (action == CListPage::Action::Tlac)
                 CListPrintCommand::run(*list, m_dm.getAdsConnection(), this, m_settings.oznPredUkonObd, QCursor::pos());
             else
                 CListEditCommand::run(*list, action, m_dm, this);
         });
+        connect(list, &CListPage::debtorsRequested, this,
+                guarded(QStringLiteral("TFKolvary.Panel_DlznikDblClick"), [this, list] { m_commands->dlznik(*list); }));
         connect(list, &CListPage::closeRequested, this, [this] {
             if (leaveActivePage())
                 hideAllPages();
@@ -461,6 +465,9 @@ void TFKolvary::buildTreeCommands()
         leaveActivePage();
         CCodeListWindows::openTypyHrobov(m_dm, this);
     });
+    // Code-list windows of the tenants' side.
+    setTreeCommand(15, 3, [this] { m_commands->uctyPrijemcu(); });
+    setTreeCommand(15, 4, [this] { m_commands->organizacia(); });
     // The residents' register data. The Windows register's item first looks for the register's
     // database; the DOS item works on the files INI/EOImport.ini names.
     setTreeCommand(15, 6, [this] {

@@ -1,14 +1,21 @@
 #include "CErrorText.h"
 #include "CGlobalVar.h"
+#include "CListPage.h"
 #include "CListSynchronizer.h"
 #include "CMainCommands.h"
 #include "CQuestionDialog.h"
 #include "FrameFixture.h"
 #include "TFBaseConfig.h"
+#include "TFDlznik.h"
 #include "TFErrorMsg.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -170,4 +177,74 @@ TEST_F(MainCommands, RegisterItemNeedsTheRegistersDatabase)
     driver.then("TFUdajeDOS", closeWindow());
     window->controlTVList();
     EXPECT_TRUE(driver.done());
+}
+
+// The code-list items of the tenants' side open their windows modally over the main window.
+TEST_F(MainCommands, RecipientAccountsAndOrganisationItemsOpenTheirWindows)
+{
+    startOnDemo();
+    QStringList opened;
+    auto record = [&opened](QWidget *w) {
+        opened << QString::fromLatin1(w->metaObject()->className()) + (w->parentWidget() ? u"/owned"_s : QString());
+        w->close();
+    };
+    ModalDriver driver;
+    driver.then("TForm_Prijemca", record).then("TFOrgatnizacia", record);
+    for (int position : {30, 31}) {
+        window->TV->setCurrentItem(window->treeItemAt(position));
+        window->controlTVList();
+    }
+    EXPECT_TRUE(driver.done()) << driver.pending().join(',').toStdString();
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join('|').toStdString();
+    EXPECT_EQ(opened, (QStringList{u"TForm_Prijemca/owned"_s, u"TFOrgatnizacia/owned"_s}));
+}
+
+// A double click on the "Dlžník" legend opens the debtors list; the contract chosen there becomes the
+// contract list's current row. Closing it without a choice leaves the row where it was.
+TEST_F(MainCommands, DebtorChosenInTheLegendsListIsLocated)
+{
+    startOnDemo();
+    fillCodeLists();
+    sql(u"INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'Novák Ján'), (2, 'Malá Eva')"_s);
+    for (int id : {1, 2}) {
+        sql(u"INSERT INTO Lehota (ID, ZmluvaID, PrenajateOd, PrenajateDo, Vystaveni, Splatnost, PoplatokNaRok, "
+            "PracovnaSadzb, Predpis) VALUES (?, ?, '2015-01-01', '2034-12-31', '2015-01-01', '2015-02-01', 20, 10, 200)"_s,
+            {id, id});
+        sql(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (?, ?, ?, ?, '2015-01-01')"_s,
+            {id, QString::number(id) + u"/2015"_s, id, id});
+        sql(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, ZmluvaID) "
+            "VALUES (?, 1, 'A', '1', ?, 'H1', ?)"_s,
+            {id, id, id});
+    }
+    auto *contracts = static_cast<CListPage *>(window->listPage(ListPageId::Zmluva));
+    ASSERT_TRUE(waitFor([&] { return contracts->listRowCount() == 2; }, 10000));
+    ASSERT_TRUE(window->Zmluva());
+    contracts->setCurrentRow(0);
+    const QVariant first = contracts->currentId();
+
+    auto doubleClick = [&] {
+        QWidget *legend = contracts->legendDlznik;
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(3, 3), legend->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(legend, &e);
+    };
+    ModalDriver driver;
+    driver
+        .then("TFDlznik",
+              [](QWidget *w) {
+                  auto *d = static_cast<TFDlznik *>(w);
+                  QAbstractItemModel *m = d->grid()->model();
+                  for (int r = 0; r < m->rowCount(); ++r)
+                      if (d->list().value(r, u"Cislo"_s).toString() == u"2/2015"_s)
+                          d->grid()->setCurrentIndex(m->index(r, 1));
+                  d->choose();
+              })
+        .then("TFDlznik", closeWindow());
+    doubleClick();
+    EXPECT_EQ(contracts->currentId().toLongLong(), 2);
+    contracts->setCurrentRow(0);
+    doubleClick();
+    EXPECT_EQ(contracts->currentId(), first);
+    EXPECT_TRUE(driver.done()) << driver.pending().join(',').toStdString();
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join('|').toStdString();
 }

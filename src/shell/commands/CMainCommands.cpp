@@ -5,13 +5,18 @@
 #include "CGlobalVar.h"
 #include "CHelpFile.h"
 #include "CIniFile.h"
+#include "CListPage.h"
 #include "CListSynchronizer.h"
 #include "CQuestionDialog.h"
 #include "TDMDefault.h"
 #include "TFBaseConfig.h"
+#include "TFDlznik.h"
 #include "TFEmailVlastny.h"
 #include "TFErrorMsg.h"
+#include "TFHladatZmluvyPodlaZosnly.h"
 #include "TFKolvary.h"
+#include "TFOrgatnizacia.h"
+#include "TForm_Prijemca.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -68,6 +73,48 @@ void CMainCommands::vlastnyEmail()
 {
     TFEmailVlastny window(&m_window);
     window.exec();
+}
+
+void CMainCommands::uctyPrijemcu()
+{
+    TForm_Prijemca window(m_dm, &m_window);
+    window.exec();
+}
+
+void CMainCommands::organizacia()
+{
+    TFOrgatnizacia window(m_dm, &m_window);
+    window.openDB();
+    window.exec();
+}
+
+void CMainCommands::dlznik(CListPage &contracts)
+{
+    {
+        TFDlznik window(m_dm, &m_window);
+        window.exec();
+    }
+    locateChosen(contracts, TFDlznik::getSelectedID());
+}
+
+void CMainCommands::hladatPodlaZosnulych(CListPage &contracts)
+{
+    {
+        TFHladatZmluvyPodlaZosnly window(m_dm, &m_window);
+        window.exec();
+    }
+    locateChosen(contracts, TFHladatZmluvyPodlaZosnly::getSelectedID());
+}
+
+void CMainCommands::locateChosen(CListPage &list, const QString &id)
+{
+    if (id.trimmed().isEmpty() || list.listRowCount() == 0)
+        return;
+    list.setCurrentRow(0);
+    bool number = false;
+    const qint64 key = id.trimmed().toLongLong(&number);
+    list.locateId(number ? QVariant(key) : QVariant(id.trimmed()));
+    list.focusGrid();
 }
 
 bool CMainCommands::openInDefaultBrowser(const QString &address)

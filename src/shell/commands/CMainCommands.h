@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CListPage;
 class TDMDefault;
 class TFKolvary;
 
@@ -22,6 +23,15 @@ public:
     void pomocnik();
     // "Vlastný email".
     void vlastnyEmail();
+    // The code-list windows of the tenants' side: recipient accounts and the organisation.
+    void uctyPrijemcu();
+    void organizacia();
+    // The debtors list (the contract page's "Dlžník" legend) and the search of contracts by a buried
+    // person's name: a contract chosen there becomes the contract list's current row.
+    void dlznik(CListPage &contracts);
+    void hladatPodlaZosnulych(CListPage &contracts);
+    // Moves the list to its first row, then to the row of that ID; nothing for an empty ID.
+    static void locateChosen(CListPage &list, const QString &id);
 
     // Opens address in the desktop's default browser; false when there is none to open it with. Only
     // web addresses are opened: a setting never starts a local file or program.
