@@ -239,11 +239,16 @@ TEST_F(MainCommands, DebtorChosenInTheLegendsListIsLocated)
                           d->grid()->setCurrentIndex(m->index(r, 1));
                   d->choose();
               })
-        .then("TFDlznik", closeWindow());
+        .then("TFDlznik", closeWindow())
+        .then("TFHladatZmluvyPodlaZosnly", closeWindow());
     doubleClick();
     EXPECT_EQ(contracts->currentId().toLongLong(), 2);
     contracts->setCurrentRow(0);
     doubleClick();
+    EXPECT_EQ(contracts->currentId(), first);
+    // The popup's search by a buried person opens its window the same way.
+    contracts->actHladatPodlaZosnulych->setEnabled(true);
+    contracts->actHladatPodlaZosnulych->trigger();
     EXPECT_EQ(contracts->currentId(), first);
     EXPECT_TRUE(driver.done()) << driver.pending().join(',').toStdString();
     EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join('|').toStdString();
