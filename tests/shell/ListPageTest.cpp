@@ -174,7 +174,7 @@ TEST_F(ListPage, ButtonsFollowTheListsContents)
     EXPECT_FALSE(page->btnEditovat->isEnabled());
     EXPECT_FALSE(page->btnVymazat->isEnabled());
     EXPECT_FALSE(page->isActionEnabled(GridAction::ShowSearch));
-    EXPECT_TRUE(page->btnPridat->isEnabled());
+    EXPECT_EQ(page->btnPridat, nullptr); // the deceased list has no add button
 }
 
 // Contracts: the amount due and the colours of the rows; a payment of an ended contract cannot be edited.

@@ -2,6 +2,7 @@
 
 #include "CBasedConfig.h"
 #include "CGlobalVar.h"
+#include "CPageOpeners.h"
 #include "TFErrorMsg.h"
 
 #include <QAction>
@@ -99,7 +100,7 @@ CListPage::CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CL
     auto *layout = new QVBoxLayout(this);
 
     auto *header = new QHBoxLayout;
-    titleLabel = new QLabel(ListDefinition::pageName(kind), this);
+    titleLabel = new QLabel(CPageOpeners::row(static_cast<ListPageId>(kind)).title, this);
     QFont f = titleLabel->font();
     f.setBold(true);
     titleLabel->setFont(f);
@@ -148,7 +149,11 @@ CListPage::CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CL
     }
     buildButtons();
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnPridat, btnEditovat, btnVymazat, btnVypovedat, btnTlac}) {
+    // The payment list shows its buttons the other way round.
+    const QList<QPushButton *> order = kind == ListKind::PlatobneUdaje
+        ? QList<QPushButton *>{btnTlac, btnVymazat, btnEditovat}
+        : QList<QPushButton *>{btnPridat, btnEditovat, btnVymazat, btnVypovedat, btnTlac};
+    for (QPushButton *b : order) {
         if (b)
             buttons->addWidget(b);
     }
@@ -252,7 +257,7 @@ bool CListPage::isActionEnabled(GridAction action) const
 {
     switch (action) {
     case GridAction::Edit: return btnEditovat->isEnabled();
-    case GridAction::Add: return (m_kind == ListKind::Zmluva || m_kind == ListKind::HrobMiesta) && btnPridat->isEnabled();
+    case GridAction::Add: return btnPridat && btnPridat->isEnabled();
     case GridAction::Terminate: return btnVypovedat && btnVypovedat->isEnabled();
     case GridAction::Delete: return btnVymazat->isEnabled();
     case GridAction::ChooseSort: return sortMenu->isEnabled();
@@ -327,7 +332,9 @@ void CListPage::buildButtons()
         connect(b, &QPushButton::clicked, this, [this, a] { emit actionRequested(a); });
         return b;
     };
-    btnPridat = make("Pridať", Action::Pridat);
+    // Only contracts and grave places are added from their lists.
+    if (m_kind == ListKind::Zmluva || m_kind == ListKind::HrobMiesta)
+        btnPridat = make("Pridať", Action::Pridat);
     btnEditovat = make("Editovať", Action::Editovat);
     btnVymazat = make("Vymazať", Action::Vymazat);
     if (m_kind == ListKind::Zmluva)

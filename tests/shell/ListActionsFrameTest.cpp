@@ -1,0 +1,93 @@
+#include "CListPage.h"
+#include "CQuestionDialog.h"
+#include "FrameFixture.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ListActionsFrame : public FrameFixture {
+protected:
+    CListPage *openList(ListPageId id)
+    {
+        EXPECT_TRUE(window->openPage(id));
+        window->resumeActivePage();
+        auto *page = dynamic_cast<CListPage *>(window->listPage(id));
+        // Rows written after the start reach the list through its synchronisation.
+        EXPECT_TRUE(waitFor([page] { return page && page->listRowCount() > 0; }, 5000));
+        return page;
+    }
+    static void key(QWidget *w, int k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+    }
+    // Saves a screenshot of a window when KOLVARY_SCREENSHOTS names a folder.
+    static void shoot(QWidget *w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("KOLVARY_SCREENSHOTS");
+        if (!dir.isEmpty())
+            w->grab().save(dir + u'/' + name);
+    }
+};
+
+} // namespace
+
+// From the main window: Enter on the tenant list edits the tenant, "Pridať" on the grave-place list
+// adds a place, key L on the grave-place list opens the print window with its report.
+TEST_F(ListActionsFrame, ListControlsOpenTheirWindows)
+{
+    startOnDemo();
+    fillCodeLists();
+    sql(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec, Ulica, SupisneCislo, PSC) "
+        "VALUES (1, 'Novák Ján', 'Lumenorovo', 'Hlavná', 5, '94901')"_s);
+    sql(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (1, 1, 'A', '1', 1, 'H1')"_s);
+
+    CListPage *tenants = openList(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    QString tenantTitle;
+    {
+        ModalDriver driver;
+        driver.then("TFNajomnikEdit", [&](QWidget *w) {
+            tenantTitle = w->windowTitle();
+            shoot(window.get(), u"main-tenants.png"_s);
+            shoot(w, u"tenant-from-list.png"_s);
+            w->close();
+        });
+        key(tenants->table, Qt::Key_Return);
+        EXPECT_TRUE(driver.done());
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    EXPECT_EQ(tenantTitle, u"Nájomník"_s);
+
+    CListPage *places = openList(ListPageId::HrobMiesto);
+    ASSERT_TRUE(places);
+    {
+        ModalDriver driver;
+        driver.then("TFAddHroboveMiesto", [&](QWidget *w) {
+            shoot(w, u"grave-place-add-from-list.png"_s);
+            w->close();
+        });
+        // A new place is closed without saving it.
+        driver.then("CQuestionDialog", [](QWidget *w) { static_cast<CQuestionDialog *>(w)->button(CQuestionDialog::Answer::No)->click(); });
+        places->btnPridat->click();
+        EXPECT_TRUE(driver.done());
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    QString printTitle;
+    {
+        ModalDriver driver;
+        driver.then("TFTlacoveZostavy", [&](QWidget *w) {
+            printTitle = w->windowTitle();
+            w->close();
+        });
+        key(places->table, Qt::Key_L);
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_EQ(printTitle, u"Tlač_Obsadené hrobové miesta"_s);
+}
