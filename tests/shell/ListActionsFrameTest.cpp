@@ -39,7 +39,8 @@ protected:
 } // namespace
 
 // From the main window: Enter on the tenant list edits the tenant, "Pridať" on the grave-place list
-// adds a place, key L on the grave-place list opens the print window with its report.
+// adds a place, key L on the grave-place list opens the print window with its report; Enter on the
+// payment list and key V on the contract list open the payment and the termination.
 TEST_F(ListActionsFrame, ListControlsOpenTheirWindows)
 {
     startOnDemo();
@@ -90,4 +91,37 @@ TEST_F(ListActionsFrame, ListControlsOpenTheirWindows)
         EXPECT_TRUE(driver.done());
     }
     EXPECT_EQ(printTitle, u"Tlač_Obsadené hrobové miesta"_s);
+
+    // A contract of the tenant with its period and a payment: Enter on the payment list edits the payment,
+    // key V on the contract list terminates the contract.
+    sql(u"INSERT INTO Lehota (ID, ZmluvaID, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, Predpis, UhradaEur) "
+        "VALUES (1, 1, '2020-01-01', '2029-12-31', '2020-01-01', 10, 100, 0)"_s);
+    sql(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (1, '1/2020', 1, 1, '2020-01-01')"_s);
+    sql(u"UPDATE HroboveMiesta SET ZmluvaID = 1 WHERE ID = 1"_s);
+    sql(u"INSERT INTO PlatobneUdaje (ID, LehotaID, DatumPlatby, PlatbaEur) VALUES (1, 1, '2020-02-01', 100)"_s);
+    CListPage *payments = openList(ListPageId::PlatobneUdaje);
+    ASSERT_TRUE(payments);
+    {
+        ModalDriver driver;
+        driver.then("TFPlatobneUdajeFromDBGridKolvary", [&](QWidget *w) {
+            shoot(w, u"payment-from-list.png"_s);
+            w->close();
+        });
+        key(payments->table, Qt::Key_Return);
+        EXPECT_TRUE(driver.done());
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    EXPECT_EQ(count(u"PlatobneUdaje"_s), 1);
+    CListPage *contracts = openList(ListPageId::Zmluva);
+    ASSERT_TRUE(contracts);
+    {
+        ModalDriver driver;
+        driver.then("TFVypoved", [&](QWidget *w) {
+            shoot(w, u"termination-from-list.png"_s);
+            w->close();
+        });
+        key(contracts->table, Qt::Key_V);
+        EXPECT_TRUE(driver.done());
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
 }

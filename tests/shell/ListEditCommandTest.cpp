@@ -9,11 +9,13 @@
 #include "TFErrorMsg.h"
 #include "TFNajomnikEdit.h"
 #include "TFPlatobneUdajeFromDBGridKolvary.h"
+#include "TFVypoved.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
 
@@ -244,6 +246,36 @@ TEST_P(ListEditCommand, TerminationHoldsContractAndTenant)
     });
     EXPECT_EQ(openedOn, 1);
     EXPECT_TRUE(heldMeanwhile);
+    EXPECT_TRUE(other.lockRecords(1, u"Zmluva"_s));
+    EXPECT_TRUE(other.lockRecords(1, u"Najomnik"_s));
+}
+
+// "Vypovedať" from one clerk's contract list opens the termination window on the contract; its save ends
+// the contract, which this clerk's list shows at once and the other clerk's after one tick.
+TEST_P(ListEditCommand, TerminationFromTheListEndsTheContractForBoth)
+{
+    CListPage &p = page(mine, dm, ListKind::Zmluva, 1);
+    CListPage &q = page(theirs, other, ListKind::Zmluva, 1);
+    bool heldMeanwhile = false;
+    {
+        ModalDriver driver;
+        driver.then("TFVypoved", [&](QWidget *w) {
+            heldMeanwhile = !other.lockRecords(1, u"Zmluva"_s) && !other.lockRecords(1, u"Najomnik"_s);
+            auto *v = static_cast<TFVypoved *>(w);
+            v->zmlDo()->setText(u"2.4.2024"_s);
+            v->dovod()->setPlainText(u"Nezáujem"_s);
+            EXPECT_TRUE(v->save());
+        });
+        EXPECT_TRUE(CListEditCommand::run(p, CListPage::Action::Vypovedat, dm, &p));
+        EXPECT_TRUE(driver.done()) << driver.pending().join(u',').toStdString();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    EXPECT_TRUE(heldMeanwhile);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Vypoved WHERE ZmlID = 1"_s).toInt(), 1);
+    EXPECT_EQ(shown(p, 1, u"ZmlDo"_s).toDate(), QDate(2024, 4, 2));
+    EXPECT_FALSE(shown(q, 1, u"ZmlDo"_s).toDate().isValid());
+    theirs.tick(ListKind::Zmluva);
+    EXPECT_EQ(shown(q, 1, u"ZmlDo"_s).toDate(), QDate(2024, 4, 2));
     EXPECT_TRUE(other.lockRecords(1, u"Zmluva"_s));
     EXPECT_TRUE(other.lockRecords(1, u"Najomnik"_s));
 }

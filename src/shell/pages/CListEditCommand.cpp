@@ -6,6 +6,7 @@
 #include "TFErrorMsg.h"
 #include "TFNajomnikEdit.h"
 #include "TFPlatobneUdajeFromDBGridKolvary.h"
+#include "TFVypoved.h"
 #include "TFZosnuly.h"
 
 namespace {
@@ -140,7 +141,15 @@ bool CListEditCommand::run(CListPage &page, CListPage::Action action, TDMDefault
         tenant(page, dm, parent);
         return true;
     case ListKind::Zmluva:
-        return false;
+        if (action != A::Vypovedat)
+            return false;
+        terminate(page, dm, parent, [&dm, parent](qint64 id) {
+            TFVypoved window(dm, parent);
+            window.setZmluvaID(QString::number(id));
+            window.openDB();
+            window.exec();
+        });
+        return true;
     }
     return false;
 }

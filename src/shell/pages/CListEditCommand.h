@@ -15,8 +15,8 @@ class QWidget;
 // termination. A refused lock shows message 53 and opens nothing.
 class CListEditCommand {
 public:
-    // Runs the action on the page; false when the page has no such action here (the contract editor's
-    // add and edit are handled by the contract window's own command).
+    // Runs the action on the page; false when the page has no such action here (the contract list's
+    // add and edit belong to the contract window's own command).
     static bool run(CListPage &page, CListPage::Action action, TDMDefault &dm, QWidget *parent);
 
     // The termination frame with the window left to the caller: the contract's and then its tenant's
