@@ -92,6 +92,7 @@ struct LockedCase {
     const char *prefix;
     const char *editor;
     bool deletable;    // the delete of that row is refused by the lock alone
+    ListKind bystander; // another list of the same connection, which keeps polling while the editor is open
 };
 
 } // namespace
@@ -102,15 +103,16 @@ struct LockedCase {
 TEST_P(ListEditCommand, LockedRecordIsRefusedUntilReleased)
 {
     const LockedCase cases[] = {
-        {ListKind::Najomnik, 1, "Najomnik", 1, "Najomnik-1-", "TFNajomnikEdit", false},
-        {ListKind::PlatobneUdaje, 100, "Lehota", 10, "Lehota-10-", "TFPlatobneUdajeFromDBGridKolvary", true},
-        {ListKind::Zosnuly, 5, "Zosnuly", 5, "Zosnuly-5-", "TFZosnuly", true},
-        {ListKind::HrobMiesta, 10, "HroboveMiesta", 10, "HroboveMiesta-10-", "TFAddHroboveMiesto", false},
+        {ListKind::Najomnik, 1, "Najomnik", 1, "Najomnik-1-", "TFNajomnikEdit", false, ListKind::HrobMiesta},
+        {ListKind::PlatobneUdaje, 100, "Lehota", 10, "Lehota-10-", "TFPlatobneUdajeFromDBGridKolvary", true, ListKind::HrobMiesta},
+        {ListKind::Zosnuly, 5, "Zosnuly", 5, "Zosnuly-5-", "TFZosnuly", true, ListKind::HrobMiesta},
+        {ListKind::HrobMiesta, 10, "HroboveMiesta", 10, "HroboveMiesta-10-", "TFAddHroboveMiesto", false, ListKind::Zmluva},
     };
     for (const LockedCase &c : cases) {
         SCOPED_TRACE(c.editor);
         const QString table = QString::fromLatin1(c.table);
         CListPage &p = page(mine, dm, c.kind, c.rowId);
+        page(mine, dm, c.bystander);
         ASSERT_TRUE(other.lockRecords(c.lockedId, table));
 
         QStringList texts;
@@ -140,8 +142,10 @@ TEST_P(ListEditCommand, LockedRecordIsRefusedUntilReleased)
             ModalDriver driver;
             driver.then(c.editor, [&](QWidget *w) {
                 opened = true;
-                // While the editor is open the other clerk cannot take the record.
+                // While the editor is open the other clerk cannot take the record, and this clerk's other
+                // lists still follow the database.
                 EXPECT_FALSE(other.lockRecords(c.lockedId, table));
+                EXPECT_TRUE(mine.pollNow(c.bystander));
                 w->close();
             });
             CListEditCommand::run(p, CListPage::Action::Editovat, dm, &p);

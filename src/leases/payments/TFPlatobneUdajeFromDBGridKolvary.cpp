@@ -130,12 +130,21 @@ void TFPlatobneUdajeFromDBGridKolvary::closeEvent(QCloseEvent *event)
 void TFPlatobneUdajeFromDBGridKolvary::editFromList(TDMDefault &dm, qint64 lehotaId, qint64 paymentId, QWidget *parent)
 {
     TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.editPlatobneUdaje"), [&] {
-        QSqlQuery zml = dm.getDataSet(CSqlGravePlaces::getZmluvaUdajeByPlatobneLehotaID(lehotaId));
-        const bool found = zml.next();
         const auto dateText = [](const QVariant &v) {
             const QDate d = v.toDate();
             return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
         };
+        QString cislo, zmlOd, zmlDo;
+        {
+            // Read and closed before the window opens: on SQLite a statement left open on the connection
+            // keeps the lists' polls, which run meanwhile, from dropping their working tables.
+            QSqlQuery zml = dm.getDataSet(CSqlGravePlaces::getZmluvaUdajeByPlatobneLehotaID(lehotaId));
+            if (zml.next()) {
+                cislo = zml.value(1).toString();
+                zmlOd = dateText(zml.value(2));
+                zmlDo = dateText(zml.value(3));
+            }
+        }
         if (!dm.lockRecords(lehotaId, QStringLiteral("Lehota"))) {
             TFErrorMsg::showMessage(QStringLiteral("Lehota-%1-").arg(lehotaId) + CErrorText::instance().getErrorMsg(53),
                                     QStringLiteral("53"), parent);
@@ -144,8 +153,7 @@ void TFPlatobneUdajeFromDBGridKolvary::editFromList(TDMDefault &dm, qint64 lehot
         try {
             TFPlatobneUdajeFromDBGridKolvary window(dm, parent);
             window.setFormKeyPreview();
-            window.setZmlCisloZmlOd(found ? zml.value(1).toString() : QString(), found ? dateText(zml.value(2)) : QString(),
-                                    found ? dateText(zml.value(3)) : QString());
+            window.setZmlCisloZmlOd(cislo, zmlOd, zmlDo);
             window.setLehotaID(QString::number(lehotaId));
             window.setPlatUdajeID(QString::number(paymentId), QStringLiteral("Order by ID"));
             window.exec();
