@@ -3,6 +3,7 @@
 #include "CBasedConfig.h"
 #include "CCodeListChecks.h"
 #include "CCodeListWindows.h"
+#include "CContractListCommand.h"
 #include "CDbConnIni.h"
 #include "CErrorLog.h"
 #include "CErrorText.h"
@@ -351,6 +352,10 @@ void TFKolvary::buildPages()
                 TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.HladatPodlaZosnulych"), [this, list] { m_commands->hladatPodlaZosnulych(*list); }, this);
             else if (action == CListPage::Action::Vymazat)
                 CListDeleteCommand::run(*list, m_dm, this);
+            else if (list->kind() == ListKind::Zmluva && action == CListPage::Action::Pridat)
+                CContractListCommand::add(*list, m_dm, this);
+            else if (list->kind() == ListKind::Zmluva && action == CListPage::Action::Editovat)
+                CContractListCommand::edit(*list, m_dm, this);
             else if (action == CListPage::Action::Tlac)
                 CListPrintCommand::run(*list, m_dm.getAdsConnection(), this, m_settings.oznPredUkonObd, QCursor::pos());
             else

@@ -145,4 +145,42 @@ TEST_P(ContractChecks, AccountPaymentPadsTheVariableSymbol)
     EXPECT_EQ(v.varSymb, u"0000000077"_s);
 }
 
+// Leaving a field runs that field's checks only, the tenant kind first where the field decides it.
+TEST_P(ContractChecks, LeavingAFieldChecksThatField)
+{
+    struct Case {
+        const char *field;
+        std::function<void(ContractFormValues &)> change;
+        int message; // 0: passes
+    };
+    const QList<Case> cases{
+        {"Cislo", [](auto &x) { x.cislo = u"2/2024"_s; }, 15},
+        {"Cislo", [](auto &x) { x.cislo.clear(); }, 3},
+        {"ZmlOd", [](auto &x) { x.zmlOd = u"32.13.2024"_s; }, 3},
+        {"ICO", [](auto &x) { x.ico = u"1234"_s; }, 16},
+        {"RodCislo2", [](auto &x) { x.rodCislo2 = u"12"_s; }, 3},
+        {"RodCislo2", [](auto &x) { x.rodCislo2 = u"123"_s; }, 0},
+        {"RodCislo1", [](auto &x) { x.rodCislo1.clear(); x.rodCislo2.clear(); x.cisloOP.clear(); }, 23},
+        {"PSC", [](auto &x) { x.psc.clear(); }, 3},
+        // Another field's fault is not this field's.
+        {"Obec", [](auto &x) { x.psc.clear(); x.cislo = u"2/2024"_s; }, 0},
+        {"Titul", [](auto &x) { x.obec.clear(); x.menoPriezvisko.clear(); }, 0},
+        {"OrientacCislo", [](auto &x) { x.supisneCislo.clear(); }, 0},
+        {"VarSymb", [](auto &x) { x.sposPlatNaZml = true; x.cezUcet = true; }, 3},
+    };
+    const ContractFormValues whole = v;
+    CContractChecks checks(*dm);
+    for (const Case &c : cases) {
+        v = whole;
+        c.change(v);
+        const auto r = checks.onLeave(QString::fromLatin1(c.field), v);
+        EXPECT_EQ(r.passed(), c.message == 0) << c.field;
+        if (c.message != 0)
+            EXPECT_EQ(r.check.message, c.message) << c.field;
+    }
+    v = whole;
+    ASSERT_TRUE(checks.onLeave(u"PSC"_s, v).passed());
+    EXPECT_EQ(v.psc, u"00851"_s);
+}
+
 KOLVARY_BOTH_ENGINES(ContractChecks);

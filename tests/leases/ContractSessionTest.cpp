@@ -1,5 +1,6 @@
 #include "CContractSession.h"
 #include "CKolvaryException.h"
+#include "CTenantPickerList.h"
 #include "LeasesDbTest.h"
 
 using namespace Qt::StringLiterals;
@@ -108,6 +109,98 @@ TEST_P(ContractSession, NewContractSavedFromTheSession)
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = "_s + QString::number(id)).toString(), u"9/2024"_s);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM Najomnik"_s), 2);
     EXPECT_TRUE(dm->lockTableList().isEmpty());
+}
+
+// A stored tenant picked for the contract: its lock is taken and the previous tenant's released, and
+// the save ties the contract to it. A tenant held by another user is not taken, silently.
+TEST_P(ContractSession, PickedStoredTenantBecomesTheContractsTenant)
+{
+    exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP, Obec) "
+         "VALUES (5, 'Nový Ján', '600101', '456', 'EB2', 'Nitra'), (6, 'Držaný Karol', '610101', '789', 'EC3', 'Trnava')"_s);
+    auto other = connect();
+    ASSERT_TRUE(other->lockRecords(6, u"Najomnik"_s));
+    CContractSession s(*dm);
+    ASSERT_EQ(s.open(3), CContractSession::Opened::Ok);
+
+    TenantChoice held;
+    held.id = 6;
+    EXPECT_FALSE(s.takeTenant(held).changed);
+    EXPECT_EQ(s.tables().najomnik.rows().first().value(u"ID"_s).toLongLong(), 4);
+
+    TenantChoice picked;
+    picked.id = 5;
+    const CContractSession::TenantPicked r = s.takeTenant(picked);
+    EXPECT_TRUE(r.changed);
+    EXPECT_TRUE(r.refusal.isEmpty());
+    const QSqlRecord tenant = s.tables().najomnik.rows().first();
+    EXPECT_EQ(tenant.value(u"ID"_s).toLongLong(), 5);
+    EXPECT_EQ(tenant.value(u"MenoPriezvisko"_s).toString(), u"Nový Ján"_s);
+    EXPECT_EQ(s.tables().zmluva.rows().first().value(u"NajomnikID"_s).toLongLong(), 5);
+    EXPECT_TRUE(other->lockRecords(4, u"Najomnik"_s));
+    EXPECT_FALSE(other->lockRecords(5, u"Najomnik"_s));
+
+    CContractSave save(*dm, s.tables(), s.loaded());
+    ASSERT_TRUE(save.save());
+    s.close();
+    EXPECT_EQ(count(u"SELECT NajomnikID FROM Zmluva WHERE ID = 3"_s), 5);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Najomnik"_s), 3);
+    EXPECT_EQ(scalar(u"SELECT MenoPriezvisko FROM Najomnik WHERE ID = 4"_s).toString(), u"Starý Peter"_s);
+}
+
+// A resident of the register fills the tenant row, which keeps its ID and loses a company's numbers;
+// the stored tenant with the same identity being held elsewhere is message 53, the data are taken anyway.
+TEST_P(ContractSession, PickedResidentFillsTheTenantRow)
+{
+    exec(u"UPDATE Najomnik SET ICO = '12345678' WHERE ID = 4"_s);
+    exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP) VALUES (5, 'Obyvateľ Jozef', '700101', '321', 'ED4')"_s);
+    auto other = connect();
+    ASSERT_TRUE(other->lockRecords(5, u"Najomnik"_s));
+    CContractSession s(*dm);
+    ASSERT_EQ(s.open(3), CContractSession::Opened::Ok);
+
+    TenantChoice resident;
+    resident.id = -2;
+    resident.fromResidents = true;
+    resident.storedTenantId = 5;
+    resident.menoPriezvisko = u"Obyvateľ Jozef"_s;
+    resident.rodCislo1 = u"700101"_s;
+    resident.rodCislo2 = u"321"_s;
+    resident.cisloOP = u"ED4"_s;
+    resident.obec = u"Senec"_s;
+    const CContractSession::TenantPicked r = s.takeTenant(resident);
+    EXPECT_TRUE(r.changed);
+    EXPECT_TRUE(r.refusal.startsWith(u"Najomnik-5-"_s)) << r.refusal.toStdString();
+    const QSqlRecord tenant = s.tables().najomnik.rows().first();
+    EXPECT_EQ(tenant.value(u"ID"_s).toLongLong(), 4);
+    EXPECT_EQ(tenant.value(u"Obec"_s).toString(), u"Senec"_s);
+    EXPECT_TRUE(tenant.value(u"ICO"_s).toString().isEmpty());
+    // The probe left no lock of its own behind.
+    other.reset();
+    EXPECT_EQ(s.takeTenant(resident).refusal, QString());
+    auto third = connect();
+    EXPECT_TRUE(third->lockRecords(5, u"Najomnik"_s));
+}
+
+// A further period only once the current one is paid in full; a contract without one may get one.
+TEST_P(ContractSession, NewPeriodOnlyAfterTheCurrentIsPaid)
+{
+    exec(u"INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, PoplatokNaRok, Vystaveni, PracovnaSadzb, UhradaEur, ZmluvaID) "
+         "VALUES (6, '2020-01-01', '2029-12-31', 10, '2020-01-01', 10, 99.5, 3)"_s);
+    {
+        CContractSession s(*dm);
+        ASSERT_EQ(s.open(3), CContractSession::Opened::Ok);
+        EXPECT_TRUE(s.mayAddPeriod(false));
+        auto &t = s.tables();
+        t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"LehotaID"_s, 6}});
+        EXPECT_FALSE(s.mayAddPeriod(false));
+        // A one-off fee is paid with one rate.
+        EXPECT_TRUE(s.mayAddPeriod(true));
+        t.periods.updateRow(t.periods.rowKeyOfId(6), {{u"UhradaEur"_s, 100}});
+        EXPECT_TRUE(s.mayAddPeriod(false));
+    }
+    CContractSession fresh(*dm);
+    ASSERT_EQ(fresh.open(-1), CContractSession::Opened::Ok);
+    EXPECT_TRUE(fresh.mayAddPeriod(false));
 }
 
 KOLVARY_BOTH_ENGINES(ContractSession);

@@ -2,6 +2,10 @@
 #include "ModalDriver.h"
 #include "TFErrorMsg.h"
 #include "TFZmluva.h"
+#include "CFieldHighlighter.h"
+
+#include <QApplication>
+#include <QTableView>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +80,99 @@ TEST_P(ContractWindow, ChecksRunBeforeAnythingIsWritten)
     EXPECT_EQ(TFZmluva::getZmlID(), 3);
     EXPECT_EQ(scalar(u"SELECT Obec FROM Najomnik WHERE ID = 4"_s).toString(), u"Nitra"_s);
     EXPECT_EQ(scalar(u"SELECT PSC FROM Najomnik WHERE ID = 4"_s).toString(), u"00851"_s);
+}
+
+// Leaving a field runs its check at once: another contract's number is message 15 and the field turns
+// red; leaving a faulty field for "Koniec" says nothing.
+TEST_P(ContractWindow, LeavingAFieldRunsItsCheck)
+{
+    TFZmluva w(*dm);
+    w.openDB(u"3"_s, u"4"_s, QString(), 2);
+    ASSERT_NE(w.session(), nullptr);
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    if (!w.isActiveWindow())
+        GTEST_SKIP() << "the platform gives the window no focus";
+    QLineEdit *cislo = w.field(u"Cislo"_s);
+    cislo->setFocus(Qt::TabFocusReason);
+    cislo->setText(u"2/2020"_s);
+    QStringList shown;
+    {
+        ModalDriver driver;
+        driver.then("TFErrorMsg", [&shown](QWidget *m) {
+            shown << static_cast<TFErrorMsg *>(m)->labelText();
+            m->close();
+        });
+        w.field(u"ZmlOd"_s)->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 50 && shown.isEmpty(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(CFieldHighlighter::of(cislo)->hasError(cislo));
+
+    // The postcode is padded as it is left; a bad one left for "Koniec" raises nothing.
+    w.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.isActiveWindow());
+    QLineEdit *psc = w.field(u"PSC"_s);
+    psc->setFocus(Qt::TabFocusReason);
+    psc->setText(u"851"_s);
+    w.field(u"Obec"_s)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(psc->text(), u"00851"_s);
+    psc->setFocus(Qt::TabFocusReason);
+    psc->clear();
+    ModalDriver quiet;
+    w.button(u"close"_s)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(quiet.unexpected().isEmpty()) << quiet.unexpected().join(u'\n').toStdString();
+    w.hide();
+}
+
+// The periods grid shows dates as dd.MM.yyyy, and a new period waits until the current one is paid.
+TEST_P(ContractWindow, PeriodsShowDatesAndWaitForPayment)
+{
+    exec(u"UPDATE Lehota SET PracovnaSadzb = 10, UhradaEur = 20 WHERE ID = 6"_s);
+    TFZmluva w(*dm);
+    w.openDB(u"3"_s, u"4"_s, QString(), 2);
+    ASSERT_NE(w.session(), nullptr);
+    const QList<QTableView *> grids = w.findChildren<QTableView *>();
+    ASSERT_EQ(grids.size(), 2);
+    const QAbstractItemModel *periods = grids.at(1)->model();
+    EXPECT_EQ(periods->index(0, 1).data().toString(), u"01.01.2020"_s);
+    EXPECT_EQ(periods->index(0, 2).data().toString(), u"31.12.2029"_s);
+    EXPECT_FALSE(w.button(u"periodAdd"_s)->isEnabled());
+    w.close();
+
+    exec(u"UPDATE Lehota SET UhradaEur = 100 WHERE ID = 6"_s);
+    TFZmluva paid(*dm);
+    paid.openDB(u"3"_s, u"4"_s, QString(), 2);
+    EXPECT_TRUE(paid.button(u"periodAdd"_s)->isEnabled());
+}
+
+// "Vyhľadať najomnika" with a stored tenant chosen: the window shows that tenant and the save ties the
+// contract to it.
+TEST_P(ContractWindow, PickedTenantIsSavedWithTheContract)
+{
+    exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP, PSC, Obec, SupisneCislo) "
+         "VALUES (5, 'Nová Jana', '555615', '456', 'EB2', '94901', 'Nitra', 7)"_s);
+    TFZmluva w(*dm);
+    w.openDB(u"3"_s, u"4"_s, QString(), 2);
+    ASSERT_NE(w.session(), nullptr);
+    QString askedFor;
+    w.setTenantPicker([&askedFor](const QString &current) {
+        askedFor = current;
+        TenantChoice c;
+        c.id = 5;
+        return c;
+    });
+    w.button(u"pickTenant"_s)->click();
+    EXPECT_EQ(askedFor, u"4"_s);
+    EXPECT_EQ(w.field(u"MenoPriezvisko"_s)->text(), u"Nová Jana"_s);
+    EXPECT_EQ(w.field(u"DatumNarod"_s)->text(), u"15.06.1955"_s);
+    const QStringList shown = saveWith(w, {});
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(scalar(u"SELECT NajomnikID FROM Zmluva WHERE ID = 3"_s).toLongLong(), 5);
 }
 
 KOLVARY_BOTH_ENGINES(ContractWindow);

@@ -5,7 +5,9 @@
 #include "CService.h"
 #include "TDMDefault.h"
 
+#include <QHash>
 #include <QSqlQuery>
+#include <functional>
 
 namespace {
 
@@ -229,6 +231,34 @@ Result CContractChecks::beforePost(ContractFormValues &v) const
         [&] { return paymentMethod(v); },
     };
     for (const auto &check : checks) {
+        const Result r = check();
+        if (!r.passed())
+            return r;
+    }
+    return kOk;
+}
+
+Result CContractChecks::onLeave(const QString &field, ContractFormValues &v) const
+{
+    using Check = std::function<Result()>;
+    const Check kind = [&] { return tenant(v); };
+    const QHash<QString, QList<Check>> table{
+        {QStringLiteral("Cislo"), {[&] { return cisloFilled(v); }, [&] { return cisloUnique(v); }}},
+        {QStringLiteral("ZmlOd"), {[&] { return zmlOd(v); }}},
+        {QStringLiteral("ICO"), {kind, [&] { return ico(v); }}},
+        {QStringLiteral("DIC_ICDPH"), {kind, [&] { return dic(v); }}},
+        {QStringLiteral("MenoPriezvisko"), {[&] { return meno(v); }}},
+        {QStringLiteral("RodCislo1"), {kind, [&] { return rodCislo1(v); }}},
+        {QStringLiteral("RodCislo2"), {kind, [&] { return rodCislo2(v); }}},
+        {QStringLiteral("CisloOP"), {kind, [&] { return cisloOP(v); }}},
+        {QStringLiteral("PSC"), {[&] { return psc(v); }}},
+        {QStringLiteral("Obec"), {[&] { return obec(v); }}},
+        {QStringLiteral("SupisneCislo"), {[&] { return supisneCislo(v); }}},
+        {QStringLiteral("VarSymb"), {[&] { return varSymb(v); }}},
+        {QStringLiteral("Iban"), {[&] { return iban(v); }}},
+        {QStringLiteral("Bic"), {[&] { return bic(v); }}},
+    };
+    for (const Check &check : table.value(field)) {
         const Result r = check();
         if (!r.passed())
             return r;

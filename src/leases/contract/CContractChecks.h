@@ -67,6 +67,9 @@ public:
 
     // All save checks in their order; the first failure.
     Result beforePost(ContractFormValues &v) const;
+    // The checks run when the window's field of that name (the contract's or tenant's column) is left,
+    // in order; the first failure. A field without checks passes.
+    Result onLeave(const QString &field, ContractFormValues &v) const;
 
 private:
     TDMDefault &m_dm;

@@ -5,6 +5,9 @@
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
 #include "CSQLCommand.h"
+#include "CListRowRules.h"
+#include "CService.h"
+#include "CTenantPickerList.h"
 #include "TDMDefault.h"
 
 #include <QSqlQuery>
@@ -188,6 +191,54 @@ bool CContractSession::loadTenant(qint64 najomnikId)
     return true;
 }
 
+CContractSession::TenantPicked CContractSession::takeTenant(const TenantChoice &choice)
+{
+    TenantPicked out;
+    if (choice.id == -1 || m_tables.najomnik.rowCount() == 0)
+        return out;
+    const QSqlRecord row = m_tables.najomnik.rows().first();
+    const qint64 key = row.value(0).toLongLong();
+    const qint64 workingId = idOf(row.value(kID));
+    const QString tb = QStringLiteral("Najomnik");
+    if (choice.fromResidents) {
+        // Only a probe: whose row the tenant becomes is settled by the save.
+        const qint64 stored = choice.storedTenantId;
+        if (stored > 0 && stored != workingId) {
+            if (m_dm.lockRecords(stored, tb))
+                m_dm.unlockRecords(stored, tb);
+            else
+                out.refusal = QStringLiteral("Najomnik-%1-").arg(stored) + CErrorText::instance().getErrorMsg(53);
+        }
+        m_tables.najomnik.updateRow(key, {{QStringLiteral("MenoPriezvisko"), choice.menoPriezvisko},
+                                          {QStringLiteral("RodCislo1"), choice.rodCislo1},
+                                          {QStringLiteral("RodCislo2"), choice.rodCislo2},
+                                          {QStringLiteral("CisloOP"), choice.cisloOP},
+                                          {QStringLiteral("PSC"), choice.psc},
+                                          {QStringLiteral("Obec"), choice.obec},
+                                          {QStringLiteral("Ulica"), choice.ulica},
+                                          {QStringLiteral("OrientacCislo"), choice.orientacCislo},
+                                          {QStringLiteral("SupisneCislo"), choice.supisneCislo},
+                                          {QStringLiteral("ICO"), QVariant()},
+                                          {QStringLiteral("DIC_ICDPH"), QVariant()}});
+        out.changed = true;
+        return out;
+    }
+    const qint64 picked = choice.id;
+    if (picked <= 0 || picked == workingId || !m_dm.lockRecords(picked, tb))
+        return out;
+    // The previous tenant's lock goes unless it was held before this contract opened.
+    if (workingId > 0 && !m_locksBefore.contains(qMakePair(tb, workingId))) {
+        while (m_dm.unlockRecords(workingId, tb)) {
+        }
+    }
+    QSqlQuery q = m_dm.getDataSet(CSQLCommand::SelectNajomnikByID(OptId(picked)));
+    m_tables.najomnik.clear();
+    CControlFields::setAdsTableNajomnik(q, picked, m_tables.najomnik);
+    m_tables.zmluva.updateRow(m_tables.zmluva.rowKeys().first(), {{QStringLiteral("NajomnikID"), picked}});
+    out.changed = true;
+    return out;
+}
+
 void CContractSession::takeFreePlace(qint64 placeId)
 {
     QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM HroboveMiesta WHERE ID = ?"), {placeId}));
@@ -262,6 +313,22 @@ void CContractSession::removePeriod(qint64 periodId)
         .exec(db);
     dropPlaceholder(QStringLiteral("Lehota"), periodId);
     SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.periods.name() + QStringLiteral(" WHERE ID = ?"), {periodId}).exec(db);
+}
+
+bool CContractSession::mayAddPeriod(bool jednoRazPopl) const
+{
+    const qint64 current = idOf(contractValue(QStringLiteral("LehotaID")));
+    if (current <= 0 || !m_tables.periods.isValid())
+        return true;
+    for (const QSqlRecord &l : m_tables.periods.rows()) {
+        if (idOf(l.value(kID)) != current)
+            continue;
+        const auto number = [&](const char *f) { return CService::toDouble(l.value(QLatin1String(f)).toString().trimmed()); };
+        const auto date = [&](const char *f) { return CListRowRules::dateOf(l.value(QLatin1String(f))); };
+        return CService::vyplatilCeluDobu(date("PrenajateOd"), date("PrenajateDo"), date("Vystaveni"), number("PracovnaSadzb"),
+                                          number("UhradaSKK"), number("UhradaEur"), jednoRazPopl);
+    }
+    return true;
 }
 
 void CContractSession::discard()

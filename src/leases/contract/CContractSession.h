@@ -7,6 +7,7 @@
 #include <QString>
 
 class TDMDefault;
+struct TenantChoice;
 
 // One contract open for editing, without a window: the locks on the contract and its tenant, the six
 // working tables, the placeholder rows that reserve new IDs, and the two ways out: saving (one
@@ -40,6 +41,20 @@ public:
     // A new lease period: a reserved ID and a working row.
     qint64 addNewPeriod();
     void removePeriod(qint64 periodId);
+    // Whether a further lease period may be added: the contract's current period (its LehotaID) is paid
+    // in full. A contract without a current period may always get one.
+    bool mayAddPeriod(bool jednoRazPopl) const;
+
+    // The person chosen in the tenant picker. A stored tenant replaces the tenant row, ID included, once
+    // its lock is granted (the previous tenant's lock goes); refused, nothing changes. A resident's data
+    // fill the tenant row, which keeps its ID (the save settles whether it is a stored or a new tenant);
+    // when the stored tenant with the same identity is held by another user, refusal is message 53 and
+    // the data are taken all the same.
+    struct TenantPicked {
+        bool changed = false;
+        QString refusal;
+    };
+    TenantPicked takeTenant(const TenantChoice &choice);
 
     // Closing without saving: placeholder rows reserved meanwhile are deleted (the new contract's own
     // and its empty tenant row included), free places taken stay free, and every lock goes.

@@ -4,6 +4,8 @@
 #include "CBirthNumber.h"
 #include "CLeaseFee.h"
 #include "CErrorText.h"
+#include "CFieldHighlighter.h"
+#include "CListRowRules.h"
 #include "CGlobalVar.h"
 #include "CHelpFile.h"
 #include "CKolvaryException.h"
@@ -18,7 +20,9 @@
 #include "TFObdobie.h"
 #include "TFPlatobneUdaje.h"
 #include "TFVybratUcetPrijemca.h"
+#include "TFZoznamNajomnikov.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -48,11 +52,28 @@ const QStringList kTenantFields{QStringLiteral("RodCislo1"), QStringLiteral("Rod
 QString shown(const QVariant &v)
 {
     // Dates come back from a working table as dates or as ISO text, depending on the engine.
-    const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+    const QDate d = CListRowRules::dateOf(v);
     if (d.isValid())
         return d.toString(QStringLiteral("dd.MM.yyyy"));
     return v.toString();
 }
+
+// The periods grid shows its dates as the rest of the window does.
+class DatesShownModel : public QSqlQueryModel {
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant v = QSqlQueryModel::data(index, role);
+        if (role != Qt::DisplayRole || !m_dateColumns.contains(index.column()))
+            return v;
+        return shown(v);
+    }
+    void setDateColumns(QList<int> columns) { m_dateColumns = std::move(columns); }
+
+private:
+    QList<int> m_dateColumns;
+};
 
 QVariant dateOrNull(const QString &text)
 {
@@ -111,7 +132,9 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     top->addWidget(platba);
 
     m_placesModel = new QSqlQueryModel(this);
-    m_periodsModel = new QSqlQueryModel(this);
+    auto *periodsModel = new DatesShownModel(this);
+    periodsModel->setDateColumns({1, 2, 4, 5});
+    m_periodsModel = periodsModel;
     auto *places = new QGroupBox(QStringLiteral("Hrobové miesto"), this);
     auto *pl = new QVBoxLayout(places);
     m_placesView = grid(m_placesModel, places);
@@ -159,7 +182,6 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     tf->addRow(QStringLiteral("Dátum narodenia:"), addField(QStringLiteral("DatumNarod"), 10));
     m_fields[QStringLiteral("DatumNarod")]->setEnabled(false);
     m_pickTenant = new QPushButton(QStringLiteral("Vyhľadať najomnika"), tenant);
-    m_pickTenant->setEnabled(false);
     tf->addRow(m_pickTenant);
     top->addWidget(tenant);
 
@@ -186,8 +208,17 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     });
     connect(m_fields[QStringLiteral("RodCislo1")], &QLineEdit::editingFinished, this, &TFZmluva::derivedBirthDate);
     connect(m_fields[QStringLiteral("RodCislo2")], &QLineEdit::editingFinished, this, &TFZmluva::derivedBirthDate);
-    connect(m_hotovosti, &QCheckBox::clicked, this, [this] { markEdited(); });
-    connect(m_cezUcet, &QCheckBox::clicked, this, [this] { markEdited(); });
+    // A click changes the payment method and runs its check; setting the boxes at opening is no click.
+    for (QCheckBox *box : {m_hotovosti, m_cezUcet}) {
+        connect(box, &QCheckBox::clicked, this, [this] {
+            markEdited();
+            setPaymentCaptions();
+            ContractFormValues v = formValues();
+            const CContractChecks::Result r = CContractChecks(m_dm).paymentMethod(v);
+            if (!r.passed())
+                TFErrorMsg::showCheck(r.check, focusOf(r.focus), this);
+        });
+    }
     connect(m_account, &QPushButton::clicked, this, &TFZmluva::chooseAccount);
     connect(m_placeAdd, &QPushButton::clicked, this, &TFZmluva::addPlace);
     connect(m_placeEdit, &QPushButton::clicked, this, [this] { editPlace(selectedId(m_placesView), true); });
@@ -196,18 +227,25 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     connect(m_periodEdit, &QPushButton::clicked, this, [this] { editPeriod(selectedId(m_periodsView)); });
     connect(m_periodDelete, &QPushButton::clicked, this, &TFZmluva::removePeriod);
     connect(m_periodPayments, &QPushButton::clicked, this, &TFZmluva::payments);
-    connect(m_pickTenant, &QPushButton::clicked, this, [this] {
-        if (m_picker && m_picker(*this)) {
-            m_tenantEdited = true;
-            markEdited();
-        }
-    });
+    connect(m_pickTenant, &QPushButton::clicked, this, &TFZmluva::pickTenant);
+    m_picker = [this](const QString &tenantId) {
+        TFZoznamNajomnikov picker(m_dm, this);
+        picker.openNajomnikaByID(tenantId);
+        picker.exec();
+        return TFZoznamNajomnikov::choice();
+    };
     connect(help, &QPushButton::clicked, this, [this] { CHelpFile::open(311, this); });
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (save())
             accept();
     });
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+
+    auto *highlighter = CFieldHighlighter::install(this);
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        const QString name = it.key();
+        highlighter->setCheck(it.value(), [this, name] { return CheckFillComponents(name); });
+    }
     updateButtons();
 }
 
@@ -229,10 +267,34 @@ QLineEdit *TFZmluva::addField(const QString &name, int maxLength, bool digitsOnl
     return e;
 }
 
-void TFZmluva::setTenantPicker(std::function<bool(TFZmluva &)> picker)
+QPushButton *TFZmluva::button(const QString &name) const
 {
-    m_picker = std::move(picker);
-    m_pickTenant->setEnabled(static_cast<bool>(m_picker));
+    const QHash<QString, QPushButton *> buttons{
+        {QStringLiteral("placeAdd"), m_placeAdd},       {QStringLiteral("placeEdit"), m_placeEdit},
+        {QStringLiteral("placeDelete"), m_placeDelete}, {QStringLiteral("periodAdd"), m_periodAdd},
+        {QStringLiteral("periodEdit"), m_periodEdit},   {QStringLiteral("periodDelete"), m_periodDelete},
+        {QStringLiteral("payments"), m_periodPayments}, {QStringLiteral("pickTenant"), m_pickTenant},
+        {QStringLiteral("save"), m_save},               {QStringLiteral("close"), m_close}};
+    return buttons.value(name);
+}
+
+void TFZmluva::pickTenant()
+{
+    if (!m_session || !m_picker)
+        return;
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.najomniciFromADT>> "), [&] {
+        storeValues();
+        const QString current = m_session->tables().najomnik.rows().first().value(QStringLiteral("ID")).toString();
+        const CContractSession::TenantPicked picked = m_session->takeTenant(m_picker(current));
+        if (!picked.refusal.isEmpty())
+            TFErrorMsg::showMessage(picked.refusal, QStringLiteral("53"), this);
+        if (!picked.changed)
+            return;
+        showTenant();
+        derivedBirthDate();
+        m_tenantEdited = true;
+        markEdited();
+    }, this);
 }
 
 void TFZmluva::openDB(const QString &tempZmlID, const QString &, const QString &, int tempPridatEdit)
@@ -269,14 +331,44 @@ void TFZmluva::openDB(const QString &tempZmlID, const QString &, const QString &
 void TFZmluva::showValues()
 {
     const QSqlRecord z = m_session->tables().zmluva.rows().first();
-    const QSqlRecord t = m_session->tables().najomnik.rows().first();
     for (const QString &n : kContractFields)
         m_fields[n]->setText(shown(z.value(n)));
-    for (const QString &n : kTenantFields)
-        m_fields[n]->setText(shown(t.value(n)));
+    showTenant();
     const bool cez = m_session->loaded().cezUcet;
     m_cezUcet->setChecked(cez);
     m_hotovosti->setChecked(z.value(QStringLiteral("Hotovosti")).toBool() || !cez);
+    setPaymentCaptions();
+}
+
+void TFZmluva::showTenant()
+{
+    const QSqlRecord t = m_session->tables().najomnik.rows().first();
+    for (const QString &n : kTenantFields)
+        m_fields[n]->setText(shown(t.value(n)));
+}
+
+// A ticked payment method has a bold caption.
+void TFZmluva::setPaymentCaptions()
+{
+    for (QCheckBox *box : {m_hotovosti, m_cezUcet}) {
+        QFont f = box->font();
+        f.setBold(box->isChecked());
+        box->setFont(f);
+    }
+}
+
+// A person's tenant fields exclude a company's and the other way round; with neither, all are open.
+void TFZmluva::applyTenantKind()
+{
+    const CContractChecks::TenantKind kind = CContractChecks::tenantKind(formValues());
+    const bool person = kind == CContractChecks::TenantKind::Person;
+    const bool company = kind == CContractChecks::TenantKind::Company;
+    if (kind == CContractChecks::TenantKind::Both)
+        return;
+    for (const char *n : {"ICO", "DIC_ICDPH"})
+        m_fields[QLatin1String(n)]->setEnabled(!person);
+    for (const char *n : {"RodCislo1", "RodCislo2", "CisloOP"})
+        m_fields[QLatin1String(n)]->setEnabled(!company);
 }
 
 void TFZmluva::storeValues()
@@ -330,6 +422,7 @@ void TFZmluva::refreshGrids()
         for (int c = 0; c < v->model()->columnCount(); ++c)
             v->setColumnWidth(c, fm.horizontalAdvance(v->model()->headerData(c, Qt::Horizontal).toString()) * 3 / 2);
     }
+    m_mayAddPeriod = m_session->mayAddPeriod(CBasedConfig().jednoRazPopl());
     if (m_periodsModel->rowCount() > 0)
         m_periodsView->selectRow(m_periodsModel->rowCount() - 1);
     if (m_placesModel->rowCount() > 0 && !m_placesView->currentIndex().isValid())
@@ -350,7 +443,7 @@ void TFZmluva::updateButtons()
     m_periodEdit->setEnabled(last);
     m_periodPayments->setEnabled(last);
     m_periodDelete->setEnabled(last && periods >= 2);
-    m_periodAdd->setEnabled(open);
+    m_periodAdd->setEnabled(open && m_mayAddPeriod);
     m_save->setEnabled(open && m_edited);
     const bool cez = m_cezUcet->isChecked();
     for (QWidget *w : {static_cast<QWidget *>(m_fields[QStringLiteral("VarSymb")]), static_cast<QWidget *>(m_fields[QStringLiteral("Iban")]),
@@ -627,12 +720,43 @@ bool TFZmluva::controllBeforePost()
             TFErrorMsg::showCheck(r.check, focusOf(r.focus), this);
             return;
         }
+        applyTenantKind();
         // Values padded by the checks are what is saved.
         m_fields[QStringLiteral("ICO")]->setText(v.ico);
         m_fields[QStringLiteral("DIC_ICDPH")]->setText(v.dic);
         m_fields[QStringLiteral("PSC")]->setText(v.psc);
         m_fields[QStringLiteral("VarSymb")]->setText(v.varSymb);
         m_fields[QStringLiteral("ZmlOd")]->setText(v.zmlOd);
+        passed = true;
+    }, this);
+    return passed;
+}
+
+bool TFZmluva::CheckFillComponents(const QString &name)
+{
+    // Leaving for "Koniec", for another window or while nothing is open is no reason to complain.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!m_session || m_saved || focusWidget() == m_close || !isActiveWindow() || (modal && modal != this))
+        return true;
+    bool passed = false;
+    TFErrorMsg::runGuarded(QStringLiteral("Zmluva.CheckFillComponents>> "), [&] {
+        ContractFormValues v = formValues();
+        const CContractChecks::Result r = CContractChecks(m_dm).onLeave(name, v);
+        if (!r.passed()) {
+            TFErrorMsg::showCheck(r.check, nullptr, this);
+            return;
+        }
+        const QHash<QString, QString> padded{{QStringLiteral("ICO"), v.ico},       {QStringLiteral("DIC_ICDPH"), v.dic},
+                                             {QStringLiteral("PSC"), v.psc},       {QStringLiteral("VarSymb"), v.varSymb},
+                                             {QStringLiteral("ZmlOd"), v.zmlOd}};
+        if (padded.contains(name) && m_fields[name]->text() != padded.value(name))
+            m_fields[name]->setText(padded.value(name));
+        if (QStringList{QStringLiteral("ICO"), QStringLiteral("DIC_ICDPH"), QStringLiteral("RodCislo1"),
+                        QStringLiteral("RodCislo2"), QStringLiteral("CisloOP")}
+                .contains(name))
+            applyTenantKind();
+        if (name == QLatin1String("RodCislo1"))
+            derivedBirthDate();
         passed = true;
     }, this);
     return passed;
@@ -662,6 +786,7 @@ bool TFZmluva::save()
             return;
         }
         s_zmlId = contract.contractId();
+        m_savedId = s_zmlId;
         written = true;
     }, this);
     if (written) {
@@ -695,6 +820,10 @@ void TFZmluva::keyPressEvent(QKeyEvent *e)
 {
     QWidget *f = focusWidget();
     if (e->key() == Qt::Key_Escape) {
+        if (!f) {
+            m_save->setFocus();
+            return;
+        }
         if (f == m_fields[QStringLiteral("RodCislo1")] || f == m_fields[QStringLiteral("RodCislo2")]) {
             m_fields[QStringLiteral("RodCislo1")]->clear();
             m_fields[QStringLiteral("RodCislo2")]->clear();

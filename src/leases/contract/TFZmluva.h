@@ -2,6 +2,7 @@
 
 #include "CContractChecks.h"
 #include "CContractSession.h"
+#include "CTenantPickerList.h"
 
 #include <QDialog>
 #include <QHash>
@@ -18,8 +19,8 @@ class TDMDefault;
 // payments. Everything is edited in the session's working tables; "Uložiť" writes it all in one
 // transaction, and closing without saving gives back every reserved row and lock.
 //
-// The tenant's fields are edited here in place. The tenant picker is not part of this program yet:
-// "Vyhľadať najomnika" stays disabled until it is (setTenantPicker is the seam).
+// The tenant's fields are edited here in place, or taken from the tenant picker ("Vyhľadať najomnika").
+// Leaving a field runs its check; the save runs them all.
 class TFZmluva : public QDialog {
     Q_OBJECT
 public:
@@ -30,8 +31,14 @@ public:
     void openDB(const QString &tempZmlID, const QString &najomnikID, const QString &orderby, int tempPridatEdit);
     // The contract saved by the last "Uložiť"; -1 from the press until a save completes.
     static qint64 getZmlID() { return s_zmlId; }
-    // Picks a tenant for the contract: fills the tenant fields (returns false when nothing was picked).
-    void setTenantPicker(std::function<bool(TFZmluva &)> picker);
+    // The contract this window wrote, -1 when it wrote nothing.
+    qint64 savedContractId() const { return m_savedId; }
+    // Where "Vyhľadať najomnika" gets its choice from, given the tenant row's ID; by default the tenant
+    // picker window.
+    void setTenantPicker(std::function<TenantChoice(const QString &)> picker) { m_picker = std::move(picker); }
+    // "Vyhľadať najomnika": the choice becomes the contract's tenant.
+    void pickTenant();
+    QPushButton *button(const QString &name) const;
 
     QLineEdit *field(const QString &name) const { return m_fields.value(name); }
     QPushButton *saveButton() const { return m_save; }
@@ -39,6 +46,8 @@ public:
     bool selfClose() const { return m_selfClose; }
     // The save checks in order on what the window shows; the failure is shown, the focus moved.
     bool controllBeforePost();
+    // The checks of one field as it is left; the failure is shown. True when they pass.
+    bool CheckFillComponents(const QString &name);
     // "Uložiť": checks, then the whole contract in one transaction. True when written.
     bool save();
 
@@ -50,6 +59,9 @@ private:
     QLineEdit *addField(const QString &name, int maxLength = 0, bool digitsOnly = false);
     ContractFormValues formValues() const;
     void showValues();
+    void showTenant();
+    void applyTenantKind();
+    void setPaymentCaptions();
     void storeValues();
     void refreshGrids();
     void markEdited() { m_edited = true; updateButtons(); }
@@ -82,11 +94,13 @@ private:
     QPushButton *m_pickTenant = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;
-    std::function<bool(TFZmluva &)> m_picker;
+    std::function<TenantChoice(const QString &)> m_picker;
+    bool m_mayAddPeriod = true;
     bool m_edited = false;
     bool m_tenantEdited = false;
     bool m_selfClose = false;
     bool m_enabledUpdateObdobie = false;
     bool m_saved = false;
+    qint64 m_savedId = -1;
     static inline qint64 s_zmlId = -1;
 };
