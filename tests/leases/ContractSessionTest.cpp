@@ -35,7 +35,6 @@ TEST_P(ContractSession, DiscardedNewContractLeavesNoRows)
         CContractSession s(*dm);
         ASSERT_EQ(s.open(-1), CContractSession::Opened::Ok);
         EXPECT_TRUE(s.isNew());
-        EXPECT_EQ(s.freeAtOpening(), QList<qint64>{1});
         s.takeFreePlace(1);
         const qint64 place = s.addNewPlace();
         const qint64 deceased = dm->allocateId(u"Zosnuly"_s);

@@ -37,7 +37,7 @@ protected:
                  "VALUES (1, 1, 'S', 'R', 7, 'A', 2, 3), (2, 1, 'S', 'R', 8, 'A', 2, 5), (9, 1, 'S', 'R', 9, 'A', 2, NULL)",
                  "INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, PoplatokNaRok, Vystaveni, ZmluvaID) VALUES "
                  "(6, '2020-01-01', '2029-12-31', 10, '2020-01-01', 3), (7, '2020-01-01', '2029-12-31', 10, '2020-01-01', 5)"})
-            SqlStatement(QString::fromLatin1(sql)).exec(setup);
+            SqlStatement(QString::fromUtf8(sql)).exec(setup);
         dm.setConnectToDefDB(testDb->databaseName(), TDMDefault::ServerType::Local, QString(), QString());
         page = std::make_unique<CListPage>(ListKind::Zmluva, [this] { return dm.getAdsConnection(); }, sync);
         page->resize(900, 600);
@@ -80,6 +80,7 @@ TEST_F(ContractListCommand, EditSavesAndTheListFollows)
         auto *z = static_cast<TFZmluva *>(w);
         busyWhileOpen = sync.isBusy(ListKind::Zmluva);
         EXPECT_EQ(z->field("Cislo")->text(), "5/2020");
+        z->grab().save(QStringLiteral(KOLVARY_BINARY_DIR "/contract-editor.png"));
         z->field("Cislo")->setText("1/2021");
         emit z->field("Cislo")->textEdited("1/2021");
         z->saveButton()->click();

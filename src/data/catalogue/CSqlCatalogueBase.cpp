@@ -92,6 +92,12 @@ QVariant CSqlCatalogueBase::logical(const std::optional<bool> &value)
 QDateTime CSqlCatalogueBase::parseStamp(const QString &text)
 {
     const QString t = text.trimmed();
+    // A date as SQLite keeps it, read without the general format parser (working rows hold many).
+    if (t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
     for (const char *format : {"dd.MM.yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
                                "dd.MM.yyyy", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));

@@ -17,6 +17,13 @@ SqlStatement SqlStatement::join(const QList<SqlStatement> &parts, const QString 
     return joined;
 }
 
+SqlStatement SqlStatement::sameText(const QString &column, const QString &text)
+{
+    if (text.isEmpty())
+        return SqlStatement(QStringLiteral("(") + column + QStringLiteral(" IS NULL OR ") + column + QStringLiteral(" = '')"));
+    return SqlStatement(column + QStringLiteral(" = ?"), {text});
+}
+
 qsizetype SqlStatement::placeholderCount(const QString &sql)
 {
     static const QRegularExpression dollarTag(QStringLiteral("\\$[A-Za-z_]*\\$"));

@@ -36,6 +36,9 @@ struct SqlStatement {
     friend SqlStatement operator+(const QString &a, const SqlStatement &b) { return SqlStatement(a) += b; }
     // The parts with separator between them, their values in the same order.
     static SqlStatement join(const QList<SqlStatement> &parts, const QString &separator);
+    // "column holds text", where an empty text matches only an empty value (NULL and "" alike); written
+    // so that an index on the column serves a text that is not empty. column comes from code.
+    static SqlStatement sameText(const QString &column, const QString &text);
 
     // The "?" placeholders of a text, leaving out those inside quoted literals, quoted identifiers and
     // PostgreSQL's dollar-quoted bodies.

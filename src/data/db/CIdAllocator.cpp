@@ -10,18 +10,26 @@ qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
 {
     const CSqlDialect dialect = CSqlDialect::of(db);
     bool open = false;
+    const auto end = [&] {
+        for (const QString &st : dialect.endReservation())
+            QSqlQuery(db).exec(st);
+    };
     try {
         const QString tb = CRecordTables::checked(table);
-        SqlStatement(dialect.beginWriteTransaction()).exec(db);
+        // A ROLLBACK where no transaction began is harmless.
         open = true;
+        for (const QString &st : dialect.beginReservation())
+            SqlStatement(st).exec(db);
         const qint64 id = allocateInOpenTransaction(db, tb);
         if (beforeCommit)
             beforeCommit(id);
         SqlStatement(QStringLiteral("COMMIT")).exec(db);
+        end();
         return id;
     } catch (const std::exception &e) {
         if (open)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        end();
         throw CKolvaryException::wrap(e, QStringLiteral("CIdAllocator.allocate"));
     }
 }

@@ -6,7 +6,8 @@
 
 // Hands out new record IDs: the largest ID + 1 (1 for an empty table) is read and its ID-only placeholder
 // row inserted in one write transaction that excludes every other writer of the table, so two
-// connections never get the same ID.
+// connections never get the same ID. The reservation's commit does not wait for the disk (see
+// CSqlDialect::beginReservation): an empty placeholder is worth nothing after a power cut.
 class CIdAllocator {
 public:
     // Returns the new ID. beforeCommit runs inside the transaction after the insert (the data module

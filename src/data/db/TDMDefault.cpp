@@ -395,8 +395,10 @@ void TDMDefault::adsConnTransaction(const std::function<void()> &body)
         SqlStatement(CSqlDialect::of(db).beginWriteTransaction()).exec(db);
         open = true;
         body();
+        endTransactionStatements();
         SqlStatement(QStringLiteral("COMMIT")).exec(db);
     } catch (const std::exception &e) {
+        endTransactionStatements();
         if (open)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw CKolvaryException(CKolvaryException::messageOf(e) + QStringLiteral(" - ") + CKolvaryException::classNameOf(e)
@@ -407,7 +409,26 @@ void TDMDefault::adsConnTransaction(const std::function<void()> &body)
 QSqlQuery TDMDefault::execInTransaction(const SqlStatement &statement)
 {
     appendToLog(SqlScript{statement});
-    return statement.exec(getAdsConnection(), false);
+    // A save repeats a few texts with other values (a row per place, period, payment): each is compiled
+    // once. Statements without values (PostgreSQL cannot prepare LOCK) run as they are.
+    if (statement.values.isEmpty())
+        return statement.exec(getAdsConnection(), false);
+    auto it = m_transactionStatements.find(statement.sql);
+    if (it == m_transactionStatements.end())
+        it = m_transactionStatements.insert(statement.sql, statement.prepare(getAdsConnection(), false));
+    QSqlQuery &q = *it;
+    for (int i = 0; i < statement.values.size(); ++i)
+        q.bindValue(i, statement.values.at(i));
+    if (!q.exec())
+        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + statement.toLogText());
+    return q;
+}
+
+void TDMDefault::endTransactionStatements()
+{
+    for (QSqlQuery &q : m_transactionStatements)
+        q.finish();
+    m_transactionStatements.clear();
 }
 
 QSqlQuery TDMDefault::getDataSet(const SqlStatement &command)

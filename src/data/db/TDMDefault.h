@@ -109,7 +109,8 @@ public:
     // statements through execInTransaction, which logs each as adsConnExecute does. Any exception rolls
     // back and raises old message + " - " + class name + " TDMDefault.adsConnExecute".
     void adsConnTransaction(const std::function<void()> &body);
-    // One logged statement of the open transaction (scrollable result).
+    // One logged statement of the open transaction (scrollable result). A text that runs again in the
+    // same transaction reuses its compiled statement, so read a result before its text runs again.
     QSqlQuery execInTransaction(const SqlStatement &statement);
     // The same, with stillFree asked inside the transaction before any statement (a delete re-tests
     // there the locks it tested before asking the user). When it answers false the transaction is
@@ -158,10 +159,12 @@ private:
     bool rowExists(const QString &tb, qint64 id);
     void requireHeld(qint64 id, const QString &tb) const;
     void appendToLog(const SqlScript &script);
+    void endTransactionStatements();
 
     QString m_connectionName;
     std::unique_ptr<CLockService> m_locks;
     QHash<QString, QSqlQuery> m_existsQueries;
+    QHash<QString, QSqlQuery> m_transactionStatements; // compiled statements of the open transaction
     QList<RlockedtbNameID> m_lockTableList;
     QStringList m_stringsOfNewDBTables;
     QString m_lastConnectError;

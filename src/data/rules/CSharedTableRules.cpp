@@ -253,10 +253,9 @@ bool CSharedTableRules::tenantRule(CWorkingTableModel &tb, int row)
     const bool keyKept = !stored.isEmpty() && sameText(v1, stored.value(k1)) && sameText(v2, stored.value(k2));
     if (!keyKept) {
         // An empty key part matches only an empty one (NULL and "" alike).
-        QSqlQuery other = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Najomnik WHERE NOT (ID = ?) AND COALESCE(")
-                                                           + k1 + QStringLiteral(", '') = ? AND COALESCE(") + k2
-                                                           + QStringLiteral(", '') = ? ORDER BY ID"),
-                                                       {id, v1.toString(), v2.toString()}));
+        QSqlQuery other = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Najomnik WHERE NOT (ID = ?) AND "), {id})
+                                          + SqlStatement::sameText(k1, v1.toString()) + QStringLiteral(" AND ")
+                                          + SqlStatement::sameText(k2, v2.toString()) + QStringLiteral(" ORDER BY ID"));
         if (!other.next()) {
             newTenantId(tb, row);
         } else {

@@ -37,8 +37,25 @@ QStringList CSqlDialect::connectionSetup() const
         return {QStringLiteral("SET jit = off"), QStringLiteral("SET work_mem = '32MB'")};
     // Working tables (the lists' copies among them) live in memory: a copy of a large town is tens of
     // megabytes and would otherwise spill through a small page cache into a temporary file.
+    // Every commit waits until it is on disk (stated, so the reservations can return to it).
     return {QStringLiteral("PRAGMA busy_timeout = 10000"), QStringLiteral("PRAGMA journal_mode = WAL"),
-            QStringLiteral("PRAGMA foreign_keys = OFF"), QStringLiteral("PRAGMA temp_store = MEMORY")};
+            QStringLiteral("PRAGMA foreign_keys = OFF"), QStringLiteral("PRAGMA temp_store = MEMORY"),
+            QStringLiteral("PRAGMA synchronous = FULL")};
+}
+
+QStringList CSqlDialect::beginReservation() const
+{
+    // SQLite keeps WAL frames in order: the next synced commit syncs the reservation's frames too.
+    if (isPostgres())
+        return {QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL synchronous_commit TO OFF")};
+    return {QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("BEGIN IMMEDIATE")};
+}
+
+QStringList CSqlDialect::endReservation() const
+{
+    if (isPostgres())
+        return {};
+    return {QStringLiteral("PRAGMA synchronous = FULL")};
 }
 
 QString CSqlDialect::beginWriteTransaction() const

@@ -55,6 +55,12 @@ public:
     // True when the whole database is one file whose pages SQLite's backup API can copy while other
     // connections keep writing; otherwise an archive reads the tables into such a file.
     bool archivesByFileBackup() const { return isSqlite(); }
+    // A write transaction that only reserves an ID (an empty placeholder row) need not wait for the disk:
+    // a power cut can lose the reservation and nothing else, the database stays consistent, and the next
+    // ordinary commit writes it to disk first. Run in this order: the statements that begin it, the
+    // reservation, COMMIT or ROLLBACK, then the statements that end it (every commit after waits again).
+    QStringList beginReservation() const;
+    QStringList endReservation() const;
     // Serialises writers of one table inside a write transaction (empty where the transaction already does).
     QString lockTableForInsert(const QString &table) const;
     // Consistency check of the whole database; each result row reports a fault, a single "ok" none.

@@ -179,16 +179,14 @@ bool CContractSave::settleTenant()
     const auto text = [&](const char *f) { return t.value(QLatin1String(f)).toString(); };
     const bool person = !text("RodCislo1").isEmpty() || !text("RodCislo2").isEmpty();
     // Each kind is matched only on its own identity, and an empty value matches only an empty one.
-    SqlStatement match(QStringLiteral("SELECT ID FROM Najomnik WHERE COALESCE(MenoPriezvisko, '') = ? AND "),
-                       {text("MenoPriezvisko")});
-    if (person)
-        match += SqlStatement(QStringLiteral("COALESCE(RodCislo1, '') = ? AND COALESCE(RodCislo2, '') = ? AND "
-                                             "COALESCE(CisloOP, '') = ?"),
-                              {text("RodCislo1"), text("RodCislo2"), text("CisloOP")});
-    else
-        match += SqlStatement(QStringLiteral("COALESCE(ICO, '') = ? AND COALESCE(DIC_ICDPH, '') = ?"),
-                              {text("ICO"), text("DIC_ICDPH")});
-    match += QStringLiteral(" ORDER BY ID");
+    const QStringList columns = person ? QStringList{QStringLiteral("MenoPriezvisko"), QStringLiteral("RodCislo1"),
+                                                     QStringLiteral("RodCislo2"), QStringLiteral("CisloOP")}
+                                       : QStringList{QStringLiteral("MenoPriezvisko"), QStringLiteral("ICO"), QStringLiteral("DIC_ICDPH")};
+    QList<SqlStatement> same;
+    for (const QString &column : columns)
+        same << SqlStatement::sameText(column, t.value(column).toString());
+    const SqlStatement match = QStringLiteral("SELECT ID FROM Najomnik WHERE ") + SqlStatement::join(same, QStringLiteral(" AND "))
+                               + QStringLiteral(" ORDER BY ID");
     qint64 found = -1;
     {
         QSqlQuery q = m_dm.getDataSet(match);

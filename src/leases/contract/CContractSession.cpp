@@ -57,11 +57,6 @@ QVariant CContractSession::contractValue(const QString &field) const
 CContractSession::Opened CContractSession::open(qint64 zmlId)
 {
     QSqlDatabase db = m_dm.getAdsConnection();
-    {
-        QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT ID FROM HroboveMiesta WHERE ZmluvaID IS NULL")));
-        while (q.next())
-            m_freeAtOpening << q.value(0).toLongLong();
-    }
     // The contract by its own row, so a contract without grave places opens as itself.
     QSqlQuery stored = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Zmluva WHERE ID = ?"), {zmlId}));
     const bool exists = zmlId > 0 && stored.next();

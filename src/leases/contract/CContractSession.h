@@ -29,9 +29,6 @@ public:
     ContractLoaded &loaded() { return m_loaded; }
     qint64 contractId() const;
     bool isNew() const { return m_loaded.isNew; }
-    // Places no contract held at opening.
-    const QList<qint64> &freeAtOpening() const { return m_freeAtOpening; }
-
     // A free grave place taken into the contract with its stored deceased.
     void takeFreePlace(qint64 placeId);
     // A new grave place: a reserved ID and a working row tied to the contract.
@@ -74,7 +71,6 @@ private:
     TDMDefault &m_dm;
     ContractWorkingTables m_tables;
     ContractLoaded m_loaded;
-    QList<qint64> m_freeAtOpening;
     QList<QPair<QString, qint64>> m_locksBefore;
     QString m_refusal;
     bool m_closed = false;

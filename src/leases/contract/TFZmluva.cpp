@@ -34,6 +34,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -323,6 +325,7 @@ void TFZmluva::openDB(const QString &tempZmlID, const QString &, const QString &
         m_edited = m_session->isNew();
         m_tenantEdited = m_session->isNew();
         updateButtons();
+        fitGrids();
     }, this);
     if (!m_session)
         m_selfClose = true;
@@ -338,6 +341,22 @@ void TFZmluva::showValues()
     m_cezUcet->setChecked(cez);
     m_hotovosti->setChecked(z.value(QStringLiteral("Hotovosti")).toBool() || !cez);
     setPaymentCaptions();
+}
+
+// Wide enough for every column of the periods grid, as far as the screen allows.
+void TFZmluva::fitGrids()
+{
+    int columns = 0;
+    for (int c = 0; c < m_periodsModel->columnCount(); ++c) {
+        if (!m_periodsView->isColumnHidden(c))
+            columns += m_periodsView->columnWidth(c);
+    }
+    const int frame = width() - m_periodsView->viewport()->width();
+    int wanted = columns + frame + m_periodsView->verticalScrollBar()->sizeHint().width();
+    if (const QScreen *s = screen())
+        wanted = qMin(wanted, s->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 void TFZmluva::showTenant()

@@ -60,6 +60,7 @@ private:
     ContractFormValues formValues() const;
     void showValues();
     void showTenant();
+    void fitGrids();
     void applyTenantKind();
     void setPaymentCaptions();
     void storeValues();
