@@ -42,6 +42,23 @@ CTagFiller::Value zoznam(const QString &text, const QList<double> &tabs)
     return CTagFiller::Value{text, true, CTagFiller::tabsInPoints(tabs)};
 }
 
+// Tags filled from positions of the handed values.
+V poPoziciach(const QStringList &p, std::initializer_list<std::pair<const char *, int>> tags)
+{
+    V v;
+    for (const auto &[tag, index] : tags)
+        v.insert(QString::fromLatin1(tag), plain(at(p, index)));
+    return v;
+}
+
+// The lessor and the tenant as the contract's values hold them.
+V strany(const QStringList &p)
+{
+    return poPoziciach(p, {{"zmluvaCislo", 0}, {"organizaciaPrenaj", 3}, {"icoPrenaj", 4}, {"dicPrenaj", 5},
+                           {"adresaPrenaj", 6}, {"starostaMenoPrenaj", 7}, {"organizaciaNajom", 8}, {"icoNajom", 9},
+                           {"dicNajom", 10}, {"adresaNajom", 11}});
+}
+
 CReportDataset listDataset()
 {
     return CReportDataset({u"letter"_s});
@@ -286,16 +303,10 @@ V CListy::hodnotyZmluvy(const QSqlDatabase &db, const QStringList &p, bool soZos
 
 V CListy::hodnotyZmluvyBezMiest(const QSqlDatabase &db, const QStringList &p)
 {
-    V v = {{u"zmluvaCislo"_s, plain(at(p, 0))},        {u"menoObce"_s, plain(at(p, 2))},
-           {u"nazovCintorina"_s, plain(nazovCintorina(db, at(p, 1)))},
-           {u"organizaciaPrenaj"_s, plain(at(p, 3))},  {u"icoPrenaj"_s, plain(at(p, 4))},
-           {u"dicPrenaj"_s, plain(at(p, 5))},          {u"adresaPrenaj"_s, plain(at(p, 6))},
-           {u"starostaMenoPrenaj"_s, plain(at(p, 7))}, {u"organizaciaNajom"_s, plain(at(p, 8))},
-           {u"icoNajom"_s, plain(at(p, 9))},           {u"dicNajom"_s, plain(at(p, 10))},
-           {u"adresaNajom"_s, plain(at(p, 11))},       {u"suma"_s, plain(at(p, 12))},
-           {u"prenajObd"_s, plain(at(p, 13))},         {u"prenajod"_s, plain(at(p, 14))},
-           {u"prenajdo"_s, plain(at(p, 15))},          {u"zmlod"_s, plain(at(p, 16))},
-           {u"DatumNarodNajom"_s, plain(at(p, 17))}};
+    V v = strany(p);
+    v.insert(poPoziciach(p, {{"menoObce", 2}, {"suma", 12}, {"prenajObd", 13}, {"prenajod", 14}, {"prenajdo", 15},
+                             {"zmlod", 16}, {"DatumNarodNajom", 17}}));
+    v.insert(u"nazovCintorina"_s, plain(nazovCintorina(db, at(p, 1))));
     sposobPlatenia(db, at(p, 0), CGlobalVar::instance().getSposPlatNaZml(), v);
     return v;
 }
@@ -314,17 +325,13 @@ V CListy::hodnotyDodatku(const QSqlDatabase &db, const QStringList &p, const CRe
     };
     const QString vystaveniText = datum(col("Vystaveni"));
     const QDate vystaveni = QDate::fromString(vystaveniText, u"dd.MM.yyyy"_s);
-    V v = {{u"zmluvaCislo"_s, plain(at(p, 0))},        {u"organizaciaPrenaj"_s, plain(at(p, 3))},
-           {u"icoPrenaj"_s, plain(at(p, 4))},          {u"dicPrenaj"_s, plain(at(p, 5))},
-           {u"adresaPrenaj"_s, plain(at(p, 6))},       {u"starostaMenoPrenaj"_s, plain(at(p, 7))},
-           {u"organizaciaNajom"_s, plain(at(p, 8))},   {u"icoNajom"_s, plain(at(p, 9))},
-           {u"dicNajom"_s, plain(at(p, 10))},          {u"adresaNajom"_s, plain(at(p, 11))},
-           {u"prenajOd"_s, plain(datum(col("PrenajateOd")))},
-           {u"prenajDo"_s, plain(datum(col("PrenajateDo")))},
-           {u"prenajObd"_s, plain(col("PoplatokNaRok").toString())},
-           {u"vysatobd"_s, plain(vystaveniText)},
-           {u"suma"_s, plain(last >= 0 ? sumaDodatku(col("Predpis"), vystaveni) : QString())},
-           {u"dna"_s, plain(today.toString(u"dd.MM.yyyy"_s))}};
+    V v = strany(p);
+    v.insert(V{{u"prenajOd"_s, plain(datum(col("PrenajateOd")))},
+               {u"prenajDo"_s, plain(datum(col("PrenajateDo")))},
+               {u"prenajObd"_s, plain(col("PoplatokNaRok").toString())},
+               {u"vysatobd"_s, plain(vystaveniText)},
+               {u"suma"_s, plain(last >= 0 ? sumaDodatku(col("Predpis"), vystaveni) : QString())},
+               {u"dna"_s, plain(today.toString(u"dd.MM.yyyy"_s))}});
     v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulkaOdsadena(CZoznamHrobov::nacitaj(db, at(p, 0), false)),
                                        CZoznamHrobov::tabulatoryOdsadene()));
     return v;
@@ -332,13 +339,9 @@ V CListy::hodnotyDodatku(const QSqlDatabase &db, const QStringList &p, const CRe
 
 V CListy::hodnotyVypovede(const QSqlDatabase &db, const QStringList &p)
 {
-    V v = {{u"zmluvaCislo"_s, plain(at(p, 0))},         {u"organizaciaPrenaj"_s, plain(at(p, 1))},
-           {u"icoPrenaj"_s, plain(at(p, 2))},           {u"dicPrenaj"_s, plain(at(p, 3))},
-           {u"adresaPrenaj"_s, plain(at(p, 4))},        {u"starostaMenoPrenaj"_s, plain(at(p, 15))},
-           {u"organizaciaNajom"_s, plain(at(p, 16))},   {u"icoNajom"_s, plain(at(p, 17))},
-           {u"dicNajom"_s, plain(at(p, 18))},           {u"adresaNajom"_s, plain(at(p, 19))},
-           {u"zmluvaOd"_s, plain(at(p, 12))},           {u"zmluvaDo"_s, plain(at(p, 13))},
-           {u"dovod"_s, plain(at(p, 14))}};
+    V v = poPoziciach(p, {{"zmluvaCislo", 0}, {"organizaciaPrenaj", 1}, {"icoPrenaj", 2}, {"dicPrenaj", 3}, {"adresaPrenaj", 4},
+                          {"starostaMenoPrenaj", 15}, {"organizaciaNajom", 16}, {"icoNajom", 17}, {"dicNajom", 18},
+                          {"adresaNajom", 19}, {"zmluvaOd", 12}, {"zmluvaDo", 13}, {"dovod", 14}});
     v.insert(u"hroboveMiesta"_s, CTagFiller::Value{CZoznamHrobov::tabulkaPodlaSirky(CZoznamHrobov::nacitaj(db, at(p, 0), false)),
                                                    true, {}});
     return v;

@@ -101,6 +101,29 @@ TEST_P(BulkPrint, FiveHundredContractsToFiles)
     EXPECT_EQ(again.subory().value(0), u"09021403022026ZmluvaCZ1-2024_2.rtf"_s);
 }
 
+// A contract whose data cannot be read still gets its letter, with its own number and nothing of the
+// contract before it.
+TEST_P(BulkPrint, FailedReadNeverCarriesThePreviousContract)
+{
+    contracts(2);
+    SqlStatement(u"DELETE FROM Lehota WHERE ZmluvaID = 2"_s).exec(db);
+    QTemporaryDir out;
+    CHromadnaTlac run(db, home.path());
+    run.otvor();
+    const CHromadnaTlac::Nastavenia n{true, out.path(), false};
+    ASSERT_FALSE(run.skontroluj(n).has_value());
+    while (run.krok(n)) {
+    }
+    ASSERT_EQ(run.subory().size(), 2);
+    ASSERT_EQ(run.chyby().size(), 1);
+    EXPECT_TRUE(run.chyby()[0].startsWith(u" TTlacThread.najomnaZmluva2 - setParameter>> "_s));
+    QFile f(out.filePath(run.subory()[1]));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    CRtfReader::read(QString::fromLatin1(f.readAll()), doc);
+    EXPECT_TRUE(doc.toPlainText().startsWith(u"Zmluva Z2-2024|||||\n"_s)) << doc.toPlainText().toStdString();
+}
+
 TEST_P(BulkPrint, UnsafeNumberEndsTheRunBeforeAnythingIsWritten)
 {
     contracts(5, [](int i) { return i == 4 ? u"4/2010"_s : u"%1"_s.arg(i); });

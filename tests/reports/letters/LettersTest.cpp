@@ -259,6 +259,27 @@ TEST_P(Letters, PrintWindowPreparesTheLetterReport)
     EXPECT_TRUE(run.templateFile.endsWith(u"Reporty/NovaNajomnaZmluva.json"_s)) << qPrintable(run.templateFile);
 }
 
+// With the row "Zmluva-2" (ID 2) as the group's default the contract prints through the report variables.
+TEST_P(Letters, ContractThroughReportVariables)
+{
+    CFormulare::nastavPredvoleny(db, 2, CFormulare::Zmluvy, true);
+    for (const bool soZosnulymi : {false, true}) {
+        const CListy::Vysledok r = CListy::priprav(db, soZosnulymi ? u"NajomnaZmluvaSoZosnulych"_s : u"NajomnaZmluva"_s,
+                                                   CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow);
+        ASSERT_FALSE(r.odmietnuty());
+        EXPECT_EQ(r.sekcia, soZosnulymi ? u"zmluva2SoZosnulych"_s : u"zmluva2"_s);
+        EXPECT_EQ(r.data.variables.value(u"zmlCislo"_s), u"1/2010"_s);
+        EXPECT_EQ(r.data.variables.value(u"norganizacia"_s), u"Ján Novák & syn #zmluvaCislo# {\\b}"_s);
+        EXPECT_EQ(r.data.variables.value(u"suma"_s), u"100 Eur"_s);
+        EXPECT_EQ(r.data.variables.value(u"prenajdo"_s), u"30.04.2020"_s);
+        EXPECT_EQ(r.data.variables.value(u"nazovCintorina"_s), u"Cintorín Sever"_s);
+        EXPECT_EQ(r.data.dataset(1).rowCount(), 2); // the places
+        ASSERT_EQ(r.data.dataset(2).rowCount(), 1); // the template's text
+        const int name = r.data.dataset(1).columnIndex(u"zosnName"_s);
+        EXPECT_EQ(r.data.dataset(1).value(0, name).toString(), soZosnulymi ? u"Novák Karol"_s : QString());
+    }
+}
+
 KOLVARY_BOTH_ENGINES(Letters);
 
 } // namespace
