@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -153,6 +154,34 @@ TEST_P(TenantPickerWindow, DeceasedRowIsRefusedAndChoiceOutlivesTheWindow)
         EXPECT_EQ(TFZoznamNajomnikov::getGrod1(), u"650712"_s);
         w.reject();
     }
+    EXPECT_EQ(TFZoznamNajomnikov::getNajID(), -1);
+}
+
+// Escape steps back before it closes: the search text goes first, then the focus leaves the edit for
+// the grid, then the grid for the window, and only then does the window close.
+TEST_P(TenantPickerWindow, EscapeStepsBackBeforeClosing)
+{
+    TFZoznamNajomnikov w(*dm);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.showSearch();
+    const auto escape = [&] {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &key);
+    };
+    w.searchEdit()->setText(u"No"_s);
+    ASSERT_TRUE(w.searchEdit()->hasFocus());
+    escape();
+    EXPECT_TRUE(w.searchEdit()->text().isEmpty());
+    EXPECT_TRUE(w.searchEdit()->hasFocus());
+    escape();
+    EXPECT_TRUE(w.grid()->hasFocus());
+    escape();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.hasFocus());
+    escape();
+    EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(TFZoznamNajomnikov::getNajID(), -1);
 }
 

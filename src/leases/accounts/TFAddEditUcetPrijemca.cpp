@@ -1,10 +1,9 @@
 #include "TFAddEditUcetPrijemca.h"
 
+#include "CEditorClosing.h"
 #include "CFieldHighlighter.h"
 #include "CIBAN.h"
-#include "CQuestionDialog.h"
 #include "CUcetPrijemcaList.h"
-#include "CUsersConsolWindowText.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
 
@@ -253,18 +252,12 @@ void TFAddEditUcetPrijemca::closeEvent(QCloseEvent *event)
         QDialog::closeEvent(event);
         return;
     }
-    const auto answer = CQuestionDialog::ask(CUsersConsolWindowText::getText(10) + u"?"_s,
-                                             CQuestionDialog::Buttons::YesNoAbort, CQuestionDialog::Kind::Confirmation, this);
     event->ignore();
-    if (answer == CQuestionDialog::Answer::Yes) {
-        if (write()) {
-            m_closing = true;
-            accept();
-        }
-    } else if (answer == CQuestionDialog::Answer::No) {
-        m_closing = true;
-        reject();
-    }
+    const auto outcome = CEditorClosing::ask(this, [this] { return write(); });
+    if (outcome == CEditorClosing::Outcome::Stay)
+        return;
+    m_closing = true;
+    done(outcome == CEditorClosing::Outcome::Saved ? Accepted : Rejected);
 }
 
 void TFAddEditUcetPrijemca::keyPressEvent(QKeyEvent *event)

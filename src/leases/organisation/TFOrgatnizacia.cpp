@@ -1,9 +1,8 @@
 #include "TFOrgatnizacia.h"
 
+#include "CEditorClosing.h"
 #include "CFieldHighlighter.h"
 #include "CHelpFile.h"
-#include "CQuestionDialog.h"
-#include "CUsersConsolWindowText.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
 
@@ -168,18 +167,12 @@ void TFOrgatnizacia::closeEvent(QCloseEvent *event)
         QDialog::closeEvent(event);
         return;
     }
-    const auto answer = CQuestionDialog::ask(CUsersConsolWindowText::getText(10) + u"?"_s,
-                                             CQuestionDialog::Buttons::YesNoAbort, CQuestionDialog::Kind::Confirmation, this);
     event->ignore();
-    if (answer == CQuestionDialog::Answer::Yes) {
-        if (saveChecked()) {
-            m_closing = true;
-            accept();
-        }
-    } else if (answer == CQuestionDialog::Answer::No) {
-        m_closing = true;
-        reject();
-    }
+    const auto outcome = CEditorClosing::ask(this, [this] { return saveChecked(); });
+    if (outcome == CEditorClosing::Outcome::Stay)
+        return;
+    m_closing = true;
+    done(outcome == CEditorClosing::Outcome::Saved ? Accepted : Rejected);
 }
 
 void TFOrgatnizacia::keyPressEvent(QKeyEvent *event)

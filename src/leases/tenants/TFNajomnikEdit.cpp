@@ -2,6 +2,7 @@
 
 #include "CBirthNumber.h"
 #include "CControlFields.h"
+#include "CEditorClosing.h"
 #include "CFieldHighlighter.h"
 #include "CHelpFile.h"
 #include "CKolvaryException.h"
@@ -9,7 +10,6 @@
 #include "CSharedTableRules.h"
 #include "CSqlTenantsPeriods.h"
 #include "CErrorText.h"
-#include "CUsersConsolWindowText.h"
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
@@ -316,17 +316,12 @@ void TFNajomnikEdit::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    const auto answer = CQuestionDialog::ask(CUsersConsolWindowText::getText(10) + u"?"_s,
-                                             CQuestionDialog::Buttons::YesNoAbort, CQuestionDialog::Kind::Confirmation, this);
-    if (answer == CQuestionDialog::Answer::Yes) {
-        event->ignore();
-        save();
-    } else if (answer == CQuestionDialog::Answer::No) {
+    event->ignore();
+    // save() closes the window itself when it posts.
+    if (CEditorClosing::ask(this, [this] { save(); return false; }) == CEditorClosing::Outcome::Discarded) {
         m_closing = true;
         m_editing = false;
-        event->accept();
-    } else {
-        event->ignore();
+        reject();
     }
 }
 

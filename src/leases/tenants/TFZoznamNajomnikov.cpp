@@ -1,6 +1,7 @@
 #include "TFZoznamNajomnikov.h"
 
 #include "CTenantPickerModel.h"
+#include "CWindowService.h"
 #include "TDMDefault.h"
 
 #include <QComboBox>
@@ -82,8 +83,14 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
         if (CTenantPickerModel::title(fields.at(c)).isEmpty())
             m_grid->hideColumn(c);
     }
-    m_grid->setColumnWidth(fields.indexOf(u"MenoPriezvisko"_s), 260);
-    m_grid->setColumnWidth(fields.indexOf(u"Obec"_s), 180);
+    // Titles padded as the list has always had them; each column half as wide again as its padded title.
+    const QHash<QString, int> blanks{{u"MenoPriezvisko"_s, 46}, {u"CisloOP"_s, 7}, {u"RodCislo"_s, 1}, {u"ICO"_s, 5},
+                                     {u"DIC_ICDPH"_s, 2},       {u"PSC"_s, 3},     {u"Obec"_s, 56},    {u"Ulica"_s, 19}};
+    QStringList padded;
+    for (const QString &f : fields)
+        padded << CTenantPickerModel::title(f) + QString(blanks.value(f), u' ');
+    CWindowService::SetDBGridColumn(padded, m_grid);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setCursor(Qt::PointingHandCursor);
     root->addWidget(m_grid, 1);
@@ -231,4 +238,29 @@ bool TFZoznamNajomnikov::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFZoznamNajomnikov::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    QWidget *focus = focusWidget();
+    if (focus == m_search || focus == m_filter) {
+        auto *edit = static_cast<QLineEdit *>(focus);
+        if (!edit->text().isEmpty()) {
+            edit->clear();
+            // Emptying the filter edit shows the whole source again, as typing would.
+            edit->textEdited(QString());
+        } else {
+            m_grid->setFocus();
+        }
+        return;
+    }
+    if (hasFocus() || focus == nullptr) {
+        reject();
+        return;
+    }
+    setFocus();
 }

@@ -57,6 +57,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Escape steps back: an edit holding text is emptied, an empty edit gives the focus to the grid, any
+    // other control to the window itself, and only from there does Escape close the window.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refresh();

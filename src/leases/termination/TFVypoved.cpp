@@ -1,6 +1,7 @@
 #include "TFVypoved.h"
 
 #include "CErrorText.h"
+#include "CEditorClosing.h"
 #include "CFieldHighlighter.h"
 #include "CHelpFile.h"
 #include "CKolvaryException.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -227,8 +229,7 @@ void TFVypoved::deleteNotice()
                 return;
             }
         } catch (const std::exception &) {
-            CQuestionDialog::ask(CUsersConsolWindowText::getText(11), CQuestionDialog::Buttons::YesNo,
-                                 CQuestionDialog::Kind::Error, this);
+            QMessageBox::critical(this, windowTitle(), CUsersConsolWindowText::getText(11));
         }
     }
     m_closing = true;
@@ -243,21 +244,12 @@ void TFVypoved::closeEvent(QCloseEvent *event)
         QDialog::closeEvent(event);
         return;
     }
-    const auto answer = CQuestionDialog::ask(CUsersConsolWindowText::getText(10) + u"?"_s,
-                                             CQuestionDialog::Buttons::YesNoAbort, CQuestionDialog::Kind::Confirmation, this);
-    if (answer == CQuestionDialog::Answer::Yes) {
-        event->ignore();
-        if (runChecks() && writeSave()) {
-            m_closing = true;
-            accept();
-        }
-    } else if (answer == CQuestionDialog::Answer::No) {
-        m_closing = true;
-        event->accept();
-        QDialog::closeEvent(event);
-    } else {
-        event->ignore();
-    }
+    event->ignore();
+    const auto outcome = CEditorClosing::ask(this, [this] { return runChecks() && writeSave(); });
+    if (outcome == CEditorClosing::Outcome::Stay)
+        return;
+    m_closing = true;
+    done(outcome == CEditorClosing::Outcome::Saved ? Accepted : Rejected);
 }
 
 void TFVypoved::keyPressEvent(QKeyEvent *event)
