@@ -87,6 +87,7 @@ void addResidents(QSqlDatabase db)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir dir;
     const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/GenerateLargeTown");
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("town.add"));
@@ -126,11 +127,11 @@ int main(int argc, char **argv)
             sort = ms(t);
             list.sortBy(0);
             t.restart();
-            const int at = list.locate(QStringLiteral("Nov"));
+            const int at = list.locate(QStringLiteral("Ján"));
             list.rows(std::max(0, at), kScreenRows);
             search = ms(t);
             t.restart();
-            list.setFilterText(QStringLiteral("Šťa"));
+            list.setFilterText(QStringLiteral("Ľub"));
             const int filtered = list.rowCount();
             list.rows(0, kScreenRows);
             filter = ms(t);

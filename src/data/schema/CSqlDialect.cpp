@@ -138,6 +138,14 @@ QString CSqlDialect::nowDateSql() const
     return isPostgres() ? QStringLiteral("clock_timestamp()::date") : QStringLiteral("date('now','localtime')");
 }
 
+QString CSqlDialect::wholeNumber(const QString &expr) const
+{
+    const QString t = QStringLiteral("trim(%1)").arg(expr);
+    if (isPostgres())
+        return QStringLiteral("CASE WHEN %1 ~ '^[0-9]+$' THEN CAST(%1 AS BIGINT) END").arg(t);
+    return QStringLiteral("CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' THEN CAST(%1 AS INTEGER) END").arg(t);
+}
+
 QString CSqlDialect::slovakSortKey(const QString &expr) const
 {
     if (!isPostgres())

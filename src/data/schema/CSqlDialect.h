@@ -38,6 +38,8 @@ public:
     // The Slovak sort key of a text expression (CDbFunctions::slovakSortKey), compared byte by byte;
     // NULL stays NULL. Usable in an index of a working table.
     QString slovakSortKey(const QString &expr) const;
+    // The text expression, trimmed, as a whole number when it is digits only; NULL otherwise.
+    QString wholeNumber(const QString &expr) const;
     // True when an integer primary key left out of an INSERT takes the next number after the largest
     // (SQLite's rowid), so a set-based copy need not number its rows itself.
     bool numbersOmittedIntegerKey() const { return isSqlite(); }

@@ -77,23 +77,21 @@ void CTenantPickerList::build()
         count.finish();
         m_table = CControlFields::CreateAdsTableNajomnikPelmo(m_db, kTable);
 
-        // One query for everyone: the deceased flag is a set test, and only a full birth number is
-        // looked up (a company has none and must not match every deceased recorded without one).
-        const SqlStatement source = CSqlReports::getNajomnikPelmo();
-        const SqlStatement all = SqlStatement(u"SELECT s.*, CASE WHEN s.\"RodCislo1\" <> '' AND s.\"RodCislo2\" <> '' AND EXISTS "
-                                              "(SELECT 1 FROM Zosnuly z WHERE z.RodCislo1 = s.\"RodCislo1\" AND "
-                                              "z.RodCislo2 = s.\"RodCislo2\") THEN 1 ELSE 0 END AS ZomrelFlag FROM ("_s)
-                                 + source + u") s"_s;
-        QSqlQuery q = all.exec(m_db);
-        QList<QSqlRecord> people;
-        while (q.next())
-            people << q.record();
-        q.finish();
-        const bool tx = m_db.transaction();
-        for (const QSqlRecord &r : people)
-            CControlFields::setAdsTableNajomnikPelmoOneRows(r, m_table, r.value(u"ZomrelFlag"_s).toInt() != 0);
-        if (tx)
-            m_db.commit();
+        // One statement for everyone, run inside the database: the deceased's birth numbers are joined
+        // as one distinct set (a test per person would scan the deceased once for each of 100,000
+        // people), and only a full birth number is looked up (a company has none and must not match
+        // every deceased recorded without one).
+        QStringList columns;
+        for (const char *c : {"ID", "oznac", "RodCislo1", "RodCislo2", "MenoPriezvisko", "Titul", "CisloOP", "Ulica",
+                              "SupisneCislo", "OrientacCislo", "PSC", "Obec", "ICO", "DIC_ICDPH", "Priezvisko", "Meno"})
+            columns << u"s.\"%1\" AS %1"_s.arg(QLatin1String(c));
+        const SqlStatement all = SqlStatement(u"SELECT "_s + columns.join(u", "_s)
+                                              + u", (d.RodCislo1 IS NOT NULL) AS ZomrelFlag FROM ("_s)
+                                 + CSqlReports::getNajomnikPelmo()
+                                 + u") s LEFT JOIN (SELECT DISTINCT RodCislo1, RodCislo2 FROM Zosnuly WHERE RodCislo1 <> '' "
+                                   "AND RodCislo2 <> '') d ON d.RodCislo1 = s.\"RodCislo1\" AND d.RodCislo2 = s.\"RodCislo2\" "
+                                   "AND s.\"RodCislo1\" <> '' AND s.\"RodCislo2\" <> ''"_s;
+        CControlFields::setAdsTableNajomnikPelmo(all, m_table);
         SqlStatement(u"CREATE INDEX %1_oznac ON %1 (oznac)"_s.arg(kTable)).exec(m_db);
     } catch (const std::exception &e) {
         if (m_db.isOpen())

@@ -109,6 +109,9 @@ public:
     // the texts; a text that is no whole number leaves its copy empty.
     static void setAdsTableNajomnikPelmoOneRows(const QSqlRecord &ds, CWorkingTable &tb1, bool parZomrel);
     static void setAdsTableNajomnikPelmo(QSqlQuery &ds, CWorkingTable &tb1);
+    // The same rows from a source statement in one INSERT ... SELECT, inside the database; the source
+    // gives, besides the picker's columns, the deceased flag as the logical column ZomrelFlag.
+    static void setAdsTableNajomnikPelmo(const SqlStatement &source, CWorkingTable &tb1);
     static CWorkingTable CreateAdsTableTypHrobov(QSqlDatabase db, const QString &tbName);
     static void setAdsTableTypHrobov(QSqlQuery &ds, CWorkingTable &tb1);
     // Overwrites the row rowKey from each row of ds in turn (ID is never written).

@@ -204,6 +204,25 @@ void CControlFields::setAdsTableNajomnikPelmoOneRows(const QSqlRecord &ds, CWork
     kept("setAdsTableNajomnikPelmoOneRows", [&] { addPelmoRow(ds, tb1, parZomrel); });
 }
 
+void CControlFields::setAdsTableNajomnikPelmo(const SqlStatement &source, CWorkingTable &tb1)
+{
+    kept("setAdsTableNajomnikPelmo", [&] {
+        // The rules of addPelmoRow, written in SQL.
+        const CSqlDialect d = CSqlDialect::of(tb1.database());
+        ListCopy rules;
+        rules.fixed = {QStringLiteral("RodCislo"), QStringLiteral("ICOInt"), QStringLiteral("DIC_ICDPHInt"),
+                       QStringLiteral("PSCInt"), QStringLiteral("SupisneCisloStr"), QStringLiteral("Zomrel")};
+        rules.computed = {
+            {QStringLiteral("RodCislo"), QStringLiteral("COALESCE(src.RodCislo1, '') || '/' || COALESCE(src.RodCislo2, '')")},
+            {QStringLiteral("ICOInt"), d.wholeNumber(QStringLiteral("src.ICO"))},
+            {QStringLiteral("DIC_ICDPHInt"), d.wholeNumber(QStringLiteral("src.DIC_ICDPH"))},
+            {QStringLiteral("PSCInt"), d.wholeNumber(QStringLiteral("replace(src.PSC, ' ', '')"))},
+            {QStringLiteral("SupisneCisloStr"), QStringLiteral("NULLIF(substr(CAST(src.SupisneCislo AS VARCHAR(20)), 1, 3), '')")},
+            {QStringLiteral("Zomrel"), QStringLiteral("src.ZomrelFlag")}};
+        fillList(source, tb1, rules);
+    });
+}
+
 void CControlFields::setAdsTableNajomnikPelmo(QSqlQuery &ds, CWorkingTable &tb1)
 {
     kept("setAdsTableNajomnikPelmo", [&] {
