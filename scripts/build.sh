@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOLVARY_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${KOLVARY_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 # Ninja reruns moc only when a header it already knows changes: a new Q_OBJECT header would be left
 # out. Dropping the stamps makes every target's moc step look at its headers again (cheap when
 # nothing changed).
