@@ -32,8 +32,8 @@ protected:
         exec(u"INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, PoplatokNaRok, Vystaveni, ZmluvaID) "
              "VALUES (6, '2020-01-01', '2029-12-31', 10, '2020-01-01', 3)"_s);
     }
-    // Saves with the given edits and returns the messages shown.
-    QStringList saveWith(TFZmluva &w, const QList<QPair<QString, QString>> &edits)
+    // Saves with the given edits (through "Uložiť" when byButton) and returns the messages shown.
+    QStringList saveWith(TFZmluva &w, const QList<QPair<QString, QString>> &edits, bool byButton = false)
     {
         for (const auto &[name, text] : edits) {
             w.field(name)->setText(text);
@@ -45,7 +45,10 @@ protected:
             shown << static_cast<TFErrorMsg *>(m)->labelText();
             m->close();
         });
-        w.save();
+        if (byButton)
+            w.saveButton()->click();
+        else
+            w.save();
         return shown;
     }
 };
@@ -187,19 +190,7 @@ TEST_P(ContractWindow, FailedSaveKeepsTheWindowAndTheDatabase)
     w.openDB(u"3"_s, u"4"_s, QString(), 2);
     ASSERT_NE(w.session(), nullptr);
     w.show();
-    for (const auto &[name, text] : {std::pair{u"Cislo"_s, u"3/2021"_s}, std::pair{u"Obec"_s, u"Nitra"_s}}) {
-        w.field(name)->setText(text);
-        emit w.field(name)->textEdited(text);
-    }
-    QStringList shown;
-    {
-        ModalDriver driver;
-        driver.then("TFErrorMsg", [&shown](QWidget *m) {
-            shown << static_cast<TFErrorMsg *>(m)->labelText();
-            m->close();
-        });
-        w.saveButton()->click();
-    }
+    const QStringList shown = saveWith(w, {{u"Cislo"_s, u"3/2021"_s}, {u"Obec"_s, u"Nitra"_s}}, true);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().contains(u"obdobie odmietnuté"_s)) << shown.first().toStdString();
     EXPECT_TRUE(w.isVisible());

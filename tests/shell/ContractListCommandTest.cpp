@@ -1,44 +1,42 @@
 #include "CContractListCommand.h"
-#include "CDbSchema.h"
 #include "CListPage.h"
 #include "CQuestionDialog.h"
 #include "ModalDriver.h"
-#include "TDMDefault.h"
+#include "OrganisationDbTest.h"
 #include "TFErrorMsg.h"
 #include "TFZmluva.h"
-#include "TestDatabase.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <memory>
 
 namespace {
 
-// The contract list over the data module's connection: contracts 3 and 5, each with a tenant, a grave
-// place and a period, and a free grave place.
-class ContractListCommand : public ::testing::Test {
+// The contract list of one clerk: contracts 3 and 5, each with a tenant, a grave place and a period, and
+// a free grave place; a second clerk may hold records.
+class ContractListCommand : public OrganisationDbTest {
 protected:
+    void fillOrganisation() override
+    {
+        insert("TypHrobov", {{"ID", 1}, {"Typ", "A"}, {"Popis", "Hrob A"}, {"SadzbaEUR", "10.000"}});
+        insert("Najomnik", {{"ID", 4}, {"MenoPriezvisko", "Starý Peter"}, {"RodCislo1", "500101"}, {"RodCislo2", "123"},
+                            {"CisloOP", "EA1"}, {"PSC", "85101"}, {"Obec", "Bratislava"}, {"SupisneCislo", 5}});
+        insert("Najomnik", {{"ID", 6}, {"MenoPriezvisko", "Mladá Eva"}, {"RodCislo1", "555615"}, {"RodCislo2", "456"},
+                            {"CisloOP", "EB2"}, {"PSC", "94901"}, {"Obec", "Nitra"}, {"SupisneCislo", 7}});
+        contract(3, "3/2020", 4, 6, QDate(2020, 1, 1));
+        contract(5, "5/2020", 6, 7, QDate(2020, 1, 1));
+        place(1, 1, "S", "R", 7, "A", 3);
+        place(2, 1, "S", "R", 8, "A", 5);
+        place(9, 1, "S", "R", 9, "A", std::nullopt);
+        for (const auto &[id, zmluva] : {std::pair{6, 3}, std::pair{7, 5}})
+            period(id, zmluva, QDate(2020, 1, 1), QDate(2029, 12, 31), QDate(2020, 1, 1), 0, 0, std::nullopt, 0.0);
+    }
     void SetUp() override
     {
-        qputenv("KOLVARY_HOME", home.path().toUtf8());
-        testDb = std::make_unique<TestDatabase>(DbEngine::SQLite);
-        QSqlDatabase setup = testDb->open();
-        CDbSchema::createOrganisationDatabase(setup);
-        for (const char *sql : {
-                 "INSERT INTO TypHrobov (ID, Typ, Popis, SadzbaEUR) VALUES (1, 'A', 'Hrob A', '10.000')",
-                 "INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP, PSC, Obec, SupisneCislo) VALUES "
-                 "(4, 'Starý Peter', '500101', '123', 'EA1', '85101', 'Bratislava', 5), "
-                 "(6, 'Mladá Eva', '555615', '456', 'EB2', '94901', 'Nitra', 7)",
-                 "INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (3, '3/2020', 4, 6, '2020-01-01'), "
-                 "(5, '5/2020', 6, 7, '2020-01-01')",
-                 "INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, PocetPochov, ZmluvaID) "
-                 "VALUES (1, 1, 'S', 'R', 7, 'A', 2, 3), (2, 1, 'S', 'R', 8, 'A', 2, 5), (9, 1, 'S', 'R', 9, 'A', 2, NULL)",
-                 "INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, PoplatokNaRok, Vystaveni, ZmluvaID) VALUES "
-                 "(6, '2020-01-01', '2029-12-31', 10, '2020-01-01', 3), (7, '2020-01-01', '2029-12-31', 10, '2020-01-01', 5)"})
-            SqlStatement(QString::fromUtf8(sql)).exec(setup);
-        dm.setConnectToDefDB(testDb->databaseName(), TDMDefault::ServerType::Local, QString(), QString());
+        OrganisationDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         page = std::make_unique<CListPage>(ListKind::Zmluva, [this] { return dm.getAdsConnection(); }, sync);
         page->resize(900, 600);
         page->buildList();
@@ -48,19 +46,12 @@ protected:
     void TearDown() override
     {
         page.reset();
-        dm.setDisconnect();
-        testDb.reset();
-    }
-    QVariant scalar(const QString &sql)
-    {
-        QSqlQuery q = SqlStatement(sql).exec(dm.getAdsConnection());
-        return q.next() ? q.value(0) : QVariant();
+        OrganisationDbTest::TearDown();
     }
     QString cisloOfCurrentRow() { return page->model()->value(page->currentRow(), "Cislo").toString(); }
 
-    QTemporaryDir home;
-    std::unique_ptr<TestDatabase> testDb;
-    TDMDefault dm;
+    TDMDefault &dm = addDataModule();
+    TDMDefault &other = addDataModule();
     CListSynchronizer sync;
     std::unique_ptr<CListPage> page;
 };
@@ -69,7 +60,7 @@ protected:
 
 // "Editovať" opens the editor on the current row's contract with the list paused; the list shows the
 // saved number afterwards with the cursor on that contract, and the timer is as it was (off stays off).
-TEST_F(ContractListCommand, EditSavesAndTheListFollows)
+TEST_P(ContractListCommand, EditSavesAndTheListFollows)
 {
     ASSERT_EQ(page->listRowCount(), 2);
     ASSERT_TRUE(page->locateId(5));
@@ -99,10 +90,8 @@ TEST_F(ContractListCommand, EditSavesAndTheListFollows)
 
 // A contract another user is editing: message 53 with the contract's prefix, no editor, the timer on
 // again, and the list usable.
-TEST_F(ContractListCommand, LockedContractShowsMessage53)
+TEST_P(ContractListCommand, LockedContractShowsMessage53)
 {
-    TDMDefault other;
-    other.setConnectToDefDB(testDb->databaseName(), TDMDefault::ServerType::Local, QString(), QString());
     ASSERT_TRUE(other.lockRecords(3, "Zmluva"));
     ASSERT_TRUE(page->locateId(3));
     sync.setTimerActive(ListKind::Zmluva, true);
@@ -119,12 +108,11 @@ TEST_F(ContractListCommand, LockedContractShowsMessage53)
     EXPECT_FALSE(sync.isBusy(ListKind::Zmluva));
     EXPECT_EQ(page->currentId().toLongLong(), 3);
     EXPECT_TRUE(dm.lockTableList().isEmpty());
-    other.setDisconnect();
 }
 
 // "Pridať" opens a new contract; closed with No it leaves no row, the free place stays free and the
 // list is as it was. While the list is busy nothing opens.
-TEST_F(ContractListCommand, NewContractDiscardedLeavesTheListAsItWas)
+TEST_P(ContractListCommand, NewContractDiscardedLeavesTheListAsItWas)
 {
     ASSERT_TRUE(page->locateId(3));
     ModalDriver driver;
@@ -149,3 +137,5 @@ TEST_F(ContractListCommand, NewContractDiscardedLeavesTheListAsItWas)
     EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join('\n').toStdString();
     EXPECT_TRUE(sync.isBusy(ListKind::Zmluva));
 }
+
+KOLVARY_BOTH_ENGINES(ContractListCommand);
