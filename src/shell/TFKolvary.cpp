@@ -32,6 +32,7 @@
 #include "TFEditFormular.h"
 #include "TFErrorMsg.h"
 #include "TFFAbout.h"
+#include "TFGraf_mapa.h"
 #include "TFHromadnaTlac.h"
 #include "TFImportzEOProperties.h"
 #include "TFUdajeDOS.h"
@@ -244,6 +245,10 @@ void TFKolvary::buildMenus()
     connect(actVyberOrganizacie, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Vberorganizcie1Click"), [this] {
                 if (!m_loading)
                     vyberOrganizacieClick();
+            }));
+    connect(actAutomatickaMapa, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Automatickamapa1Click"), [this] {
+                if (!m_loading && m_dm.isConnected())
+                    TFGraf_mapa::Automatickamapa(m_dm, this);
             }));
     connect(actReindex, &QAction::triggered, this, guarded(QStringLiteral("TFKolvary.Reindex1Click"), [this] { m_commands->reindex(); }));
     connect(actKonfiguracia, &QAction::triggered, this,

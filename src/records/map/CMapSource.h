@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CMapLayout.h"
+#include "SqlStatement.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <atomic>
+#include <functional>
+
+// Where the map's rows come from and the whole drawing run without a window. The map lists the
+// grave places the grave-place list shows (free, or leased under a contract with no end date), in the
+// list's position order, and reads them set-based: one ordered statement for the places with their
+// deceased, two grouped statements for the section frames, three counts for the image.
+class CMapSource {
+public:
+    struct Callbacks {
+        // Before the layout: the image counts and the number of places to draw.
+        std::function<void(const CMapImageCounts &counts, int places)> sized;
+        // A block of drawing, after every blockSize places and after the last one.
+        std::function<void(CMapBlock &&block)> drawn;
+    };
+
+    // The listed places with their deceased, one row per deceased (or one for a place without), ordered
+    // by cemetery, section, row, grave number.
+    static SqlStatement places();
+    static SqlStatement placeCount();
+    static CMapImageCounts imageCounts(const QSqlDatabase &db);
+    // Frame sizes by section, keyed by sectionKey().
+    static QHash<QString, CMapSectionStats> sectionStats(const QSqlDatabase &db);
+    static QString sectionKey(const QString &cintorinCislo, const QString &hrobSekcia);
+
+    // The drawing run on db (the calling thread's connection). Returns early, drawing nothing more, once
+    // stop is set. A failing statement is thrown with the step's mark on its trail.
+    static void run(const QSqlDatabase &db, const Callbacks &callbacks, const std::atomic_bool &stop,
+                    int blockSize = 100);
+};
