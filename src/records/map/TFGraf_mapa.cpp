@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -149,6 +150,10 @@ void TFGraf_mapa::buildWindow()
     ProgressBar->setFormat(QStringLiteral("%v / %m"));
     stripLayout->addWidget(ProgressBar);
     root->addWidget(strip);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setSingleShot(true);
+    m_progressTimer->setInterval(50);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] { ProgressBar->setValue(qMin(m_placesDone, ProgressBar->maximum())); });
 }
 
 QList<QLineEdit *> TFGraf_mapa::searchFields() const
@@ -207,7 +212,10 @@ void TFGraf_mapa::drawn(const CMapBlock &block)
         m_scene->setSceneRect(m_item->boundingRect());
     }
     m_item->update(dirty);
-    ProgressBar->setValue(qMin(block.placesDone, ProgressBar->maximum()));
+    // The bar repaints itself at once on every change: blocks arrive far more often than that is useful.
+    m_placesDone = block.placesDone;
+    if (!m_progressTimer->isActive())
+        m_progressTimer->start();
 }
 
 void TFGraf_mapa::workerEnded()
@@ -220,6 +228,7 @@ void TFGraf_mapa::workerEnded()
         // What was drawn goes with the window.
         CWorkerError::report(failure, CWorkerError::Form::Message8, [this] { reject(); }, this);
     } else if (!stopped) {
+        m_progressTimer->stop();
         ProgressBar->setValue(ProgressBar->maximum());
     }
     emit drawingFinished();

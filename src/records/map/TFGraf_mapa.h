@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class TDMDefault;
 class TMyThread;
 
@@ -88,4 +89,6 @@ private:
     QPointer<TMyThread> m_worker;
     bool m_started = false;
     int m_hladanieRgn = -1;
+    int m_placesDone = 0;
+    QTimer *m_progressTimer = nullptr;
 };
