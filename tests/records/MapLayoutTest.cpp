@@ -1,6 +1,9 @@
 #include "CExceptionTrail.h"
 #include "CZone.h"
 #include "MapFixture.h"
+#include "TMyThread.h"
+
+#include <QCoreApplication>
 
 #include <QRegularExpression>
 
@@ -221,3 +224,37 @@ TEST_P(MapLayout, ZoneFindsRegionsByPointAndByIdentifiers)
 }
 
 KOLVARY_BOTH_ENGINES(MapLayout);
+
+// The worker draws on a connection of its own and hands over what the run on the main connection draws.
+class MapWorker : public MapFixture {};
+
+TEST_P(MapWorker, DrawsOnItsOwnConnectionWhatTheMainConnectionWould)
+{
+    db.transaction();
+    for (int i = 1; i <= 150; ++i)
+        grave(i, 1 + i / 100, "A", QString::number(i % 3 + 1), i, i % 7 == 0 ? Ended : Free);
+    db.commit();
+    deceased(1, 5, "Hudák", "Karol");
+    const Drawn expected = draw();
+
+    QList<QPoint> drawn;
+    QStringList names;
+    int frames = 0;
+    TMyThread worker(dm->getAdsConnection().connectionName());
+    QObject::connect(&worker, &TMyThread::drawn, [&](const CMapBlock &b) {
+        frames += int(b.frames.size());
+        for (const RRegion &r : b.graves) {
+            drawn << r.sirhely.kezdoPont;
+            names << r.sirhely.eltemtettszemelyNeve;
+        }
+    });
+    worker.start();
+    ASSERT_TRUE(worker.wait(20000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(worker.failure());
+    EXPECT_EQ(frames, expected.frames.size());
+    EXPECT_EQ(drawn, points(expected.graves));
+    EXPECT_TRUE(names.contains(QStringLiteral("Hudák Karol")) || names.contains(QStringLiteral(" Hudák Karol")));
+}
+
+KOLVARY_BOTH_ENGINES(MapWorker);
