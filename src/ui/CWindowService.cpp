@@ -93,8 +93,10 @@ void CWindowService::AdjustColumnWidths(QTableView *grid)
     for (int c : columns)
         sum += grid->columnWidth(c);
     int available = grid->width() - 2 * grid->frameWidth() - grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
-    if (grid->verticalHeader()->isVisible())
-        available -= grid->verticalHeader()->width();
+    // The row header's own width follows the row count only once the grid is laid out; its size
+    // hint is right before that, and for a grid not shown yet.
+    if (!grid->verticalHeader()->isHidden())
+        available -= grid->verticalHeader()->sizeHint().width();
     const int n = static_cast<int>(columns.size());
     if (sum < available) {
         const int grow = (available - sum) / n;

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -224,4 +225,34 @@ TEST_F(ListPage, ContractColoursAndEndedContractsPayments)
     EXPECT_TRUE(payments.btnEditovat->isEnabled());
 
     page->grab().save(QStringLiteral(KOLVARY_BINARY_DIR "/list-deceased.png"));
+}
+
+// The deceased list fills its grid's width; a grid too narrow for the titles keeps them whole and scrolls.
+TEST_F(ListPage, ColumnsFillTheGridWithoutCuttingTitles)
+{
+    auto visibleWidths = [this] {
+        QList<int> widths;
+        for (int c = 0; c < page->model()->columnCount(); ++c) {
+            if (!page->table->isColumnHidden(c))
+                widths << page->table->columnWidth(c);
+        }
+        return widths;
+    };
+    QApplication::processEvents();
+    int sum = 0;
+    for (int w : visibleWidths())
+        sum += w;
+    const int viewport = page->table->viewport()->width();
+    EXPECT_GT(sum, viewport - 20 * int(visibleWidths().size()));
+    EXPECT_LE(sum, viewport);
+
+    page->resize(300, 600);
+    QApplication::processEvents();
+    const QFontMetrics header(page->table->horizontalHeader()->font());
+    for (int c = 0; c < page->model()->columnCount(); ++c) {
+        const QString title = page->model()->headerData(c, Qt::Horizontal).toString();
+        if (!page->table->isColumnHidden(c))
+            EXPECT_GE(page->table->columnWidth(c), header.horizontalAdvance(title)) << title.toStdString();
+    }
+    EXPECT_TRUE(page->table->horizontalScrollBar()->isVisible());
 }

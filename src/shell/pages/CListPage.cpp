@@ -3,6 +3,7 @@
 #include "CBasedConfig.h"
 #include "CGlobalVar.h"
 #include "CPageOpeners.h"
+#include "CWindowService.h"
 #include "TFErrorMsg.h"
 
 #include <QAction>
@@ -361,12 +362,41 @@ void CListPage::buildMenu()
 void CListPage::applyColumns()
 {
     const QStringList fields = listExists() ? m_list->fieldNames() : QStringList();
+    QList<int> natural(fields.size(), 0);
     for (int c = 0; c < fields.size(); ++c) {
         const QString title = m_list->definition().titleOf(fields.at(c));
         table->setColumnHidden(c, title.isEmpty());
-        if (!title.isEmpty())
-            table->setColumnWidth(c, qMax(60, int(table->fontMetrics().horizontalAdvance(title) * 1.5) + 16));
+        if (!title.isEmpty()) {
+            natural[c] = qMax(60, int(table->fontMetrics().horizontalAdvance(title) * 1.5) + 16);
+            table->setColumnWidth(c, natural[c]);
+        }
     }
+    // Every list but the contracts' spreads its columns over the grid's width, unless that would cut
+    // a column's title: a list wider than its grid keeps its widths and scrolls instead.
+    if (m_kind == ListKind::Zmluva || fields.isEmpty())
+        return;
+    CWindowService::AdjustColumnWidths(table);
+    const QFontMetrics header(table->horizontalHeader()->font());
+    for (int c = 0; c < fields.size(); ++c) {
+        if (natural[c] > 0 && table->columnWidth(c) < header.horizontalAdvance(m_list->definition().titleOf(fields.at(c))) + 16) {
+            for (int k = 0; k < fields.size(); ++k) {
+                if (natural[k] > 0)
+                    table->setColumnWidth(k, natural[k]);
+            }
+            return;
+        }
+    }
+}
+
+void CListPage::relayout()
+{
+    applyColumns();
+}
+
+void CListPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyColumns();
 }
 
 void CListPage::openPage()

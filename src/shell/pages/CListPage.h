@@ -46,6 +46,8 @@ public:
     int listRowCount() const override;
     bool listExists() const override;
     void pageOpened(const Opening &opening) override;
+    // Fits the columns to the grid (all lists but the contracts').
+    void relayout() override;
     void updateButtons() override;
     void focusGrid() override;
     QAbstractItemView *grid() const override;
@@ -111,6 +113,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildSearchPanel();
