@@ -260,11 +260,13 @@ TEST_P(ListEditCommand, TerminationFromTheListEndsTheContractForBoth)
 {
     CListPage &p = page(mine, dm, ListKind::Zmluva, 1);
     CListPage &q = page(theirs, other, ListKind::Zmluva, 1);
+    page(mine, dm, ListKind::HrobMiesta);
     bool heldMeanwhile = false;
     {
         ModalDriver driver;
         driver.then("TFVypoved", [&](QWidget *w) {
             heldMeanwhile = !other.lockRecords(1, u"Zmluva"_s) && !other.lockRecords(1, u"Najomnik"_s);
+            EXPECT_TRUE(mine.pollNow(ListKind::HrobMiesta)); // this clerk's other lists go on meanwhile
             auto *v = static_cast<TFVypoved *>(w);
             v->zmlDo()->setText(u"2.4.2024"_s);
             v->dovod()->setPlainText(u"Nezáujem"_s);
