@@ -249,6 +249,24 @@ TEST_P(Termination, DeleteFollowsThePositionRule)
     EXPECT_FALSE(scalar(u"SELECT ModifyDate FROM HroboveMiesta WHERE ID = 12"_s).isNull());
 }
 
+// The contract is reopened only while the notice is still held: a notice whose lock went to another user
+// stays, and so does the contract's end date.
+TEST_P(Termination, DeleteChecksTheNoticeLockFirst)
+{
+    ASSERT_TRUE(dm->lockRecords(3, u"Zmluva"_s));
+    CVypovedSession s(*dm);
+    ASSERT_EQ(s.open(3), CVypovedSession::Opened::Ok);
+    ASSERT_TRUE(s.prepareDelete().passed);
+    ASSERT_TRUE(dm->unlockRecords(5, u"Vypoved"_s));
+    auto other = connect();
+    ASSERT_TRUE(other->lockRecords(5, u"Vypoved"_s));
+    const CEditCheck r = s.deleteNotice();
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.code, u"53"_s);
+    EXPECT_EQ(zmlDo(3), u"01.01.2020"_s);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Vypoved WHERE ID = 5"_s), 1);
+}
+
 // A notice another user holds is not opened, and nothing is left held.
 TEST_P(Termination, NoticeHeldByAnotherUserIsRefused)
 {

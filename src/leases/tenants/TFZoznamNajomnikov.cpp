@@ -90,6 +90,10 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
     for (const QString &f : fields)
         padded << CTenantPickerModel::title(f) + QString(blanks.value(f), u' ');
     CWindowService::SetDBGridColumn(padded, m_grid);
+    // Its padded title would make the ICO column narrower than its eight digits.
+    const int ico = fields.indexOf(u"ICO"_s);
+    const int digits = m_grid->fontMetrics().horizontalAdvance(u"000000000"_s);
+    m_grid->setColumnWidth(ico, std::max(m_grid->columnWidth(ico), digits));
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setCursor(Qt::PointingHandCursor);

@@ -147,6 +147,15 @@ void CVypovedSession::save(bool contractEdited, const QDate &zmlDo, bool noticeE
     }
 }
 
+bool CVypovedSession::holdsNotice() const
+{
+    for (const RlockedtbNameID &e : m_dm.lockTableList()) {
+        if (e.tb.compare(kVypoved, Qt::CaseInsensitive) == 0 && e.idList.contains(m_noticeId))
+            return true;
+    }
+    return false;
+}
+
 bool CVypovedSession::positionTaken()
 {
     QList<HrobPosition> positions;
@@ -183,7 +192,13 @@ CEditCheck CVypovedSession::deleteNotice()
     if (!isOpen())
         throw CKolvaryException(QStringLiteral("Výpoveď nie je otvorená >>CVypovedSession.deleteNotice"));
     bool taken = false;
+    bool lost = false;
     m_dm.adsConnTransaction([&] {
+        // The contract is reopened only while this session still holds the notice.
+        if (!holdsNotice()) {
+            lost = true;
+            return;
+        }
         // Tested again inside the transaction: a place copied or leased meanwhile keeps the notice.
         if (positionTaken()) {
             taken = true;
@@ -195,6 +210,9 @@ CEditCheck CVypovedSession::deleteNotice()
         m_dm.execInTransaction(SqlStatement(
             QStringLiteral("UPDATE HroboveMiesta SET ZmluvaID = ZmluvaID WHERE ZmluvaID = ?"), {m_contract.id}));
     });
+    if (lost)
+        return CEditCheck::fail(CErrorText::instance().getErrorMsg(53) + QStringLiteral(" - Zmazanie nebolo uspesné!!"),
+                                QStringLiteral("53"), -1);
     if (taken)
         return positionRefusal();
     m_contract.zmlDo = {};

@@ -65,7 +65,8 @@ public:
     // of the contract is held by a place without a contract or by a contract without a notice.
     CEditCheck prepareDelete();
     // Reopens the contract (ZmlDo emptied), deletes the notice and stamps the contract's places, in one
-    // transaction that tests the position rule again. Refused as prepareDelete is.
+    // transaction that tests the position rule again. Refused as prepareDelete is, and with message 53
+    // when this session no longer holds the notice's lock.
     CEditCheck deleteNotice();
 
     // Removes the notice's reservation row when it was never filled and releases the notice's lock.
@@ -73,6 +74,7 @@ public:
 
 private:
     bool positionTaken();
+    bool holdsNotice() const;
 
     TDMDefault &m_dm;
     Contract m_contract;
