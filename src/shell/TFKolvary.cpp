@@ -1,5 +1,6 @@
 #include "TFKolvary.h"
 
+#include "CArchiveCommands.h"
 #include "CBasedConfig.h"
 #include "CCodeListChecks.h"
 #include "CCodeListWindows.h"
@@ -99,7 +100,7 @@ std::optional<ListPageId> pageOfHotKey(QChar key)
 
 TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     : QMainWindow(parent), m_dm(dm), m_users(users), m_checks(std::make_unique<CCodeListChecks>(dm)),
-      m_commands(std::make_unique<CMainCommands>(*this, dm))
+      m_commands(std::make_unique<CMainCommands>(*this, dm)), m_archive(std::make_unique<CArchiveCommands>(*this, dm))
 {
     setObjectName(QStringLiteral("FKolvary"));
     m_endProgram = [this](int code) {
@@ -466,6 +467,10 @@ void TFKolvary::buildTreeCommands()
         leaveActivePage();
         TFEditFormular::edit(m_dm.getAdsConnection(), this);
     });
+    // Data updates from the older versions and the archive.
+    setTreeCommand(12, 1, [this] { m_archive->treeDataUpdate(-5); });
+    setTreeCommand(12, 2, [this] { m_archive->treeDataUpdate(-1); });
+    setTreeCommand(13, 0, [this] { m_archive->treeArchive(); });
     // Code-list windows of the cemetery records.
     setTreeCommand(15, 1, [this] {
         leaveActivePage();
@@ -1223,6 +1228,8 @@ void TFKolvary::closeEvent(QCloseEvent *event)
         return;
     }
     m_ending = true;
+    // The archive at the end, when the settings ask for it; whatever it does, closing goes on.
+    TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.FormClose"), [this] { m_archive->archiveAtClose(); }, this);
     // Whatever fails while letting go of the databases, the window still closes.
     TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.FormClose"), [this] {
         zastavitCasovace();

@@ -11,6 +11,7 @@
 
 class CCodeListChecks;
 class CListSynchronizer;
+class CArchiveCommands;
 class CMainCommands;
 class QAction;
 class QLabel;
@@ -81,6 +82,8 @@ public:
     QTimer *buttonTimer(ListPageId id) const;
     // Keeps the five lists current; record actions open their editors through its editor protocol.
     CListSynchronizer &listSynchronizer() const { return *m_listSync; }
+    // The archive and data-update commands.
+    CArchiveCommands &archiveCommands() const { return *m_archive; }
     // The page openers: true when the page was opened.
     bool Zmluva();
     bool HroboveMiesta();
@@ -209,6 +212,7 @@ private:
     TDM_AdsUsers &m_users;
     std::unique_ptr<CCodeListChecks> m_checks;
     std::unique_ptr<CMainCommands> m_commands;
+    std::unique_ptr<CArchiveCommands> m_archive;
     std::array<Page, listPageCount> m_pages;
     CListSynchronizer *m_listSync = nullptr;
     QList<QTreeWidgetItem *> m_treeItems;

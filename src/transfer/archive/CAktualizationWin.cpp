@@ -1,5 +1,6 @@
 #include "CAktualizationWin.h"
 
+#include "CAktualization.h"
 #include "CArchiveSource.h"
 #include "CColumnValue.h"
 #include "CDbSchema.h"
@@ -216,48 +217,57 @@ void CAktualizationWin::copyTable(const DbTable &table, bool wholeRows)
         throw CKolvaryException(insert.lastError().text(), QStringLiteral("EDatabaseError"));
     const TableRule &rule = rules().value(table.name);
     const bool keyed = table.idKey;
+    auto post = [&] {
+        if (!insert.exec())
+            throw CKolvaryException(insert.lastError().text(), QStringLiteral("EDatabaseError"));
+        ++m_written;
+    };
     Row out;
+    // Whole rows: where each of our columns stands in the source, found once.
+    QList<int> at;
     m_source.forEachRow(table.name, [&](const CSourceRow &src) {
-        out.clear();
         if (wholeRows) {
+            if (at.isEmpty())
+                for (const DbColumn &c : columns)
+                    at << src.indexOf(c.name);
             if (keyed && given(src, kId).isNull()) {
                 ++m_skipped;
                 return;
             }
-            for (const DbColumn &c : columns)
-                out[c.name] = src.value(c.name);
-        } else {
-            if (given(src, kId).isNull()) {
+            for (int i = 0; i < columns.size(); ++i)
+                insert.bindValue(i, CColumnValue::bindable(at.at(i) >= 0 ? src.values.value(at.at(i)) : QVariant(), columns.at(i)));
+            post();
+            return;
+        }
+        if (given(src, kId).isNull()) {
+            ++m_skipped;
+            return;
+        }
+        for (const QString &link : rule.skipOn)
+            if (given(src, link).isNull()) {
                 ++m_skipped;
                 return;
             }
-            for (const QString &link : rule.skipOn)
-                if (given(src, link).isNull()) {
-                    ++m_skipped;
-                    return;
-                }
-            out[kId] = given(src, kId);
-            for (const QString &link : rule.copied)
-                out[link] = given(src, link);
-            for (const FieldRule &f : rule.fields) {
-                const QVariant v = given(src, f.name);
-                out[f.name] = !v.isNull() ? v : (f.fallback ? QVariant(*f.fallback) : QVariant());
-            }
-            if (table.name == QLatin1String("PlatobneUdaje") || table.name == QLatin1String("Zosnuly"))
-                birthNumber(src, out);
-            if (table.name == QLatin1String("Najomnik"))
-                tenantIdentity(src, out);
-            if (table.name == QLatin1String("Zosnuly")) {
-                yearRule(src, out, "DatumNarod", "NarodRok");
-                yearRule(src, out, "DatumUmrtia", "UmrtRok");
-                yearRule(src, out, "DatumUlozenia", "UlozenRok");
-            }
+        out.clear();
+        out[kId] = given(src, kId);
+        for (const QString &link : rule.copied)
+            out[link] = given(src, link);
+        for (const FieldRule &f : rule.fields) {
+            const QVariant v = given(src, f.name);
+            out[f.name] = !v.isNull() ? v : (f.fallback ? QVariant(*f.fallback) : QVariant());
+        }
+        if (table.name == QLatin1String("PlatobneUdaje") || table.name == QLatin1String("Zosnuly"))
+            birthNumber(src, out);
+        if (table.name == QLatin1String("Najomnik"))
+            tenantIdentity(src, out);
+        if (table.name == QLatin1String("Zosnuly")) {
+            yearRule(src, out, "DatumNarod", "NarodRok");
+            yearRule(src, out, "DatumUmrtia", "UmrtRok");
+            yearRule(src, out, "DatumUlozenia", "UlozenRok");
         }
         for (int i = 0; i < columns.size(); ++i)
             insert.bindValue(i, CColumnValue::bindable(out.value(columns.at(i).name), columns.at(i)));
-        if (!insert.exec())
-            throw CKolvaryException(insert.lastError().text(), QStringLiteral("EDatabaseError"));
-        ++m_written;
+        post();
     });
 }
 
@@ -266,17 +276,8 @@ void CAktualizationWin::convert(QSqlDatabase db, const CArchiveSource &source,
 {
     source.requireTables(CGlobalVar::getkotelezoOregTablak(), QStringLiteral("Nedalo sa nájst súbor:"));
     const QStringList tables = replacedTables(source);
-    const QStringList present = db.tables();
-    auto has = [&](const QString &t) {
-        for (const QString &p : present)
-            if (p.compare(t, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
     CWriteTransaction transaction(db);
-    for (const QString &table : tables)
-        if (has(table))
-            SqlStatement(QStringLiteral("DELETE FROM ") + table).exec(db);
+    CAktualization::emptyTables(db, tables);
     CAktualizationWin conversion(db, source);
     for (int i = 0; i < tables.size(); ++i) {
         if (step)

@@ -151,6 +151,14 @@ const QStringList &CAktualization::replacedTables()
     return tables;
 }
 
+void CAktualization::emptyTables(QSqlDatabase db, const QStringList &tables)
+{
+    const QStringList present = db.tables();
+    for (const QString &table : tables)
+        if (present.contains(table, Qt::CaseInsensitive))
+            SqlStatement(QStringLiteral("DELETE FROM ") + table).exec(db);
+}
+
 int CAktualization::convertFolder(QSqlDatabase db, const QString &folder,
                                   const std::function<void(int, const QString &)> &step)
 {
@@ -158,17 +166,8 @@ int CAktualization::convertFolder(QSqlDatabase db, const QString &folder,
         if (CDbfReader::findFile(folder, file).isEmpty())
             throw CKolvaryException(QStringLiteral("Nedalo sa nájst súbor: ") + file);
 
-    const QStringList present = db.tables();
-    auto has = [&](const QString &t) {
-        for (const QString &p : present)
-            if (p.compare(t, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
     CWriteTransaction transaction(db);
-    for (const QString &table : replacedTables())
-        if (has(table))
-            SqlStatement(QStringLiteral("DELETE FROM ") + table).exec(db);
+    emptyTables(db, replacedTables());
     int renamed = 0;
     for (int i = 0; i < dosFiles().size(); ++i) {
         const QString name = dosFiles().at(i).chopped(4);

@@ -63,6 +63,10 @@ public:
     // (else "Nedalo sa nájst súbor: " + file, nothing touched), empties the eleven tables that the
     // database has, and converts the files in order. step is called before each file with its index
     // and name. All or nothing. Returns the number of renamed contract numbers.
+    // Deletes every row of those of tables that the database has (names matched without regard to case),
+    // inside the caller's transaction.
+    static void emptyTables(QSqlDatabase db, const QStringList &tables);
+
     static int convertFolder(QSqlDatabase db, const QString &folder,
                              const std::function<void(int, const QString &)> &step = {});
 
