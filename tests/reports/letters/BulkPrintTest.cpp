@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -168,6 +170,30 @@ TEST_P(BulkPrint, WindowStopsWhenAsked)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), done);
     EXPECT_EQ(w.vytlaceneLabel()->text(), u"Vytlačené zostavy:     "_s + QString::number(done));
     EXPECT_FALSE(w.running());
+}
+
+// Printing: every contract's letter goes through the letter report to the chosen printer.
+TEST_P(BulkPrint, WindowPrintsEachLetter)
+{
+    contracts(3);
+    CHromadnaTlac::ulozNastavenia(home.path(), {false, QString(), false});
+    // The letter report of the shipped files.
+    QDir().mkpath(home.filePath(u"DefReporty"_s));
+    for (const QString &f : QDir(QStringLiteral(KOLVARY_SOURCE_DIR "/data/DefReporty")).entryList(QDir::Files))
+        QFile::copy(QStringLiteral(KOLVARY_SOURCE_DIR "/data/DefReporty/") + f, home.filePath(u"DefReporty/"_s + f));
+    QTemporaryDir out;
+    TFHromadnaTlac w(db, nullptr, home.path());
+    w.showFailure = [](const QString &text) { ADD_FAILURE() << text.toStdString(); };
+    w.choosePrinter = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath(u"tlac.pdf"_s));
+        return true;
+    };
+    w.setudaje(u"NajomnaZmluva"_s, u"Zmluva"_s, {QString()}, u"FKolvary"_s);
+    QTimer::singleShot(0, &w, [&] { w.tlacClicked(); });
+    EXPECT_EQ(w.exec(), QDialog::Accepted);
+    EXPECT_EQ(w.logic()->hotovo(), 3);
+    EXPECT_GT(QFileInfo(out.filePath(u"tlac.pdf"_s)).size(), 1000);
 }
 
 TEST_P(BulkPrint, EmptyListEndsAtOnce)

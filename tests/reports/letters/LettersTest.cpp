@@ -6,6 +6,7 @@
 #include "CRtfReader.h"
 #include "CTlacoveParametre.h"
 #include "CTlacoveZostavy.h"
+#include "TFTlacoveZostavy.h"
 #include "../ReportOrganisation.h"
 
 #include <QRegularExpression>
@@ -257,6 +258,24 @@ TEST_P(Letters, PrintWindowPreparesTheLetterReport)
     z.setParametre(u"upozornenieUplinutieObdobie"_s, u"Upozornenie"_s, CTlacoveParametre::zmluvaBlok(db, 1));
     run = z.prepare(db, kNow.date());
     EXPECT_TRUE(run.templateFile.endsWith(u"Reporty/NovaNajomnaZmluva.json"_s)) << qPrintable(run.templateFile);
+}
+
+// "Prehľad" in the print window on the amendment node shows the filled amendment in the letter report.
+TEST_P(Letters, PrintWindowShowsTheAmendment)
+{
+    TFTlacoveZostavy w(db);
+    w.logic() = CTlacoveZostavy(home.path());
+    CTlacoveZostavy::Run shown;
+    w.showReport = [&](const CTlacoveZostavy::Run &r) { shown = r; };
+    w.setParametre(u"NajomnaZmluva"_s, u"Nájomná zmluva"_s, CTlacoveParametre::zmluvaBlok(db, 1), CTlacoveParametre::lehotyZmluvy(db, 1));
+    w.logic().chooseTreeNode(u"Dodatok_1"_s);
+    w.prehlad();
+    ASSERT_EQ(shown.kind, CTlacoveZostavy::Run::Kind::Letter);
+    EXPECT_EQ(shown.indicator, u"DodatokNajomZmluva"_s);
+    EXPECT_TRUE(shown.templateFile.endsWith(u"Reporty/Dodatok.json"_s)) << qPrintable(shown.templateFile);
+    QTextDocument doc;
+    CRtfReader::read(shown.data.dataset(1).value(0, 0).toString(), doc);
+    EXPECT_TRUE(doc.toPlainText().startsWith(u"DODATOK č. 1/2010\n"_s));
 }
 
 // With the row "Zmluva-2" (ID 2) as the group's default the contract prints through the report variables.
