@@ -18,7 +18,6 @@ protected:
         for (const SqlStatement &st : script)
             st.exec(db);
     }
-    void exec(const QString &sql, const QVariantList &values = {}) { run(SqlStatement(sql, values)); }
     QVariant scalar(const SqlStatement &st)
     {
         QSqlQuery q = run(st);

@@ -16,7 +16,6 @@ protected:
         conn = dm.getAdsConnection();
         rules = std::make_unique<CSharedTableRules>(dm);
     }
-    void exec(const QString &sql, const QVariantList &values = {}) { SqlStatement(sql, values).exec(db); }
     QSqlRecord realRow(const QString &table, qint64 id)
     {
         QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id}).exec(db, false);

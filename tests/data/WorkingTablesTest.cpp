@@ -12,7 +12,6 @@ namespace {
 
 class WorkingTables : public OrganisationDbTest {
 protected:
-    void exec(const QString &sql, const QVariantList &values = {}) { SqlStatement(sql, values).exec(db); }
     // A fully read source, as the data module hands it out.
     QSqlQuery source(const QString &sql, const QVariantList &values = {}) { return SqlStatement(sql, values).exec(db, false); }
     QList<QSqlRecord> rows(const CWorkingTable &t) { return t.rows(); }

@@ -67,7 +67,7 @@ TEST(ContractSaveKillChild, SavesContractsUntilKilled)
 // contract that was not written.
 TEST_P(ContractSaveKill, KilledSaverLeavesOnlyWholeContracts)
 {
-    exec(u"INSERT INTO TypHrobov (ID, Typ, Popis, SadzbaEUR) VALUES (1, 'A', 'Hrob A', '10.000')"_s);
+    typeA();
     const bool local = GetParam() == DbEngine::SQLite;
     const QString target = local ? testDb->databaseName()
                                  : u"%1:%2/%3"_s.arg(TestDatabase::pgHost()).arg(TestDatabase::pgPort()).arg(testDb->databaseName());

@@ -21,10 +21,7 @@ protected:
         LeasesDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        exec(u"INSERT INTO TypHrobov (ID, Typ, Popis, SadzbaEUR) VALUES (1, 'A', 'Hrob A', '10.000')"_s);
-        exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, PocetPochov) "
-             "VALUES (1, 1, 'S', 'R', 7, 'A', 2)"_s);
-        exec(u"INSERT INTO Zosnuly (ID, Priezvisko, Meno, HroboveMiestoID) VALUES (1, 'Stará', 'Anna', 1)"_s);
+        freePlaceWithDeceased();
         t.zmluva = CControlFields::CreateAdsTableZmluva(conn, u"tmp_TempZmluva"_s);
         t.najomnik = CControlFields::CreateAdsTableNajomnik(conn, u"tmp_TempNajomnik"_s);
         t.places = CControlFields::CreateAdsTableHroboveMiesta(conn, CGlobalVar::getTemporaryTableNameHrobMiestoInZmluva());
@@ -109,7 +106,19 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    qint64 count(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toLongLong(); }
+
+    // What the editor holds after opening the saved new contract again.
+    ContractLoaded reopenedAfterSave() const
+    {
+        ContractLoaded reopened;
+        reopened.complete = true;
+        reopened.isNew = false;
+        reopened.places = {1, newPlace};
+        reopened.deceased = {1, newDeceased};
+        reopened.periods = {period};
+        reopened.payments = {pay1, pay2};
+        return reopened;
+    }
 
     ContractWorkingTables t;
     ContractLoaded loaded;
@@ -186,13 +195,7 @@ TEST_P(ContractSave, AFailureAtAnyStatementLeavesTheDatabaseAsBefore)
 TEST_P(ContractSave, ChangedPositionOfAnExistingContractGivesOneAmendmentSet)
 {
     ASSERT_TRUE(CContractSave(*dm, t, loaded).save());
-    ContractLoaded reopened;
-    reopened.complete = true;
-    reopened.isNew = false;
-    reopened.places = {1, newPlace};
-    reopened.deceased = {1, newDeceased};
-    reopened.periods = {period};
-    reopened.payments = {pay1, pay2};
+    ContractLoaded reopened = reopenedAfterSave();
     CContractSave unchanged(*dm, t, reopened);
     unchanged.setTenantEdited(false);
     ASSERT_TRUE(unchanged.save());
@@ -215,14 +218,8 @@ TEST_P(ContractSave, ChangedPositionOfAnExistingContractGivesOneAmendmentSet)
 TEST_P(ContractSave, OnlyRowsReadAndRemovedAreDeleted)
 {
     ASSERT_TRUE(CContractSave(*dm, t, loaded).save());
-    ContractLoaded reopened;
-    reopened.complete = true;
-    reopened.isNew = false;
-    reopened.places = {1, newPlace};
-    reopened.deceased = {1, newDeceased};
-    reopened.periods = {period};
-    reopened.payments = {pay1, pay2};
-    auto other = connect();
+    ContractLoaded reopened = reopenedAfterSave();
+    auto other = newUser();
     const qint64 theirs = other->allocateId(u"PlatobneUdaje"_s, false);
     exec(u"UPDATE PlatobneUdaje SET LehotaID = ?, PlatbaEur = 1 WHERE ID = ?"_s, {period, theirs});
 
@@ -279,7 +276,7 @@ TEST_P(ContractSave, MatchingTenantHeldElsewhereIsRefusedWithNothingWritten)
 {
     exec(u"INSERT INTO Najomnik (ID, RodCislo1, RodCislo2, MenoPriezvisko, CisloOP) VALUES (7, '855615', '1234', "
          "'Nová Eva', 'EA123456')"_s);
-    auto other = connect();
+    auto other = newUser();
     ASSERT_TRUE(other->lockRecords(7, u"Najomnik"_s));
     const QStringList before = dump();
     const auto locksBefore = locks();

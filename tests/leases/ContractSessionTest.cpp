@@ -10,19 +10,12 @@ namespace {
 // A free grave place with a buried person, and a stored contract without grave places.
 class ContractSession : public LeasesDbTest {
 protected:
-    void SetUp() override
+    void fillOrganisation() override
     {
-        LeasesDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        exec(u"INSERT INTO TypHrobov (ID, Typ, Popis, SadzbaEUR) VALUES (1, 'A', 'Hrob A', '10.000')"_s);
-        exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, PocetPochov) "
-             "VALUES (1, 1, 'S', 'R', 7, 'A', 2)"_s);
-        exec(u"INSERT INTO Zosnuly (ID, Priezvisko, HroboveMiestoID) VALUES (1, 'Stará', 1)"_s);
+        freePlaceWithDeceased();
         exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2) VALUES (4, 'Starý Peter', '500101', '123')"_s);
         exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (3, '3/2020', 4)"_s);
     }
-    qint64 count(const QString &sql) { return scalar(sql).toLongLong(); }
 };
 
 } // namespace
@@ -65,7 +58,7 @@ TEST_P(ContractSession, ContractWithoutPlacesOpensAsItself)
     EXPECT_EQ(s.contractId(), 3);
     EXPECT_EQ(s.tables().zmluva.rows().first().value(u"Cislo"_s).toString(), u"3/2020"_s);
     EXPECT_EQ(s.tables().najomnik.rows().first().value(u"MenoPriezvisko"_s).toString(), u"Starý Peter"_s);
-    auto other = connect();
+    auto other = newUser();
     EXPECT_FALSE(other->lockRecords(3, u"Zmluva"_s));
     EXPECT_FALSE(other->lockRecords(4, u"Najomnik"_s));
     s.close();
@@ -75,7 +68,7 @@ TEST_P(ContractSession, ContractWithoutPlacesOpensAsItself)
 // The tenant is edited elsewhere: message 53 with its prefix, and the contract's lock is given back.
 TEST_P(ContractSession, RefusedTenantLockReleasesTheContract)
 {
-    auto other = connect();
+    auto other = newUser();
     ASSERT_TRUE(other->lockRecords(4, u"Najomnik"_s));
     CContractSession s(*dm);
     EXPECT_EQ(s.open(3), CContractSession::Opened::TenantLocked);

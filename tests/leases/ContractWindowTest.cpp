@@ -17,12 +17,9 @@ namespace {
 // An existing contract 3 with one grave place and one period, and another contract numbered 2/2020.
 class ContractWindow : public LeasesDbTest {
 protected:
-    void SetUp() override
+    void fillOrganisation() override
     {
-        LeasesDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        exec(u"INSERT INTO TypHrobov (ID, Typ, Popis, SadzbaEUR) VALUES (1, 'A', 'Hrob A', '10.000')"_s);
+        typeA();
         exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP, PSC, Obec, SupisneCislo) "
              "VALUES (4, 'Starý Peter', '500101', '123', 'EA1', '85101', 'Bratislava', 5)"_s);
         exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (3, '3/2020', 4, 6, '2020-01-01'), "

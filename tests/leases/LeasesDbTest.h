@@ -1,49 +1,31 @@
 #pragma once
 
-#include "CDbSchema.h"
-#include "SqlStatement.h"
-#include "TDMDefault.h"
-#include "TestDatabase.h"
-
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <memory>
+#include "OrganisationDbTest.h"
 
 // An organisation database on either engine with the data module connected to it, in a fresh home.
-class LeasesDbTest : public EngineTest {
+class LeasesDbTest : public OrganisationDbTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        OrganisationDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        qputenv("KOLVARY_HOME", home.path().toUtf8());
-        CDbSchema::createOrganisationDatabase(db);
-        dm = connect();
         conn = dm->getAdsConnection();
     }
     void TearDown() override
     {
         conn = QSqlDatabase();
-        dm.reset();
-        EngineTest::TearDown();
+        OrganisationDbTest::TearDown();
     }
-    // One more data module on the same database (another user).
-    std::unique_ptr<TDMDefault> connect() const
+    // Grave type A, 10 € a year.
+    void typeA() { insert("TypHrobov", {{"ID", 1}, {"Typ", "A"}, {"Popis", "Hrob A"}, {"SadzbaEUR", "10.000"}}); }
+    // Type A and the free grave place 1 (S/R/7, two burials) holding the deceased 1, Anna Stará.
+    void freePlaceWithDeceased()
     {
-        const bool local = GetParam() == DbEngine::SQLite;
-        const QString target = local ? testDb->databaseName()
-                                     : QStringLiteral("%1:%2/%3").arg(TestDatabase::pgHost()).arg(TestDatabase::pgPort()).arg(testDb->databaseName());
-        auto m = std::make_unique<TDMDefault>();
-        m->setConnectToDefDB(target, local ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote,
-                             TestDatabase::pgUser(), QString());
-        return m;
-    }
-    void exec(const QString &sql, const QVariantList &values = {}) { SqlStatement(sql, values).exec(db); }
-    QVariant scalar(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery q = SqlStatement(sql, values).exec(db);
-        return q.next() ? q.value(0) : QVariant();
+        typeA();
+        insert("HroboveMiesta", {{"ID", 1}, {"CintorinCislo", 1}, {"HrobSekcia", "S"}, {"HrobRad", "R"}, {"HrobCislo", 7},
+                                 {"HrobTyp", "A"}, {"PocetPochov", 2}});
+        insert("Zosnuly", {{"ID", 1}, {"Priezvisko", "Stará"}, {"Meno", "Anna"}, {"HroboveMiestoID", 1}});
     }
     QVariant scalarOnConn(const QString &sql, const QVariantList &values = {})
     {
@@ -51,7 +33,6 @@ protected:
         return q.next() ? q.value(0) : QVariant();
     }
 
-    QTemporaryDir home;
-    std::unique_ptr<TDMDefault> dm;
+    TDMDefault *const dm = &addDataModule();
     QSqlDatabase conn;
 };

@@ -36,14 +36,13 @@ protected:
         }
         exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobCislo, HrobTyp) VALUES (30, 7, 30, 'H1')"_s);
         exec(u"INSERT INTO Zosnuly (ID, Priezvisko, HroboveMiestoID) VALUES (30, 'A', 30), (31, 'B', 30)"_s);
-        other = connect();
+        other = newUser();
     }
     void TearDown() override
     {
         other.reset();
         LeasesDbTest::TearDown();
     }
-    qint64 count(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toLongLong(); }
     // Rows of every table that hang on a contract, then the other tables' totals.
     QList<qint64> contractRows(int z)
     {

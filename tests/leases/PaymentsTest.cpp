@@ -56,7 +56,7 @@ protected:
 // without input removes only that reservation, not another user's.
 TEST_P(Payments, NewPaymentIsReservedLockedAndDroppedWhenNotKept)
 {
-    auto other = connect();
+    auto other = newUser();
     const qint64 theirs = other->allocateId(u"PlatobneUdaje"_s, true);
     EXPECT_EQ(theirs, 3);
     auto s = session(u"6"_s);
@@ -222,7 +222,7 @@ TEST_P(Payments, PaymentListEditWaitsForThePeriodLock)
 {
     exec(u"INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd) VALUES (1, '1/2010', 7, ?)"_s, {QDate(2010, 1, 1)});
     exec(u"INSERT INTO Lehota (ID, ZmluvaID, UhradaEur) VALUES (7, 1, 99)"_s);
-    auto other = connect();
+    auto other = newUser();
     ASSERT_TRUE(other->lockRecords(7, u"Lehota"_s));
     QString shown;
     answerNextModal<TFErrorMsg>([&](TFErrorMsg *e) {

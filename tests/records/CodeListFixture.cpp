@@ -2,8 +2,7 @@
 
 #include "CErrorText.h"
 
-#include <QDir>
-#include <QFile>
+#include "TempHome.h"
 
 namespace {
 
@@ -12,14 +11,11 @@ class HomeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        home = std::make_unique<QTemporaryDir>();
-        QDir(home->path()).mkpath(QStringLiteral("CSV"));
-        QFile::copy(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"),
-                    home->filePath(QStringLiteral("CSV/ErroTextRiesenie.csv")));
-        qputenv("KOLVARY_HOME", home->path().toUtf8());
+        home = std::make_unique<TempHome>();
+        home->installShipped(QStringLiteral("CSV/ErroTextRiesenie.csv"));
     }
     void TearDown() override { home.reset(); }
-    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<TempHome> home;
 };
 
 [[maybe_unused]] ::testing::Environment *const homeEnvironment =
@@ -30,40 +26,6 @@ public:
 QString message(int n)
 {
     return CErrorText::instance().getErrorMsg(n);
-}
-
-void CodeListTest::SetUp()
-{
-    EngineTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    CDbSchema::createOrganisationDatabase(db);
-    dm = connect();
-}
-
-void CodeListTest::TearDown()
-{
-    dm.reset();
-    EngineTest::TearDown();
-}
-
-std::unique_ptr<TDMDefault> CodeListTest::connect()
-{
-    const bool sqlite = GetParam() == DbEngine::SQLite;
-    const QString target = sqlite ? testDb->databaseName()
-                                  : QStringLiteral("%1:%2/%3")
-                                        .arg(TestDatabase::pgHost())
-                                        .arg(TestDatabase::pgPort())
-                                        .arg(testDb->databaseName());
-    auto m = std::make_unique<TDMDefault>();
-    m->setConnectToDefDB(target, sqlite ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote,
-                         TestDatabase::pgUser(), QString());
-    return m;
-}
-
-std::unique_ptr<TDMDefault> CodeListTest::connectOther()
-{
-    return connect();
 }
 
 void CodeListTest::failRatesOf(const QString &eur)
@@ -81,10 +43,4 @@ void CodeListTest::failRatesOf(const QString &eur)
 void CodeListTest::allowRates()
 {
     exec(GetParam() == DbEngine::SQLite ? "DROP TRIGGER fail_rate" : "DROP TRIGGER fail_rate ON TypHrobovSadzby");
-}
-
-QVariant CodeListTest::scalar(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q = SqlStatement(sql, values).exec(db, false);
-    return q.next() ? q.value(0) : QVariant();
 }

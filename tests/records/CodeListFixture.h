@@ -1,35 +1,18 @@
 #pragma once
 
-#include "CDbSchema.h"
-#include "SqlStatement.h"
-#include "TDMDefault.h"
-#include "TestDatabase.h"
-
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <memory>
+#include "OrganisationDbTest.h"
 
 // An organisation database on either engine with the data module connected to it, as the code-list
-// windows use it. The home folder (message texts, script log) is set up once for the test program.
-class CodeListTest : public EngineTest {
+// windows use it, in a home holding the message texts.
+class CodeListTest : public OrganisationDbTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    void exec(const QString &sql, const QVariantList &values = {}) { SqlStatement(sql, values).exec(db); }
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
-    qint64 count(const QString &table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong(); }
+    void fillOrganisation() override { ASSERT_TRUE(home.installShipped(QStringLiteral("CSV/ErroTextRiesenie.csv"))); }
     // Inserting a rate of this euro text fails (a fault in the middle of a save); allowed again by
     // allowRates().
     void failRatesOf(const QString &eur);
     void allowRates();
-    // A second data module on the same database: another user.
-    std::unique_ptr<TDMDefault> connectOther();
 
-    std::unique_ptr<TDMDefault> dm;
-
-private:
-    std::unique_ptr<TDMDefault> connect();
+    TDMDefault *const dm = &addDataModule();
 };
 
 // Readable QStrings in the failure messages.

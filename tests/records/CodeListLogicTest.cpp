@@ -105,7 +105,7 @@ TEST_P(CodeListLogic, CemeterySaveAddsThenUpdates)
     EXPECT_FALSE(again.isChanged({"12", " Nový ", "Cesta 2"}));
     EXPECT_TRUE(again.isChanged({"12", "Starý", "Cesta 2"}));
     EXPECT_EQ(again.save({"12", "Starý", "Cesta 2"}), 1);
-    EXPECT_EQ(count("Cintorin"), 1);
+    EXPECT_EQ(rowCount("Cintorin"), 1);
     EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin WHERE ID = 1").toString(), "Starý");
 }
 
@@ -122,7 +122,7 @@ TEST_P(CodeListLogic, ListRefreshMergesOtherUsersSavesByID)
     EXPECT_EQ(list.table().rows().at(0).value("Datum").toString(), "01.01.2010");
     EXPECT_DOUBLE_EQ(list.table().rows().at(0).value("SadzbaEUR").toDouble(), 6.0);
 
-    auto other = connectOther();
+    auto other = newUser();
     CTypHrobovEditor e(*other);
     e.edit("1", "10", "popis", "6", "01.01.2010");
     addRateRow(e, "01.01.2011", "7");
@@ -155,7 +155,7 @@ TEST_P(CodeListLogic, CemeteryListRefreshSeesAnEditOfTheSameDay)
     addCintorin(1, 3, "Starý");
     CCodeListCopy list(*dm, CCodeListCopy::cintoriny());
     list.rebuild();
-    auto other = connectOther();
+    auto other = newUser();
     CCintorinEditor e(*other);
     e.edit("1", "3", "Starý", "Hlavná 1");
     e.save({"3", "Nový", "Hlavná 1"});
@@ -289,8 +289,8 @@ TEST_P(CodeListLogic, FailedSaveOfANewTypeLeavesNothing)
     } catch (const std::exception &ex) {
         EXPECT_NE(QString::fromUtf8(ex.what()).indexOf("TFAddEditTypHrobov.ulozitUdaje"), -1) << ex.what();
     }
-    EXPECT_EQ(count("TypHrobov"), 0);
-    EXPECT_EQ(count("TypHrobovSadzby"), 0);
+    EXPECT_EQ(rowCount("TypHrobov"), 0);
+    EXPECT_EQ(rowCount("TypHrobovSadzby"), 0);
     EXPECT_TRUE(e.isNew());
 }
 
@@ -381,7 +381,7 @@ TEST_P(CodeListLogic, DeletionRefusals)
     EXPECT_EQ(CCodeListDeletion::checkTypHrobov(*dm, 2, "D").code, "60");
 
     exec("DELETE FROM HroboveMiesta");
-    auto other = connectOther();
+    auto other = newUser();
     ASSERT_TRUE(other->lockRecords(1, "Cintorin"));
     c = CCodeListDeletion::checkCintorin(*dm, 1, 4);
     EXPECT_EQ(c.text, message(53) + " - " + CUsersConsolWindowText::getText(11));
@@ -397,8 +397,8 @@ TEST_P(CodeListLogic, DeletingATypeKeepsItsRates)
     addTyp(1, "R");
     addRate("R", "2010-01-01", "3.000");
     CDeletionRun(*dm, {CCodeListDeletion::planTypHrobov(*dm, 1, "R")}).run();
-    EXPECT_EQ(count("TypHrobov"), 0);
-    EXPECT_EQ(count("TypHrobovSadzby"), 1);
+    EXPECT_EQ(rowCount("TypHrobov"), 0);
+    EXPECT_EQ(rowCount("TypHrobovSadzby"), 1);
     addTyp(5, "R");
     CCodeListCopy list(*dm, CCodeListCopy::typyHrobov());
     list.rebuild();
@@ -448,12 +448,12 @@ TEST_P(CodeListLogic, CemeteryDeletionTakesItsDependants)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Cintorin WHERE ID = 1").toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM HroboveMiesta WHERE ID = 10").toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Zmluva WHERE ID = 20").toInt(), 0);
-    EXPECT_EQ(count("Lehota"), 0);
-    EXPECT_EQ(count("PlatobneUdaje"), 0);
-    EXPECT_EQ(count("Zosnuly"), 0);
-    EXPECT_EQ(count("Cintorin"), 1);
-    EXPECT_EQ(count("HroboveMiesta"), 1);
-    EXPECT_EQ(count("Zmluva"), 1);
+    EXPECT_EQ(rowCount("Lehota"), 0);
+    EXPECT_EQ(rowCount("PlatobneUdaje"), 0);
+    EXPECT_EQ(rowCount("Zosnuly"), 0);
+    EXPECT_EQ(rowCount("Cintorin"), 1);
+    EXPECT_EQ(rowCount("HroboveMiesta"), 1);
+    EXPECT_EQ(rowCount("Zmluva"), 1);
 }
 
 KOLVARY_BOTH_ENGINES(CodeListLogic);

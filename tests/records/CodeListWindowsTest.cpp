@@ -87,7 +87,7 @@ TEST_P(CodeListWindows, CemeteryEditorRefusesADuplicateNumber)
         ASSERT_EQ(errors.texts.size(), 1);
         EXPECT_TRUE(errors.texts.at(0).startsWith("Číslo: Duplicita !!")) << errors.texts.at(0).toStdString();
         EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(count("Cintorin"), 1);
+        EXPECT_EQ(rowCount("Cintorin"), 1);
         w.editCislo()->setText("6");
         w.ulozitButton()->click();
         EXPECT_FALSE(w.isVisible());
@@ -219,8 +219,8 @@ TEST_P(CodeListWindows, FailedTypeSaveKeepsTheEditorOpenAndWritesNothing)
     EXPECT_TRUE(errors.texts.at(0).contains("TFAddEditTypHrobov.ulozitUdaje")) << errors.texts.at(0).toStdString();
     EXPECT_TRUE(errors.texts.at(0).contains("???"));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(count("TypHrobov"), 0);
-    EXPECT_EQ(count("TypHrobovSadzby"), 0);
+    EXPECT_EQ(rowCount("TypHrobov"), 0);
+    EXPECT_EQ(rowCount("TypHrobovSadzby"), 0);
 }
 
 // Deleting a cemetery a grave place refers to shows message 60 and deletes nothing; without places
@@ -238,8 +238,8 @@ TEST_P(CodeListWindows, CemeteryDeletionFromTheList)
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_TRUE(errors.texts.at(0).startsWith(message(60))) << errors.texts.at(0).toStdString();
     EXPECT_TRUE(errors.texts.at(0).endsWith("60"));
-    EXPECT_EQ(count("Cintorin"), 2);
-    EXPECT_EQ(count("HroboveMiesta"), 1);
+    EXPECT_EQ(rowCount("Cintorin"), 2);
+    EXPECT_EQ(rowCount("HroboveMiesta"), 1);
 
     ASSERT_TRUE(list.selectId(2));
     QString asked;
@@ -306,7 +306,7 @@ TEST_P(CodeListWindows, DeletionWindowCountsAndCloses)
     EXPECT_EQ(one.celkomLabel()->text(), "1");
     EXPECT_EQ(one.pocetLabel()->text(), "1");
     EXPECT_TRUE(one.failure().isEmpty());
-    EXPECT_EQ(count("Cintorin"), 0);
+    EXPECT_EQ(rowCount("Cintorin"), 0);
 
     TZmazanie failing(*dm);
     failing.setSqlTextList({{SqlStatement("DELETE FROM NoSuchTable")}});

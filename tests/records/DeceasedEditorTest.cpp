@@ -6,15 +6,8 @@
 
 namespace {
 
-class DeceasedEditor : public RecordsFixture {
+class DeceasedEditor : public PlaceWithTwoDeceasedFixture {
 protected:
-    void SetUp() override
-    {
-        RecordsFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        placeWithTwoDeceased();
-    }
     bool lockedByAnother(qint64 id) { return !otherUser().lockRecords(id, "Zosnuly"); }
 };
 

@@ -39,16 +39,7 @@ void screenshot(QWidget *w, const char *name)
         w->grab().save(dir + QStringLiteral("/kolvary-%1.png").arg(QLatin1String(name)));
 }
 
-class GraveWindows : public RecordsFixture {
-protected:
-    void SetUp() override
-    {
-        RecordsFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        placeWithTwoDeceased();
-    }
-};
+class GraveWindows : public PlaceWithTwoDeceasedFixture {};
 
 // Another user holds a deceased of the place: message 53 is shown, the window closes itself, nothing is written.
 TEST_P(GraveWindows, ALockHeldByAnotherConnectionShowsMessage53AndWritesNothing)

@@ -1,74 +1,21 @@
 #pragma once
 
-#include "CDbSchema.h"
-#include "SqlStatement.h"
-#include "TDMDefault.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
-#include <memory>
 
 // An organisation database on either engine with the program's data module connected to it, a home
 // folder holding the message texts, one cemetery and two grave types.
-class RecordsFixture : public EngineTest {
+class RecordsFixture : public OrganisationDbTest {
 protected:
-    void SetUp() override
+    void fillOrganisation() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        qputenv("KOLVARY_HOME", home.path().toUtf8());
-        QDir(home.path()).mkpath(QStringLiteral("CSV"));
-        QFile::copy(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"),
-                    home.filePath(QStringLiteral("CSV/ErroTextRiesenie.csv")));
-        CDbSchema::createOrganisationDatabase(db);
-        dm = connect();
-        exec("INSERT INTO Cintorin (ID, Cislo, Nazov, Adresa) VALUES (1, 7, 'Mestský cintorín', 'Hlavná 1')");
-        exec("INSERT INTO TypHrobov (ID, Typ, Popis, SadzbaEUR) VALUES (1, 'J', 'Jednohrob', '10.000')");
-        exec("INSERT INTO TypHrobov (ID, Typ, Popis, SadzbaEUR) VALUES (2, 'D', 'Dvojhrob', '20.000')");
-    }
-    void TearDown() override
-    {
-        others.clear();
-        dm.reset();
-        EngineTest::TearDown();
+        ASSERT_TRUE(home.installShipped(QStringLiteral("CSV/ErroTextRiesenie.csv")));
+        insert("Cintorin", {{"ID", 1}, {"Cislo", 7}, {"Nazov", "Mestský cintorín"}, {"Adresa", "Hlavná 1"}});
+        insert("TypHrobov", {{"ID", 1}, {"Typ", "J"}, {"Popis", "Jednohrob"}, {"SadzbaEUR", "10.000"}});
+        insert("TypHrobov", {{"ID", 2}, {"Typ", "D"}, {"Popis", "Dvojhrob"}, {"SadzbaEUR", "20.000"}});
     }
 
-    // One more data module on the same database: another user.
-    std::unique_ptr<TDMDefault> connect()
-    {
-        const bool local = GetParam() == DbEngine::SQLite;
-        const QString target = local ? testDb->databaseName()
-                                     : QStringLiteral("%1:%2/%3")
-                                           .arg(TestDatabase::pgHost())
-                                           .arg(TestDatabase::pgPort())
-                                           .arg(testDb->databaseName());
-        auto m = std::make_unique<TDMDefault>();
-        m->setConnectToDefDB(target, local ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote,
-                             TestDatabase::pgUser(), QString());
-        return m;
-    }
-    TDMDefault &otherUser()
-    {
-        others.push_back(connect());
-        return *others.back();
-    }
-
-    void exec(const QString &sql, const QVariantList &values = {}) { SqlStatement(sql, values).exec(db); }
-    qint64 count(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery q = SqlStatement(sql, values).exec(db, false);
-        return q.next() ? q.value(0).toLongLong() : -1;
-    }
-    QSqlRecord row(const QString &table, qint64 id)
-    {
-        QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id}).exec(db, false);
-        return q.next() ? q.record() : QSqlRecord();
-    }
     void place(qint64 id, const QString &sekcia, const QString &rad, qint64 cislo, const QVariant &zmluvaId = {},
                const QString &typ = QStringLiteral("J"))
     {
@@ -92,7 +39,15 @@ protected:
         deceased(101, 10, "Novák", "Ján");
     }
 
-    QTemporaryDir home;
-    std::unique_ptr<TDMDefault> dm;
-    std::vector<std::unique_ptr<TDMDefault>> others;
+    TDMDefault *const dm = &addDataModule();
+};
+
+// The same with grave place 10 and its two deceased (placeWithTwoDeceased()).
+class PlaceWithTwoDeceasedFixture : public RecordsFixture {
+protected:
+    void fillOrganisation() override
+    {
+        RecordsFixture::fillOrganisation();
+        placeWithTwoDeceased();
+    }
 };

@@ -68,6 +68,25 @@ QList<qint64> OrganisationDbTest::ids(const SqlStatement &st, const QString &nam
     return out;
 }
 
+QSqlRecord OrganisationDbTest::row(const QString &table, qint64 id)
+{
+    return record(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id});
+}
+
+std::unique_ptr<TDMDefault> OrganisationDbTest::newUser()
+{
+    auto m = std::make_unique<TDMDefault>();
+    connect(*m);
+    return m;
+}
+
+TDMDefault &OrganisationDbTest::otherUser()
+{
+    TDMDefault &m = addDataModule();
+    connect(m);
+    return m;
+}
+
 void OrganisationDbTest::insert(const char *table, const Values &values)
 {
     QStringList cols, marks;

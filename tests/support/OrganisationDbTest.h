@@ -26,6 +26,8 @@ protected:
 
     QSqlQuery run(const SqlStatement &st) { return st.exec(db); }
     QSqlQuery run(const QString &sql, const QVariantList &values = {}) { return SqlStatement(sql, values).exec(db); }
+    // A statement run for its effect.
+    void exec(const QString &sql, const QVariantList &values = {}) { run(sql, values); }
     void runScript(const SqlScript &script);
     QVariant scalar(const SqlStatement &st);
     QVariant scalar(const QString &sql, const QVariantList &values = {}) { return scalar(SqlStatement(sql, values)); }
@@ -35,6 +37,16 @@ protected:
     // One column of every row, in the order the statement gives them.
     QVariantList column(const SqlStatement &st, const QString &name);
     QList<qint64> ids(const SqlStatement &st, const QString &name = QStringLiteral("ID"));
+    // The first column of the first row as a number (a COUNT(*), say).
+    qint64 count(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toLongLong(); }
+    qint64 rowCount(const QString &table) { return count(QStringLiteral("SELECT COUNT(*) FROM ") + table); }
+    // The row of a table with this ID (empty when there is none).
+    QSqlRecord row(const QString &table, qint64 id);
+
+    // Another user of the same database: a data module of its own, connected now. newUser() hands it
+    // to the test (which may end it early); otherUser() keeps it until the test ends.
+    std::unique_ptr<TDMDefault> newUser();
+    TDMDefault &otherUser();
 
     // Rows of the organisation, column by column.
     using Values = std::vector<std::pair<const char *, QVariant>>;

@@ -32,3 +32,9 @@ bool TempHome::write(const QString &relative, const QByteArray &bytes) const
     QFile f(p);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
+
+bool TempHome::installShipped(const QString &relative) const
+{
+    QFile f(QStringLiteral(KOLVARY_SOURCE_DIR "/data/") + relative);
+    return f.open(QIODevice::ReadOnly) && write(relative, f.readAll());
+}

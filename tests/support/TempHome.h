@@ -19,6 +19,9 @@ public:
     QByteArray read(const QString &relative) const;
     // Writes a file below the home, creating its folders; false when it cannot be written.
     bool write(const QString &relative, const QByteArray &bytes) const;
+    // Copies a file the program ships (data/<relative> in the source tree) to the same place below the
+    // home, e.g. "CSV/ErroTextRiesenie.csv" for the message texts; false when it cannot be copied.
+    bool installShipped(const QString &relative) const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,28 +1,15 @@
 #include "CAktualization.h"
-#include "CDbSchema.h"
 #include "CKolvaryException.h"
 #include "DosFiles.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
 
-class Aktualization : public EngineTest {
+class Aktualization : public OrganisationDbTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CDbSchema::createOrganisationDatabase(db);
-    }
-    QVariant one(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery q = SqlStatement(sql, values).exec(db);
-        return q.next() ? q.value(0) : QVariant();
-    }
     QStringList column(const QString &sql)
     {
         QStringList out;
@@ -66,38 +53,38 @@ TEST_P(Aktualization, SplitsCurrentLeasesIntoPlacesContractsPeriodsAndTenants)
     EXPECT_EQ(convert(f), 0);
 
     EXPECT_EQ(column("SELECT Nazov FROM Cintorin ORDER BY ID"), (QStringList{"Nový cintorín", "Starý"}));
-    EXPECT_EQ(one("SELECT Cislo FROM Cintorin WHERE ID = 2").toInt(), 0);
-    EXPECT_EQ(one("SELECT SadzbaSKK FROM TypHrobov WHERE Typ = 'D'").toString(), "120.50");
+    EXPECT_EQ(scalar("SELECT Cislo FROM Cintorin WHERE ID = 2").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT SadzbaSKK FROM TypHrobov WHERE Typ = 'D'").toString(), "120.50");
     // The type of a skipped row and the empty type "00" are created all the same.
-    EXPECT_EQ(one("SELECT Popis FROM TypHrobov WHERE Typ = 'X9'").toString(), "Popis_X9");
-    EXPECT_EQ(one("SELECT SadzbaEUR FROM TypHrobov WHERE Typ = '00'").toString(), "0.0");
+    EXPECT_EQ(scalar("SELECT Popis FROM TypHrobov WHERE Typ = 'X9'").toString(), "Popis_X9");
+    EXPECT_EQ(scalar("SELECT SadzbaEUR FROM TypHrobov WHERE Typ = '00'").toString(), "0.0");
 
     // Places 1, 4 and 5; the row with a two-character RC2 and the deleted row leave no place.
     EXPECT_EQ(column("SELECT HrobCislo FROM HroboveMiesta ORDER BY HrobCislo"), (QStringList{"1", "4", "5"}));
-    const qint64 z1 = one("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 1").toLongLong();
-    EXPECT_EQ(one("SELECT Cislo FROM Zmluva WHERE ID = ?", {z1}).toString(), "Zmluva_1");
-    EXPECT_EQ(one("SELECT Poznamka FROM HroboveMiesta WHERE HrobCislo = 1").toString(), "Pod lipou,\r\nvľavo");
+    const qint64 z1 = scalar("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 1").toLongLong();
+    EXPECT_EQ(scalar("SELECT Cislo FROM Zmluva WHERE ID = ?", {z1}).toString(), "Zmluva_1");
+    EXPECT_EQ(scalar("SELECT Poznamka FROM HroboveMiesta WHERE HrobCislo = 1").toString(), "Pod lipou,\r\nvľavo");
     // The second row added a period that became current (the first ended when it started).
-    EXPECT_EQ(one("SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?", {z1}).toInt(), 2);
-    EXPECT_EQ(iso(one("SELECT l.PrenajateOd FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z1})),
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?", {z1}).toInt(), 2);
+    EXPECT_EQ(iso(scalar("SELECT l.PrenajateOd FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z1})),
               "2000-01-01");
-    EXPECT_EQ(iso(one("SELECT l.PrenajateDo FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z1})),
+    EXPECT_EQ(iso(scalar("SELECT l.PrenajateDo FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z1})),
               "2010-01-01");
-    EXPECT_DOUBLE_EQ(one("SELECT Predpis FROM Lehota WHERE ZmluvaID = ? ORDER BY ID", {z1}).toDouble(), 100.0);
-    EXPECT_DOUBLE_EQ(one("SELECT Sadzba FROM HrobMiestaTlacZmluva WHERE ZmluvaID = ?", {z1}).toDouble(), 100.0);
-    EXPECT_EQ(one("SELECT HrobTyp FROM HrobMiestaTlacZmluva WHERE ZmluvaID = ?", {z1}).toString(), "Dvojhrob");
+    EXPECT_DOUBLE_EQ(scalar("SELECT Predpis FROM Lehota WHERE ZmluvaID = ? ORDER BY ID", {z1}).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Sadzba FROM HrobMiestaTlacZmluva WHERE ZmluvaID = ?", {z1}).toDouble(), 100.0);
+    EXPECT_EQ(scalar("SELECT HrobTyp FROM HrobMiestaTlacZmluva WHERE ZmluvaID = ?", {z1}).toString(), "Dvojhrob");
 
     // The same person on two places is one tenant; the nameless one is "Neznamy" with a zero birth number.
-    EXPECT_EQ(one("SELECT COUNT(*) FROM Najomnik").toInt(), 2);
-    EXPECT_EQ(one("SELECT MenoPriezvisko FROM Najomnik WHERE RodCislo1 = '451212'").toString(), "Novák Ján");
-    EXPECT_EQ(one("SELECT CisloOP FROM Najomnik WHERE RodCislo1 = '451212'").toString(), "SP123456");
-    EXPECT_EQ(one("SELECT MenoPriezvisko FROM Najomnik WHERE RodCislo1 = '000000' AND RodCislo2 = '0000'").toString(),
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Najomnik").toInt(), 2);
+    EXPECT_EQ(scalar("SELECT MenoPriezvisko FROM Najomnik WHERE RodCislo1 = '451212'").toString(), "Novák Ján");
+    EXPECT_EQ(scalar("SELECT CisloOP FROM Najomnik WHERE RodCislo1 = '451212'").toString(), "SP123456");
+    EXPECT_EQ(scalar("SELECT MenoPriezvisko FROM Najomnik WHERE RodCislo1 = '000000' AND RodCislo2 = '0000'").toString(),
               "Neznamy");
     // Place 4 lies on the row numbered 5 of the file: the deleted row is not counted.
-    const qint64 z4 = one("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 4").toLongLong();
-    EXPECT_EQ(one("SELECT HrobTyp FROM HroboveMiesta WHERE HrobCislo = 4").toString(), "00");
-    EXPECT_EQ(iso(one("SELECT PrenajateDo FROM Lehota WHERE ZmluvaID = ?", {z4})), "1995-01-01");
-    EXPECT_DOUBLE_EQ(one("SELECT Predpis FROM Lehota WHERE ZmluvaID = ?", {z4}).toDouble(), 0.0);
+    const qint64 z4 = scalar("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 4").toLongLong();
+    EXPECT_EQ(scalar("SELECT HrobTyp FROM HroboveMiesta WHERE HrobCislo = 4").toString(), "00");
+    EXPECT_EQ(iso(scalar("SELECT PrenajateDo FROM Lehota WHERE ZmluvaID = ?", {z4})), "1995-01-01");
+    EXPECT_DOUBLE_EQ(scalar("SELECT Predpis FROM Lehota WHERE ZmluvaID = ?", {z4}).toDouble(), 0.0);
 }
 
 TEST_P(Aktualization, FormerLeasesEndPlacesKnownOnlyThereOnTheirLatestLease)
@@ -110,25 +97,25 @@ TEST_P(Aktualization, FormerLeasesEndPlacesKnownOnlyThereOnTheirLatestLease)
                 DosFiles::lease(9, "520101", "4321", "Horák", 1996, 10)}; // ends 2006
     convert(f);
 
-    const qint64 z1 = one("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 1").toLongLong();
-    EXPECT_TRUE(one("SELECT ZmlDo FROM Zmluva WHERE ID = ?", {z1}).isNull());
-    EXPECT_EQ(one("SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?", {z1}).toInt(), 2);
+    const qint64 z1 = scalar("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 1").toLongLong();
+    EXPECT_TRUE(scalar("SELECT ZmlDo FROM Zmluva WHERE ID = ?", {z1}).isNull());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?", {z1}).toInt(), 2);
     // The former period (1980-1990) does not replace the current one.
-    EXPECT_EQ(iso(one("SELECT l.PrenajateOd FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z1})),
+    EXPECT_EQ(iso(scalar("SELECT l.PrenajateOd FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z1})),
               "2000-01-01");
 
-    const qint64 z9 = one("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 9").toLongLong();
-    EXPECT_EQ(one("SELECT Cislo FROM Zmluva WHERE ID = ?", {z9}).toString(), QStringLiteral("Zmluva_%1").arg(z9));
-    EXPECT_EQ(iso(one("SELECT ZmlDo FROM Zmluva WHERE ID = ?", {z9})), "2011-01-01");
-    EXPECT_EQ(one("SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?", {z9}).toInt(), 3);
-    EXPECT_EQ(iso(one("SELECT l.PrenajateOd FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z9})),
+    const qint64 z9 = scalar("SELECT ZmluvaID FROM HroboveMiesta WHERE HrobCislo = 9").toLongLong();
+    EXPECT_EQ(scalar("SELECT Cislo FROM Zmluva WHERE ID = ?", {z9}).toString(), QStringLiteral("Zmluva_%1").arg(z9));
+    EXPECT_EQ(iso(scalar("SELECT ZmlDo FROM Zmluva WHERE ID = ?", {z9})), "2011-01-01");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?", {z9}).toInt(), 3);
+    EXPECT_EQ(iso(scalar("SELECT l.PrenajateOd FROM Zmluva z JOIN Lehota l ON l.ID = z.LehotaID WHERE z.ID = ?", {z9})),
               "2001-01-01");
-    EXPECT_EQ(one("SELECT COUNT(*) FROM Vypoved").toInt(), 1);
-    EXPECT_EQ(one("SELECT ZmlID FROM Vypoved").toLongLong(), z9);
-    EXPECT_EQ(one("SELECT DovodInt FROM Vypoved").toInt(), -1);
-    EXPECT_EQ(one("SELECT Dovod FROM Vypoved").toString(), "xxxxx");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Vypoved").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT ZmlID FROM Vypoved").toLongLong(), z9);
+    EXPECT_EQ(scalar("SELECT DovodInt FROM Vypoved").toInt(), -1);
+    EXPECT_EQ(scalar("SELECT Dovod FROM Vypoved").toString(), "xxxxx");
     // Former leases print no contract place.
-    EXPECT_EQ(one("SELECT COUNT(*) FROM HrobMiestaTlacZmluva").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM HrobMiestaTlacZmluva").toInt(), 1);
 }
 
 TEST_P(Aktualization, ContractNumbersThatClashGetASuffixAndAreCounted)
@@ -156,7 +143,7 @@ TEST_P(Aktualization, PaymentsFindTheirPeriodAndCurrencyByDate)
     f.pldbf = {payment("1", "20000101", "20081231", ""), payment("1", "20000101", "20090101", "V-17"),
                payment("1", "19990101", "20090101", ""), payment("5", "20000101", "20090101", "")};
     convert(f);
-    const qint64 lehota = one("SELECT ID FROM Lehota").toLongLong();
+    const qint64 lehota = scalar("SELECT ID FROM Lehota").toLongLong();
     QSqlQuery q = SqlStatement("SELECT LehotaID, PlatbaSkk, PlatbaEur, CisloUctuPlatitela, VariabilSymbol,"
                                " PlatitelPriezvisko, RodCislo1 FROM PlatobneUdaje ORDER BY ID")
                       .exec(db);
@@ -206,7 +193,7 @@ TEST_P(Aktualization, DeceasedFollowTheYearBurialAndMunicipalityRules)
     QSqlQuery q = SqlStatement("SELECT DatumNarod, NarodRok, Obec, RodCislo1, HroboveMiestoID, DatumUlozenia, UlozenRok,"
                                " Priezvisko, PSC FROM Zosnuly ORDER BY ID")
                       .exec(db, false);
-    const qint64 place = one("SELECT ID FROM HroboveMiesta").toLongLong();
+    const qint64 place = scalar("SELECT ID FROM HroboveMiesta").toLongLong();
     for (const Case &c : cases) {
         ASSERT_TRUE(q.next());
         SCOPED_TRACE(std::string(c.datnar) + "/" + c.yynar);
@@ -244,7 +231,7 @@ TEST_P(Aktualization, FormerDeceasedAlreadyWrittenAreNotRepeated)
     f.zsnadbf = {person, other, halfRc};
     convert(f);
     EXPECT_EQ(column("SELECT Meno FROM Zosnuly ORDER BY ID"), (QStringList{"Jozef", "Juraj", "Jozef"}));
-    EXPECT_EQ(one("SELECT RodCislo1 FROM Zosnuly WHERE ID = 3").toString(), "500101"); // kept in former leases
+    EXPECT_EQ(scalar("SELECT RodCislo1 FROM Zosnuly WHERE ID = 3").toString(), "500101"); // kept in former leases
 }
 
 TEST_P(Aktualization, AMissingFileStopsBeforeAnythingIsEmptied)
@@ -259,7 +246,7 @@ TEST_P(Aktualization, AMissingFileStopsBeforeAnythingIsEmptied)
     } catch (const CKolvaryException &e) {
         EXPECT_EQ(e.message(), "Nedalo sa nájst súbor: PLDBF.DBF");
     }
-    EXPECT_EQ(one("SELECT Nazov FROM Cintorin").toString(), "Pôvodný");
+    EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin").toString(), "Pôvodný");
 }
 
 TEST_P(Aktualization, AFailureHalfWayLeavesTheOrganisationAsItWas)
@@ -283,7 +270,7 @@ TEST_P(Aktualization, AFailureHalfWayLeavesTheOrganisationAsItWas)
     }
     EXPECT_EQ(steps.size(), 7);
     EXPECT_EQ(column("SELECT Nazov FROM Cintorin"), QStringList{"Pôvodný"});
-    EXPECT_EQ(one("SELECT COUNT(*) FROM HroboveMiesta").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM HroboveMiesta").toInt(), 0);
 }
 
 TEST_P(Aktualization, OtherNamesConvertNothing)
@@ -294,7 +281,7 @@ TEST_P(Aktualization, OtherNamesConvertNothing)
     CAktualization a(db, dir.path());
     a.readDBF("cintorin");
     a.readDBF("PSC");
-    EXPECT_EQ(one("SELECT COUNT(*) FROM Cintorin").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Cintorin").toInt(), 0);
 }
 
 KOLVARY_BOTH_ENGINES(Aktualization);

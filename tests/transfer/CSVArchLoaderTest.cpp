@@ -1,23 +1,15 @@
 #include "CCSV.h"
 #include "CCSVArchLoader.h"
-#include "CDbSchema.h"
 #include "CKolvaryException.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
 
-class CSVArchLoader : public EngineTest {
+class CSVArchLoader : public OrganisationDbTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CDbSchema::createOrganisationDatabase(db);
-    }
     QString file(const QStringList &header, const QList<QStringList> &rows)
     {
         const QString path = dir.filePath(QStringLiteral("f%1.csv").arg(++m_files));

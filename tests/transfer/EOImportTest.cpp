@@ -1,8 +1,7 @@
-#include "CDbSchema.h"
 #include "CEOImport.h"
 #include "CKolvaryException.h"
 #include "DbfFixture.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -12,16 +11,12 @@
 
 namespace {
 
-class EOImport : public EngineTest {
+class EOImport : public OrganisationDbTest {
 protected:
-    void SetUp() override
+    // Rows of an earlier import, replaced by every import.
+    void fillOrganisation() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CDbSchema::createOrganisationDatabase(db);
-        // Rows of an earlier import, replaced by every import.
-        SqlStatement("INSERT INTO tbEOObyvatelia (RodCislo1, RodCislo2, Priezvisko) VALUES ('111111', '1111', 'Starý')").exec(db);
+        exec("INSERT INTO tbEOObyvatelia (RodCislo1, RodCislo2, Priezvisko) VALUES ('111111', '1111', 'Starý')");
     }
     QList<QStringList> rows(const QString &sql)
     {

@@ -1,4 +1,3 @@
-#include "CDbSchema.h"
 #include "CIniFile.h"
 #include "DbfFixture.h"
 #include "ModalDriver.h"
@@ -7,7 +6,7 @@
 #include "TFImportZEO.h"
 #include "TFImportzEOProperties.h"
 #include "TFUdajeDOS.h"
-#include "TestDatabase.h"
+#include "OrganisationDbTest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,27 +19,9 @@
 
 namespace {
 
-class RegisterWindows : public EngineTest {
+class RegisterWindows : public OrganisationDbTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        qputenv("KOLVARY_HOME", home.path().toUtf8());
-        QDir(home.path()).mkpath("CSV");
-        QFile::copy(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv", home.filePath("CSV/ErroTextRiesenie.csv"));
-        CDbSchema::createOrganisationDatabase(db);
-        const bool local = GetParam() == DbEngine::SQLite;
-        dm.setConnectToDefDB(local ? testDb->databaseName()
-                                   : QString("%1:%2/%3").arg(TestDatabase::pgHost()).arg(TestDatabase::pgPort()).arg(testDb->databaseName()),
-                             local ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote, TestDatabase::pgUser(), {});
-    }
-    void TearDown() override
-    {
-        dm.setDisconnect();
-        EngineTest::TearDown();
-    }
+    void fillOrganisation() override { ASSERT_TRUE(home.installShipped("CSV/ErroTextRiesenie.csv")); }
     void writeRegisterFiles()
     {
         const QList<DbfField> common{{"RC1", 'C', 6},      {"RC2", 'C', 4},      {"MENO", 'C', 15},  {"PRIEZV", 'C', 20},
@@ -71,8 +52,8 @@ protected:
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-    QTemporaryDir home, data;
-    TDMDefault dm;
+    QTemporaryDir data;
+    TDMDefault &dm = addDataModule();
 };
 
 TEST_P(RegisterWindows, EmptyTablesAreImportedFromTheDosFilesWhenTheWindowOpens)
