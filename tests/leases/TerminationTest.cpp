@@ -121,7 +121,7 @@ TEST(TerminationChecks, EndDateIsCompletedAndNotBeforeTheStart)
 // A new notice reserves an ID-only row, locked; closing without a save removes it and frees the lock.
 TEST_P(Termination, UnusedNewNoticeLeavesNothing)
 {
-    auto other = connect();
+    auto other = newUser();
     {
         CVypovedSession s(*dm);
         ASSERT_EQ(s.open(1), CVypovedSession::Opened::Ok);
@@ -270,7 +270,7 @@ TEST_P(Termination, DeleteChecksTheNoticeLockFirst)
 // A notice another user holds is not opened, and nothing is left held.
 TEST_P(Termination, NoticeHeldByAnotherUserIsRefused)
 {
-    auto other = connect();
+    auto other = newUser();
     ASSERT_TRUE(other->lockRecords(5, u"Vypoved"_s));
     CVypovedSession s(*dm);
     EXPECT_EQ(s.open(3), CVypovedSession::Opened::NoticeLocked);
