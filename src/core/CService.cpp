@@ -18,7 +18,6 @@
 #include <QLocale>
 #include <QNetworkInterface>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QUrl>
@@ -63,11 +62,33 @@ bool isAsciiDigit(QChar c)
 
 QDate CService::toDate(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s*$"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
+    // Scanned by hand: conversions and imports call this for every date of every row.
+    auto blank = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0, end = text.size();
+    while (i < end && blank(text.at(i)))
+        ++i;
+    while (end > i && blank(text.at(end - 1)))
+        --end;
+    // One part of up to maxDigits digits (at least minDigits); -1 when there is none.
+    auto number = [&](int minDigits, int maxDigits) {
+        int value = 0, n = 0;
+        while (i < end && n < maxDigits && digit(text.at(i))) {
+            value = value * 10 + (text.at(i).unicode() - u'0');
+            ++i, ++n;
+        }
+        return n >= minDigits ? value : -1;
+    };
+    const int day = number(1, 2);
+    if (day < 0 || i >= end || text.at(i++) != u'.')
         return {};
-    return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    const int month = number(1, 2);
+    if (month < 0 || i >= end || text.at(i++) != u'.')
+        return {};
+    const int year = number(4, 4);
+    if (year < 0 || i != end)
+        return {};
+    return QDate(year, month, day);
 }
 
 QString CService::getAdvantageDateInStr(const QString &dateStr, const QDate &today)

@@ -2,7 +2,9 @@
 #include "CKolvaryException.h"
 #include "COrganizaciaConnection.h"
 #include "CSetup.h"
+#include "CWorkerConnection.h"
 #include "HomeFixture.h"
+#include "SqlStatement.h"
 #include "TDMDefault.h"
 #include "TestDatabase.h"
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QThread>
 
 using Result = COrganizaciaConnection::Result;
 
@@ -154,6 +157,46 @@ TEST_F(RemotePassword, PostgresPasswordFileIsUsedWithoutAsking)
     int asked = 0;
     ASSERT_EQ(connect(QString(), &asked), Result::Connected) << message.toStdString();
     EXPECT_EQ(asked, 0);
+}
+
+// A worker's connections open with the password typed at sign-in, which no file holds: the copy of the
+// main connection (which forgot the password once open) and a worker's own data module alike.
+TEST_F(RemotePassword, PostgresWorkerConnectionsOpenWithTheTypedPassword)
+{
+    CSetup::createRemoteOrganisation(target, role, [&] { return std::optional<QString>(password); });
+    writeRemoteIni(target);
+    int asked = 0;
+    ASSERT_EQ(connect(password, &asked), Result::Connected) << message.toStdString();
+    const QString mainConnection = dm.getAdsConnection().connectionName();
+    const TDMDefault::ConnectTarget typed = dm.connectionTarget();
+    EXPECT_EQ(typed.password, password);
+
+    QString withoutPassword, copied, own;
+    QThread *worker = QThread::create([&] {
+        try {
+            CWorkerConnection copy(mainConnection, QString());
+            withoutPassword = QStringLiteral("opened");
+        } catch (const CKolvaryException &e) {
+            withoutPassword = e.message();
+        }
+        try {
+            CWorkerConnection copy(mainConnection, typed.password);
+            QSqlQuery q = SqlStatement(QStringLiteral("SELECT current_user")).exec(copy.database());
+            copied = q.next() ? q.value(0).toString() : QString();
+            CWorkerConnection mine(typed);
+            own = mine.dm().isConnected() ? mine.dm().getAdsConnection().userName() : QString();
+        } catch (const std::exception &e) {
+            copied += QStringLiteral(" failed: ") + CKolvaryException::messageOf(e);
+        }
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    // Without it the copy is refused (so the password really came from memory), and not named.
+    EXPECT_NE(withoutPassword, QStringLiteral("opened"));
+    EXPECT_FALSE(withoutPassword.contains(password)) << withoutPassword.toStdString();
+    EXPECT_EQ(copied, role);
+    EXPECT_EQ(own, role);
 }
 
 // A server that refuses the connection is reported as it is; no password is asked for.

@@ -176,6 +176,24 @@ SqlStatement CSqlCatalogueBase::upsert(const QString &table, const Columns &key,
     return SqlStatement(sql, values);
 }
 
+SqlStatement CSqlCatalogueBase::insertRow(const QString &table, const Columns &columns, const QString &stampSql)
+{
+    QStringList names;
+    QVariantList values;
+    for (const Column &c : columns) {
+        names << c.name;
+        values << c.value;
+    }
+    QString marks = placeholders(names.size());
+    if (!stampSql.isEmpty()) {
+        names << QStringLiteral("ModifyDate");
+        marks += QStringLiteral(", ") + stampSql;
+    }
+    return SqlStatement(QStringLiteral("INSERT INTO ") + checkedTable(table) + QStringLiteral(" (")
+                            + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
+                        values);
+}
+
 SqlStatement CSqlCatalogueBase::upsertById(const QString &table, qint64 id, const Columns &data)
 {
     return upsert(table, {{QStringLiteral("ID"), id}}, data);

@@ -64,6 +64,14 @@ public:
     // CKolvaryException for a name that is not one of the program's working tables.
     static QString workingTable(const QString &originalName);
 
+    // A plain insert of one new row: every column listed in order and every value bound (an empty one
+    // as NULL), so the text depends only on the table and the column names, and a bulk writer prepares
+    // it once for all its rows (CStatementRunner::insert). The caller gives a free key. stampSql, when
+    // given, is the database's own "now" as the stamp trigger writes it (CSqlDialect): the row then
+    // carries its ModifyDate from the start, and the trigger, evaluated in the same statement, finds it
+    // already current and leaves the row alone instead of writing it a second time.
+    static SqlStatement insertRow(const QString &table, const Columns &columns, const QString &stampSql = {});
+
 protected:
     // The ID of an operation that cannot work without one; throws CKolvaryException naming the
     // operation when the ID is empty.

@@ -31,14 +31,18 @@ const QString kOlderLayoutFrom = QStringLiteral(
     " WHERE zm.HroboveMiestoID = hm.ID AND nm.ID = zm.NajomnikID AND hm.LehotaID = lh.ID");
 } // namespace
 
+CSqlCatalogueBase::Columns CSqlContracts::zmluvaColumns(const ZmluvaRow &row)
+{
+    return {{QStringLiteral("Cislo"), text(row.cislo)},
+            {QStringLiteral("NajomnikID"), id(row.najomnikID)},
+            {QStringLiteral("LehotaID"), id(row.lehotaID)},
+            {QStringLiteral("ZmlOd"), date(row.zmlOd)},
+            {QStringLiteral("ZmlDo"), date(row.zmlDo)}};
+}
+
 SqlStatement CSqlContracts::InsertIntoZmluva(const ZmluvaRow &row)
 {
-    return upsertById(kZmluva, requireId(row.id, "InsertIntoZmluva"),
-                      {{QStringLiteral("Cislo"), text(row.cislo)},
-                       {QStringLiteral("NajomnikID"), id(row.najomnikID)},
-                       {QStringLiteral("LehotaID"), id(row.lehotaID)},
-                       {QStringLiteral("ZmlOd"), date(row.zmlOd)},
-                       {QStringLiteral("ZmlDo"), date(row.zmlDo)}});
+    return upsertById(kZmluva, requireId(row.id, "InsertIntoZmluva"), zmluvaColumns(row));
 }
 
 SqlStatement CSqlContracts::InsertIntoZmluvaEmthyRow(const OptId &id)

@@ -29,6 +29,8 @@ enum class ZmluvaListOrder { ID, Cislo, MenoPriezvisko, ZmlOd, ZmlDo, Position }
 // Statements of the lease contracts (Zmluva) and their termination notices (Vypoved).
 class CSqlContracts : public CSqlCatalogueBase {
 public:
+    // The data columns a contract's upsert writes (not its ID).
+    static Columns zmluvaColumns(const ZmluvaRow &row);
     static SqlStatement InsertIntoZmluva(const ZmluvaRow &row);
     static SqlStatement InsertIntoZmluvaEmthyRow(const OptId &id);
     static SqlStatement selectCountZmluvaEmthyRow(const OptId &id);

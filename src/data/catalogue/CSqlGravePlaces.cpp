@@ -91,27 +91,39 @@ void CSqlGravePlaces::appendPosition(SqlStatement &st, const QString &keyword, c
 SqlStatement CSqlGravePlaces::contractPlaceInsert(const QString &table, const ContractPlaceRow &row,
                                                   const char *operation)
 {
-    return SqlStatement(QStringLiteral("INSERT INTO ") + checkedTable(table)
-                            + QStringLiteral(" (ID, ZmluvaID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp,"
-                                             " Sadzba) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {requireId(row.id, operation), id(row.zmluvaID), number(row.position.cintorinCislo),
-                         text(row.position.hrobSekcia), text(row.position.hrobRad), number(row.position.hrobCislo),
-                         text(row.hrobTyp), row.sadzba ? QVariant(*row.sadzba) : QVariant(QMetaType::fromType<double>())});
+    requireId(row.id, operation);
+    return insertRow(table, contractPlaceColumns(row));
+}
+
+CSqlCatalogueBase::Columns CSqlGravePlaces::contractPlaceColumns(const ContractPlaceRow &row)
+{
+    return {{QStringLiteral("ID"), id(row.id)},
+            {QStringLiteral("ZmluvaID"), id(row.zmluvaID)},
+            {QStringLiteral("CintorinCislo"), number(row.position.cintorinCislo)},
+            {QStringLiteral("HrobSekcia"), text(row.position.hrobSekcia)},
+            {QStringLiteral("HrobRad"), text(row.position.hrobRad)},
+            {QStringLiteral("HrobCislo"), number(row.position.hrobCislo)},
+            {QStringLiteral("HrobTyp"), text(row.hrobTyp)},
+            {QStringLiteral("Sadzba"), row.sadzba ? QVariant(*row.sadzba) : QVariant(QMetaType::fromType<double>())}};
+}
+
+CSqlCatalogueBase::Columns CSqlGravePlaces::hroboveMiestoColumns(const HroboveMiestoRow &row)
+{
+    return {{QStringLiteral("CintorinCislo"), number(row.position.cintorinCislo)},
+            {QStringLiteral("HrobCislo"), number(row.position.hrobCislo)},
+            {QStringLiteral("HrobRad"), text(row.position.hrobRad)},
+            {QStringLiteral("HrobSekcia"), text(row.position.hrobSekcia)},
+            {QStringLiteral("HrobTyp"), text(row.hrobTyp)},
+            {QStringLiteral("Poznamka"), text(row.poznamka)},
+            {QStringLiteral("VojnovyHrob"), logical(row.vojnovyHrob)},
+            {QStringLiteral("Pamiatka"), logical(row.pamiatka)},
+            {QStringLiteral("PocetPochov"), number(row.pocetPochov)},
+            {QStringLiteral("ZmluvaID"), id(row.zmluvaID)}};
 }
 
 SqlStatement CSqlGravePlaces::InsertIntoHroboveMiesta(const HroboveMiestoRow &row)
 {
-    return upsertById(kHroboveMiesta, requireId(row.id, "InsertIntoHroboveMiesta"),
-                      {{QStringLiteral("CintorinCislo"), number(row.position.cintorinCislo)},
-                       {QStringLiteral("HrobCislo"), number(row.position.hrobCislo)},
-                       {QStringLiteral("HrobRad"), text(row.position.hrobRad)},
-                       {QStringLiteral("HrobSekcia"), text(row.position.hrobSekcia)},
-                       {QStringLiteral("HrobTyp"), text(row.hrobTyp)},
-                       {QStringLiteral("Poznamka"), text(row.poznamka)},
-                       {QStringLiteral("VojnovyHrob"), logical(row.vojnovyHrob)},
-                       {QStringLiteral("Pamiatka"), logical(row.pamiatka)},
-                       {QStringLiteral("PocetPochov"), number(row.pocetPochov)},
-                       {QStringLiteral("ZmluvaID"), id(row.zmluvaID)}});
+    return upsertById(kHroboveMiesta, requireId(row.id, "InsertIntoHroboveMiesta"), hroboveMiestoColumns(row));
 }
 
 SqlStatement CSqlGravePlaces::InsertIntoHroboveMiestaEmthyRow(const OptId &id)

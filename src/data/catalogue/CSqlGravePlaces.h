@@ -48,6 +48,10 @@ enum class HrobWorkingTable { TempHroboveMiesta, TempHroboveMistaInZmluva };
 // collect the dependants of a cemetery or a grave type before a cascade delete.
 class CSqlGravePlaces : public CSqlCatalogueBase {
 public:
+    // The data columns a place's upsert writes (not its ID).
+    static Columns hroboveMiestoColumns(const HroboveMiestoRow &row);
+    // Every column of an amendment or printed place row, its ID first.
+    static Columns contractPlaceColumns(const ContractPlaceRow &row);
     static SqlStatement InsertIntoHroboveMiesta(const HroboveMiestoRow &row);
     static SqlStatement InsertIntoHroboveMiestaEmthyRow(const OptId &id);
     static SqlStatement selecCountHrobEmthyRow(const OptId &id);

@@ -35,19 +35,8 @@ QString CSqlRestore::foldForSearch(const QString &text)
 
 SqlStatement CSqlRestore::restoreInsert(const QString &table, const OptId &rowId, const Columns &columns)
 {
-    QStringList names{QStringLiteral("ID")};
     const QByteArray operation = "restore insert into " + table.toLatin1();
-    QVariantList values{requireId(rowId, operation.constData())};
-    for (const Column &c : columns) {
-        names << c.name;
-        values << c.value;
-    }
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), names.size());
-    return SqlStatement(QStringLiteral("INSERT INTO ") + checkedTable(table) + QStringLiteral(" (")
-                            + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                            + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                        values);
+    return insertRow(table, Columns{{QStringLiteral("ID"), requireId(rowId, operation.constData())}} + columns);
 }
 
 SqlStatement CSqlRestore::InsertIntoZmluvaAktualization(const ZmluvaRestoreRow &r)

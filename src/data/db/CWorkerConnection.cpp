@@ -14,15 +14,23 @@ CWorkerConnection::CWorkerConnection(const TDMDefault::ConnectTarget &target) : 
     m_dm->setConnectToDefDB(target.fileName, target.type, target.userName, target.password);
 }
 
-CWorkerConnection::CWorkerConnection(const QString &mainConnectionName)
+CWorkerConnection::CWorkerConnection(const QString &mainConnectionName, const QString &password)
 {
     static QAtomicInteger<int> counter;
     m_name = QStringLiteral("Worker_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
     QSqlDatabase db = QSqlDatabase::cloneDatabase(mainConnectionName, m_name);
     CConnectionOwner::registerConnection(m_name);
     try {
-        if (!db.open())
-            throw CKolvaryException(QStringLiteral("CWorkerConnection: ") + db.lastError().text());
+        if (!password.isEmpty())
+            db.setPassword(password);
+        const bool opened = db.open();
+        db.setPassword(QString()); // kept by no connection once it is open
+        if (!opened) {
+            QString reason = db.lastError().text();
+            if (!password.isEmpty())
+                reason.replace(password, QStringLiteral("***"));
+            throw CKolvaryException(QStringLiteral("CWorkerConnection: ") + reason);
+        }
         for (const QString &sql : CSqlDialect::of(db).connectionSetup())
             SqlStatement(sql).exec(db);
         CDbFunctions::registerOn(db);

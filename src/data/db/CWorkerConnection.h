@@ -13,11 +13,12 @@
 //   worker's own (dm()) on the same database and engine, with its own lock-service connection; the main
 //   connection's record locks are another connection's locks to it (see TDMDefault).
 // - From the main connection's name: a plain copy of that connection with the same settings and
-//   functions (database()), for work that takes no record locks.
+//   functions (database()), for work that takes no record locks. The main connection forgets a typed
+//   password once open, so the copy takes it again from the main data module's connectionTarget().
 class CWorkerConnection {
 public:
     explicit CWorkerConnection(const TDMDefault::ConnectTarget &target);
-    explicit CWorkerConnection(const QString &mainConnectionName);
+    CWorkerConnection(const QString &mainConnectionName, const QString &password);
     ~CWorkerConnection();
     CWorkerConnection(const CWorkerConnection &) = delete;
     CWorkerConnection &operator=(const CWorkerConnection &) = delete;

@@ -40,19 +40,9 @@ double numberOr(const QString &text, double fallback)
     return ok ? v : fallback;
 }
 
-// A date in the program's form ("dd.MM.yyyy", days and months also with one digit).
-QDate dateOf(const QString &text)
-{
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
-    return d;
-}
-
 QDate dateOr(const QString &text, const QDate &fallback)
 {
-    const QDate d = dateOf(text);
+    const QDate d = CService::toDate(text);
     return d.isValid() ? d : fallback;
 }
 
@@ -78,7 +68,7 @@ struct DateYear {
 
 DateYear yearRule(const QString &dateText, const QString &year)
 {
-    const QDate d = dateOf(dateText);
+    const QDate d = CService::toDate(dateText);
     const bool digits = allDigits(year);
     const bool fourDigits = digits && year.size() == 4;
     const bool garbage = !digits && year.size() != 4;
@@ -104,20 +94,34 @@ QString tenantKey(const QString &rc1, const QString &rc2, const QString *name)
     return key;
 }
 
-// Field positions resolved once per file, so a row is read without name lookups.
+// Field positions resolved once per file, so a row is read without building or hashing names: the
+// converters ask by the same literals they listed.
 class Fields {
 public:
     Fields(const CDbfReader &r, std::initializer_list<const char *> names) : m_reader(r)
     {
         for (const char *n : names)
-            m_index.insert(QLatin1String(n), r.fieldIndex(QLatin1String(n)));
+            m_index.push_back({n, r.fieldIndex(QLatin1String(n))});
     }
-    QString operator()(const char *name) const { return m_reader.text(m_index.value(QLatin1String(name), -1)); }
+    QString operator()(const char *name) const
+    {
+        for (const auto &[n, i] : m_index)
+            if (n == name || qstrcmp(n, name) == 0)
+                return m_reader.text(i);
+        return m_reader.text(-1);
+    }
 
 private:
     const CDbfReader &m_reader;
-    QHash<QString, int> m_index;
+    std::vector<std::pair<const char *, int>> m_index;
 };
+
+// A new row's columns, its ID first.
+CSqlCatalogueBase::Columns withId(qint64 id, CSqlCatalogueBase::Columns columns)
+{
+    columns.prepend({QStringLiteral("ID"), id});
+    return columns;
+}
 
 QString dbDateText(const QVariant &v)
 {
@@ -302,7 +306,8 @@ qint64 CAktualization::findOrCreateTenant(const NajomnikRow &tenant, bool byBirt
     row.id = nextId(QStringLiteral("Najomnik"));
     row.ico.clear();
     row.dicIcdph.clear();
-    m_sql.run(CSqlTenantsPeriods::InsertIntoNajomnik(row));
+    // A plain insert: the ID is new, so no contract is there yet to be stamped as the upsert does.
+    m_sql.insert(QStringLiteral("Najomnik"), withId(*row.id, CSqlTenantsPeriods::najomnikColumns(row)));
     m_tenants.insert(fullKey, *row.id);
     if (!m_tenants.contains(rcKey))
         m_tenants.insert(rcKey, *row.id);
@@ -349,7 +354,7 @@ qint64 CAktualization::insertPeriod(const CDosLease &lease, qint64 zmluvaId)
     period.uhradaSkk = Skk(lease.uhradaSkk);
     period.uhradaEur = Eur(lease.uhradaEur);
     period.zmluvaId = zmluvaId;
-    m_sql.run(CSqlTenantsPeriods::InsertIntoLehota(period));
+    m_sql.insert(QStringLiteral("Lehota"), withId(*period.id, CSqlTenantsPeriods::lehotaColumns(period)));
     return *period.id;
 }
 
@@ -371,7 +376,7 @@ CAktualization::PlaceRef CAktualization::createLeasedPlace(const CDosLease &leas
     place.pamiatka = lease.pamiatka;
     place.pocetPochov = lease.pocetPochov;
     place.zmluvaID = zmluvaId;
-    m_sql.run(CSqlGravePlaces::InsertIntoHroboveMiesta(place));
+    m_sql.insert(QStringLiteral("HroboveMiesta"), withId(placeId, CSqlGravePlaces::hroboveMiestoColumns(place)));
 
     if (printedPlace) {
         ensureGraveType(lease.hrobTyp);
@@ -381,7 +386,7 @@ CAktualization::PlaceRef CAktualization::createLeasedPlace(const CDosLease &leas
         printed.position = place.position;
         printed.hrobTyp = m_graveTypes->value(lease.hrobTyp);
         printed.sadzba = lease.predpis;
-        m_sql.run(CSqlGravePlaces::InsertIntoHrobMiestaTlacZmluva(printed));
+        m_sql.insert(QStringLiteral("HrobMiestaTlacZmluva"), CSqlGravePlaces::contractPlaceColumns(printed));
     }
 
     ZmluvaRow contract;
@@ -390,7 +395,7 @@ CAktualization::PlaceRef CAktualization::createLeasedPlace(const CDosLease &leas
     contract.najomnikID = tenantId;
     contract.lehotaID = lehotaId;
     contract.zmlOd = lease.zmlOd;
-    m_sql.run(CSqlContracts::InsertIntoZmluva(contract));
+    m_sql.insert(QStringLiteral("Zmluva"), withId(zmluvaId, CSqlContracts::zmluvaColumns(contract)));
 
     m_currentPeriod.insert(zmluvaId, {lehotaId, lease.prenajateDo});
     const PlaceRef ref{placeId, zmluvaId};
@@ -621,7 +626,7 @@ void CAktualization::createArchPlatobneUdaje()
             p.kodBankyPrijemcu = QStringLiteral("0000");
             p.variabilSymbol = QStringLiteral("0000000000");
         }
-        m_sql.run(CSqlRestore::InsertIntoPlatobneUdajeAktualization(p));
+        m_sql.insert(QStringLiteral("PlatobneUdaje"), withId(*p.id, CSqlDeceasedPayments::platobneUdajeColumns(p)));
     }
 }
 
@@ -689,11 +694,11 @@ void CAktualization::createArchZosnuly(bool formerLeases)
                 continue;
         }
         z.id = nextId(QStringLiteral("Zosnuly"));
-        const SqlStatement insert = CSqlRestore::InsertIntoZosnulyAktualization(z);
         try {
-            m_sql.run(insert);
+            m_sql.insert(QStringLiteral("Zosnuly"), withId(*z.id, CSqlDeceasedPayments::zosnulyColumns(z)));
         } catch (...) {
-            CService::WriteFile(insert.toLogText(), CHomeFolder::filePath(QStringLiteral("InsertIntoZosnulyAktualization.txt")));
+            CService::WriteFile(CSqlRestore::InsertIntoZosnulyAktualization(z).toLogText(),
+                                CHomeFolder::filePath(QStringLiteral("InsertIntoZosnulyAktualization.txt")));
             throw;
         }
     }

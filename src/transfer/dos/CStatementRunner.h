@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CSqlCatalogueBase.h"
 #include "SqlStatement.h"
 
 #include <QHash>
@@ -20,8 +21,21 @@ public:
     void run(const SqlScript &script);
     // The first column of the first row, a null QVariant when there is none.
     QVariant value(const SqlStatement &statement);
+    // Inserts one new row (CSqlCatalogueBase::insertRow), stamped as the database's trigger would stamp
+    // it when the table has a ModifyDate. The statement is prepared once for the table and its column
+    // names and then only bound and run: no statement text is built or looked up for the rows that
+    // follow.
+    void insert(const QString &table, const CSqlCatalogueBase::Columns &columns);
 
 private:
+    QSqlQuery prepare(const SqlStatement &statement);
+    QString stampSql(const QString &table) const;
+
+    struct PreparedInsert {
+        QStringList names;
+        QSqlQuery query;
+    };
     QSqlDatabase m_db;
     QHash<QString, QSqlQuery> m_prepared;
+    QHash<QString, PreparedInsert> m_inserts; // by table
 };

@@ -3,6 +3,7 @@
 #include "CDbfReader.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
+#include "CService.h"
 #include "CSqlCatalogueBase.h"
 #include "CSqlDialect.h"
 #include "CStatementRunner.h"
@@ -106,13 +107,10 @@ CKolvaryException stepFailure(CEOImport::Table t, const std::exception &e)
 
 QDate CEOImport::registerDate(const QString &text)
 {
-    const QString t = text.trimmed();
-    for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(format));
-        if (d.isValid())
-            return d;
-    }
-    return QDate(1111, 1, 1);
+    QDate d = CService::toDate(text);
+    if (!d.isValid())
+        d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    return d.isValid() ? d : QDate(1111, 1, 1);
 }
 
 qint64 CEOImport::houseNumber(const QString &text)
@@ -126,7 +124,6 @@ void CEOImport::write(CStatementRunner &sql, Table table, const CEOPerson &perso
 {
     const QString tb = tableName(table);
     const Base::Columns columns = columnsOf(table, person);
-    const QString stamp = CSqlDialect::of(sql.database()).nowTimestampSql();
     bool mayExist = !person.rodCislo1.isEmpty();
     if (mayExist && written) {
         const QString key = QString::number(int(table)) + QChar(0x1F) + person.rodCislo1 + QChar(0x1F) + person.rodCislo2;
@@ -139,7 +136,7 @@ void CEOImport::write(CStatementRunner &sql, Table table, const CEOPerson &perso
         for (const Base::Column &c : columns)
             assignments << SqlStatement(c.name + QStringLiteral(" = ?"), {c.value});
         update += SqlStatement::join(assignments, QStringLiteral(", "));
-        update += QStringLiteral(", ModifyDate = ") + stamp;
+        update += QStringLiteral(", ModifyDate = ") + CSqlDialect::of(sql.database()).nowTimestampSql();
         update += SqlStatement(QStringLiteral(" WHERE RodCislo1 = ?"), {person.rodCislo1});
         if (person.rodCislo2.isEmpty())
             update += QStringLiteral(" AND RodCislo2 IS NULL");
@@ -148,20 +145,8 @@ void CEOImport::write(CStatementRunner &sql, Table table, const CEOPerson &perso
         if (sql.run(update).numRowsAffected() > 0)
             return;
     }
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    for (const Base::Column &c : columns) {
-        if (c.value.isNull())
-            continue;
-        names << c.name;
-        marks << QStringLiteral("?");
-        values << c.value;
-    }
-    sql.run(SqlStatement(QStringLiteral("INSERT INTO ") + tb + QStringLiteral(" (") + names.join(QLatin1Char(','))
-                             + QStringLiteral(", ModifyDate) VALUES (") + marks.join(QLatin1Char(',')) + QStringLiteral(", ")
-                             + stamp + QLatin1Char(')'),
-                         values));
+    // The database's trigger stamps ModifyDate of the new row.
+    sql.insert(tb, columns);
 }
 
 int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registerFile, const QString &userName,
@@ -207,7 +192,14 @@ int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registe
                         if (!q.exec(QString::fromLatin1(s.request)))
                             throw CKolvaryException(q.lastError().text());
                         const QSqlRecord rec = q.record();
-                        auto v = [&](const char *col) { return q.value(rec.indexOf(QLatin1String(col))).toString().trimmed(); };
+                        // Column positions by the literal asking for them, found once.
+                        QHash<const char *, int> positions;
+                        auto v = [&](const char *col) {
+                            auto it = positions.constFind(col);
+                            if (it == positions.constEnd())
+                                it = positions.insert(col, rec.indexOf(QLatin1String(col)));
+                            return q.value(*it).toString().trimmed();
+                        };
                         while (q.next()) {
                             write(sql, s.table, personFrom(v, s.table, true), &written);
                             ++n;

@@ -60,9 +60,10 @@ void TFImportBase::startThread()
         return;
     Label_Import->setText(QStringLiteral("Prebieha sa import"));
     const QString mainConnection = m_dm.getAdsConnection().connectionName();
-    m_worker = QThread::create([this, mainConnection] {
+    const QString password = m_dm.connectionTarget().password;
+    m_worker = QThread::create([this, mainConnection, password] {
         try {
-            CWorkerConnection connection(mainConnection);
+            CWorkerConnection connection(mainConnection, password);
             m_job(connection.database(), [this](const QString &caption) {
                 QMetaObject::invokeMethod(this, [this, caption] { lblFile->setText(caption); }, Qt::QueuedConnection);
             });
