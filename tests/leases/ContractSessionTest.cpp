@@ -109,7 +109,7 @@ TEST_P(ContractSession, PickedStoredTenantBecomesTheContractsTenant)
 {
     exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP, Obec) "
          "VALUES (5, 'Nový Ján', '600101', '456', 'EB2', 'Nitra'), (6, 'Držaný Karol', '610101', '789', 'EC3', 'Trnava')"_s);
-    auto other = connect();
+    auto other = newUser();
     ASSERT_TRUE(other->lockRecords(6, u"Najomnik"_s));
     CContractSession s(*dm);
     ASSERT_EQ(s.open(3), CContractSession::Opened::Ok);
@@ -145,7 +145,7 @@ TEST_P(ContractSession, PickedResidentFillsTheTenantRow)
 {
     exec(u"UPDATE Najomnik SET ICO = '12345678' WHERE ID = 4"_s);
     exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP) VALUES (5, 'Obyvateľ Jozef', '700101', '321', 'ED4')"_s);
-    auto other = connect();
+    auto other = newUser();
     ASSERT_TRUE(other->lockRecords(5, u"Najomnik"_s));
     CContractSession s(*dm);
     ASSERT_EQ(s.open(3), CContractSession::Opened::Ok);
@@ -169,7 +169,7 @@ TEST_P(ContractSession, PickedResidentFillsTheTenantRow)
     // The probe left no lock of its own behind.
     other.reset();
     EXPECT_EQ(s.takeTenant(resident).refusal, QString());
-    auto third = connect();
+    auto third = newUser();
     EXPECT_TRUE(third->lockRecords(5, u"Najomnik"_s));
 }
 

@@ -194,7 +194,7 @@ TEST_P(ContractWindow, FailedSaveKeepsTheWindowAndTheDatabase)
     EXPECT_EQ(w.field(u"Cislo"_s)->text(), u"3/2021"_s);
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2020"_s);
     EXPECT_EQ(scalar(u"SELECT Obec FROM Najomnik WHERE ID = 4"_s).toString(), u"Bratislava"_s);
-    auto other = connect();
+    auto other = newUser();
     EXPECT_FALSE(other->lockRecords(3, u"Zmluva"_s));
     EXPECT_FALSE(other->lockRecords(4, u"Najomnik"_s));
 
