@@ -240,7 +240,7 @@ TEST_P(MapWorker, DrawsOnItsOwnConnectionWhatTheMainConnectionWould)
     QList<QPoint> drawn;
     QStringList names;
     int frames = 0;
-    TMyThread worker(dm->getAdsConnection().connectionName());
+    TMyThread worker(dm->getAdsConnection().connectionName(), dm->connectionTarget().password);
     QObject::connect(&worker, &TMyThread::drawn, [&](const CMapBlock &b) {
         frames += int(b.frames.size());
         for (const RRegion &r : b.graves) {

@@ -13,7 +13,8 @@
 class TMyThread : public QThread {
     Q_OBJECT
 public:
-    TMyThread(const QString &mainConnectionName, QObject *parent = nullptr);
+    // password: the one typed at sign-in (the main data module's connectionTarget()), empty when none.
+    TMyThread(const QString &mainConnectionName, const QString &password, QObject *parent = nullptr);
     ~TMyThread() override;
 
     void stop() { m_stop = true; }
@@ -29,6 +30,7 @@ protected:
 
 private:
     QString m_mainConnection;
+    QString m_password;
     std::atomic_bool m_stop{false};
     std::exception_ptr m_failure;
 };
