@@ -258,7 +258,7 @@ TEST_P(Termination, DeleteChecksTheNoticeLockFirst)
     ASSERT_EQ(s.open(3), CVypovedSession::Opened::Ok);
     ASSERT_TRUE(s.prepareDelete().passed);
     ASSERT_TRUE(dm->unlockRecords(5, u"Vypoved"_s));
-    auto other = connect();
+    auto other = newUser();
     ASSERT_TRUE(other->lockRecords(5, u"Vypoved"_s));
     const CEditCheck r = s.deleteNotice();
     EXPECT_FALSE(r.passed);
