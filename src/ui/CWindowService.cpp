@@ -4,6 +4,9 @@
 #include "CKolvaryException.h"
 
 #include <QAbstractItemModel>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QPushButton>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
@@ -141,4 +144,19 @@ QString CWindowService::strFillWithSpaceByFont(const QString &str, int strLength
     while (metrics.horizontalAdvance(result) < strLength)
         result += QLatin1Char(' ');
     return result;
+}
+
+QPushButton *CWindowService::addChooseButtons(QBoxLayout *layout, QDialog *dialog)
+{
+    auto *buttons = new QHBoxLayout;
+    auto *vybrat = new QPushButton(QStringLiteral("Vybrať"), dialog);
+    auto *koniec = new QPushButton(QStringLiteral("Koniec"), dialog);
+    for (QPushButton *b : {vybrat, koniec}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    QObject::connect(koniec, &QPushButton::clicked, dialog, &QDialog::reject);
+    return vybrat;
 }

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+class QBoxLayout;
+class QDialog;
 class QFont;
 class QPainter;
 class QPolygon;
+class QPushButton;
 class QRect;
 class QTableView;
 class QWidget;
@@ -29,6 +32,11 @@ public:
     // The red triangle painted in the header of a sort column, within the header rectangle.
     static QPolygon sortTriangle(const QRect &rect);
     static void drawdbgridheaderTriangle(QPainter *painter, const QRect &rect);
+
+    // --- Choosing windows -------------------------------------------------------------------------
+    // Adds the row "Vybrať" / "Koniec" (left-aligned, neither a default button) under a choosing
+    // window's grid; "Koniec" rejects the dialog. Returns "Vybrať" for the caller to connect.
+    static QPushButton *addChooseButtons(QBoxLayout *layout, QDialog *dialog);
 
     // --- Text measured in a font ------------------------------------------------------------------
     static int GetWidthText(const QString &text, const QFont &font);

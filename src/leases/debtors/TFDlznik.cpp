@@ -100,18 +100,9 @@ TFDlznik::TFDlznik(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm),
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     root->addWidget(m_grid, 1);
 
-    auto *buttons = new QHBoxLayout;
-    m_vybrat = new QPushButton(u"Vybrať"_s, this);
-    auto *koniec = new QPushButton(u"Koniec"_s, this);
-    for (QPushButton *b : {m_vybrat, koniec}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    root->addLayout(buttons);
+    m_vybrat = CWindowService::addChooseButtons(root, this);
 
     connect(m_vybrat, &QPushButton::clicked, this, &TFDlznik::choose);
-    connect(koniec, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tlac, &QPushButton::clicked, this, &TFDlznik::print);
     connect(m_grid, &QTableView::doubleClicked, this, &TFDlznik::choose);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {

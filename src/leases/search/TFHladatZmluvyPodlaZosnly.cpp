@@ -66,20 +66,11 @@ TFHladatZmluvyPodlaZosnly::TFHladatZmluvyPodlaZosnly(TDMDefault &dm, QWidget *pa
     m_grid->setEnabled(false);
     root->addWidget(m_grid, 1);
 
-    auto *buttons = new QHBoxLayout;
-    m_vybrat = new QPushButton(u"Vybrať"_s, this);
-    auto *koniec = new QPushButton(u"Koniec"_s, this);
-    for (QPushButton *b : {m_vybrat, koniec}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    root->addLayout(buttons);
+    m_vybrat = CWindowService::addChooseButtons(root, this);
     m_vybrat->setEnabled(false);
 
     connect(hladat, &QPushButton::clicked, this, &TFHladatZmluvyPodlaZosnly::search);
     connect(m_vybrat, &QPushButton::clicked, this, &TFHladatZmluvyPodlaZosnly::choose);
-    connect(koniec, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &QTableView::doubleClicked, this, &TFHladatZmluvyPodlaZosnly::choose);
     resize(900, 420);
 }

@@ -99,18 +99,9 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
     m_grid->horizontalHeader()->setCursor(Qt::PointingHandCursor);
     root->addWidget(m_grid, 1);
 
-    auto *buttons = new QHBoxLayout;
-    m_vybrat = new QPushButton(u"Vybrať"_s, this);
-    auto *koniec = new QPushButton(u"Koniec"_s, this);
-    for (QPushButton *b : {m_vybrat, koniec}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    root->addLayout(buttons);
+    m_vybrat = CWindowService::addChooseButtons(root, this);
 
     connect(m_vybrat, &QPushButton::clicked, this, &TFZoznamNajomnikov::choose);
-    connect(koniec, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (m_vybrat->isEnabled())
             choose();
