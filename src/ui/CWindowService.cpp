@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QList>
 #include <QPushButton>
 #include <QApplication>
 #include <QFile>
@@ -146,17 +147,26 @@ QString CWindowService::strFillWithSpaceByFont(const QString &str, int strLength
     return result;
 }
 
+QList<QPushButton *> CWindowService::addButtonRow(QBoxLayout *layout, QWidget *owner, const QStringList &captions,
+                                                 bool stretch)
+{
+    auto *row = new QHBoxLayout;
+    QList<QPushButton *> buttons;
+    for (const QString &caption : captions) {
+        auto *b = new QPushButton(caption, owner);
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        buttons << b;
+    }
+    if (stretch)
+        row->addStretch();
+    layout->addLayout(row);
+    return buttons;
+}
+
 QPushButton *CWindowService::addChooseButtons(QBoxLayout *layout, QDialog *dialog)
 {
-    auto *buttons = new QHBoxLayout;
-    auto *vybrat = new QPushButton(QStringLiteral("Vybrať"), dialog);
-    auto *koniec = new QPushButton(QStringLiteral("Koniec"), dialog);
-    for (QPushButton *b : {vybrat, koniec}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    QObject::connect(koniec, &QPushButton::clicked, dialog, &QDialog::reject);
-    return vybrat;
+    const QList<QPushButton *> b = addButtonRow(layout, dialog, {QStringLiteral("Vybrať"), QStringLiteral("Koniec")}, true);
+    QObject::connect(b.at(1), &QPushButton::clicked, dialog, &QDialog::reject);
+    return b.at(0);
 }

@@ -33,7 +33,11 @@ public:
     static QPolygon sortTriangle(const QRect &rect);
     static void drawdbgridheaderTriangle(QPainter *painter, const QRect &rect);
 
-    // --- Choosing windows -------------------------------------------------------------------------
+    // --- Button rows ------------------------------------------------------------------------------
+    // Adds a row of buttons with these captions to layout (none of them a default button, so Enter
+    // stays with the fields); with stretch the row is closed by a stretch and stays left-aligned.
+    static QList<QPushButton *> addButtonRow(QBoxLayout *layout, QWidget *owner, const QStringList &captions,
+                                             bool stretch = false);
     // Adds the row "Vybrať" / "Koniec" (left-aligned, neither a default button) under a choosing
     // window's grid; "Koniec" rejects the dialog. Returns "Vybrať" for the caller to connect.
     static QPushButton *addChooseButtons(QBoxLayout *layout, QDialog *dialog);

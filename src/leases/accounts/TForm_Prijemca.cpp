@@ -23,18 +23,13 @@ TForm_Prijemca::TForm_Prijemca(TDMDefault &dm, QWidget *parent) : QDialog(parent
     setObjectName(u"Form_Prijemca"_s);
     setWindowTitle(u"Účet príjemca"_s);
     auto *root = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    m_pridat = new QPushButton(u"Pridať"_s, this);
-    m_edit = new QPushButton(u"Edit"_s, this);
-    m_vymazat = new QPushButton(u"Vymazať"_s, this);
-    auto *koniec = new QPushButton(u"Koniec"_s, this);
-    auto *help = new QPushButton(u"Pomocník"_s, this);
-    for (QPushButton *b : {m_pridat, m_edit, m_vymazat, koniec, help}) {
-        b->setAutoDefault(false);
-        top->addWidget(b);
-    }
-    top->addStretch();
-    root->addLayout(top);
+    const QList<QPushButton *> buttons = CWindowService::addButtonRow(
+        root, this, {u"Pridať"_s, u"Edit"_s, u"Vymazať"_s, u"Koniec"_s, u"Pomocník"_s}, true);
+    m_pridat = buttons.at(0);
+    m_edit = buttons.at(1);
+    m_vymazat = buttons.at(2);
+    QPushButton *koniec = buttons.at(3);
+    QPushButton *help = buttons.at(4);
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(u"DBGrid_UcetPrijemca"_s);

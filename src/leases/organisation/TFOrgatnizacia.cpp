@@ -1,3 +1,4 @@
+#include "CWindowService.h"
 #include "TFOrgatnizacia.h"
 
 #include "CEditorClosing.h"
@@ -61,15 +62,10 @@ TFOrgatnizacia::TFOrgatnizacia(TDMDefault &dm, QWidget *parent) : QDialog(parent
     }
     root->addLayout(grid);
 
-    auto *buttons = new QHBoxLayout;
-    m_ulozit = new QPushButton(u"Uložiť"_s, this);
-    m_koniec = new QPushButton(u"Koniec"_s, this);
-    auto *help = new QPushButton(u"Pomocník"_s, this);
-    for (QPushButton *b : {m_ulozit, m_koniec, help}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    root->addLayout(buttons);
+    const QList<QPushButton *> buttons = CWindowService::addButtonRow(root, this, {u"Uložiť"_s, u"Koniec"_s, u"Pomocník"_s});
+    m_ulozit = buttons.at(0);
+    m_koniec = buttons.at(1);
+    QPushButton *help = buttons.at(2);
     m_ulozit->setEnabled(false);
 
     connect(m_ulozit, &QPushButton::clicked, this, [this] { save(); });

@@ -1,3 +1,4 @@
+#include "CWindowService.h"
 #include "TFNajomnikEdit.h"
 
 #include "CBirthNumber.h"
@@ -113,15 +114,10 @@ TFNajomnikEdit::TFNajomnikEdit(TDMDefault &dm, QWidget *parent) : QDialog(parent
     addField(ag, 4, u"Orientačné č.:"_s, Field::OrientacCislo, 10);
     root->addWidget(address);
 
-    auto *buttons = new QHBoxLayout;
-    m_ulozit = new QPushButton(u"Uložiť"_s, this);
-    m_koniec = new QPushButton(u"Koniec"_s, this);
-    auto *help = new QPushButton(u"Pomocník"_s, this);
-    for (QPushButton *b : {m_ulozit, m_koniec, help}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    root->addLayout(buttons);
+    const QList<QPushButton *> buttons = CWindowService::addButtonRow(root, this, {u"Uložiť"_s, u"Koniec"_s, u"Pomocník"_s});
+    m_ulozit = buttons.at(0);
+    m_koniec = buttons.at(1);
+    QPushButton *help = buttons.at(2);
     connect(m_ulozit, &QPushButton::clicked, this, [this] { save(); });
     connect(m_koniec, &QPushButton::clicked, this, &QWidget::close);
     connect(help, &QPushButton::clicked, this, [this] { CHelpFile::open(326, this); });

@@ -1,3 +1,4 @@
+#include "CWindowService.h"
 #include "TFVypoved.h"
 
 #include "CErrorText.h"
@@ -66,16 +67,12 @@ TFVypoved::TFVypoved(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm
     reasons->addStretch();
     root->addLayout(reasons);
 
-    auto *buttons = new QHBoxLayout;
-    m_ulozit = new QPushButton(u"Uložiť"_s, this);
-    m_vymazat = new QPushButton(u"Vymazať"_s, this);
-    m_koniec = new QPushButton(u"Koniec"_s, this);
-    auto *help = new QPushButton(u"Pomocník"_s, this);
-    for (QPushButton *b : {m_ulozit, m_vymazat, m_koniec, help}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    root->addLayout(buttons);
+    const QList<QPushButton *> buttons =
+        CWindowService::addButtonRow(root, this, {u"Uložiť"_s, u"Vymazať"_s, u"Koniec"_s, u"Pomocník"_s});
+    m_ulozit = buttons.at(0);
+    m_vymazat = buttons.at(1);
+    m_koniec = buttons.at(2);
+    QPushButton *help = buttons.at(3);
     m_vymazat->setEnabled(false);
 
     connect(m_ulozit, &QPushButton::clicked, this, [this] { save(); });
