@@ -28,6 +28,7 @@ const Case kCases[] = {
     {"GetDateInCHAR(NULL)", N()},
     {"GetDateTimeInCHAR('2018-04-16 09:05:03')", S("16.04.2018 09:05:03")},
     {"GetDateTimeInCHAR('2018-04-16')", S("16.04.2018 00:00:00")},
+    {"GetDateTimeInCHAR('2018-12-31 23:59:59')", S("31.12.2018 23:59:59")},
     {"GetDateTimeInCHAR(NULL)", N()},
 
     {"OrderByAscii('2')", S("12")},

@@ -413,14 +413,15 @@ SqlScript CDbFunctions::postgresDefinitions()
     // The same double-precision operations as CMoneyRules, in the same order; the rate, the changeover
     // day and the one-off flag are written in from its constants.
     static const char *const defs[] = {
-        // Built from extract, which is immutable, so the planner inlines them (to_char is only stable, which
-        // keeps an immutable function from being inlined and costs a function call for every row).
+        // Built from date_part, which is immutable, so the planner inlines them (to_char is only stable, which
+        // keeps an immutable function from being inlined). extract would do too, but it computes in numeric
+        // and costs three times as much, which reports pay for every date of every row.
         "CREATE FUNCTION GetDateInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
-        "$f$ SELECT lpad(extract(day FROM d)::int::text, 2, '0') || '.' || lpad(extract(month FROM d)::int::text, 2, '0') "
-        "|| '.' || lpad(extract(year FROM d)::int::text, 4, '0') $f$",
+        "$f$ SELECT lpad(date_part('day', d)::int::text, 2, '0') || '.' || lpad(date_part('month', d)::int::text, 2, '0') "
+        "|| '.' || lpad(date_part('year', d)::int::text, 4, '0') $f$",
         "CREATE FUNCTION GetDateTimeInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
-        "$f$ SELECT GetDateInCHAR(d) || ' ' || lpad(extract(hour FROM d)::int::text, 2, '0') || ':' "
-        "|| lpad(extract(minute FROM d)::int::text, 2, '0') || ':' || lpad(floor(extract(second FROM d))::int::text, 2, '0') $f$",
+        "$f$ SELECT GetDateInCHAR(d) || ' ' || lpad(date_part('hour', d)::int::text, 2, '0') || ':' "
+        "|| lpad(date_part('minute', d)::int::text, 2, '0') || ':' || lpad(floor(date_part('second', d))::int::text, 2, '0') $f$",
         "CREATE FUNCTION OrderByAsciiRuns(s text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$ "
         "DECLARE r text := ''; m text[]; d text; "
         "BEGIN IF s IS NULL THEN RETURN NULL; END IF; "
