@@ -40,6 +40,16 @@ const Case kCases[] = {
     {"OrderByAscii('0')", S("10")},
     {"OrderByAscii('2023/1234567890')", S("42023/9101234567890")},
     {"OrderByAscii(NULL)", N()},
+    // Each shape the database side tells apart, at the edges of its lengths.
+    {"OrderByAscii('12345678')", S("812345678")},
+    {"OrderByAscii('123456789')", S("909123456789")},
+    {"OrderByAscii('007/0')", S("17/10")},
+    {"OrderByAscii('12345678/1')", S("812345678/11")},
+    {"OrderByAscii('1/123456789')", S("11/909123456789")},
+    {"OrderByAscii('12/3/4')", S("212/13/14")},
+    {"OrderByAscii('/1')", S("/11")},
+    {"OrderByAscii('1/')", S("11/")},
+    {"OrderByAscii('B-2/1a')", S("B-12/11a")},
     {"CASE WHEN OrderByAscii('2') < OrderByAscii('10') AND OrderByAscii('10') < OrderByAscii('A') THEN 'ok' ELSE 'bad' END",
      S("ok")},
 

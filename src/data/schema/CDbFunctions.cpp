@@ -431,21 +431,26 @@ SqlScript CDbFunctions::postgresDefinitions()
         "ELSE r := r || '9' || lpad(length(d)::text, 2, '0') || d; END IF; "
         "ELSE r := r || m[1]; END IF; END LOOP; RETURN r; END $f$",
         // The usual shapes (no digits, a number, "number/year") in plain SQL that the planner inlines: the
-        // general loop above costs several microseconds a call, and reports call it for every row.
+        // general loop above costs several microseconds a call, and reports call it for every row. The
+        // shape is told by what is left once the digits are taken out, which costs a fraction of a
+        // regular expression match.
         "CREATE FUNCTION OrderByAsciiNumber(s text) RETURNS text LANGUAGE sql IMMUTABLE AS "
         "$f$ SELECT length(COALESCE(NULLIF(ltrim(s, '0'), ''), '0'))::text || COALESCE(NULLIF(ltrim(s, '0'), ''), '0') $f$",
         "CREATE FUNCTION OrderByAscii(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
-        "WHEN s IS NULL THEN NULL WHEN s !~ '[0-9]' THEN s "
-        "WHEN s ~ '^[0-9]{1,8}$' THEN OrderByAsciiNumber(s) "
-        "WHEN s ~ '^[0-9]{1,8}/[0-9]{1,8}$' THEN OrderByAsciiNumber(split_part(s, '/', 1)) || '/' || "
+        "WHEN s IS NULL THEN NULL WHEN translate(s, '0123456789', '') = s THEN s "
+        "WHEN translate(s, '0123456789', '') = '' AND length(s) <= 8 THEN OrderByAsciiNumber(s) "
+        "WHEN translate(s, '0123456789', '') = '/' AND length(split_part(s, '/', 1)) BETWEEN 1 AND 8 "
+        "AND length(split_part(s, '/', 2)) BETWEEN 1 AND 8 THEN OrderByAsciiNumber(split_part(s, '/', 1)) || '/' || "
         "OrderByAsciiNumber(split_part(s, '/', 2)) "
         "ELSE OrderByAsciiRuns(s) END $f$",
+        // Whole years in double precision (date_part): extract computes in numeric, three times slower,
+        // and the balance reports reckon the fee of every period.
         "CREATE FUNCTION kifizetendo(pdo timestamp, pod timestamp, flag text, vyst timestamp, sadzba double precision) "
         "RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
         "WHEN flag = '{jednorazovy}' THEN COALESCE(sadzba, 0) "
         "WHEN pdo IS NULL OR pod IS NULL THEN NULL "
-        "ELSE COALESCE(sadzba, 0) * ((extract(year FROM pdo) - extract(year FROM pod) + "
-        "CASE WHEN extract(month FROM pdo) > extract(month FROM pod) THEN 1 ELSE 0 END)::double precision) END $f$",
+        "ELSE COALESCE(sadzba, 0) * (date_part('year', pdo) - date_part('year', pod) + "
+        "CASE WHEN date_part('month', pdo) > date_part('month', pod) THEN 1 ELSE 0 END) END $f$",
         // due appears once (a missing due makes the result missing through the arithmetic), so the planner
         // inlines the function even when due is itself an expression such as the fee rule.
         "CREATE FUNCTION dlh2(vyst timestamp, skk double precision, eur double precision, due double precision) "

@@ -134,20 +134,25 @@ QVariant CSqlReportParts::checkedDate(const QDate &d, const char *what)
 
 QString CSqlReportParts::balance()
 {
-    return u"ROUND(CAST(vp.dlh AS NUMERIC), 2)"_s;
+    return u"lh.dlh"_s;
 }
 
-SqlStatement CSqlReportParts::vpFeeRule(const QString &isJednorazovyPop)
+SqlStatement CSqlReportParts::currentPeriods(const SqlStatement &debt)
 {
-    return {u"(SELECT lh.ID AS ID, dlh2(lh.Vystaveni, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0), "
-            "kifizetendo(lh.PrenajateDo, lh.PrenajateOd, ?, lh.Vystaveni, lh.PracovnaSadzb)) AS dlh "
-            "FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp"_s,
+    // A test of existence rather than a join with the contracts: no period is counted twice and the
+    // planner may take whichever side is smaller first.
+    return u"(SELECT lh.*, "_s + debt
+           + u" AS dlh FROM Lehota lh WHERE EXISTS (SELECT 1 FROM Zmluva zml WHERE zml.LehotaID = lh.ID)) lh"_s;
+}
+
+SqlStatement CSqlReportParts::feeRuleDebt(const QString &isJednorazovyPop)
+{
+    return {u"dlh2(lh.Vystaveni, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0), "
+            "kifizetendo(lh.PrenajateDo, lh.PrenajateOd, ?, lh.Vystaveni, lh.PracovnaSadzb))"_s,
             {isJednorazovyPop}};
 }
 
-QString CSqlReportParts::vpStored(bool withZmluva)
+QString CSqlReportParts::storedDebt()
 {
-    return u"(SELECT lh.ID AS ID, "_s + (withZmluva ? u"zml.ID AS zmlID, "_s : QString())
-           + u"dlh2(lh.Vystaveni, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0), lh.Predpis) AS dlh "
-             "FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp"_s;
+    return u"dlh2(lh.Vystaveni, COALESCE(lh.UhradaSKK, 0), COALESCE(lh.UhradaEur, 0), lh.Predpis)"_s;
 }

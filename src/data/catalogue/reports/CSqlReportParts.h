@@ -52,12 +52,15 @@ public:
     // A date bound to a placeholder; a missing date is refused before any SQL is built.
     static QVariant checkedDate(const QDate &d, const char *what);
 
-    // The balance of a period rounded to the cent, so a remainder below half a cent is neither a debt
-    // nor an overpayment: the reports then agree with the debtor colour of the contract list.
+    // The balance of a period (column dlh of currentPeriods). The debt functions round it to the cent,
+    // so a remainder below half a cent is neither a debt nor an overpayment: the reports then agree with
+    // the debtor colour of the contract list.
     static QString balance();
-    // Balance of every contract's current period against the fee rule; carries its value, the raw
-    // one-off-fee setting.
-    static SqlStatement vpFeeRule(const QString &isJednorazovyPop);
-    // The same against the stored amount due (withZmluva adds the contract's ID as zmlID).
-    static QString vpStored(bool withZmluva);
+    // The lease periods that are some contract's current period, as table lh with their balance as
+    // column dlh; debt is an expression on lh's columns.
+    static SqlStatement currentPeriods(const SqlStatement &debt);
+    // Balance against the fee rule; carries its value, the raw one-off-fee setting.
+    static SqlStatement feeRuleDebt(const QString &isJednorazovyPop);
+    // Balance against the stored amount due.
+    static QString storedDebt();
 };

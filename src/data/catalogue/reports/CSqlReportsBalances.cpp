@@ -40,10 +40,9 @@ P::Cols nezaplateCols(const QString &dlhExpr)
 // The places of open contracts with their current period's balance by the fee rule, and a balance test.
 SqlStatement nezaplateFrom(const QString &isJednorazovyPop, const QString &test)
 {
-    return u"FROM Cintorin cn, TypHrobov th, Najomnik nm, Lehota lh, HroboveMiesta hm, Zmluva zm, "_s
-           + P::vpFeeRule(isJednorazovyPop)
-           + u" WHERE cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID AND zm.ID = lh.ZmluvaID"
-             " AND zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND lh.ID = vp.ID AND ("_s
+    return u"FROM Cintorin cn, TypHrobov th, Najomnik nm, "_s + P::currentPeriods(P::feeRuleDebt(isJednorazovyPop))
+           + u", HroboveMiesta hm, Zmluva zm WHERE cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID"
+             " AND zm.ID = lh.ZmluvaID AND zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND ("_s
            + test + u")"_s;
 }
 
@@ -52,16 +51,15 @@ P::Cols masterCols()
     return P::Cols{{u"zm.ID"_s, u"zmlID"_s}} + P::periodCols()
            + P::Cols{{u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s},
             {u"lh.Predpis"_s, u"Predpis"_s},
-            {u"vp.dlh"_s, u"dlh"_s},
+            {P::balance(), u"dlh"_s},
             {u"zm.Cislo"_s, u"Cislo"_s}};
 }
 
 // The master and detail reports reckon the balance against the stored amount due.
 SqlStatement masterFrom(const QString &test)
 {
-    return SqlStatement(u"FROM Najomnik nm, Lehota lh, Zmluva zm, "_s + P::vpStored(false)
-                        + u" WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND lh.ID = vp.ID AND ("_s
-                        + test + u')');
+    return u"FROM Najomnik nm, "_s + P::currentPeriods(P::storedDebt())
+           + u", Zmluva zm WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND ("_s + test + u")"_s;
 }
 
 SqlStatement detailMiesta(const QString &test)
@@ -70,8 +68,9 @@ SqlStatement detailMiesta(const QString &test)
     cols << P::Col{u"th.Popis"_s, u"Popis"_s};
     return P::selectDistinctOrderedBy(
         cols,
-        SqlStatement(u"FROM TypHrobov th, HroboveMiesta hm, Zmluva zm, "_s + P::vpStored(true)
-                     + u" WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND th.Typ = hm.HrobTyp AND vp.zmlID = zm.ID AND ("_s
+        SqlStatement(u"FROM TypHrobov th, HroboveMiesta hm, Zmluva zm, (SELECT lh.ID, "_s + P::storedDebt()
+                     + u" AS dlh FROM Lehota lh) lh WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND th.Typ = hm.HrobTyp "
+                       "AND lh.ID = zm.LehotaID AND ("_s
                      + test + u')'),
         P::position());
 }
@@ -82,16 +81,16 @@ SqlStatement CSqlReports::getDlznik(const QString &isJednorazovyPop)
 {
     const P::Cols cols = P::Cols{{u"zm.ID"_s, u"zmlID"_s}, {u"zm.ZmlOd"_s, u"zmlOd"_s}, {u"zm.Cislo"_s, u"Cislo"_s}}
                          + P::sameNames(u"lh"_s, {u"UhradaSKK"_s, u"UhradaEur"_s, u"Predpis"_s})
-                         + P::Cols{{u"vp.dlh"_s, u"dlh"_s}, {u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s}};
-    return P::selectDistinct(cols, u"FROM Najomnik nm, Lehota lh, Zmluva zm, "_s + P::vpFeeRule(isJednorazovyPop)
-                                       + u" WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID "
-                                         "AND lh.ID = vp.ID AND "_s
+                         + P::Cols{{P::balance(), u"dlh"_s}, {u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s}};
+    return P::selectDistinct(cols, u"FROM Najomnik nm, "_s + P::currentPeriods(P::feeRuleDebt(isJednorazovyPop))
+                                       + u", Zmluva zm WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID "
+                                         "AND "_s
                                        + balanceTest(StavPodmienka::Dlh));
 }
 
 SqlStatement CSqlReports::NezaplatPoplatky(const QString &isJednorazovyPop)
 {
-    return P::selectDistinctOrderedBy(nezaplateCols(u"vp.dlh"_s),
+    return P::selectDistinctOrderedBy(nezaplateCols(P::balance()),
                                       nezaplateFrom(isJednorazovyPop, balanceTest(StavPodmienka::Dlh)), P::position());
 }
 
@@ -107,7 +106,7 @@ SqlStatement CSqlReports::NezaplatPoplatkyDetail()
 
 SqlStatement CSqlReports::stav(const QString &isJednorazovyPop)
 {
-    return P::selectDistinct(nezaplateCols(u"CAST(vp.dlh AS VARCHAR(40))"_s),
+    return P::selectDistinct(nezaplateCols(u"CAST("_s + P::balance() + u" AS VARCHAR(40))"_s),
                              nezaplateFrom(isJednorazovyPop, balanceTest(StavPodmienka::DlhAleboNula)));
 }
 
@@ -129,11 +128,11 @@ SqlStatement CSqlReports::tlac_VypocetUhradyZaUctovanie(NamesiacRok mode, const 
         P::Cols{{u"zm.Cislo"_s, u"Cislo"_s}, {P::dateText(u"lh.PrenajateOd"_s), u"PrenajateOd"_s}}
         + P::sameNames(u"lh"_s, {u"PracovnaSadzb"_s, u"PoplatokNaRok"_s, u"Predpis"_s, u"UhradaSKK"_s, u"UhradaEur"_s})
         + P::Cols{{u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s}, {u"'0'"_s, u"gr"_s}, {P::dateText(u"lh.PrenajateDo"_s), u"PrenajateDo"_s}};
-    SqlStatement rest = SqlStatement(u"FROM Najomnik nm, Lehota lh, Zmluva zm, (SELECT lh.ID AS ID, dlh(?, lh.PrenajateOd, "
-                                     "lh.PrenajateDo, lh.Vystaveni, lh.PracovnaSadzb, COALESCE(lh.UhradaSKK, 0), "
-                                     "COALESCE(lh.UhradaEur, 0)) AS dlh FROM Zmluva zml, Lehota lh WHERE zml.LehotaID = lh.ID) vp "_s,
-                                     {P::checkedDate(dt, "výpočtu")})
-                        + u"WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND lh.ID = vp.ID AND "_s
+    const SqlStatement debt(u"dlh(?, lh.PrenajateOd, lh.PrenajateDo, lh.Vystaveni, lh.PracovnaSadzb, COALESCE(lh.UhradaSKK, 0), "
+                            "COALESCE(lh.UhradaEur, 0))"_s,
+                            {P::checkedDate(dt, "výpočtu")});
+    SqlStatement rest = u"FROM Najomnik nm, "_s + P::currentPeriods(debt)
+                        + u", Zmluva zm WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND "_s
                         + P::balance() + u" >= 0"_s;
     if (mode != NamesiacRok::NaRok) {
         // Periods that start in the chosen month (of any year).
