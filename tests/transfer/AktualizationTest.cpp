@@ -1,10 +1,15 @@
 #include "CAktualization.h"
+#include "CDbFunctions.h"
 #include "CKolvaryException.h"
+#include "CListCopy.h"
+#include "CWriteTransaction.h"
 #include "DosFiles.h"
 #include "OrganisationDbTest.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <memory>
 
 namespace {
 
@@ -26,6 +31,54 @@ protected:
     {
         files.write(dir.path());
         return CAktualization::convertFolder(db, dir.path());
+    }
+    // The same files converted as the rows come, with every trigger at work on every row.
+    void convertRowByRow(const DosFiles &files)
+    {
+        files.write(dir.path());
+        CWriteTransaction transaction(db);
+        CAktualization::emptyTables(db, CAktualization::replacedTables());
+        for (const QString &file : CAktualization::dosFiles())
+            CAktualization(db, dir.path()).readDBF(file.chopped(4));
+        transaction.commit();
+    }
+    // Every trigger of the database with its whole definition (and its function's on PostgreSQL).
+    QStringList triggers()
+    {
+        return column(GetParam() == DbEngine::PostgreSQL
+                          ? "SELECT t.tgname || ' ' || pg_get_triggerdef(t.oid) || ' ' || p.prosrc FROM pg_trigger t"
+                            " JOIN pg_proc p ON p.oid = t.tgfoid WHERE NOT t.tgisinternal ORDER BY t.tgname"
+                          : "SELECT name || ' ' || sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+    }
+    // tbDataZmluva without its stamp, ordered.
+    QStringList contractList()
+    {
+        QStringList rows;
+        QSqlQuery q = SqlStatement("SELECT * FROM tbDataZmluva ORDER BY ID, HroboveMiestoID").exec(db);
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                if (q.record().fieldName(i).compare("ModifyDate", Qt::CaseInsensitive) != 0)
+                    values << (q.value(i).isNull() ? QStringLiteral("NULL") : iso(q.value(i)));
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    // Current and former leases with shared tenants, further periods, ended contracts and payments.
+    static DosFiles town()
+    {
+        DosFiles f;
+        f.cintorin = {{{"CISLO", "1"}, {"NAZOV", "Horný"}}};
+        f.sadzby = {{{"TYP", "D"}, {"POPIS", "Dvojhrob"}, {"SADZBA", "120,50"}, {"SADZBAE", "4,00"}}};
+        f.hrdbf = {DosFiles::lease(1, "451212", "1234", "Novák", 1990, 10), DosFiles::lease(1, "451212", "1234", "Novák", 2000, 10),
+                   DosFiles::lease(2, "451212", "1234", "Novák", 1995, 20), DosFiles::lease(3, "520101", "4321", "Horák", 2005, 10),
+                   DosFiles::lease(4, "530202", "1111", "Kováč", 2010, 0)};
+        f.hradbf = {DosFiles::lease(3, "520101", "4321", "Horák", 1995, 10), DosFiles::lease(9, "600303", "2222", "Malý", 1991, 10),
+                    DosFiles::lease(9, "600303", "2222", "Malý", 2001, 10)};
+        f.pldbf = {{{"CLOK", "1"}, {"SEKC", "A"}, {"RAD", "2"}, {"HRC", "1"}, {"PRENOD", "20000101"},
+                    {"DPLATBY", "20090101"}, {"CIASTKA", "100.00"}}};
+        f.zsndbf = {{{"CLok", "1"}, {"SEKC", "A"}, {"Rad", "2"}, {"HRC", "1"}, {"PRIEZV", "Nováková"}, {"MENO", "Eva"}}};
+        return f;
     }
     QTemporaryDir dir;
 };
@@ -249,9 +302,108 @@ TEST_P(Aktualization, AMissingFileStopsBeforeAnythingIsEmptied)
     EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin").toString(), "Pôvodný");
 }
 
+// The contract list and the stamps are written once after the rows: the result must be what the
+// triggers give row by row, and the triggers must be back as they were.
+TEST_P(Aktualization, ContractListAndStampsEqualWhatTheTriggersWriteRowByRow)
+{
+    const QStringList before = triggers();
+    ASSERT_FALSE(before.isEmpty());
+    convertRowByRow(town());
+    const QStringList expected = contractList();
+    ASSERT_EQ(expected.size(), 5); // places 1-4 of current leases and 9 of former ones
+    for (const char *t : {"SynchTables", "DeleteSynchTables"})
+        exec(QStringLiteral("UPDATE %1 SET lstModNum = ?").arg(QLatin1String(t)), {QDateTime(QDate(2000, 1, 1), QTime(0, 0))});
+
+    convert(town());
+    EXPECT_EQ(contractList(), expected);
+    EXPECT_EQ(triggers(), before);
+    for (const QString &t : CAktualization::replacedTables() + QStringList{"tbDataZmluva"}) {
+        if (!CDbSchema::organisationTable(t)->hasColumn("ModifyDate"))
+            continue;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ModifyDate IS NULL").arg(t)), 0) << t.toStdString();
+        // Both stamps moved for every table the conversion emptied and filled again.
+        if (CDbSchema::stampedTables().contains(t) && rowCount(t) > 0) {
+            for (const char *stamps : {"SynchTables", "DeleteSynchTables"})
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE tbName = ? AND lstModNum > ?").arg(QLatin1String(stamps)),
+                                {t, QDateTime(QDate(2000, 1, 1), QTime(0, 0))}),
+                          1)
+                    << stamps << " " << t.toStdString();
+        }
+    }
+    // The triggers are at work again: a new place of a contract joins the list.
+    const qint64 zmluva = scalar("SELECT MIN(ID) FROM Zmluva").toLongLong();
+    exec("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID) VALUES (99, 1, 'B', '1', 7, ?)",
+         {zmluva});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tbDataZmluva WHERE HroboveMiestoID = 99 AND ID = ?", {zmluva}), 1);
+}
+
+// The lists of a clerk who stays in the program while another converts: after their polls they hold
+// what lists built afresh hold, whether the conversion filled an empty organisation (the change
+// stamps bring the rows) or replaced one (the delete stamps rebuild the lists).
+TEST_P(Aktualization, ListsSynchronisingAfterAConversionShowWhatNewListsShow)
+{
+    QSqlDatabase converting = testDb->open(QStringLiteral("converting"));
+    QSqlDatabase fresh = testDb->open(QStringLiteral("fresh"));
+    for (QSqlDatabase *c : {&converting, &fresh}) {
+        for (const QString &sql : CSqlDialect::of(*c).connectionSetup())
+            SqlStatement(sql).exec(*c);
+        CDbFunctions::registerOn(*c);
+    }
+    auto clock = [&] { return CListCopy::readStamps(db, {}).clock; };
+    auto nextSecond = [&] {
+        for (const QDateTime start = clock(); clock() == start;)
+            QThread::msleep(20);
+    };
+    auto rowsOf = [](CListCopy &l) {
+        QStringList out;
+        for (const QVariantList &r : l.rows(0, l.rowCount())) {
+            QStringList values;
+            for (const QVariant &v : r)
+                values << v.toString();
+            out << values.join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
+    };
+    // Stamps long past: only stamps the conversion moves can bring its rows.
+    for (const char *t : {"SynchTables", "DeleteSynchTables"})
+        exec(QStringLiteral("UPDATE %1 SET lstModNum = ?").arg(QLatin1String(t)), {QDateTime(QDate(2000, 1, 1), QTime(0, 0))});
+    std::unique_ptr<CListCopy> lists[kListCount];
+    for (int k = 0; k < kListCount; ++k) {
+        lists[k] = std::make_unique<CListCopy>(db, ListKind(k));
+        lists[k]->build();
+    }
+    DosFiles first = town();
+    // The second conversion leaves out a lease (its place, contract and tenant go) and renames a tenant.
+    DosFiles second = town();
+    second.hrdbf.removeLast();
+    second.hrdbf[3]["Priezv"] = "Horáková";
+    for (const DosFiles *files : {&first, &second}) {
+        nextSecond();
+        files->write(dir.path());
+        CAktualization::convertFolder(converting, dir.path());
+        for (int k = 0; k < kListCount; ++k) {
+            SCOPED_TRACE(k);
+            // One poll takes one table's news; a poll in the second of a change looks once more.
+            for (int i = 0; i < 30 && lists[k]->poll() != CListCopy::Poll::Unchanged; ++i)
+                QThread::msleep(100);
+            CListCopy afresh(fresh, ListKind(k));
+            afresh.build();
+            EXPECT_EQ(rowsOf(*lists[k]), rowsOf(afresh));
+            EXPECT_GT(afresh.rowCount(), 0);
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tbDataZmluva WHERE MenoPriezvisko LIKE 'Horáková%'"), 1);
+    for (auto &l : lists)
+        l.reset();
+}
+
 TEST_P(Aktualization, AFailureHalfWayLeavesTheOrganisationAsItWas)
 {
-    SqlStatement("INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Pôvodný')").exec(db);
+    convert(town());
+    const QStringList list = contractList();
+    const QStringList before = triggers();
+    SqlStatement("INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (9, 1, 'Pôvodný')").exec(db);
     DosFiles f;
     f.cintorin = {{{"CISLO", "7"}, {"NAZOV", "Nový"}}};
     f.hrdbf = {DosFiles::lease(1, "451212", "1234", "Novák", 2000, 10)};
@@ -269,8 +421,15 @@ TEST_P(Aktualization, AFailureHalfWayLeavesTheOrganisationAsItWas)
         EXPECT_TRUE(e.message().contains("CAktualization.CreateArchZosnulyA ")) << e.message().toStdString();
     }
     EXPECT_EQ(steps.size(), 7);
-    EXPECT_EQ(column("SELECT Nazov FROM Cintorin"), QStringList{"Pôvodný"});
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM HroboveMiesta").toInt(), 0);
+    EXPECT_EQ(column("SELECT Nazov FROM Cintorin ORDER BY ID"), (QStringList{"Horný", "Pôvodný"}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM HroboveMiesta").toInt(), 5);
+    EXPECT_EQ(contractList(), list);
+    EXPECT_EQ(triggers(), before);
+    exec("UPDATE Najomnik SET MenoPriezvisko = 'Nový' WHERE RodCislo1 = '520101'");
+    EXPECT_EQ(scalar("SELECT DISTINCT d.MenoPriezvisko FROM tbDataZmluva d JOIN Najomnik n ON n.ID = d.NajomnikID"
+                     " WHERE n.RodCislo1 = '520101'")
+                  .toString(),
+              "Nový");
 }
 
 TEST_P(Aktualization, OtherNamesConvertNothing)

@@ -50,6 +50,25 @@ TEST(DbfReader, ReadsEveryTypeSkipsDeletedRowsAndDecodesTheCodePage)
     EXPECT_FALSE(r.next());
 }
 
+TEST(DbfReader, DatesAreWholeAndValidOrEmpty)
+{
+    const struct {
+        const char *raw;
+        const char *text;
+    } cases[] = {
+        {"19950301", "01.03.1995"}, {"20000229", "29.02.2000"}, {"00010101", "01.01.0001"}, {"        ", ""},
+        {"20201340", ""},           {"20190229", ""},           {"00000101", ""},           {"2020010A", ""},
+    };
+    QList<DbfRow> rows;
+    for (const auto &c : cases)
+        rows << DbfRow{{QString::fromLatin1(c.raw)}};
+    CDbfReader r = CDbfReader::fromBytes(makeDbf({{"DATUM", 'D', 8}}, rows).dbf);
+    for (const auto &c : cases) {
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(r.text(0), QString::fromLatin1(c.text)) << c.raw;
+    }
+}
+
 TEST(DbfReader, LanguageByteChoosesTheCodePage)
 {
     const DbfTable t = makeDbf({{"MENO", 'C', 10}}, {{{QString()}}}, 0xC8);

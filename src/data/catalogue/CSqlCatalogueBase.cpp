@@ -69,8 +69,13 @@ QVariant CSqlCatalogueBase::text(const QString &value)
 
 QVariant CSqlCatalogueBase::date(const QDate &value)
 {
-    return value.isValid() ? QVariant(value.toString(QStringLiteral("yyyy-MM-dd")))
-                           : QVariant(QMetaType::fromType<QString>());
+    if (!value.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    // The ISO form is the same text for years 1-9999 and skips the format parser (bulk writes call
+    // this for every date of every row).
+    if (value.year() >= 1 && value.year() <= 9999)
+        return QVariant(value.toString(Qt::ISODate));
+    return QVariant(value.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 QVariant CSqlCatalogueBase::timestamp(const QDateTime &value)

@@ -3,6 +3,7 @@
 #include "CKolvaryException.h"
 #include "CMoneyRules.h"
 #include "CSqlDialect.h"
+#include "CSqliteStatement.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -376,10 +377,7 @@ void CDbFunctions::registerOn(QSqlDatabase &db)
 {
     if (CSqlDialect::engineOf(db) != DbEngine::SQLite)
         return;
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    sqlite3 *handle = nullptr;
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        handle = *static_cast<sqlite3 *const *>(v.constData());
+    sqlite3 *handle = CSqliteStatement::handleOf(db);
     if (!handle)
         throw CKolvaryException(QStringLiteral("no SQLite handle on the connection >>CDbFunctions.registerOn"));
 

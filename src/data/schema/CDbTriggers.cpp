@@ -153,13 +153,13 @@ Maintenance contractListMaintenance(const QString &table, const Writer &w)
 
 // "NEW.a IS NOT NULL OR ..." over every column but the key and the stamp: false for an ID-only
 // placeholder row, which must keep its ModifyDate empty so the start-up clean-up recognises it.
-QString holdsData(const DbTable &t)
+QString holdsData(const DbTable &t, const QString &prefix = QStringLiteral("NEW."))
 {
     QStringList parts;
     for (const DbColumn &c : t.columns) {
         if (c.name == QLatin1String("ID") || c.name == kModifyDate)
             continue;
-        parts << QStringLiteral("NEW.%1 IS NOT NULL").arg(c.name);
+        parts << prefix + c.name + QStringLiteral(" IS NOT NULL");
     }
     return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
@@ -179,12 +179,19 @@ QString sqliteTrigger(const QString &name, const QString &event, const QString &
              body.join(QStringLiteral("; ")));
 }
 
-void sqliteTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, SqlScript &out)
+// The statement that stamps a row's ModifyDate now: the day or the second, as the column keeps it.
+QString stampNow(const DbColumn &md, const CSqlDialect &d)
+{
+    return md.type == DbColumnType::Date ? d.nowDateSql() : d.nowTimestampSql();
+}
+
+// drops, when given, receives the statements that remove what out receives.
+void sqliteTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, SqlScript &out, SqlScript *drops)
 {
     const bool stamped = CDbSchema::stampedTables().contains(t.name);
     const DbColumn *md = t.column(kModifyDate);
     const QString now = d.nowTimestampSql();
-    const QString mdNow = md && md->type == DbColumnType::Date ? d.nowDateSql() : now;
+    const QString mdNow = md ? stampNow(*md, d) : now;
     // The stamp is written by an update of the row just written; its guard (ModifyDate already now)
     // also ends the recursion when recursive_triggers is on.
     const QString setMd = QStringLiteral("UPDATE %1 SET ModifyDate = %2 WHERE rowid = NEW.rowid AND ModifyDate IS NOT %2")
@@ -203,17 +210,20 @@ void sqliteTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, Sql
         del << moveStamp(QStringLiteral("DeleteSynchTables"), t.name, now);
     }
     const QString base = QStringLiteral("trg_") + t.name;
-    if (!ins.isEmpty())
-        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_stamp_ai"), QStringLiteral("INSERT"), t.name, {}, ins));
-    if (!upd.isEmpty())
-        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_stamp_au"), QStringLiteral("UPDATE"), t.name, {}, upd));
-    if (!del.isEmpty())
-        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_stamp_ad"), QStringLiteral("DELETE"), t.name, {}, del));
+    auto add = [&](const QString &suffix, const QString &event, const QString &when, const QStringList &body) {
+        if (body.isEmpty())
+            return;
+        out << SqlStatement(sqliteTrigger(base + suffix, event, t.name, when, body));
+        if (drops)
+            *drops << SqlStatement(QStringLiteral("DROP TRIGGER IF EXISTS ") + base + suffix);
+    };
+    add(QStringLiteral("_stamp_ai"), QStringLiteral("INSERT"), {}, ins);
+    add(QStringLiteral("_stamp_au"), QStringLiteral("UPDATE"), {}, upd);
+    add(QStringLiteral("_stamp_ad"), QStringLiteral("DELETE"), {}, del);
     if (!m.onInsert.isEmpty()) {
-        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_list_ai"), QStringLiteral("INSERT"), t.name, {}, m.onInsert));
-        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_list_au"), QStringLiteral("UPDATE"), t.name,
-                                          w.anyChanged(m.watched), m.onUpdate));
-        out << SqlStatement(sqliteTrigger(base + QStringLiteral("_list_ad"), QStringLiteral("DELETE"), t.name, {}, m.onDelete));
+        add(QStringLiteral("_list_ai"), QStringLiteral("INSERT"), {}, m.onInsert);
+        add(QStringLiteral("_list_au"), QStringLiteral("UPDATE"), w.anyChanged(m.watched), m.onUpdate);
+        add(QStringLiteral("_list_ad"), QStringLiteral("DELETE"), {}, m.onDelete);
     }
 }
 
@@ -228,8 +238,14 @@ QString statements(const QStringList &list)
     return list.isEmpty() ? QString() : list.join(QStringLiteral("; ")) + QStringLiteral(";");
 }
 
-void postgresTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, SqlScript &out)
+void postgresTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, SqlScript &out, SqlScript *drops)
 {
+    auto drop = [&](const QString &trigger, const QString &fn) {
+        if (drops) {
+            *drops << SqlStatement(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(trigger, t.name))
+                   << SqlStatement(QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(fn));
+        }
+    };
     const bool stamped = CDbSchema::stampedTables().contains(t.name);
     const DbColumn *md = t.column(kModifyDate);
     const QString lower = t.name.toLower();
@@ -253,6 +269,7 @@ void postgresTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, S
             body += moveStamp(QStringLiteral("SynchTables"), t.name, QStringLiteral("v")) + QStringLiteral("; ");
         body += QStringLiteral("RETURN NEW;");
         const QString fn = QStringLiteral("kv_%1_stamp").arg(lower);
+        drop(QStringLiteral("trg_%1_stamp").arg(t.name), fn);
         out << SqlStatement(plpgsqlFunction(fn, QStringLiteral("DECLARE v timestamp(0); "), body));
         out << SqlStatement(QStringLiteral("CREATE TRIGGER trg_%1_stamp BEFORE INSERT OR UPDATE%2 ON %1 "
                                            "FOR EACH ROW EXECUTE FUNCTION %3()")
@@ -261,6 +278,7 @@ void postgresTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, S
     const Maintenance m = contractListMaintenance(t.name, w);
     if (!m.onInsert.isEmpty()) {
         const QString fn = QStringLiteral("kv_%1_list").arg(lower);
+        drop(QStringLiteral("trg_%1_list").arg(t.name), fn);
         const QString body = QStringLiteral("IF TG_OP = 'INSERT' THEN %1 ELSIF TG_OP = 'UPDATE' THEN IF %2 THEN %3 END IF; "
                                             "ELSE %4 END IF; RETURN NULL;")
                                  .arg(statements(m.onInsert), w.anyChanged(m.watched), statements(m.onUpdate),
@@ -285,15 +303,74 @@ SqlScript CDbTriggers::viewStatements(const CSqlDialect &)
                              .arg(CDbSchema::tenantViewName()))};
 }
 
-SqlScript CDbTriggers::triggerStatements(const CSqlDialect &dialect)
+namespace {
+
+// The triggers of the tables (every organisation table when tables is null), and what drops them.
+SqlScript triggersOf(const CSqlDialect &dialect, const QStringList *tables, SqlScript *drops)
 {
     const Writer w(dialect);
     SqlScript out;
     for (const DbTable &t : CDbSchema::organisationTables()) {
+        if (tables && !tables->contains(t.name, Qt::CaseInsensitive))
+            continue;
         if (dialect.isPostgres())
-            postgresTriggers(t, dialect, w, out);
+            postgresTriggers(t, dialect, w, out, drops);
         else
-            sqliteTriggers(t, dialect, w, out);
+            sqliteTriggers(t, dialect, w, out, drops);
     }
     return out;
+}
+
+} // namespace
+
+SqlScript CDbTriggers::triggerStatements(const CSqlDialect &dialect)
+{
+    return triggersOf(dialect, nullptr, nullptr);
+}
+
+SqlScript CDbTriggers::triggerStatements(const CSqlDialect &dialect, const QStringList &tables)
+{
+    return triggersOf(dialect, &tables, nullptr);
+}
+
+SqlScript CDbTriggers::dropStatements(const CSqlDialect &dialect, const QStringList &tables)
+{
+    SqlScript drops;
+    triggersOf(dialect, &tables, &drops);
+    return drops;
+}
+
+const QStringList &CDbTriggers::contractListSources()
+{
+    static const QStringList tables{QStringLiteral("Zmluva"), QStringLiteral("HroboveMiesta"), QStringLiteral("Najomnik"),
+                                    QStringLiteral("Lehota")};
+    return tables;
+}
+
+SqlStatement CDbTriggers::contractListFill()
+{
+    return SqlStatement(insertContractRows(QStringLiteral("1 = 1")));
+}
+
+QString CDbTriggers::stampSql(const QString &table, const CSqlDialect &dialect)
+{
+    const DbTable *t = CDbSchema::organisationTable(table);
+    const DbColumn *md = t ? t->column(kModifyDate) : nullptr;
+    return md ? stampNow(*md, dialect) : QString();
+}
+
+SqlStatement CDbTriggers::stampUnstampedRows(const QString &table, const CSqlDialect &dialect)
+{
+    const DbTable *t = CDbSchema::organisationTable(table);
+    const DbColumn *md = t ? t->column(kModifyDate) : nullptr;
+    if (!md)
+        return SqlStatement();
+    return SqlStatement(QStringLiteral("UPDATE %1 SET ModifyDate = %2 WHERE ModifyDate IS NULL AND %3")
+                            .arg(t->name, stampNow(*md, dialect), holdsData(*t, QString())));
+}
+
+SqlStatement CDbTriggers::moveTableStamp(const QString &stampTable, const QString &table, const CSqlDialect &dialect)
+{
+    // Table names come from the schema, never from input.
+    return SqlStatement(moveStamp(stampTable, table, dialect.nowTimestampSql()));
 }

@@ -11,6 +11,23 @@ class CDbTriggers {
 public:
     static SqlScript viewStatements(const CSqlDialect &dialect);
     static SqlScript triggerStatements(const CSqlDialect &dialect);
+    // The triggers of some tables only (names as the schema has them), and the statements that drop
+    // exactly those (nothing fails when one is missing).
+    static SqlScript triggerStatements(const CSqlDialect &dialect, const QStringList &tables);
+    static SqlScript dropStatements(const CSqlDialect &dialect, const QStringList &tables);
+
+    // What the triggers do row by row, for a bulk writer that set them aside (CBulkRewrite):
+    // The tables whose rows make the rows of tbDataZmluva.
+    static const QStringList &contractListSources();
+    // Adds every missing row of tbDataZmluva (the statement the triggers run for one contract or place).
+    static SqlStatement contractListFill();
+    // The SQL of now as the table's ModifyDate keeps it (the day or the second); empty when it has none.
+    static QString stampSql(const QString &table, const CSqlDialect &dialect);
+    // Stamps ModifyDate now on every row of the table that holds data and has none; an empty
+    // statement when the table has no ModifyDate.
+    static SqlStatement stampUnstampedRows(const QString &table, const CSqlDialect &dialect);
+    // Moves the table's row of SynchTables or DeleteSynchTables (stampTable) forward to now.
+    static SqlStatement moveTableStamp(const QString &stampTable, const QString &table, const CSqlDialect &dialect);
     // Key of the transaction-level advisory lock that serialises the writers of stamped tables on
     // PostgreSQL (the single-key space; the record locks use the two-key space).
     static constexpr qint64 StampLockKey = 0x4B6F6C7661727953LL;

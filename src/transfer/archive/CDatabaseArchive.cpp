@@ -6,6 +6,7 @@
 #include "CDbSchema.h"
 #include "CKolvaryException.h"
 #include "CSqlDialect.h"
+#include "CSqliteStatement.h"
 #include "CZipExtractor.h"
 #include "SqlStatement.h"
 
@@ -31,9 +32,8 @@ namespace {
 
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(v.constData());
+    if (sqlite3 *handle = CSqliteStatement::handleOf(db))
+        return handle;
     fail(QStringLiteral("Spojenie s databázou nemá súbor SQLite."));
 }
 

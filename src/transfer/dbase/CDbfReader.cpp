@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -246,6 +247,28 @@ QString CDbfReader::text(int field) const
     const char *raw = m_dbf.constData() + m_headerLength + m_row * m_recordLength + 1 + f.offset;
     switch (f.type) {
     case 'D': {
+        // Eight digits read by hand: the general date parser would cost more than the rest of the row.
+        if (std::all_of(raw, raw + f.length, [](char c) { return c == ' '; }))
+            return {};
+        if (f.length == 8) {
+            int digits[8];
+            bool plain = true;
+            for (int i = 0; i < 8 && plain; ++i) {
+                digits[i] = raw[i] - '0';
+                plain = digits[i] >= 0 && digits[i] <= 9;
+            }
+            if (plain) {
+                const int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+                const int m = digits[4] * 10 + digits[5], day = digits[6] * 10 + digits[7];
+                if (QDate::isValid(y, m, day)) {
+                    const char16_t out[10] = {char16_t(u'0' + digits[6]), char16_t(u'0' + digits[7]), u'.',
+                                              char16_t(u'0' + digits[4]), char16_t(u'0' + digits[5]), u'.',
+                                              char16_t(u'0' + digits[0]), char16_t(u'0' + digits[1]),
+                                              char16_t(u'0' + digits[2]), char16_t(u'0' + digits[3])};
+                    return QString(reinterpret_cast<const QChar *>(out), 10);
+                }
+            }
+        }
         const QDate d = QDate::fromString(QString::fromLatin1(raw, f.length).trimmed(), QStringLiteral("yyyyMMdd"));
         return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
     }

@@ -1,5 +1,6 @@
 #include "CAktualization.h"
 
+#include "CBulkRewrite.h"
 #include "CDbfReader.h"
 #include "CHomeFolder.h"
 #include "CKolvaryException.h"
@@ -171,7 +172,9 @@ int CAktualization::convertFolder(QSqlDatabase db, const QString &folder,
             throw CKolvaryException(QStringLiteral("Nedalo sa nájst súbor: ") + file);
 
     CWriteTransaction transaction(db);
-    emptyTables(db, replacedTables());
+    // The converted rows are stamped, and tbDataZmluva filled, once at the end rather than by the
+    // triggers row by row.
+    CBulkRewrite rewrite(db, replacedTables());
     int renamed = 0;
     for (int i = 0; i < dosFiles().size(); ++i) {
         const QString name = dosFiles().at(i).chopped(4);
@@ -181,6 +184,7 @@ int CAktualization::convertFolder(QSqlDatabase db, const QString &folder,
         conversion.readDBF(name);
         renamed += conversion.renamedContracts();
     }
+    rewrite.finish();
     transaction.commit();
     return renamed;
 }
@@ -421,7 +425,9 @@ void CAktualization::addPeriod(const CDosLease &lease, qint64 zmluvaId)
     // A contract whose current period has no end takes the new one too: nothing tells it apart.
     const QDate currentEnd = current->second;
     if (!currentEnd.isValid() || currentEnd <= lease.prenajateOd) {
-        m_sql.run(SqlStatement(QStringLiteral("UPDATE Zmluva SET LehotaID = ? WHERE ID = ?"), {lehotaId, zmluvaId}));
+        m_sql.execute(SqlStatement(QStringLiteral("UPDATE Zmluva SET LehotaID = ?, ModifyDate = %1 WHERE ID = ?")
+                                       .arg(m_sql.stampSql(QStringLiteral("Zmluva"))),
+                                   {lehotaId, zmluvaId}));
         *current = {lehotaId, lease.prenajateDo};
     }
 }
@@ -569,8 +575,9 @@ void CAktualization::createArchHroboveMiestaA()
         const auto place = placeAt(e.cintorinCislo, e.sekcia, e.rad, e.hrobCislo);
         if (!place)
             continue;
-        m_sql.run(SqlStatement(QStringLiteral("UPDATE Zmluva SET ZmlDo = ? WHERE ID = ?"),
-                               {Base::date(e.prenajateDo), place->zmluvaId}));
+        m_sql.execute(SqlStatement(QStringLiteral("UPDATE Zmluva SET ZmlDo = ?, ModifyDate = %1 WHERE ID = ?")
+                                       .arg(m_sql.stampSql(QStringLiteral("Zmluva"))),
+                                   {Base::date(e.prenajateDo), place->zmluvaId}));
         VypovedRow v;
         v.id = nextId(QStringLiteral("Vypoved"));
         v.zmlID = place->zmluvaId;

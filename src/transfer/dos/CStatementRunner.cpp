@@ -1,10 +1,14 @@
 #include "CStatementRunner.h"
 
-#include "CDbSchema.h"
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
 #include "CSqlDialect.h"
 
 #include <QSqlError>
+
+CStatementRunner::CStatementRunner(QSqlDatabase db) : m_db(std::move(db)), m_sqlite(CSqliteStatement::handleOf(m_db))
+{
+}
 
 QSqlQuery &CStatementRunner::run(const SqlStatement &statement)
 {
@@ -33,12 +37,7 @@ QSqlQuery CStatementRunner::prepare(const SqlStatement &statement)
 
 QString CStatementRunner::stampSql(const QString &table) const
 {
-    const DbTable *t = CDbSchema::organisationTable(table);
-    const DbColumn *md = t ? t->column(QStringLiteral("ModifyDate")) : nullptr;
-    if (!md)
-        return {};
-    const CSqlDialect dialect = CSqlDialect::of(m_db);
-    return md->type == DbColumnType::Date ? dialect.nowDateSql() : dialect.nowTimestampSql();
+    return CDbTriggers::stampSql(table, CSqlDialect::of(m_db));
 }
 
 void CStatementRunner::insert(const QString &table, const CSqlCatalogueBase::Columns &columns)
@@ -48,16 +47,43 @@ void CStatementRunner::insert(const QString &table, const CSqlCatalogueBase::Col
     for (qsizetype i = 0; same && i < columns.size(); ++i)
         same = p.names.at(i) == columns.at(i).name;
     if (!same) {
-        p.query = prepare(CSqlCatalogueBase::insertRow(table, columns, stampSql(table)));
+        const SqlStatement st = CSqlCatalogueBase::insertRow(table, columns, stampSql(table));
+        if (m_sqlite)
+            p.native = std::make_unique<CSqliteStatement>(m_sqlite, st.sql);
+        else
+            p.query = prepare(st);
         p.names.clear();
         for (const CSqlCatalogueBase::Column &c : columns)
             p.names << c.name;
     }
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        p.query.bindValue(int(i), columns.at(i).value);
+    QVariantList values;
+    values.reserve(columns.size());
+    for (const CSqlCatalogueBase::Column &c : columns)
+        values << c.value;
+    if (p.native && CSqliteStatement::bindable(values)) {
+        p.native->exec(values);
+        return;
+    }
+    if (p.native) {
+        run(CSqlCatalogueBase::insertRow(table, columns, stampSql(table)));
+        return;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        p.query.bindValue(int(i), values.at(i));
     if (!p.query.exec())
         throw CKolvaryException(p.query.lastError().text() + QStringLiteral(" - ")
                                 + CSqlCatalogueBase::insertRow(table, columns, stampSql(table)).toLogText());
+}
+
+int CStatementRunner::execute(const SqlStatement &statement)
+{
+    if (m_sqlite && CSqliteStatement::bindable(statement.values)) {
+        auto it = m_native.find(statement.sql);
+        if (it == m_native.end())
+            it = m_native.emplace(statement.sql, std::make_unique<CSqliteStatement>(m_sqlite, statement.sql)).first;
+        return it->second->exec(statement.values);
+    }
+    return run(statement).numRowsAffected();
 }
 
 void CStatementRunner::run(const SqlScript &script)

@@ -1,19 +1,23 @@
 #pragma once
 
 #include "CSqlCatalogueBase.h"
+#include "CSqliteStatement.h"
 #include "SqlStatement.h"
 
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <memory>
+#include <unordered_map>
 
 // Runs catalogue statements on one connection, preparing each distinct statement text once: bulk
 // conversions and imports write tens of thousands of rows with a handful of statement shapes.
 // It opens no transaction; the caller owns the one the rows are written in. Use it on the thread
-// that opened the connection.
+// that opened the connection. On SQLite, the writes (insert, execute) run on the connection's own
+// handle (CSqliteStatement); reads and every other engine go through Qt's driver.
 class CStatementRunner {
 public:
-    explicit CStatementRunner(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit CStatementRunner(QSqlDatabase db);
 
     QSqlDatabase database() const { return m_db; }
     // Executes the statement with its bound values; throws CKolvaryException naming the statement.
@@ -26,16 +30,24 @@ public:
     // names and then only bound and run: no statement text is built or looked up for the rows that
     // follow.
     void insert(const QString &table, const CSqlCatalogueBase::Columns &columns);
+    // Runs a statement that returns no rows and gives the number of rows it changed.
+    int execute(const SqlStatement &statement);
+
+    // The SQL that stamps the table's ModifyDate now (the day or the second, as the column keeps it);
+    // empty when the table has none.
+    QString stampSql(const QString &table) const;
 
 private:
     QSqlQuery prepare(const SqlStatement &statement);
-    QString stampSql(const QString &table) const;
 
     struct PreparedInsert {
         QStringList names;
         QSqlQuery query;
+        std::unique_ptr<CSqliteStatement> native;
     };
     QSqlDatabase m_db;
+    sqlite3 *m_sqlite = nullptr; // the connection's own handle on SQLite: writes bypass the driver
     QHash<QString, QSqlQuery> m_prepared;
-    QHash<QString, PreparedInsert> m_inserts; // by table
+    std::unordered_map<QString, std::unique_ptr<CSqliteStatement>> m_native; // by statement text
+    std::unordered_map<QString, PreparedInsert> m_inserts; // by table
 };

@@ -1,0 +1,124 @@
+#include "CSqliteStatement.h"
+
+#include "CKolvaryException.h"
+
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+sqlite3 *CSqliteStatement::handleOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.constData());
+    return nullptr;
+}
+
+namespace {
+
+// Qt's driver binds these as NULL: a null variant, a null text or byte array, an invalid date or time.
+bool isNullValue(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CSqliteStatement::bindable(const QVariantList &values)
+{
+    for (const QVariant &v : values) {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+            break;
+        default:
+            if (!v.isNull())
+                return false;
+        }
+    }
+    return true;
+}
+
+CSqliteStatement::CSqliteStatement(sqlite3 *db, const QString &sql) : m_db(db), m_sql(sql)
+{
+    const int rc = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * sizeof(QChar)), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        throw CKolvaryException(QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(" - ") + m_sql);
+    }
+}
+
+CSqliteStatement::~CSqliteStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+int CSqliteStatement::exec(const QVariantList &values)
+{
+    if (values.size() != sqlite3_bind_parameter_count(m_stmt))
+        throw CKolvaryException(QStringLiteral("Počet hodnôt nesedí s príkazom - ") + m_sql);
+    int rc = SQLITE_OK;
+    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
+        const QVariant &v = values.at(i);
+        if (isNullValue(v)) {
+            rc = sqlite3_bind_null(m_stmt, i + 1);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString: {
+            // The text lives in the caller's list until the statement has run.
+            const QString *s = static_cast<const QString *>(v.constData());
+            rc = sqlite3_bind_text16(m_stmt, i + 1, s->utf16(), int(s->size() * sizeof(QChar)), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray *b = static_cast<const QByteArray *>(v.constData());
+            rc = sqlite3_bind_blob(m_stmt, i + 1, b->constData(), int(b->size()), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(m_stmt, i + 1, v.toInt());
+            break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+            break;
+        default:
+            throw CKolvaryException(QStringLiteral("Hodnotu typu %1 nemožno zapísať - ").arg(QLatin1String(v.typeName()))
+                                    + m_sql);
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(m_stmt);
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(m_stmt);
+    }
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_OK;
+    const QString message = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+    const int changes = sqlite3_changes(m_db);
+    // Reset at once: a statement left pending would hold its read of the database, and the texts bound
+    // in place belong to the caller.
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (!ok)
+        throw CKolvaryException(message + QStringLiteral(" - ") + m_sql);
+    return changes;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One statement prepared on an SQLite connection's own handle and run with values bound straight
+// from their QVariants. Qt's driver keeps per-value bookkeeping (a placeholder name built and hashed
+// for every bound value) that costs more than SQLite's own insert: bulk writers of hundreds of
+// thousands of rows use this instead, on the connection's thread, inside its open transaction.
+// Values are bound as Qt's SQLite driver binds them, so a row written either way reads back alike.
+class CSqliteStatement {
+public:
+    // The connection's SQLite handle; nullptr on any other engine.
+    static sqlite3 *handleOf(const QSqlDatabase &db);
+    // True when every value is of a type bound here (null, text, whole number, truth value, real,
+    // bytes); any other type is left to Qt's driver.
+    static bool bindable(const QVariantList &values);
+
+    // Throws CKolvaryException with SQLite's message when the text does not prepare.
+    CSqliteStatement(sqlite3 *db, const QString &sql);
+    ~CSqliteStatement();
+    CSqliteStatement(const CSqliteStatement &) = delete;
+    CSqliteStatement &operator=(const CSqliteStatement &) = delete;
+
+    // Binds the values (as many as the statement has placeholders, all bindable) and runs the
+    // statement to its end; returns the number of rows it changed. Throws CKolvaryException with
+    // SQLite's message on a failure.
+    int exec(const QVariantList &values);
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_sql;
+};

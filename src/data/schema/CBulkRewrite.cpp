@@ -1,0 +1,66 @@
+#include "CBulkRewrite.h"
+
+#include "CDbSchema.h"
+#include "CDbTriggers.h"
+#include "SqlStatement.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+void run(const QSqlDatabase &db, const SqlScript &script)
+{
+    for (const SqlStatement &st : script)
+        if (!st.isEmpty())
+            st.exec(db);
+}
+
+const QString kContractList = QStringLiteral("tbDataZmluva");
+
+} // namespace
+
+CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables)
+    : m_db(std::move(db)), m_dialect(CSqlDialect::of(m_db))
+{
+    const QStringList present = m_db.tables();
+    bool feedsList = false;
+    for (const QString &t : tables) {
+        if (!present.contains(t, Qt::CaseInsensitive) || !CDbSchema::organisationTable(t))
+            continue;
+        m_tables << CDbSchema::organisationTable(t)->name;
+        feedsList = feedsList || CDbTriggers::contractListSources().contains(t, Qt::CaseInsensitive);
+    }
+    if (feedsList && !m_tables.contains(kContractList) && present.contains(kContractList, Qt::CaseInsensitive))
+        m_tables << kContractList;
+    if (m_dialect.isPostgres()) {
+        // The lock the stamp triggers take before the first stamp: no other writer may stamp a row
+        // later than ours and commit before us.
+        SqlStatement(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(CDbTriggers::StampLockKey)).exec(m_db);
+    }
+    run(m_db, CDbTriggers::dropStatements(m_dialect, m_tables));
+    for (const QString &t : std::as_const(m_tables)) {
+        // Table names come from the schema.
+        if (SqlStatement(QStringLiteral("DELETE FROM ") + t).exec(m_db).numRowsAffected() > 0)
+            m_emptied << t;
+    }
+}
+
+void CBulkRewrite::finish()
+{
+    if (m_tables.contains(kContractList))
+        CDbTriggers::contractListFill().exec(m_db);
+    const QStringList &stamped = CDbSchema::stampedTables();
+    for (const QString &t : std::as_const(m_tables)) {
+        const SqlStatement stamp = CDbTriggers::stampUnstampedRows(t, m_dialect);
+        if (!stamp.isEmpty())
+            stamp.exec(m_db);
+        if (!stamped.contains(t))
+            continue;
+        QSqlQuery any = SqlStatement(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(t)).exec(m_db);
+        if (any.next())
+            CDbTriggers::moveTableStamp(QStringLiteral("SynchTables"), t, m_dialect).exec(m_db);
+        if (m_emptied.contains(t))
+            CDbTriggers::moveTableStamp(QStringLiteral("DeleteSynchTables"), t, m_dialect).exec(m_db);
+    }
+    run(m_db, CDbTriggers::triggerStatements(m_dialect, m_tables));
+}

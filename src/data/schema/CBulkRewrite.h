@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CSqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// Replaces the whole content of some organisation tables inside the caller's write transaction with
+// their triggers set aside. Row by row, the triggers that keep ModifyDate, the SynchTables and
+// DeleteSynchTables stamps and the contract list tbDataZmluva current cost more than the rows
+// themselves; here they run once for the whole fill.
+//
+// The constructor drops the triggers of the tables (and of tbDataZmluva when one of them feeds it)
+// and empties them. The caller then writes the rows, stamping ModifyDate of every row it writes or
+// changes itself (CStatementRunner::insert does). finish() does what the triggers would have done:
+// fills tbDataZmluva, stamps the rows still without ModifyDate, moves the tables' change stamps (and
+// their delete stamps when rows were deleted), and creates the triggers again from CDbTriggers.
+// DDL is transactional on both engines: a failure before the commit rolls the triggers back with
+// the rows, and other connections never see a table without them.
+class CBulkRewrite {
+public:
+    // tables: names as the schema has them; those the database lacks are left out.
+    CBulkRewrite(QSqlDatabase db, const QStringList &tables);
+    void finish();
+
+    // The tables actually rewritten (the given ones present in the database, plus tbDataZmluva when
+    // one of them feeds it).
+    const QStringList &tables() const { return m_tables; }
+
+private:
+    QSqlDatabase m_db;
+    CSqlDialect m_dialect;
+    QStringList m_tables;
+    QStringList m_emptied; // tables that had rows before
+};
