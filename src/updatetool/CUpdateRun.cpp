@@ -1,5 +1,6 @@
 #include "CUpdateRun.h"
 
+#include "CDbSchema.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
 #include "CService.h"
@@ -173,6 +174,8 @@ QString CUpdateRun::updateOrganisation(const COrganizacie::Organizacia &org, con
         if (i + 1 < names.size())
             wait();
     }
+    // Indexes added since the database was made: the reports rely on them to be fast.
+    script << CDbSchema::missingIndexStatements(db.getAdsConnection().tables());
     for (const QString &name : {QStringLiteral("SQL/sql.txt"), QStringLiteral("SQL/sql2.txt")}) {
         QFile file(m_settings.programFile(name));
         if (!file.exists())

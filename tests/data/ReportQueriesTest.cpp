@@ -333,6 +333,41 @@ TEST_P(ReportQueries, PaymentsInAPeriodIncludeBothBounds)
     EXPECT_EQ(ids(c.PlatbyZadanomTermMasterDetailPlatby(kPlatby), "ID"), (Ids{3, 1, 6}));
 }
 
+// What the overviews must not multiply or lose: a contract with places in two cemeteries, a period
+// paid twice on one day with the same sum and once more outside the range, and a contract without a
+// place whose period and payment fall in both ranges.
+TEST_P(ReportQueries, PaymentOverviewsShowEachContractPlacePeriodAndPaymentOnce)
+{
+    contract(7, "7/2011", 2, 17, d(2011, 1, 1));
+    period(17, 7, d(2011, 1, 1), d(2015, 12, 31), d(2011, 2, 1), 10, 50, {}, {});
+    place(10, 1, "D", "1", 1, "J", 7);
+    place(11, 2, "D", "1", 2, "J", 7);
+    payment(7, 17, d(2011, 3, 1), 5, {});
+    payment(8, 17, d(2011, 3, 1), 5, {});
+    payment(9, 17, d(2011, 4, 1), 7, {});
+    payment(10, 17, d(2021, 1, 1), 9, {});
+    contract(8, "8/2011", 3, 18, d(2011, 1, 1));
+    period(18, 8, d(2011, 1, 1), d(2015, 12, 31), d(2011, 2, 1), 10, 50, {}, {});
+    payment(11, 18, d(2011, 3, 1), 5, {});
+
+    const R c;
+    // Z7 once per cemetery of its places, Juh before Sever.
+    EXPECT_EQ(ids(c.PrehladPoplatkovMaster(kPrehlad), "zmID"), (Ids{1, 3, 4, 7, 7}));
+    EXPECT_EQ(column(c.PrehladPoplatkovMaster(kPrehlad), "Nazov").mid(3),
+              (QStringList{u"Cintorín Juh"_s, u"Cintorín Sever"_s}));
+    EXPECT_EQ(ids(c.PlatbyZadanomTermMaster(kPlatby), "zmID"), (Ids{1, 2, 5, 7, 7}));
+    EXPECT_EQ(ids(c.PrehladPoplatkovDetailHrobMiest(kPrehlad), "zmID"), (Ids{1, 1, 3, 7, 4, 7}));
+    EXPECT_EQ(ids(c.PlatbyZadanomTermDetailHrobMiest(kPlatby), "zmID"), (Ids{1, 1, 7, 5, 2, 7}));
+    EXPECT_EQ(ids(c.PrehladPoplatkovDetailLehota(kPrehlad), "lhID"), (Ids{11, 13, 14, 17}));
+    EXPECT_EQ(ids(c.PlatbyZadanomTermMasterDetailLehota(kPlatby), "lhID"), (Ids{11, 12, 15, 17}));
+    // The fee overview lists every payment of its periods, equal ones of one day as one row.
+    EXPECT_EQ(column(c.PrehladPoplatkovDetailPlatby(kPrehlad), "DatumPlatby"),
+              (QStringList{"01.06.2010", "01.03.2011", "01.04.2011", "01.01.2021"}));
+    // The payments overview lists the payments of its range, each of them.
+    EXPECT_EQ(ids(c.PlatbyZadanomTermMasterDetailPlatby(kPlatby), "ID"), (Ids{3, 1, 7, 8, 9, 6}));
+    EXPECT_EQ(ids(c.PlatbyZadanomTerm(kPlatby), "zmID"), (Ids{2, 5, 7, 7, 7, 1, 1, 7, 7, 7}));
+}
+
 TEST_P(ReportQueries, NoticesAndRemindersSplitTheCurrentPeriodsByTheClock)
 {
     const R c;

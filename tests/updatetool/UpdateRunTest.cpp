@@ -240,6 +240,32 @@ TEST_F(UpdateRunTest, SecondRunWithoutScriptsChangesNothing)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("1adsq"))));
 }
 
+TEST_F(UpdateRunTest, IndexesMissingFromAnOlderDatabaseAreAdded)
+{
+    auto indexes = [&](Db &db) {
+        return db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_%' ORDER BY name"));
+    };
+    QStringList current;
+    {
+        Db db(dbPath(QStringLiteral("11111111")));
+        current = indexes(db);
+        ASSERT_TRUE(current.contains(QStringLiteral("ix_PlatobneUdaje_DatumPlatby_LehotaID")));
+        // As a database of an older version has it: neither the date index nor the table of a later one.
+        db.exec(QStringLiteral("DROP INDEX ix_PlatobneUdaje_DatumPlatby_LehotaID"));
+        db.exec(QStringLiteral("DROP INDEX ix_Lehota_ZmluvaID"));
+        db.exec(QStringLiteral("DROP TABLE PSC_Obec_Okres"));
+    }
+    const CUpdateRun::Result r = run();
+    EXPECT_TRUE(r.failures.isEmpty()) << qPrintable(r.failures.join('\n'));
+    Db db(dbPath(QStringLiteral("11111111")));
+    QStringList expected = current;
+    expected.removeAll(QStringLiteral("ix_PSC_Obec_Okres_PSC"));
+    EXPECT_EQ(indexes(db), expected);
+    const QStringList plan = db.rows(QStringLiteral(
+        "EXPLAIN QUERY PLAN SELECT LehotaID FROM PlatobneUdaje WHERE DatumPlatby >= '2020-01-01' AND DatumPlatby <= '2020-12-31'"));
+    EXPECT_TRUE(plan.join(' ').contains(QStringLiteral("COVERING INDEX ix_PlatobneUdaje_DatumPlatby_LehotaID"))) << qPrintable(plan.join('\n'));
+}
+
 TEST_F(UpdateRunTest, DamagedDatabaseIsReportedByNameAndTheRunGoesOn)
 {
     QFile damaged(dbPath(QStringLiteral("11111111")));

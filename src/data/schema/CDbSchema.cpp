@@ -80,7 +80,8 @@ QList<DbTable> buildOrganisationTables()
                 C("IbanPlatitela", 35), C("CisloUctuPrijemcu", 26), C("KodBankyPrijemcu", 4), C("IbanPrijemcu", 35),
                 C("VariabilSymbol", 10), C("PotrvCislo", 50), C("VypisCislo", 50), D("DatumPlatby"), C("Poznamka", 252),
                 F("PlatbaEur"), F("PlatbaSkk"), T("ModifyDate")},
-               {SL{"LehotaID"}});
+               // The payments of a date range and their periods, read from the index alone.
+               {SL{"LehotaID"}, SL{"DatumPlatby", "LehotaID"}});
     t << keyed("Vypoved", {I("ID"), I("ZmlID"), C("Dovod", 800), I("DovodInt"), T("ModifyDate")}, {SL{"ZmlID"}});
     t << keyed("Zosnuly",
                {I("ID"), C("RodCislo1", 6), C("RodCislo2", 4), C("Priezvisko", 252), C("Meno", 252), C("Roden", 52),
@@ -222,6 +223,21 @@ SqlScript CDbSchema::tableStatements(const DbTable &table, const CSqlDialect &di
         script << SqlStatement(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                                    .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, table.name,
                                         ix.columns.join(QStringLiteral(", "))));
+    }
+    return script;
+}
+
+SqlScript CDbSchema::missingIndexStatements(const QStringList &existingTables)
+{
+    SqlScript script;
+    for (const DbTable &t : organisationTables()) {
+        if (!existingTables.contains(t.name, Qt::CaseInsensitive))
+            continue;
+        for (const DbIndex &ix : t.indexes) {
+            if (!ix.unique)
+                script << SqlStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                           .arg(ix.name, t.name, ix.columns.join(QStringLiteral(", "))));
+        }
     }
     return script;
 }

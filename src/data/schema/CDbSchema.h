@@ -53,6 +53,10 @@ public:
 
     // CREATE TABLE and CREATE INDEX statements of one table.
     static SqlScript tableStatements(const DbTable &table, const CSqlDialect &dialect);
+    // CREATE INDEX IF NOT EXISTS for every plain index of those organisation tables that exist: brings
+    // a database made by an older version up to the current indexes. Unique indexes are left out: they
+    // were there from the start, and building one over rows that break it would fail the whole update.
+    static SqlScript missingIndexStatements(const QStringList &existingTables);
 
     // Creates every table, index, view, trigger (and on PostgreSQL the database-side functions) of an
     // organisation's database in an empty database, with the rows a new database ships with. One

@@ -1,5 +1,10 @@
 // The fee overview and the payments overview: two families of five statements that differ only in
-// the rows they start from and the range test.
+// the periods they cover and the payments they list.
+//
+// Only the full list joins everything at once. The master and detail statements ask for contracts,
+// places or periods "that have" a period or payment in the range: they test that with IN and EXISTS,
+// so a contract with many payments is visited once instead of once per payment and then made
+// distinct again.
 #include "CSqlReportParts.h"
 #include "CSqlReports.h"
 
@@ -10,65 +15,62 @@ namespace {
 
 const QString kPayments = u"PlatobneUdaje pu"_s;
 
-// What sets a family apart: the tables the range test reads (visited first) and the test with its bounds.
 struct RangeFamily {
-    QStringList lead;
-    SqlStatement range;
+    // A test on lh: the periods the report covers.
+    SqlStatement periods;
+    // A test on pu: the payments of those periods it lists (empty: all of them).
+    SqlStatement listed;
 };
 
 RangeFamily overview(const CSqlReports::PrehladPoplatkovRange &r)
 {
     // Periods issued and due strictly inside the ranges.
-    return {{u"Lehota lh"_s},
-            SqlStatement(u"lh.Vystaveni > ? AND lh.Vystaveni < ? AND lh.Splatnost > ? AND lh.Splatnost < ?"_s,
+    return {SqlStatement(u"lh.Vystaveni > ? AND lh.Vystaveni < ? AND lh.Splatnost > ? AND lh.Splatnost < ?"_s,
                          {P::checkedDate(r.VystaveniDatfrom, "vystavenia od"), P::checkedDate(r.VystaveniDateTo, "vystavenia do"),
-                          P::checkedDate(r.SplatnostDatfrom, "splatnosti od"), P::checkedDate(r.SplatnostDateTo, "splatnosti do")})};
+                          P::checkedDate(r.SplatnostDatfrom, "splatnosti od"), P::checkedDate(r.SplatnostDateTo, "splatnosti do")}),
+            {}};
 }
 
 RangeFamily payments(const CSqlReports::DateRange &r)
 {
-    // Payments dated within the range, both days included.
-    return {{kPayments, u"Lehota lh"_s},
-            SqlStatement(u"pu.DatumPlatby >= ? AND pu.DatumPlatby <= ?"_s,
-                         {P::checkedDate(r.Datefrom, "od"), P::checkedDate(r.DateTo, "do")})};
+    // Payments dated within the range, both days included, and the periods they pay. The periods come
+    // from the index of payment dates alone; their payments are then read period by period, close
+    // together on disk, instead of in date order from all over the table.
+    auto range = [&](const QString &alias) {
+        return SqlStatement(alias + u".DatumPlatby >= ? AND "_s + alias + u".DatumPlatby <= ?"_s,
+                            {P::checkedDate(r.Datefrom, "od"), P::checkedDate(r.DateTo, "do")});
+    };
+    return {u"lh.ID IN (SELECT pd.LehotaID FROM PlatobneUdaje pd WHERE "_s + range(u"pd"_s) + u")"_s, range(u"pu"_s)};
 }
 
-// One statement of a family: its columns, the tables it reads beside the family's, their joins and
-// its form (distinct or not, and the order).
-struct Shape {
-    P::Cols cols;
-    QStringList tables;
-    QStringList joins;
-    enum class Form { Plain, Distinct, DistinctOrderedBy } form;
-    QStringList order; // aliases (Distinct), expressions (DistinctOrderedBy), a plain ORDER BY list (Plain)
-};
-
-SqlStatement build(const RangeFamily &f, const Shape &s)
+// The payments of the covered periods that the report lists, with their period and contract.
+SqlStatement paymentsOfPeriods(const RangeFamily &f)
 {
-    QStringList tables = f.lead;
-    for (const QString &t : s.tables) {
-        if (!tables.contains(t))
-            tables << t;
-    }
-    QStringList joins = s.joins;
-    if (tables.contains(kPayments))
-        joins << u"lh.ID = pu.LehotaID"_s;
-    const SqlStatement rest = P::from(tables) + u" WHERE "_s + joins.join(u" AND "_s) + u" AND "_s + f.range;
-    switch (s.form) {
-    case Shape::Form::Plain:
-        return P::select(s.cols, s.order.isEmpty() ? rest : rest + u" ORDER BY "_s + s.order.join(u", "_s));
-    case Shape::Form::Distinct:
-        return P::selectDistinct(s.cols, rest + P::orderByAliases(s.order));
-    case Shape::Form::DistinctOrderedBy:
-        return P::selectDistinctOrderedBy(s.cols, rest, s.order);
-    }
-    return {};
+    SqlStatement test = f.periods + u" AND pu.LehotaID = lh.ID AND zm.ID = lh.ZmluvaID"_s;
+    if (!f.listed.sql.isEmpty())
+        test += u" AND "_s + f.listed;
+    return test;
 }
 
-const QStringList kContractPlace = {u"zm.ID = hm.ZmluvaID"_s, u"zm.ID = lh.ZmluvaID"_s};
+// Contracts with a covered period; a contract is shown only with a place, as the full list shows it.
+SqlStatement coveredContracts(const RangeFamily &f)
+{
+    return u"zm.ID IN (SELECT lh.ZmluvaID FROM Lehota lh WHERE "_s + f.periods + u")"_s;
+}
+
+const QString kHasPlace = u"EXISTS (SELECT 1 FROM HroboveMiesta hm WHERE hm.ZmluvaID = zm.ID)"_s;
+
+// Ties of the order keys broken by the selected columns, so both engines give one order.
+QString thenBySelected(const P::Cols &cols)
+{
+    QStringList keys;
+    for (qsizetype i = 1; i <= cols.size(); ++i)
+        keys << QString::number(i);
+    return u", "_s + keys.join(u", "_s);
+}
 
 // Payments with their period, place and contract.
-Shape mainShape(bool datumPlatbyAsText)
+P::Cols mainCols(bool datumPlatbyAsText)
 {
     P::Cols cols = {{u"pu.PlatbaEur"_s, u"PlatbaEur"_s},
                     {u"pu.PlatbaSkk"_s, u"PlatbaSkk"_s},
@@ -77,82 +79,86 @@ Shape mainShape(bool datumPlatbyAsText)
     cols << P::Col{u"cn.Nazov"_s, u"Nazov"_s} << P::Col{u"hm.ID"_s, u"hmID"_s};
     cols += P::placeCols();
     cols += P::Cols{{u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s}, {u"th.Popis"_s, u"Popis"_s}, {u"lh.Predpis"_s, u"Predpis"_s}};
-    return {cols,
-            {u"Zmluva zm"_s, u"HroboveMiesta hm"_s, kPayments, u"Cintorin cn"_s, u"TypHrobov th"_s, u"Najomnik nm"_s},
-            QStringList{u"cn.Cislo = hm.CintorinCislo"_s, u"th.Typ = hm.HrobTyp"_s, u"nm.ID = zm.NajomnikID"_s} + kContractPlace,
-            Shape::Form::Plain,
-            {}};
+    return cols;
 }
 
-Shape masterShape()
+SqlStatement mainList(const RangeFamily &f, const P::Cols &cols, const QString &order)
 {
-    return {{{u"zm.ID"_s, u"zmID"_s},
-             {u"cn.Nazov"_s, u"Nazov"_s},
-             {u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s},
-             {u"CASE WHEN zm.ZmlDo IS NULL THEN '' ELSE '*' END"_s, u"ZmlDo"_s}},
-            {u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s, u"Najomnik nm"_s},
-            QStringList{u"cn.Cislo = hm.CintorinCislo"_s, u"nm.ID = zm.NajomnikID"_s} + kContractPlace,
-            Shape::Form::Distinct,
-            {u"zmID"_s}};
+    return P::select(cols, P::from({u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s, kPayments, u"Cintorin cn"_s,
+                                    u"TypHrobov th"_s, u"Najomnik nm"_s})
+                               + u" WHERE "_s + paymentsOfPeriods(f)
+                               + u" AND zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp "
+                                 "AND nm.ID = zm.NajomnikID"_s
+                               + order);
 }
 
-Shape placesShape()
+// One row per contract and the cemetery of each of its places.
+SqlStatement master(const RangeFamily &f)
 {
-    return {P::Cols{{u"zm.ID"_s, u"zmID"_s}} + P::placeCols() + P::Cols{{u"th.Popis"_s, u"Popis"_s}},
-            {u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"TypHrobov th"_s},
-            QStringList{u"th.Typ = hm.HrobTyp"_s} + kContractPlace,
-            Shape::Form::DistinctOrderedBy,
-            P::position()};
+    return P::selectDistinct({{u"zm.ID"_s, u"zmID"_s},
+                              {u"cn.Nazov"_s, u"Nazov"_s},
+                              {u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s},
+                              {u"CASE WHEN zm.ZmlDo IS NULL THEN '' ELSE '*' END"_s, u"ZmlDo"_s}},
+                             P::from({u"Zmluva zm"_s, u"Najomnik nm"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s}) + u" WHERE "_s
+                                 + coveredContracts(f)
+                                 + u" AND nm.ID = zm.NajomnikID AND hm.ZmluvaID = zm.ID AND cn.Cislo = hm.CintorinCislo"_s
+                                 + P::orderByAliases({u"zmID"_s, u"Nazov"_s, u"MenoPriezvisko"_s, u"ZmlDo"_s}));
 }
 
-Shape periodsShape()
+// The places of those contracts, by position.
+SqlStatement places(const RangeFamily &f)
 {
-    return {P::periodCols()
-                + P::Cols{{u"zm.ID"_s, u"zmID"_s},
-                          {u"lh.Predpis"_s, u"Predpis"_s},
-                          {u"PredpisVEUR(lh.Vystaveni, lh.Predpis)"_s, u"lhPredpisVEUR"_s}},
-            {u"Zmluva zm"_s, u"HroboveMiesta hm"_s},
-            kContractPlace,
-            Shape::Form::Distinct,
-            {u"zmID"_s}};
+    const P::Cols cols = P::Cols{{u"zm.ID"_s, u"zmID"_s}} + P::placeCols() + P::Cols{{u"th.Popis"_s, u"Popis"_s}};
+    return P::selectDistinctOrderedBy(cols,
+                                      P::from({u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"TypHrobov th"_s}) + u" WHERE "_s
+                                          + coveredContracts(f) + u" AND hm.ZmluvaID = zm.ID AND th.Typ = hm.HrobTyp"_s,
+                                      P::position())
+           + thenBySelected(cols);
 }
 
-Shape paymentsShape()
+// The covered periods, each once.
+SqlStatement periods(const RangeFamily &f)
 {
-    return {{{u"pu.PlatbaEur"_s, u"PlatbaEur"_s},
-             {u"pu.PlatbaSkk"_s, u"PlatbaSkk"_s},
-             {P::dateText(u"pu.DatumPlatby"_s), u"DatumPlatby"_s},
-             {u"zm.ID"_s, u"zmID"_s},
-             {u"lh.ID"_s, u"lhID"_s}},
-            {kPayments, u"Zmluva zm"_s, u"HroboveMiesta hm"_s},
-            kContractPlace,
-            Shape::Form::DistinctOrderedBy,
-            {u"pu.DatumPlatby"_s}};
+    const P::Cols cols = P::periodCols()
+                         + P::Cols{{u"zm.ID"_s, u"zmID"_s},
+                                   {u"lh.Predpis"_s, u"Predpis"_s},
+                                   {u"PredpisVEUR(lh.Vystaveni, lh.Predpis)"_s, u"lhPredpisVEUR"_s}};
+    return P::select(cols, P::from({u"Lehota lh"_s, u"Zmluva zm"_s}) + u" WHERE "_s + f.periods + u" AND zm.ID = lh.ZmluvaID AND "_s
+                               + kHasPlace + P::orderByAliases({u"zmID"_s, u"lhID"_s}));
+}
+
+// The listed payments of the covered periods by date; equal payments of one period on one day are
+// one row unless withId.
+SqlStatement paymentRows(const RangeFamily &f, bool withId)
+{
+    P::Cols cols = {{u"pu.PlatbaEur"_s, u"PlatbaEur"_s},
+                    {u"pu.PlatbaSkk"_s, u"PlatbaSkk"_s},
+                    {P::dateText(u"pu.DatumPlatby"_s), u"DatumPlatby"_s},
+                    {u"zm.ID"_s, u"zmID"_s},
+                    {u"lh.ID"_s, u"lhID"_s}};
+    if (withId)
+        cols << P::Col{u"pu.ID"_s, u"ID"_s};
+    const SqlStatement rest = P::from({u"Lehota lh"_s, kPayments, u"Zmluva zm"_s}) + u" WHERE "_s + paymentsOfPeriods(f) + u" AND "_s + kHasPlace;
+    // With its ID every payment is a row of its own already: one period, one contract.
+    if (withId)
+        return P::select(cols, rest + u" ORDER BY pu.DatumPlatby"_s + thenBySelected(cols));
+    return P::selectDistinctOrderedBy(cols, rest, {u"pu.DatumPlatby"_s}) + thenBySelected(cols);
 }
 
 } // namespace
 
-SqlStatement CSqlReports::PrehladPoplatkov(const PrehladPoplatkovRange &range) { return build(overview(range), mainShape(false)); }
-SqlStatement CSqlReports::PrehladPoplatkovMaster(const PrehladPoplatkovRange &range) { return build(overview(range), masterShape()); }
-SqlStatement CSqlReports::PrehladPoplatkovDetailHrobMiest(const PrehladPoplatkovRange &range) { return build(overview(range), placesShape()); }
-SqlStatement CSqlReports::PrehladPoplatkovDetailLehota(const PrehladPoplatkovRange &range) { return build(overview(range), periodsShape()); }
-SqlStatement CSqlReports::PrehladPoplatkovDetailPlatby(const PrehladPoplatkovRange &range) { return build(overview(range), paymentsShape()); }
+SqlStatement CSqlReports::PrehladPoplatkov(const PrehladPoplatkovRange &range) { return mainList(overview(range), mainCols(false), {}); }
+SqlStatement CSqlReports::PrehladPoplatkovMaster(const PrehladPoplatkovRange &range) { return master(overview(range)); }
+SqlStatement CSqlReports::PrehladPoplatkovDetailHrobMiest(const PrehladPoplatkovRange &range) { return places(overview(range)); }
+SqlStatement CSqlReports::PrehladPoplatkovDetailLehota(const PrehladPoplatkovRange &range) { return periods(overview(range)); }
+SqlStatement CSqlReports::PrehladPoplatkovDetailPlatby(const PrehladPoplatkovRange &range) { return paymentRows(overview(range), false); }
 
 SqlStatement CSqlReports::PlatbyZadanomTerm(const DateRange &range)
 {
-    Shape shape = mainShape(true);
-    shape.cols << P::Col{u"zm.ID"_s, u"zmID"_s};
-    shape.order = QStringList{u"cn.Nazov"_s, u"zm.ID"_s, u"hm.ID"_s};
-    return build(payments(range), shape);
+    return mainList(payments(range), mainCols(true) + P::Cols{{u"zm.ID"_s, u"zmID"_s}}, u" ORDER BY cn.Nazov, zm.ID, hm.ID, pu.ID"_s);
 }
 
-SqlStatement CSqlReports::PlatbyZadanomTermMaster(const DateRange &range) { return build(payments(range), masterShape()); }
-SqlStatement CSqlReports::PlatbyZadanomTermDetailHrobMiest(const DateRange &range) { return build(payments(range), placesShape()); }
-SqlStatement CSqlReports::PlatbyZadanomTermMasterDetailLehota(const DateRange &range) { return build(payments(range), periodsShape()); }
-
-SqlStatement CSqlReports::PlatbyZadanomTermMasterDetailPlatby(const DateRange &range)
-{
-    Shape shape = paymentsShape();
-    shape.cols << P::Col{u"pu.ID"_s, u"ID"_s};
-    return build(payments(range), shape);
-}
+SqlStatement CSqlReports::PlatbyZadanomTermMaster(const DateRange &range) { return master(payments(range)); }
+SqlStatement CSqlReports::PlatbyZadanomTermDetailHrobMiest(const DateRange &range) { return places(payments(range)); }
+SqlStatement CSqlReports::PlatbyZadanomTermMasterDetailLehota(const DateRange &range) { return periods(payments(range)); }
+SqlStatement CSqlReports::PlatbyZadanomTermMasterDetailPlatby(const DateRange &range) { return paymentRows(payments(range), true); }
