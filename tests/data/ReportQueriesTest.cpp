@@ -441,6 +441,17 @@ TEST_P(ReportQueries, DeceasedByDateComparesYearOnlyDeathsByYear)
     EXPECT_TRUE(rows(c.ZosnulyByDate({d(2017, 1, 1), d(2017, 12, 31)})).empty());
 }
 
+TEST_P(ReportQueries, DeceasedOfOnePlaceFollowByNameAndRepeatOnlyOnce)
+{
+    const R c;
+    // Two more in Jozef Novák's place, one of them entered twice.
+    for (const int id : {6, 7})
+        insert("Zosnuly", {{"ID", id}, {"Meno", "Adam"}, {"Priezvisko", u"Novák"_s}, {"DatumUmrtia", d(2015, 5, 1)},
+                           {"HroboveMiestoID", 1}});
+    EXPECT_EQ(column(c.ZosnulyByDate({d(2015, 1, 1), d(2015, 12, 31)}), "meno"),
+              (QStringList{u"Adam Novák"_s, u"Jozef Novák"_s, u"Neznámy"_s}));
+}
+
 TEST_P(ReportQueries, DeceasedListsInEveryOrder)
 {
     const R c;

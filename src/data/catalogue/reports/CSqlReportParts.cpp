@@ -40,6 +40,15 @@ SqlStatement CSqlReportParts::selectDistinctOrderedBy(const Cols &cols, const Sq
     return select(cols, rest) + u" GROUP BY "_s + groups.join(u", "_s) + u" ORDER BY "_s + keys.join(u", "_s);
 }
 
+SqlStatement CSqlReportParts::selectGroupedInOrder(const Cols &cols, const SqlStatement &rest, const QStringList &order)
+{
+    QStringList keys = order;
+    for (qsizetype i = 1; i <= cols.size(); ++i)
+        keys << QString::number(i);
+    const QString list = keys.join(u", "_s);
+    return select(cols, rest) + u" GROUP BY "_s + list + u" ORDER BY "_s + list;
+}
+
 QString CSqlReportParts::orderByAliases(const QStringList &aliases)
 {
     QStringList keys;

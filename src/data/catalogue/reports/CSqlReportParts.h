@@ -25,6 +25,10 @@ public:
     // the list of a SELECT DISTINCT, so the rows are grouped by every selected column instead (the same
     // rows) and each group is placed by the least value of each order column.
     static SqlStatement selectDistinctOrderedBy(const Cols &cols, const SqlStatement &rest, const QStringList &order);
+    // The same rows as selectDistinctOrderedBy when every order column is determined by the selected
+    // ones (a place's position by its ID): one sort serves both the grouping and the order, and rows of
+    // equal order keys follow in the order of their selected columns.
+    static SqlStatement selectGroupedInOrder(const Cols &cols, const SqlStatement &rest, const QStringList &order);
     static QString orderByAliases(const QStringList &aliases);
     // The tables in the order SQLite should visit them. CROSS JOIN keeps SQLite to that order
     // (PostgreSQL plans it freely): a report filtered by a range of an unindexed date starts from the

@@ -66,7 +66,7 @@ SqlStatement detailMiesta(const QString &test)
 {
     P::Cols cols = P::Cols{{u"zm.ID"_s, u"zmlID"_s}, {u"hm.ID"_s, u"hmID"_s}} + P::placeCols();
     cols << P::Col{u"th.Popis"_s, u"Popis"_s};
-    return P::selectDistinctOrderedBy(
+    return P::selectGroupedInOrder(
         cols,
         SqlStatement(u"FROM TypHrobov th, HroboveMiesta hm, Zmluva zm, (SELECT lh.ID, "_s + P::storedDebt()
                      + u" AS dlh FROM Lehota lh) lh WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND th.Typ = hm.HrobTyp "
@@ -90,7 +90,7 @@ SqlStatement CSqlReports::getDlznik(const QString &isJednorazovyPop)
 
 SqlStatement CSqlReports::NezaplatPoplatky(const QString &isJednorazovyPop)
 {
-    return P::selectDistinctOrderedBy(nezaplateCols(P::balance()),
+    return P::selectGroupedInOrder(nezaplateCols(P::balance()),
                                       nezaplateFrom(isJednorazovyPop, balanceTest(StavPodmienka::Dlh)), P::position());
 }
 
@@ -139,5 +139,5 @@ SqlStatement CSqlReports::tlac_VypocetUhradyZaUctovanie(NamesiacRok mode, const 
         rest += SqlStatement(u" AND SUBSTR("_s + P::dateText(u"lh.PrenajateOd"_s) + u", 4, 2) = ?"_s,
                              {u"%1"_s.arg(dt.month(), 2, 10, QLatin1Char('0'))});
     }
-    return P::selectDistinctOrderedBy(cols, rest, {u"OrderByAscii(zm.Cislo)"_s});
+    return P::selectGroupedInOrder(cols, rest, {u"OrderByAscii(zm.Cislo)"_s});
 }

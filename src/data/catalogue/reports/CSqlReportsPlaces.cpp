@@ -147,11 +147,13 @@ SqlStatement CSqlReports::ZosnulyByDate(const DateRange &range)
     const SqlStatement within(u"(zn.DatumUmrtia >= ? OR zn.UmrtRok >= ?) AND (zn.DatumUmrtia <= ? OR zn.UmrtRok <= ?)"_s,
                               {P::checkedDate(range.Datefrom, "od"), year(range.Datefrom),
                                P::checkedDate(range.DateTo, "do"), year(range.DateTo)});
-    return P::selectDistinctOrderedBy(
+    // The place's contract by an outer join rather than a test per row, so PostgreSQL can hash it.
+    return P::selectGroupedInOrder(
         cols,
-        P::from({u"Zosnuly zn"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s, u"TypHrobov th"_s})
+        P::from({u"Zosnuly zn"_s, u"HroboveMiesta hm LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID"_s, u"Cintorin cn"_s,
+                 u"TypHrobov th"_s})
             + u" WHERE zn.HroboveMiestoID = hm.ID AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp "
-              "AND (hm.ZmluvaID IS NULL OR EXISTS (SELECT 1 FROM Zmluva zm WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL)) AND "_s
+              "AND (hm.ZmluvaID IS NULL OR (zm.ID IS NOT NULL AND zm.ZmlDo IS NULL)) AND "_s
             + within,
         P::position());
 }
