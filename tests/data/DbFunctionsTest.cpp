@@ -113,6 +113,10 @@ const Case kCases[] = {
     {"GetMeno(' Novák ')", S("")},
     {"GetPriezvisko(' Novák ')", S("Novák")},
     {"GetMeno('')", S("")},
+    {"GetMeno('Mária  Anna  Nováková ')", S("Mária  Anna")},
+    {"GetPriezvisko('Mária  Anna  Nováková ')", S("Nováková")},
+    {"GetPriezvisko('')", S("")},
+    {"GetMeno(NULL)", N()},
     {"GetPriezvisko(NULL)", N()},
 };
 

@@ -435,12 +435,12 @@ SqlScript CDbFunctions::postgresDefinitions()
         "CREATE FUNCTION OrderByAsciiNumber(s text) RETURNS text LANGUAGE sql IMMUTABLE AS "
         "$f$ SELECT length(COALESCE(NULLIF(ltrim(s, '0'), ''), '0'))::text || COALESCE(NULLIF(ltrim(s, '0'), ''), '0') $f$",
         "CREATE FUNCTION OrderByAscii(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
-        "WHEN s IS NULL THEN NULL WHEN translate(s, '0123456789', '') = s THEN s "
-        "WHEN translate(s, '0123456789', '') = '' AND length(s) <= 8 THEN OrderByAsciiNumber(s) "
-        "WHEN translate(s, '0123456789', '') = '/' AND length(split_part(s, '/', 1)) BETWEEN 1 AND 8 "
-        "AND length(split_part(s, '/', 2)) BETWEEN 1 AND 8 THEN OrderByAsciiNumber(split_part(s, '/', 1)) || '/' || "
-        "OrderByAsciiNumber(split_part(s, '/', 2)) "
-        "ELSE OrderByAsciiRuns(s) END $f$",
+        "WHEN s IS NULL THEN NULL ELSE CASE translate(s, '0123456789', '') WHEN s THEN s "
+        "WHEN '' THEN CASE WHEN length(s) <= 8 THEN OrderByAsciiNumber(s) ELSE OrderByAsciiRuns(s) END "
+        "WHEN '/' THEN CASE WHEN strpos(s, '/') BETWEEN 2 AND 9 AND length(s) - strpos(s, '/') BETWEEN 1 AND 8 "
+        "THEN OrderByAsciiNumber(left(s, strpos(s, '/') - 1)) || '/' || OrderByAsciiNumber(substr(s, strpos(s, '/') + 1)) "
+        "ELSE OrderByAsciiRuns(s) END "
+        "ELSE OrderByAsciiRuns(s) END END $f$",
         // Whole years in double precision (date_part): extract computes in numeric, three times slower,
         // and the balance reports reckon the fee of every period.
         "CREATE FUNCTION kifizetendo(pdo timestamp, pod timestamp, flag text, vyst timestamp, sadzba double precision) "
@@ -478,13 +478,12 @@ SqlScript CDbFunctions::postgresDefinitions()
         "$f$ SELECT CASE WHEN x IS NULL THEN NULL ELSE "
         "round((round(x * power(10::double precision, dd)) / power(10::double precision, dd) + 0.0)::numeric, dd)::text "
         "END FROM (SELECT LEAST(GREATEST(COALESCE(d, 2), 0), 10) AS dd) p $f$",
+        // The last word and what stands before it, without a regular expression or a FROM clause, so the
+        // planner inlines them: the tenant picker calls both for every tenant.
         "CREATE FUNCTION GetPriezvisko(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ "
-        "SELECT CASE WHEN position(' ' IN t) = 0 THEN t ELSE substring(t FROM '[^ ]+$') END "
-        "FROM (SELECT btrim(s, ' ') AS t) n $f$",
+        "SELECT reverse(split_part(reverse(btrim(s, ' ')), ' ', 1)) $f$",
         "CREATE FUNCTION GetMeno(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ "
-        "SELECT CASE WHEN position(' ' IN t) = 0 THEN '' "
-        "ELSE rtrim(left(t, length(t) - length(substring(t FROM '[^ ]+$'))), ' ') END "
-        "FROM (SELECT btrim(s, ' ') AS t) n $f$",
+        "SELECT rtrim(left(btrim(s, ' '), length(btrim(s, ' ')) - strpos(reverse(btrim(s, ' ')) || ' ', ' ') + 1), ' ') $f$",
     };
     SqlScript script;
     for (const char *d : defs)
