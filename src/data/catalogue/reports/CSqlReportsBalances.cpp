@@ -10,18 +10,18 @@ namespace {
 
 QString balanceTest(CSqlReports::StavPodmienka p)
 {
+    // One comparison per condition: the planner writes the balance out wherever it is named, so a test
+    // of the form "below OR zero" would reckon it twice for every period.
     using S = CSqlReports::StavPodmienka;
-    const QString above = P::balance() + u" > 0"_s;
-    const QString below = P::balance() + u" < 0"_s;
-    const QString zero = P::balance() + u" = 0"_s;
+    const auto test = [](const QString &comparison) { return P::balance() + u' ' + comparison; };
     switch (p) {
-    case S::Preplatok: return above;
-    case S::Dlh: return below;
-    case S::Vyrovnane: return zero;
-    case S::Vsetky: return below + u" OR "_s + above + u" OR "_s + zero;
-    case S::DlhAleboPreplatok: return below + u" OR "_s + above;
-    case S::PreplatokAleboNula: return above + u" OR "_s + zero;
-    case S::DlhAleboNula: return below + u" OR "_s + zero;
+    case S::Preplatok: return test(u"> 0"_s);
+    case S::Dlh: return test(u"< 0"_s);
+    case S::Vyrovnane: return test(u"= 0"_s);
+    case S::Vsetky: return test(u"IS NOT NULL"_s);
+    case S::DlhAleboPreplatok: return test(u"<> 0"_s);
+    case S::PreplatokAleboNula: return test(u">= 0"_s);
+    case S::DlhAleboNula: return test(u"<= 0"_s);
     }
     throw CKolvaryException(u"Neznáma podmienka stavu %1"_s.arg(int(p)), u"CSQLCommand"_s);
 }
