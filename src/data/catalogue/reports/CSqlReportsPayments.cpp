@@ -60,13 +60,14 @@ SqlStatement coveredContracts(const RangeFamily &f)
 
 const QString kHasPlace = u"EXISTS (SELECT 1 FROM HroboveMiesta hm WHERE hm.ZmluvaID = zm.ID)"_s;
 
-// Ties of the order keys broken by the selected columns, so both engines give one order.
-QString thenBySelected(const P::Cols &cols)
+// Selected columns by their numbers, as further order keys that break ties, so both engines give
+// one order.
+QString columnNumbers(std::initializer_list<int> numbers)
 {
     QStringList keys;
-    for (qsizetype i = 1; i <= cols.size(); ++i)
-        keys << QString::number(i);
-    return u", "_s + keys.join(u", "_s);
+    for (int n : numbers)
+        keys << QString::number(n);
+    return keys.join(u", "_s);
 }
 
 // Payments with their period, place and contract.
@@ -105,15 +106,15 @@ SqlStatement master(const RangeFamily &f)
                                  + P::orderByAliases({u"zmID"_s, u"Nazov"_s, u"MenoPriezvisko"_s, u"ZmlDo"_s}));
 }
 
-// The places of those contracts, by position.
+// The places of those contracts, by position. A contract's places at one position with one type are
+// one row, placed by the lowest cemetery number among them; the other keys of the position are the
+// row's own columns.
 SqlStatement places(const RangeFamily &f)
 {
     const P::Cols cols = P::Cols{{u"zm.ID"_s, u"zmID"_s}} + P::placeCols() + P::Cols{{u"th.Popis"_s, u"Popis"_s}};
-    return P::selectDistinctOrderedBy(cols,
-                                      P::from({u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"TypHrobov th"_s}) + u" WHERE "_s
-                                          + coveredContracts(f) + u" AND hm.ZmluvaID = zm.ID AND th.Typ = hm.HrobTyp"_s,
-                                      P::position())
-           + thenBySelected(cols);
+    return P::select(cols, P::from({u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"TypHrobov th"_s}) + u" WHERE "_s + coveredContracts(f)
+                               + u" AND hm.ZmluvaID = zm.ID AND th.Typ = hm.HrobTyp GROUP BY "_s + columnNumbers({1, 2, 3, 4, 5})
+                               + u" ORDER BY MIN(hm.CintorinCislo), "_s + columnNumbers({2, 3, 4, 1, 5}));
 }
 
 // The covered periods, each once.
@@ -128,7 +129,8 @@ SqlStatement periods(const RangeFamily &f)
 }
 
 // The listed payments of the covered periods by date; equal payments of one period on one day are
-// one row unless withId.
+// one row unless withId. They are grouped and ordered by the stored date, whose text is the same
+// for the same day, so the text is made once per row shown rather than compared row by row.
 SqlStatement paymentRows(const RangeFamily &f, bool withId)
 {
     P::Cols cols = {{u"pu.PlatbaEur"_s, u"PlatbaEur"_s},
@@ -141,8 +143,9 @@ SqlStatement paymentRows(const RangeFamily &f, bool withId)
     const SqlStatement rest = P::from({u"Lehota lh"_s, kPayments, u"Zmluva zm"_s}) + u" WHERE "_s + paymentsOfPeriods(f) + u" AND "_s + kHasPlace;
     // With its ID every payment is a row of its own already: one period, one contract.
     if (withId)
-        return P::select(cols, rest + u" ORDER BY pu.DatumPlatby"_s + thenBySelected(cols));
-    return P::selectDistinctOrderedBy(cols, rest, {u"pu.DatumPlatby"_s}) + thenBySelected(cols);
+        return P::select(cols, rest + u" ORDER BY pu.DatumPlatby, "_s + columnNumbers({1, 2, 4, 5, 6}));
+    return P::select(cols, rest + u" GROUP BY pu.DatumPlatby, "_s + columnNumbers({1, 2, 4, 5}) + u" ORDER BY pu.DatumPlatby, "_s
+                               + columnNumbers({1, 2, 4, 5}));
 }
 
 } // namespace
