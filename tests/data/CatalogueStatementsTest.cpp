@@ -539,3 +539,22 @@ TEST(CatalogueArguments, OperationsWithoutTheirIdAreRefused)
 }
 
 KOLVARY_BOTH_ENGINES(CatalogueStatements);
+
+TEST(CatalogueArguments, DatesAreBoundAsIsoTextAndInvalidOnesAsNull)
+{
+    const struct {
+        QDate date;
+        const char *text;
+    } cases[] = {
+        {QDate(2024, 2, 29), "2024-02-29"}, {QDate(1, 1, 1), "0001-01-01"},     {QDate(999, 12, 31), "0999-12-31"},
+        {QDate(1111, 1, 1), "1111-01-01"},  {QDate(9999, 12, 31), "9999-12-31"}, {QDate(1900, 10, 9), "1900-10-09"},
+    };
+    for (const auto &c : cases) {
+        const QVariant v = CSqlCatalogueBase::date(c.date);
+        EXPECT_EQ(v.typeId(), QMetaType::QString) << c.text;
+        EXPECT_EQ(v.toString().toStdString(), c.text);
+    }
+    const QVariant invalid = CSqlCatalogueBase::date(QDate());
+    EXPECT_TRUE(invalid.isNull());
+    EXPECT_EQ(invalid.typeId(), QMetaType::QString);
+}

@@ -73,6 +73,22 @@ QSqlRecord OrganisationDbTest::row(const QString &table, qint64 id)
     return record(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id});
 }
 
+QStringList OrganisationDbTest::triggersAndIndexes()
+{
+    const QString sql =
+        GetParam() == DbEngine::PostgreSQL
+            ? QStringLiteral("SELECT t.tgname || ' ' || pg_get_triggerdef(t.oid) || ' ' || p.prosrc AS d FROM pg_trigger t"
+                             " JOIN pg_proc p ON p.oid = t.tgfoid WHERE NOT t.tgisinternal"
+                             " UNION ALL SELECT indexname || ' ' || indexdef FROM pg_indexes WHERE schemaname = current_schema()"
+                             " ORDER BY 1")
+            : QStringLiteral("SELECT type || ' ' || name || ' ' || COALESCE(sql, '') AS d FROM sqlite_master"
+                             " WHERE type IN ('trigger', 'index') ORDER BY 1");
+    QStringList out;
+    for (const QVariant &v : column(SqlStatement(sql), QStringLiteral("d")))
+        out << v.toString();
+    return out;
+}
+
 std::unique_ptr<TDMDefault> OrganisationDbTest::newUser()
 {
     auto m = std::make_unique<TDMDefault>();

@@ -42,6 +42,9 @@ protected:
     qint64 rowCount(const QString &table) { return count(QStringLiteral("SELECT COUNT(*) FROM ") + table); }
     // The row of a table with this ID (empty when there is none).
     QSqlRecord row(const QString &table, qint64 id);
+    // Every trigger (with its function on PostgreSQL) and index of the database, each with its whole
+    // definition, ordered: what a bulk writer that sets them aside must leave as it found.
+    QStringList triggersAndIndexes();
 
     // Another user of the same database: a data module of its own, connected now. newUser() hands it
     // to the test (which may end it early); otherUser() keeps it until the test ends.

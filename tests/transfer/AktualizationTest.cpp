@@ -6,6 +6,7 @@
 #include "DosFiles.h"
 #include "OrganisationDbTest.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -41,14 +42,6 @@ protected:
         for (const QString &file : CAktualization::dosFiles())
             CAktualization(db, dir.path()).readDBF(file.chopped(4));
         transaction.commit();
-    }
-    // Every trigger of the database with its whole definition (and its function's on PostgreSQL).
-    QStringList triggers()
-    {
-        return column(GetParam() == DbEngine::PostgreSQL
-                          ? "SELECT t.tgname || ' ' || pg_get_triggerdef(t.oid) || ' ' || p.prosrc FROM pg_trigger t"
-                            " JOIN pg_proc p ON p.oid = t.tgfoid WHERE NOT t.tgisinternal ORDER BY t.tgname"
-                          : "SELECT name || ' ' || sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
     }
     // tbDataZmluva without its stamp, ordered.
     QStringList contractList()
@@ -306,7 +299,7 @@ TEST_P(Aktualization, AMissingFileStopsBeforeAnythingIsEmptied)
 // triggers give row by row, and the triggers must be back as they were.
 TEST_P(Aktualization, ContractListAndStampsEqualWhatTheTriggersWriteRowByRow)
 {
-    const QStringList before = triggers();
+    const QStringList before = triggersAndIndexes();
     ASSERT_FALSE(before.isEmpty());
     convertRowByRow(town());
     const QStringList expected = contractList();
@@ -316,7 +309,7 @@ TEST_P(Aktualization, ContractListAndStampsEqualWhatTheTriggersWriteRowByRow)
 
     convert(town());
     EXPECT_EQ(contractList(), expected);
-    EXPECT_EQ(triggers(), before);
+    EXPECT_EQ(triggersAndIndexes(), before);
     for (const QString &t : CAktualization::replacedTables() + QStringList{"tbDataZmluva"}) {
         if (!CDbSchema::organisationTable(t)->hasColumn("ModifyDate"))
             continue;
@@ -398,33 +391,49 @@ TEST_P(Aktualization, ListsSynchronisingAfterAConversionShowWhatNewListsShow)
         l.reset();
 }
 
+// A file that cannot be read stops the conversion: before the indexes are built again (the former
+// leases) or after (the former deceased), the rows, the contract list, the triggers and the indexes
+// are as they were, and the triggers still work.
 TEST_P(Aktualization, AFailureHalfWayLeavesTheOrganisationAsItWas)
 {
     convert(town());
     const QStringList list = contractList();
-    const QStringList before = triggers();
+    const QStringList before = triggersAndIndexes();
     SqlStatement("INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (9, 1, 'Pôvodný')").exec(db);
-    DosFiles f;
-    f.cintorin = {{{"CISLO", "7"}, {"NAZOV", "Nový"}}};
-    f.hrdbf = {DosFiles::lease(1, "451212", "1234", "Novák", 2000, 10)};
-    f.write(dir.path());
-    QFile damaged(dir.filePath("ZSNADBF.DBF"));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    damaged.write(QByteArray("\x03\x7e\x01\x01\xff\xff\x00\x00", 8)); // a header cut short
-    damaged.close();
-    QStringList steps;
-    try {
-        CAktualization::convertFolder(db, dir.path(), [&](int, const QString &name) { steps << name; });
-        FAIL() << "no failure";
-    } catch (const CKolvaryException &e) {
-        EXPECT_TRUE(e.message().startsWith("CAktualization.readDBF ")) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains("CAktualization.CreateArchZosnulyA ")) << e.message().toStdString();
+    const struct {
+        const char *file, *converter;
+        int steps;
+    } cases[] = {{"HRADBF.DBF", "CreateArchHroboveMiestaA", 4}, {"ZSNADBF.DBF", "CreateArchZosnulyA", 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(name));
+        DosFiles f;
+        f.cintorin = {{{"CISLO", "7"}, {"NAZOV", "Nový"}}};
+        f.hrdbf = {DosFiles::lease(1, "451212", "1234", "Novák", 2000, 10)};
+        f.write(dir.path());
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            if (name.compare(QLatin1String(c.file), Qt::CaseInsensitive) == 0)
+                QFile::remove(dir.filePath(name));
+        QFile damaged(dir.filePath(QLatin1String(c.file)));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray("\x03\x7e\x01\x01\xff\xff\x00\x00", 8)); // a header cut short
+        damaged.close();
+        QStringList steps;
+        try {
+            CAktualization::convertFolder(db, dir.path(), [&](int, const QString &name) { steps << name; });
+            FAIL() << "no failure";
+        } catch (const CKolvaryException &e) {
+            EXPECT_TRUE(e.message().startsWith("CAktualization.readDBF ")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("CAktualization.%1 ").arg(QLatin1String(c.converter))))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(steps.size(), c.steps);
+        EXPECT_EQ(column("SELECT Nazov FROM Cintorin ORDER BY ID"), (QStringList{"Horný", "Pôvodný"}));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM HroboveMiesta").toInt(), 5);
+        EXPECT_EQ(contractList(), list);
+        EXPECT_EQ(triggersAndIndexes(), before);
     }
-    EXPECT_EQ(steps.size(), 7);
-    EXPECT_EQ(column("SELECT Nazov FROM Cintorin ORDER BY ID"), (QStringList{"Horný", "Pôvodný"}));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM HroboveMiesta").toInt(), 5);
-    EXPECT_EQ(contractList(), list);
-    EXPECT_EQ(triggers(), before);
     exec("UPDATE Najomnik SET MenoPriezvisko = 'Nový' WHERE RodCislo1 = '520101'");
     EXPECT_EQ(scalar("SELECT DISTINCT d.MenoPriezvisko FROM tbDataZmluva d JOIN Najomnik n ON n.ID = d.NajomnikID"
                      " WHERE n.RodCislo1 = '520101'")

@@ -58,6 +58,9 @@ TEST(DbfReader, DatesAreWholeAndValidOrEmpty)
     } cases[] = {
         {"19950301", "01.03.1995"}, {"20000229", "29.02.2000"}, {"00010101", "01.01.0001"}, {"        ", ""},
         {"20201340", ""},           {"20190229", ""},           {"00000101", ""},           {"2020010A", ""},
+        // Other forms go through the general parser, once per distinct text (repeats are remembered).
+        {" 1990101", ""},           {"1990 101", ""},           {"1990101 ", ""},           {"1990101 ", ""},
+        {"20201340", ""},           {"19950301", "01.03.1995"},
     };
     QList<DbfRow> rows;
     for (const auto &c : cases)

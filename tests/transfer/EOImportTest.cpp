@@ -65,8 +65,12 @@ TEST_P(EOImport, WindowsRegisterRowsFollowTheColumnRules)
          "NULL,'5','Eva','Bez','','','','','','','','','','',''",
          "NULL,'5','Eva','Bez','','','','','','','','','','',''"},
         {"'300101','0001','Peter','Kováč','MUDr. Dlhý titul','','Nitra','01.01.1930','Dolná','7','','Nitra','949 01','02.02.2000','Nemocnica'"});
+    const QStringList schema = triggersAndIndexes();
     QStringList steps;
     EXPECT_EQ(CEOImport::importFromWinRegister(db, file, "user", "secret", [&](const QString &s) { steps << s; }), 5);
+    // The tables' triggers and indexes, set aside for the fill, are back as they were.
+    EXPECT_EQ(triggersAndIndexes(), schema);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tbEOObyvatelia WHERE ModifyDate IS NULL"), 0);
     EXPECT_EQ(steps, (QStringList{"Obyvatelia", "Zomrelí"}));
     const auto residents = rows("SELECT RodCislo1, Priezvisko, Titul, DatumNarod, SupisneCislo, PSC FROM tbEOObyvatelia"
                                 " ORDER BY COALESCE(RodCislo1, ''), Priezvisko");
@@ -99,6 +103,7 @@ TEST_P(EOImport, AFailedImportLeavesTheTablesAsTheyWere)
         r.close();
     }
     QSqlDatabase::removeDatabase("eo-break");
+    const QStringList schema = triggersAndIndexes();
     try {
         CEOImport::importFromWinRegister(db, file, {}, {});
         FAIL() << "no failure";
@@ -106,6 +111,7 @@ TEST_P(EOImport, AFailedImportLeavesTheTablesAsTheyWere)
         EXPECT_TRUE(e.message().startsWith("TFImportZEO.setTbEOZomr ")) << e.message().toStdString();
     }
     EXPECT_EQ(rows("SELECT Priezvisko FROM tbEOObyvatelia"), (QList<QStringList>{{"Starý"}}));
+    EXPECT_EQ(triggersAndIndexes(), schema);
 }
 
 TEST_P(EOImport, DosRegisterFilesKeepTheirOwnRules)

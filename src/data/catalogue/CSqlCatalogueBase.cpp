@@ -71,11 +71,17 @@ QVariant CSqlCatalogueBase::date(const QDate &value)
 {
     if (!value.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    // The ISO form is the same text for years 1-9999 and skips the format parser (bulk writes call
-    // this for every date of every row).
-    if (value.year() >= 1 && value.year() <= 9999)
-        return QVariant(value.toString(Qt::ISODate));
-    return QVariant(value.toString(QStringLiteral("yyyy-MM-dd")));
+    int y = 0, m = 0, d = 0;
+    value.getDate(&y, &m, &d);
+    if (y < 1 || y > 9999)
+        return QVariant(value.toString(QStringLiteral("yyyy-MM-dd")));
+    // Written by hand: bulk writes call this for every date of every row, and Qt's formatting of
+    // even the ISO form costs more than the row's insert.
+    const char16_t text[10] = {char16_t(u'0' + y / 1000),      char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10),        u'-',                          char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10),        u'-',                          char16_t(u'0' + d / 10),
+                               char16_t(u'0' + d % 10)};
+    return QVariant(QString(reinterpret_cast<const QChar *>(text), 10));
 }
 
 QVariant CSqlCatalogueBase::timestamp(const QDateTime &value)

@@ -19,8 +19,8 @@ const QString kContractList = QStringLiteral("tbDataZmluva");
 
 } // namespace
 
-CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables)
-    : m_db(std::move(db)), m_dialect(CSqlDialect::of(m_db))
+CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables, Indexes indexes)
+    : m_db(std::move(db)), m_dialect(CSqlDialect::of(m_db)), m_indexes(indexes)
 {
     const QStringList present = m_db.tables();
     bool feedsList = false;
@@ -38,6 +38,13 @@ CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables)
         SqlStatement(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(CDbTriggers::StampLockKey)).exec(m_db);
     }
     run(m_db, CDbTriggers::dropStatements(m_dialect, m_tables));
+    if (m_indexes == Indexes::BuiltAfterFill) {
+        // One sort per index after the fill costs less than keeping every index in order row by row.
+        for (const QString &t : std::as_const(m_tables))
+            for (const DbIndex &ix : CDbSchema::organisationTable(t)->indexes)
+                SqlStatement(QStringLiteral("DROP INDEX IF EXISTS ") + ix.name).exec(m_db);
+        m_indexesBuilt = false;
+    }
     for (const QString &t : std::as_const(m_tables)) {
         // Table names come from the schema.
         if (SqlStatement(QStringLiteral("DELETE FROM ") + t).exec(m_db).numRowsAffected() > 0)
@@ -45,10 +52,21 @@ CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables)
     }
 }
 
+void CBulkRewrite::buildIndexes()
+{
+    if (m_indexesBuilt)
+        return;
+    for (const QString &t : std::as_const(m_tables))
+        run(m_db, CDbSchema::indexStatements(*CDbSchema::organisationTable(t)));
+    m_indexesBuilt = true;
+}
+
 void CBulkRewrite::finish()
 {
+    // tbDataZmluva's fill looks its rows up by its key index.
+    buildIndexes();
     if (m_tables.contains(kContractList))
-        CDbTriggers::contractListFill().exec(m_db);
+        CDbTriggers::contractListFill(m_dialect).exec(m_db);
     const QStringList &stamped = CDbSchema::stampedTables();
     for (const QString &t : std::as_const(m_tables)) {
         const SqlStatement stamp = CDbTriggers::stampUnstampedRows(t, m_dialect);

@@ -10,17 +10,21 @@
 // DeleteSynchTables stamps and the contract list tbDataZmluva current cost more than the rows
 // themselves; here they run once for the whole fill.
 //
-// The constructor drops the triggers of the tables (and of tbDataZmluva when one of them feeds it)
-// and empties them. The caller then writes the rows, stamping ModifyDate of every row it writes or
+// The constructor drops the triggers of the tables (and of tbDataZmluva when one of them feeds it),
+// and their indexes when asked, and empties them. The caller then writes the rows, stamping ModifyDate of every row it writes or
 // changes itself (CStatementRunner::insert does). finish() does what the triggers would have done:
-// fills tbDataZmluva, stamps the rows still without ModifyDate, moves the tables' change stamps (and
+// builds the indexes, fills tbDataZmluva, stamps the rows still without ModifyDate, moves the tables' change stamps (and
 // their delete stamps when rows were deleted), and creates the triggers again from CDbTriggers.
 // DDL is transactional on both engines: a failure before the commit rolls the triggers back with
 // the rows, and other connections never see a table without them.
 class CBulkRewrite {
 public:
+    // Whether the tables' indexes stay through the fill (the writer looks rows up) or are built after it.
+    enum class Indexes { Kept, BuiltAfterFill };
     // tables: names as the schema has them; those the database lacks are left out.
-    CBulkRewrite(QSqlDatabase db, const QStringList &tables);
+    CBulkRewrite(QSqlDatabase db, const QStringList &tables, Indexes indexes = Indexes::Kept);
+    // Builds the indexes set aside (once; finish() builds them when nobody did).
+    void buildIndexes();
     void finish();
 
     // The tables actually rewritten (the given ones present in the database, plus tbDataZmluva when
@@ -32,4 +36,6 @@ private:
     CSqlDialect m_dialect;
     QStringList m_tables;
     QStringList m_emptied; // tables that had rows before
+    Indexes m_indexes;
+    bool m_indexesBuilt = true;
 };

@@ -219,6 +219,13 @@ SqlScript CDbSchema::tableStatements(const DbTable &table, const CSqlDialect &di
     }
     SqlScript script;
     script << SqlStatement(QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, defs.join(QStringLiteral(", "))));
+    script << indexStatements(table);
+    return script;
+}
+
+SqlScript CDbSchema::indexStatements(const DbTable &table)
+{
+    SqlScript script;
     for (const DbIndex &ix : table.indexes) {
         script << SqlStatement(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                                    .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, table.name,

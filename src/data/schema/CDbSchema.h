@@ -57,6 +57,8 @@ public:
     // a database made by an older version up to the current indexes. Unique indexes are left out: they
     // were there from the start, and building one over rows that break it would fail the whole update.
     static SqlScript missingIndexStatements(const QStringList &existingTables);
+    // The CREATE INDEX statements alone.
+    static SqlScript indexStatements(const DbTable &table);
 
     // Creates every table, index, view, trigger (and on PostgreSQL the database-side functions) of an
     // organisation's database in an empty database, with the rows a new database ships with. One

@@ -77,19 +77,21 @@ private:
 };
 
 // Adds the rows of tbDataZmluva that are missing for the contracts and places the condition selects.
-QString insertContractRows(const QString &condition)
+// stamp, when given, writes ModifyDate in the same statement (the stamp trigger does it otherwise).
+QString insertContractRows(const QString &condition, const QString &stamp = {})
 {
     return QStringLiteral(
                "INSERT INTO tbDataZmluva (ID, NajomnikID, LehotaID, Cislo, ZmlOd, ZmlDo, CintorinCislo, HrobSekcia, "
                "HrobRad, HrobCislo, HroboveMiestoID, MenoPriezvisko, PrenajateOd, PrenajateDo, Vystaveni, "
-               "PracovnaSadzb, UhradaSKK, UhradaEur) "
+               "PracovnaSadzb, UhradaSKK, UhradaEur%2) "
                "SELECT z.ID, z.NajomnikID, z.LehotaID, z.Cislo, z.ZmlOd, z.ZmlDo, h.CintorinCislo, h.HrobSekcia, "
                "h.HrobRad, h.HrobCislo, h.ID, n.MenoPriezvisko, l.PrenajateOd, l.PrenajateDo, l.Vystaveni, "
-               "l.PracovnaSadzb, l.UhradaSKK, l.UhradaEur "
+               "l.PracovnaSadzb, l.UhradaSKK, l.UhradaEur%3 "
                "FROM Zmluva z JOIN HroboveMiesta h ON h.ZmluvaID = z.ID "
                "LEFT JOIN Najomnik n ON n.ID = z.NajomnikID LEFT JOIN Lehota l ON l.ID = z.LehotaID "
                "WHERE %1 AND NOT EXISTS (SELECT 1 FROM tbDataZmluva d WHERE d.ID = z.ID AND d.HroboveMiestoID = h.ID)")
-        .arg(condition);
+        .arg(condition, stamp.isEmpty() ? QString() : QStringLiteral(", ModifyDate"),
+             stamp.isEmpty() ? QString() : QStringLiteral(", ") + stamp);
 }
 
 struct Maintenance {
@@ -347,9 +349,9 @@ const QStringList &CDbTriggers::contractListSources()
     return tables;
 }
 
-SqlStatement CDbTriggers::contractListFill()
+SqlStatement CDbTriggers::contractListFill(const CSqlDialect &dialect)
 {
-    return SqlStatement(insertContractRows(QStringLiteral("1 = 1")));
+    return SqlStatement(insertContractRows(QStringLiteral("1 = 1"), stampSql(QStringLiteral("tbDataZmluva"), dialect)));
 }
 
 QString CDbTriggers::stampSql(const QString &table, const CSqlDialect &dialect)

@@ -19,8 +19,9 @@ public:
     // What the triggers do row by row, for a bulk writer that set them aside (CBulkRewrite):
     // The tables whose rows make the rows of tbDataZmluva.
     static const QStringList &contractListSources();
-    // Adds every missing row of tbDataZmluva (the statement the triggers run for one contract or place).
-    static SqlStatement contractListFill();
+    // Adds every missing row of tbDataZmluva, stamped now (the statement the triggers run for one
+    // contract or place).
+    static SqlStatement contractListFill(const CSqlDialect &dialect);
     // The SQL of now as the table's ModifyDate keeps it (the day or the second); empty when it has none.
     static QString stampSql(const QString &table, const CSqlDialect &dialect);
     // Stamps ModifyDate now on every row of the table that holds data and has none; an empty

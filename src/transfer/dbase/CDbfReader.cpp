@@ -269,8 +269,16 @@ QString CDbfReader::text(int field) const
                 }
             }
         }
-        const QDate d = QDate::fromString(QString::fromLatin1(raw, f.length).trimmed(), QStringLiteral("yyyyMMdd"));
-        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+        // Any other form goes through the general parser once per distinct text: a file repeats its dates.
+        const QByteArray key(raw, f.length);
+        auto known = m_otherDates.constFind(key);
+        if (known == m_otherDates.constEnd()) {
+            if (m_otherDates.size() > 4096)
+                m_otherDates.clear();
+            const QDate d = QDate::fromString(QString::fromLatin1(key).trimmed(), QStringLiteral("yyyyMMdd"));
+            known = m_otherDates.insert(key, d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+        }
+        return *known;
     }
     case 'L': {
         switch (raw[0]) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -63,4 +64,5 @@ private:
     qsizetype m_row = -1;
     const char *m_codePage = "CP852";
     std::array<QChar, 256> m_chars{};
+    mutable QHash<QByteArray, QString> m_otherDates; // date fields not of eight digits, by their bytes
 };

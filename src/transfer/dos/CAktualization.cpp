@@ -106,8 +106,12 @@ public:
     }
     QString operator()(const char *name) const
     {
+        // The same literal is usually the same pointer: compare the texts only when no pointer matched.
         for (const auto &[n, i] : m_index)
-            if (n == name || qstrcmp(n, name) == 0)
+            if (n == name)
+                return m_reader.text(i);
+        for (const auto &[n, i] : m_index)
+            if (qstrcmp(n, name) == 0)
                 return m_reader.text(i);
         return m_reader.text(-1);
     }
@@ -174,7 +178,7 @@ int CAktualization::convertFolder(QSqlDatabase db, const QString &folder,
     CWriteTransaction transaction(db);
     // The converted rows are stamped, and tbDataZmluva filled, once at the end rather than by the
     // triggers row by row.
-    CBulkRewrite rewrite(db, replacedTables());
+    CBulkRewrite rewrite(db, replacedTables(), CBulkRewrite::Indexes::BuiltAfterFill);
     int renamed = 0;
     for (int i = 0; i < dosFiles().size(); ++i) {
         const QString name = dosFiles().at(i).chopped(4);
@@ -183,6 +187,10 @@ int CAktualization::convertFolder(QSqlDatabase db, const QString &folder,
         CAktualization conversion(db, folder);
         conversion.readDBF(name);
         renamed += conversion.renamedContracts();
+        // The files up to the former leases only write and look rows up by ID; the payments and the
+        // deceased after them look rows up by the other indexes.
+        if (name == QLatin1String("HRADBF"))
+            rewrite.buildIndexes();
     }
     rewrite.finish();
     transaction.commit();

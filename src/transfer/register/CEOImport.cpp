@@ -1,11 +1,11 @@
 #include "CEOImport.h"
 
+#include "CBulkRewrite.h"
 #include "CDbfReader.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
 #include "CService.h"
 #include "CSqlCatalogueBase.h"
-#include "CSqlDialect.h"
 #include "CStatementRunner.h"
 #include "CWriteTransaction.h"
 
@@ -83,14 +83,49 @@ CEOPerson personFrom(const std::function<QString(const char *)> &v, CEOImport::T
     return p;
 }
 
-// Runs body inside one write transaction on db, emptying both register tables first.
-int inOneTransaction(QSqlDatabase db, const std::function<int(CStatementRunner &)> &body)
+// Writes the persons of one import into the emptied tables: a birth number met for the first time is
+// inserted at once; one met again updates its row after the fill, when the indexes are back.
+class PersonWriter {
+public:
+    explicit PersonWriter(CStatementRunner &sql) : m_sql(sql) {}
+
+    void add(CEOImport::Table table, const CEOPerson &person)
+    {
+        if (!person.rodCislo1.isEmpty()) {
+            const QString key = QString::number(int(table)) + QChar(0x1F) + person.rodCislo1 + QChar(0x1F) + person.rodCislo2;
+            if (m_written.contains(key)) {
+                m_again.append({table, person});
+                return;
+            }
+            m_written.insert(key);
+        }
+        // The database's trigger would stamp ModifyDate; the runner stamps it in the insert.
+        m_sql.insert(tableName(table), columnsOf(table, person));
+    }
+    void finish()
+    {
+        for (const auto &[table, person] : std::as_const(m_again))
+            CEOImport::write(m_sql, table, person);
+    }
+
+private:
+    CStatementRunner &m_sql;
+    QSet<QString> m_written;
+    QList<std::pair<CEOImport::Table, CEOPerson>> m_again;
+};
+
+// Runs body inside one write transaction on db, both register tables emptied first and filled with
+// their triggers and indexes set aside.
+int inOneTransaction(QSqlDatabase db, const std::function<int(PersonWriter &)> &body)
 {
     CWriteTransaction transaction(db);
+    CBulkRewrite rewrite(db, {QStringLiteral("tbEOObyvatelia"), QStringLiteral("tbEOZomr")},
+                         CBulkRewrite::Indexes::BuiltAfterFill);
     CStatementRunner sql(db);
-    sql.run(SqlStatement(QStringLiteral("DELETE FROM tbEOObyvatelia")));
-    sql.run(SqlStatement(QStringLiteral("DELETE FROM tbEOZomr")));
-    const int n = body(sql);
+    PersonWriter writer(sql);
+    const int n = body(writer);
+    rewrite.finish();
+    writer.finish();
     transaction.commit();
     return n;
 }
@@ -120,29 +155,23 @@ qint64 CEOImport::houseNumber(const QString &text)
     return ok ? n : 0;
 }
 
-void CEOImport::write(CStatementRunner &sql, Table table, const CEOPerson &person, QSet<QString> *written)
+void CEOImport::write(CStatementRunner &sql, Table table, const CEOPerson &person)
 {
     const QString tb = tableName(table);
     const Base::Columns columns = columnsOf(table, person);
-    bool mayExist = !person.rodCislo1.isEmpty();
-    if (mayExist && written) {
-        const QString key = QString::number(int(table)) + QChar(0x1F) + person.rodCislo1 + QChar(0x1F) + person.rodCislo2;
-        mayExist = written->contains(key);
-        written->insert(key);
-    }
-    if (mayExist) {
+    if (!person.rodCislo1.isEmpty()) {
         SqlStatement update(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET "));
         QList<SqlStatement> assignments;
         for (const Base::Column &c : columns)
             assignments << SqlStatement(c.name + QStringLiteral(" = ?"), {c.value});
         update += SqlStatement::join(assignments, QStringLiteral(", "));
-        update += QStringLiteral(", ModifyDate = ") + CSqlDialect::of(sql.database()).nowTimestampSql();
+        update += QStringLiteral(", ModifyDate = ") + sql.stampSql(tb);
         update += SqlStatement(QStringLiteral(" WHERE RodCislo1 = ?"), {person.rodCislo1});
         if (person.rodCislo2.isEmpty())
             update += QStringLiteral(" AND RodCislo2 IS NULL");
         else
             update += SqlStatement(QStringLiteral(" AND RodCislo2 = ?"), {person.rodCislo2});
-        if (sql.run(update).numRowsAffected() > 0)
+        if (sql.execute(update) > 0)
             return;
     }
     // The database's trigger stamps ModifyDate of the new row.
@@ -167,9 +196,8 @@ int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registe
         try {
             if (!source.open())
                 throw CKolvaryException(source.lastError().text() + QStringLiteral(" - ") + registerFile);
-            total = inOneTransaction(target, [&](CStatementRunner &sql) {
+            total = inOneTransaction(target, [&](PersonWriter &writer) {
                 int n = 0;
-                QSet<QString> written;
                 const struct {
                     Table table;
                     const char *caption;
@@ -201,7 +229,7 @@ int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registe
                             return q.value(*it).toString().trimmed();
                         };
                         while (q.next()) {
-                            write(sql, s.table, personFrom(v, s.table, true), &written);
+                            writer.add(s.table, personFrom(v, s.table, true));
                             ++n;
                         }
                     } catch (const std::exception &e) {
@@ -225,9 +253,8 @@ int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registe
 int CEOImport::importFromDosRegister(QSqlDatabase target, const QString &obyvateliaFolder, const QString &zomrelyFolder,
                                      const Step &step)
 {
-    return inOneTransaction(target, [&](CStatementRunner &sql) {
+    return inOneTransaction(target, [&](PersonWriter &writer) {
         int n = 0;
-        QSet<QString> written;
         for (const Table table : {Table::Obyvatelia, Table::Zomrely}) {
             const bool residents = table == Table::Obyvatelia;
             if (step)
@@ -249,7 +276,7 @@ int CEOImport::importFromDosRegister(QSqlDatabase target, const QString &obyvate
                     return r.text(*it);
                 };
                 while (r.next()) {
-                    write(sql, table, personFrom(v, table, false), &written);
+                    writer.add(table, personFrom(v, table, false));
                     ++n;
                 }
             } catch (const std::exception &e) {

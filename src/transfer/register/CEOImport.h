@@ -35,9 +35,8 @@ public:
     using Step = std::function<void(const QString &)>;
 
     // Writes one person: updates the row with the same birth number, else inserts one. A person without
-    // the first half of the birth number is always added (the register's own rule). written, when given,
-    // holds the birth numbers this run has written into a table it emptied: only those can be updated.
-    static void write(CStatementRunner &sql, Table table, const CEOPerson &person, QSet<QString> *written = nullptr);
+    // the first half of the birth number is always added (the register's own rule).
+    static void write(CStatementRunner &sql, Table table, const CEOPerson &person);
 
     // From the register's database file (the stand-in SQLite file). userName/password: the register
     // login of the settings. Returns the number of persons read.
