@@ -298,6 +298,24 @@ TEST_P(ReportQueries, BalanceStateByEachCondition)
 
 }
 
+TEST_P(ReportQueries, APeriodWithoutIssueDateHasNoBalanceInAnyReport)
+{
+    const R c;
+    // An open contract whose current period was never issued: its balance is unknown, not zero.
+    contract(7, "7/2024", 4, 17, d(2024, 1, 1));
+    period(17, 7, d(2024, 1, 1), d(2033, 12, 31), d(2024, 1, 1), 10, 100, {}, {});
+    SqlStatement(u"UPDATE Lehota SET Vystaveni = NULL WHERE ID = 17"_s).exec(db);
+    place(10, 1, "A", "3", 1, "J", 7);
+
+    for (int p = 1; p <= 7; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(idSet(c.StavMaster(R::StavPodmienka(p)), "zmlID").count(7), 0u);
+        EXPECT_EQ(idSet(c.StavDetail(R::StavPodmienka(p)), "hmID").count(10), 0u);
+    }
+    EXPECT_EQ(idSet(c.getDlznik("False"), "zmlID"), (IdSet{1, 3}));
+    EXPECT_EQ(idSet(c.stav("False"), "hmID").count(10), 0u);
+}
+
 TEST_P(ReportQueries, FeeOverviewExcludesBothBoundsOfBothRanges)
 {
     const R c;
