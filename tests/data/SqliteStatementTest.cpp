@@ -100,3 +100,31 @@ TEST_F(SqliteStatement, FailuresNameTheStatementAndLeaveItUsable)
     CSqliteStatement update(CSqliteStatement::handleOf(db), QStringLiteral("UPDATE t SET w = ? WHERE id >= ?"));
     EXPECT_EQ(update.exec({QStringLiteral("z"), 1}), 2);
 }
+
+// A read gives every storage class as the text Qt's driver gives for it.
+TEST_F(SqliteStatement, ReadsEveryValueAsTheDriverGivesItsText)
+{
+    const char *literals[] = {"NULL", "''", "'  Žltý kôň '", "42", "-9007199254740993", "1.5", "0.1", "1e20", "-2.5e-7",
+                              "x'61626364'"};
+    int id = 0;
+    for (const char *l : literals)
+        SqlStatement(QStringLiteral("INSERT INTO t (id, v) VALUES (%1, %2)").arg(++id).arg(QLatin1String(l))).exec(db);
+    CSqliteStatement native(CSqliteStatement::handleOf(db), QStringLiteral("SELECT id, v AS Value FROM t WHERE id >= ? ORDER BY id"));
+    EXPECT_EQ(native.columnIndex(QStringLiteral("VALUE")), 1);
+    EXPECT_EQ(native.columnIndex(QStringLiteral("none")), -1);
+    native.start({QString::number(1)}); // a temporary: the read keeps its own copy
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT id, v FROM t ORDER BY id")).exec(db);
+    int rows = 0;
+    while (native.next()) {
+        ASSERT_TRUE(q.next());
+        SCOPED_TRACE(literals[rows]);
+        EXPECT_EQ(native.text(1), q.value(1).toString());
+        EXPECT_EQ(native.text(1).isNull(), q.value(1).isNull());
+        ++rows;
+    }
+    EXPECT_EQ(rows, id);
+    // Read again from the start, and from a later row.
+    native.start({3});
+    ASSERT_TRUE(native.next());
+    EXPECT_EQ(native.text(0), "3");
+}

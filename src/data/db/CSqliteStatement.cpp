@@ -2,6 +2,7 @@
 
 #include "CKolvaryException.h"
 
+#include <QLocale>
 #include <QSqlDriver>
 #include <sqlite3.h>
 
@@ -67,8 +68,9 @@ CSqliteStatement::~CSqliteStatement()
     sqlite3_finalize(m_stmt);
 }
 
-int CSqliteStatement::exec(const QVariantList &values)
+void CSqliteStatement::bind(const QVariantList &values, bool copyTexts)
 {
+    const sqlite3_destructor_type keep = copyTexts ? SQLITE_TRANSIENT : SQLITE_STATIC;
     if (values.size() != sqlite3_bind_parameter_count(m_stmt))
         throw CKolvaryException(QStringLiteral("Počet hodnôt nesedí s príkazom - ") + m_sql);
     int rc = SQLITE_OK;
@@ -80,14 +82,14 @@ int CSqliteStatement::exec(const QVariantList &values)
         }
         switch (v.typeId()) {
         case QMetaType::QString: {
-            // The text lives in the caller's list until the statement has run.
+            // exec() runs while the caller's list lives; a read outlives it and takes copies.
             const QString *s = static_cast<const QString *>(v.constData());
-            rc = sqlite3_bind_text16(m_stmt, i + 1, s->utf16(), int(s->size() * sizeof(QChar)), SQLITE_STATIC);
+            rc = sqlite3_bind_text16(m_stmt, i + 1, s->utf16(), int(s->size() * sizeof(QChar)), keep);
             break;
         }
         case QMetaType::QByteArray: {
             const QByteArray *b = static_cast<const QByteArray *>(v.constData());
-            rc = sqlite3_bind_blob(m_stmt, i + 1, b->constData(), int(b->size()), SQLITE_STATIC);
+            rc = sqlite3_bind_blob(m_stmt, i + 1, b->constData(), int(b->size()), keep);
             break;
         }
         case QMetaType::Int:
@@ -106,11 +108,20 @@ int CSqliteStatement::exec(const QVariantList &values)
                                     + m_sql);
         }
     }
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(m_stmt);
-        while (rc == SQLITE_ROW)
-            rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_clear_bindings(m_stmt);
+        throw CKolvaryException(message + QStringLiteral(" - ") + m_sql);
     }
+}
+
+int CSqliteStatement::exec(const QVariantList &values)
+{
+    sqlite3_reset(m_stmt);
+    bind(values, false);
+    int rc = sqlite3_step(m_stmt);
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(m_stmt);
     const bool ok = rc == SQLITE_DONE || rc == SQLITE_OK;
     const QString message = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
     const int changes = sqlite3_changes(m_db);
@@ -121,4 +132,47 @@ int CSqliteStatement::exec(const QVariantList &values)
     if (!ok)
         throw CKolvaryException(message + QStringLiteral(" - ") + m_sql);
     return changes;
+}
+
+void CSqliteStatement::start(const QVariantList &values)
+{
+    sqlite3_reset(m_stmt);
+    bind(values, true);
+}
+
+bool CSqliteStatement::next()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    const QString message = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (rc != SQLITE_DONE)
+        throw CKolvaryException(message + QStringLiteral(" - ") + m_sql);
+    return false;
+}
+
+QString CSqliteStatement::text(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(m_stmt, column), 'g', QLocale::FloatingPointShortest);
+    default: {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, column));
+    }
+    }
+}
+
+int CSqliteStatement::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < sqlite3_column_count(m_stmt); ++i)
+        if (name.compare(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }

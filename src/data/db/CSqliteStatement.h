@@ -11,7 +11,8 @@ struct sqlite3_stmt;
 // from their QVariants. Qt's driver keeps per-value bookkeeping (a placeholder name built and hashed
 // for every bound value) that costs more than SQLite's own insert: bulk writers of hundreds of
 // thousands of rows use this instead, on the connection's thread, inside its open transaction.
-// Values are bound as Qt's SQLite driver binds them, so a row written either way reads back alike.
+// Values are bound as Qt's SQLite driver binds them, so a row written either way reads back alike,
+// and read as it reads them.
 class CSqliteStatement {
 public:
     // The connection's SQLite handle; nullptr on any other engine.
@@ -31,7 +32,18 @@ public:
     // SQLite's message on a failure.
     int exec(const QVariantList &values);
 
+    // Reading a statement that returns rows: start() binds the values and goes before the first row,
+    // next() moves to the next one (false after the last; throws on a failure), text() gives a column
+    // of the current row as Qt's driver would give it as text (a null text for NULL).
+    void start(const QVariantList &values = {});
+    bool next();
+    QString text(int column) const;
+    // The column's position by its name (without regard to case); -1 when there is none.
+    int columnIndex(const QString &name) const;
+
 private:
+    void bind(const QVariantList &values, bool copyTexts);
+
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     QString m_sql;

@@ -6,13 +6,13 @@
 #include "CKolvaryException.h"
 #include "CService.h"
 #include "CSqlCatalogueBase.h"
+#include "CSqliteStatement.h"
 #include "CStatementRunner.h"
 #include "CWriteTransaction.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -196,6 +196,7 @@ int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registe
         try {
             if (!source.open())
                 throw CKolvaryException(source.lastError().text() + QStringLiteral(" - ") + registerFile);
+            sqlite3 *sourceHandle = CSqliteStatement::handleOf(source);
             total = inOneTransaction(target, [&](PersonWriter &writer) {
                 int n = 0;
                 const struct {
@@ -215,18 +216,17 @@ int CEOImport::importFromWinRegister(QSqlDatabase target, const QString &registe
                     if (step)
                         step(QString::fromUtf8(s.caption));
                     try {
-                        QSqlQuery q(source);
-                        q.setForwardOnly(true);
-                        if (!q.exec(QString::fromLatin1(s.request)))
-                            throw CKolvaryException(q.lastError().text());
-                        const QSqlRecord rec = q.record();
+                        // Read on the file's own handle: the driver would copy every column of every
+                        // row into a variant first.
+                        CSqliteStatement q(sourceHandle, QString::fromLatin1(s.request));
+                        q.start();
                         // Column positions by the literal asking for them, found once.
                         QHash<const char *, int> positions;
                         auto v = [&](const char *col) {
                             auto it = positions.constFind(col);
                             if (it == positions.constEnd())
-                                it = positions.insert(col, rec.indexOf(QLatin1String(col)));
-                            return q.value(*it).toString().trimmed();
+                                it = positions.insert(col, q.columnIndex(QLatin1String(col)));
+                            return *it < 0 ? QString() : q.text(*it).trimmed();
                         };
                         while (q.next()) {
                             writer.add(s.table, personFrom(v, s.table, true));
