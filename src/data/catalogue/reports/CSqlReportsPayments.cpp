@@ -140,7 +140,7 @@ SqlStatement paymentRows(const RangeFamily &f, bool withId)
                     {u"lh.ID"_s, u"lhID"_s}};
     if (withId)
         cols << P::Col{u"pu.ID"_s, u"ID"_s};
-    const SqlStatement rest = P::from({u"Lehota lh"_s, kPayments, u"Zmluva zm"_s}) + u" WHERE "_s + paymentsOfPeriods(f) + u" AND "_s + kHasPlace;
+    const SqlStatement rest = P::from({u"Lehota lh"_s, u"Zmluva zm"_s, kPayments}) + u" WHERE "_s + paymentsOfPeriods(f) + u" AND "_s + kHasPlace;
     // With its ID every payment is a row of its own already: one period, one contract.
     if (withId)
         return P::select(cols, rest + u" ORDER BY pu.DatumPlatby, "_s + columnNumbers({1, 2, 4, 5, 6}));
