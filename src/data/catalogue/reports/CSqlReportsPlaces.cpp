@@ -127,10 +127,13 @@ SqlStatement CSqlReports::UkonceneZmluvy()
     P::Cols cols = P::contractCols() + P::placeCols();
     cols << P::Col{u"th.Popis"_s, u"TypHrobu"_s} << P::Col{u"cn.Nazov"_s, u"Nazov"_s};
     cols += P::tenantIdentityCols() + P::tenantAddressCols(true);
-    return P::select(cols, SqlStatement(u"FROM Zmluva zm, HroboveMiesta hm, Cintorin cn, TypHrobov th, Najomnik nm "
-                                        "WHERE zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp "
-                                        "AND nm.ID = zm.NajomnikID AND zm.ZmlDo IS NOT NULL"_s
-                                        + P::positionOrder()));
+    // From the few ended contracts to their places, then sorted, rather than through every place in
+    // position order; places of one position keep the order of their IDs, as the walk gave them.
+    return P::select(cols, SqlStatement(P::from({u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s, u"TypHrobov th"_s,
+                                                 u"Najomnik nm"_s})
+                                        + u" WHERE zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp "
+                                          "AND nm.ID = zm.NajomnikID AND zm.ZmlDo IS NOT NULL"_s
+                                        + P::positionOrder() + u", hm.ID"_s));
 }
 
 SqlStatement CSqlReports::ZosnulyByDate(const DateRange &range)
