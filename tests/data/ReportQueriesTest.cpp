@@ -442,6 +442,16 @@ TEST_P(ReportQueries, OccupiedAndFreePlacesAndEndedContracts)
     EXPECT_EQ(ended[0].value("MenoPriezvisko").toString(), u"Peter Šťastný"_s);
 }
 
+TEST_P(ReportQueries, EndedContractsPlacesOfOnePositionFollowTheirIDs)
+{
+    const R c;
+    // Two places at one position, the lower ID under the later contract.
+    contract(8, "8/2019", 2, 18, d(2019, 1, 1), d(2021, 1, 1));
+    place(10, 2, "D", "1", 1, "J", 8);
+    place(11, 2, "D", "1", 1, "D", 4);
+    EXPECT_EQ(column(c.UkonceneZmluvy(), "Cislo"), (QStringList{"4/2012", "8/2019", "4/2012"}));
+}
+
 TEST_P(ReportQueries, DeceasedByDateComparesYearOnlyDeathsByYear)
 {
     const R c;
