@@ -1,6 +1,10 @@
+#include "CBulkRewrite.h"
 #include "CKolvaryException.h"
 #include "CStatementRunner.h"
+#include "CWriteTransaction.h"
 #include "OrganisationDbTest.h"
+
+#include <QThread>
 
 using Columns = CSqlCatalogueBase::Columns;
 
@@ -42,6 +46,46 @@ TEST_P(StatementRunner, InsertBindsEachRowsValuesToItsOwnColumns)
     }
     EXPECT_EQ(rowCount(QStringLiteral("Cintorin")), 5);
     EXPECT_THROW(sql.insert(QStringLiteral("NoSuchTable"), {{"ID", 1}}), CKolvaryException);
+}
+
+// Inserted rows carry the database clock's stamp of the second they are written in, as the trigger
+// would stamp them: the second and the day, across a change of second. The triggers are set aside,
+// as in a bulk fill, so the stamps are the runner's own.
+TEST_P(StatementRunner, InsertedRowsAreStampedWithTheDatabaseClock)
+{
+    CWriteTransaction transaction(db);
+    CBulkRewrite rewrite(db, {QStringLiteral("Zosnuly"), QStringLiteral("Cintorin")});
+    CStatementRunner sql(db);
+    // PostgreSQL gives a timestamp, SQLite the text it keeps.
+    auto stampOf = [](const QVariant &v) {
+        return v.typeId() == QMetaType::QDateTime ? v.toDateTime()
+                                                  : QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    const QString clock = CSqlDialect::of(db).nowTimestampSql();
+    auto now = [&] { return stampOf(scalar(QStringLiteral("SELECT ") + clock)); };
+    QList<std::pair<QDateTime, QDateTime>> spans; // the clock before and after each row
+    for (int id = 1; id <= 3; ++id) {
+        const QDateTime start = now();
+        while (id > 1 && now() == start)
+            QThread::msleep(20);
+        const QDateTime before = now();
+        sql.insert(QStringLiteral("Zosnuly"), {{"ID", id}, {"Priezvisko", "Nový"}});
+        sql.insert(QStringLiteral("Cintorin"), {{"ID", id}, {"Nazov", "Horný"}});
+        spans.append({before, now()});
+    }
+    rewrite.finish();
+    transaction.commit();
+    for (int id = 1; id <= 3; ++id) {
+        const QDateTime stamp = stampOf(row(QStringLiteral("Zosnuly"), id).value("ModifyDate"));
+        ASSERT_TRUE(stamp.isValid() && spans.at(id - 1).first.isValid()) << id;
+        EXPECT_GE(stamp, spans.at(id - 1).first) << id;
+        EXPECT_LE(stamp, spans.at(id - 1).second) << id;
+        // Cintorin keeps the day only.
+        const QVariant day = row(QStringLiteral("Cintorin"), id).value("ModifyDate");
+        EXPECT_EQ(day.typeId() == QMetaType::QDate ? day.toDate() : QDate::fromString(day.toString(), Qt::ISODate),
+                  stamp.date())
+            << id;
+    }
 }
 
 KOLVARY_BOTH_ENGINES(StatementRunner);

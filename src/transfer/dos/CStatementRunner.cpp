@@ -47,20 +47,25 @@ void CStatementRunner::insert(const QString &table, const CSqlCatalogueBase::Col
     for (qsizetype i = 0; same && i < columns.size(); ++i)
         same = p.names.at(i) == columns.at(i).name;
     if (!same) {
-        const SqlStatement st = CSqlCatalogueBase::insertRow(table, columns, stampSql(table));
-        if (m_sqlite)
-            p.native = std::make_unique<CSqliteStatement>(m_sqlite, st.sql);
-        else
-            p.query = prepare(st);
+        if (m_sqlite) {
+            // The stamp is bound, as the clock's text of the current second.
+            p.stamp = stampSql(table);
+            p.native = std::make_unique<CSqliteStatement>(
+                m_sqlite, CSqlCatalogueBase::insertRow(table, columns, p.stamp.isEmpty() ? QString() : QStringLiteral("?")).sql);
+        } else {
+            p.query = prepare(CSqlCatalogueBase::insertRow(table, columns, stampSql(table)));
+        }
         p.names.clear();
         for (const CSqlCatalogueBase::Column &c : columns)
             p.names << c.name;
     }
     QVariantList values;
-    values.reserve(columns.size());
+    values.reserve(columns.size() + 1);
     for (const CSqlCatalogueBase::Column &c : columns)
         values << c.value;
     if (p.native && CSqliteStatement::bindable(values)) {
+        if (!p.stamp.isEmpty())
+            values << clockStamp(p.stamp);
         p.native->exec(values);
         return;
     }
@@ -73,6 +78,20 @@ void CStatementRunner::insert(const QString &table, const CSqlCatalogueBase::Col
     if (!p.query.exec())
         throw CKolvaryException(p.query.lastError().text() + QStringLiteral(" - ")
                                 + CSqlCatalogueBase::insertRow(table, columns, stampSql(table)).toLogText());
+}
+
+QString CStatementRunner::clockStamp(const QString &expression)
+{
+    // Read from SQLite once a second (its own clock and format): evaluating the expression in every
+    // row costs a fifth of a register import. The second is taken before the clock is read, so a
+    // stamp is never earlier than the second it is used in.
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    ClockStamp &c = m_clock[expression];
+    if (c.second != second || c.text.isNull()) {
+        c.second = second;
+        c.text = value(SqlStatement(QStringLiteral("SELECT ") + expression)).toString();
+    }
+    return c.text;
 }
 
 int CStatementRunner::execute(const SqlStatement &statement)

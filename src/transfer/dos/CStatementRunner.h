@@ -44,10 +44,17 @@ private:
         QStringList names;
         QSqlQuery query;
         std::unique_ptr<CSqliteStatement> native;
+        QString stamp; // the stamp's SQL on SQLite, bound as its value
     };
+    struct ClockStamp {
+        qint64 second = -1;
+        QString text;
+    };
+    QString clockStamp(const QString &expression);
     QSqlDatabase m_db;
     sqlite3 *m_sqlite = nullptr; // the connection's own handle on SQLite: writes bypass the driver
     QHash<QString, QSqlQuery> m_prepared;
     std::unordered_map<QString, std::unique_ptr<CSqliteStatement>> m_native; // by statement text
     std::unordered_map<QString, PreparedInsert> m_inserts; // by table
+    QHash<QString, ClockStamp> m_clock;                     // by stamp expression
 };
