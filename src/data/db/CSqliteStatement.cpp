@@ -1,6 +1,7 @@
 #include "CSqliteStatement.h"
 
 #include "CKolvaryException.h"
+#include "SqlStatement.h"
 
 #include <QLocale>
 #include <QSqlDriver>
@@ -130,7 +131,7 @@ int CSqliteStatement::exec(const QVariantList &values)
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     if (!ok)
-        throw CKolvaryException(message + QStringLiteral(" - ") + m_sql);
+        throw CKolvaryException(message + QStringLiteral(" - ") + SqlStatement(m_sql, values).toLogText());
     return changes;
 }
 

@@ -29,7 +29,7 @@ public:
 
     // Binds the values (as many as the statement has placeholders, all bindable) and runs the
     // statement to its end; returns the number of rows it changed. Throws CKolvaryException with
-    // SQLite's message on a failure.
+    // SQLite's message and the statement with its values on a failure.
     int exec(const QVariantList &values);
 
     // Reading a statement that returns rows: start() binds the values and goes before the first row,
