@@ -96,8 +96,8 @@ void writeDosFixture(const QString &folder, int leases)
         const int year = i < places ? 1990 : 2000;
         rows.append({{QString::number(1 + place % 3), QString::number(place / 1000), QString::number(place / 100 % 10),
                       QString::number(place % 100 + 1), QStringLiteral("D"), QStringLiteral("Pri lipe"), QStringLiteral("F"),
-                      QStringLiteral("F"), QStringLiteral("2"), QStringLiteral("%10101").arg(year),
-                      QStringLiteral("%10101").arg(year), QStringLiteral("10"), QString(), QString(), QStringLiteral("10.00"),
+                      QStringLiteral("F"), QStringLiteral("2"), QString::number(year) + QStringLiteral("0101"),
+                      QString::number(year) + QStringLiteral("0101"), QStringLiteral("10"), QString(), QString(), QStringLiteral("10.00"),
                       QStringLiteral("0"), QStringLiteral("100.00"), QString::number(400000 + place % 30000),
                       QStringLiteral("1234"), QStringLiteral("Priezvisko%1").arg(place % 30000), QStringLiteral("Ján"),
                       QString(), QStringLiteral("EA"), QStringLiteral("123"), QStringLiteral("Hlavná"), QStringLiteral("5"),
