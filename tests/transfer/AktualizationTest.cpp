@@ -1,4 +1,5 @@
 #include "CAktualization.h"
+#include "CBulkRewrite.h"
 #include "CDbFunctions.h"
 #include "CKolvaryException.h"
 #include "CListCopy.h"
@@ -453,5 +454,35 @@ TEST_P(Aktualization, OtherNamesConvertNothing)
 }
 
 KOLVARY_BOTH_ENGINES(Aktualization);
+
+// Only a table's owner may drop its triggers. A clerk who may read and write every row but owns no
+// table converts with the triggers at work, to the result the owner's conversion gives.
+class AktualizationByClerk : public Aktualization {};
+
+TEST_P(AktualizationByClerk, ConvertsWithTheTriggersAtWork)
+{
+    convert(town());
+    const QStringList expected = contractList();
+    const QStringList before = triggersAndIndexes();
+    const QString role = testDb->databaseName() + QStringLiteral("_clerk");
+    exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+    exec(QStringLiteral("SET ROLE %1").arg(role));
+    try {
+        EXPECT_TRUE(db.transaction());
+        EXPECT_FALSE(CBulkRewrite(db, {"Zmluva"}).setsTriggersAside());
+        db.rollback();
+        convert(town());
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << CKolvaryException::messageOf(e).toStdString();
+    }
+    exec("RESET ROLE");
+    exec(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role));
+    exec(QStringLiteral("DROP ROLE %1").arg(role));
+    EXPECT_EQ(contractList(), expected);
+    EXPECT_EQ(triggersAndIndexes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AktualizationByClerk, ::testing::Values(DbEngine::PostgreSQL), engineParamName);
 
 } // namespace

@@ -32,6 +32,12 @@ CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables, Indexes i
     }
     if (feedsList && !m_tables.contains(kContractList) && present.contains(kContractList, Qt::CaseInsensitive))
         m_tables << kContractList;
+    m_setAside = mayAlterTables();
+    if (!m_setAside) {
+        // Row by row with the triggers at work: slower, the same result.
+        emptyTables();
+        return;
+    }
     if (m_dialect.isPostgres()) {
         // The lock the stamp triggers take before the first stamp: no other writer may stamp a row
         // later than ours and commit before us.
@@ -45,11 +51,36 @@ CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables, Indexes i
                 SqlStatement(QStringLiteral("DROP INDEX IF EXISTS ") + ix.name).exec(m_db);
         m_indexesBuilt = false;
     }
+    emptyTables();
+}
+
+void CBulkRewrite::emptyTables()
+{
     for (const QString &t : std::as_const(m_tables)) {
         // Table names come from the schema.
         if (SqlStatement(QStringLiteral("DELETE FROM ") + t).exec(m_db).numRowsAffected() > 0)
             m_emptied << t;
     }
+}
+
+bool CBulkRewrite::mayAlterTables() const
+{
+    if (!m_dialect.isPostgres() || m_tables.isEmpty())
+        return true;
+    // Only the owner of a table (or a member of the owning role) may drop and create its triggers
+    // and indexes; a clerk with every right on the rows may still replace them.
+    QStringList marks;
+    QVariantList names;
+    for (const QString &t : m_tables) {
+        marks << QStringLiteral("?");
+        names << t.toLower();
+    }
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema()"
+                                              " AND lower(tablename) IN (%1) AND NOT pg_has_role(tableowner, 'USAGE')")
+                                   .arg(marks.join(QStringLiteral(", "))),
+                               names)
+                      .exec(m_db);
+    return q.next() && q.value(0).toLongLong() == 0;
 }
 
 void CBulkRewrite::buildIndexes()
@@ -63,6 +94,8 @@ void CBulkRewrite::buildIndexes()
 
 void CBulkRewrite::finish()
 {
+    if (!m_setAside)
+        return; // the triggers did their work row by row
     // tbDataZmluva's fill looks its rows up by its key index.
     buildIndexes();
     if (m_tables.contains(kContractList))

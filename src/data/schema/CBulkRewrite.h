@@ -16,7 +16,9 @@
 // builds the indexes, fills tbDataZmluva, stamps the rows still without ModifyDate, moves the tables' change stamps (and
 // their delete stamps when rows were deleted), and creates the triggers again from CDbTriggers.
 // DDL is transactional on both engines: a failure before the commit rolls the triggers back with
-// the rows, and other connections never see a table without them.
+// the rows, and other connections never see a table without them. On PostgreSQL a user who does
+// not own every one of the tables may not drop their triggers: the rows are then replaced with the
+// triggers at work, and finish() has nothing left to do.
 class CBulkRewrite {
 public:
     // Whether the tables' indexes stay through the fill (the writer looks rows up) or are built after it.
@@ -30,6 +32,8 @@ public:
     // The tables actually rewritten (the given ones present in the database, plus tbDataZmluva when
     // one of them feeds it).
     const QStringList &tables() const { return m_tables; }
+    // False when the triggers stay at work (a PostgreSQL user who does not own the tables).
+    bool setsTriggersAside() const { return m_setAside; }
 
 private:
     QSqlDatabase m_db;
@@ -38,4 +42,8 @@ private:
     QStringList m_emptied; // tables that had rows before
     Indexes m_indexes;
     bool m_indexesBuilt = true;
+    bool m_setAside = true;
+
+    bool mayAlterTables() const;
+    void emptyTables();
 };
