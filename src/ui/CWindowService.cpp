@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QList>
+#include <QMenu>
 #include <QPushButton>
 #include <QApplication>
 #include <QFile>
@@ -61,6 +62,13 @@ bool CWindowService::GetProcessMemorySize(const QString &windowTitle, qint64 &me
             memSize = fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
     }
     return true;
+}
+
+void CWindowService::setChoosingGrid(QTableView *grid)
+{
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 void CWindowService::SetDBGridColumn(const QStringList &titles, QTableView *grid)
@@ -169,4 +177,21 @@ QPushButton *CWindowService::addChooseButtons(QBoxLayout *layout, QDialog *dialo
     const QList<QPushButton *> b = addButtonRow(layout, dialog, {QStringLiteral("Vybrať"), QStringLiteral("Koniec")}, true);
     QObject::connect(b.at(1), &QPushButton::clicked, dialog, &QDialog::reject);
     return b.at(0);
+}
+
+QPushButton *CWindowService::addAdjustButton(QBoxLayout *row, QWidget *owner, const QStringList &sortLabels,
+                                             const std::function<void(int)> &sortBy, const std::function<void()> &search,
+                                             const std::function<void()> &filter)
+{
+    auto *adjust = new QPushButton(QStringLiteral("Prispôsobiť"), owner);
+    adjust->setAutoDefault(false);
+    auto *menu = new QMenu(adjust);
+    QMenu *sortMenu = menu->addMenu(QStringLiteral("Triediť"));
+    for (qsizetype i = 0; i < sortLabels.size(); ++i)
+        sortMenu->addAction(sortLabels.at(i), owner, [sortBy, i] { sortBy(int(i)); });
+    menu->addAction(QStringLiteral("Hľadať "), owner, search);
+    menu->addAction(QStringLiteral("Filter"), owner, filter);
+    adjust->setMenu(menu);
+    row->addWidget(adjust);
+    return adjust;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QBoxLayout;
 class QDialog;
 class QFont;
@@ -27,6 +29,8 @@ public:
     // Column i gets title i, a bold header font and the title's width plus half of it. The trail of
     // a title without a column keeps the marker "CService.SetDBGridColumn".
     static void SetDBGridColumn(const QStringList &titles, QTableView *grid);
+    // A grid that shows rows to choose from: no editing in place, whole rows, one at a time.
+    static void setChoosingGrid(QTableView *grid);
     // Spreads the view's width over its columns.
     static void AdjustColumnWidths(QTableView *grid);
     // The red triangle painted in the header of a sort column, within the header rectangle.
@@ -41,6 +45,12 @@ public:
     // Adds the row "Vybrať" / "Koniec" (left-aligned, neither a default button) under a choosing
     // window's grid; "Koniec" rejects the dialog. Returns "Vybrať" for the caller to connect.
     static QPushButton *addChooseButtons(QBoxLayout *layout, QDialog *dialog);
+
+    // Adds the choosing windows' "Prispôsobiť" button to row: its menu offers "Triediť" (one item per
+    // sort label, sortBy gets the label's index), "Hľadať" and "Filter". Returns the button.
+    static QPushButton *addAdjustButton(QBoxLayout *row, QWidget *owner, const QStringList &sortLabels,
+                                        const std::function<void(int)> &sortBy, const std::function<void()> &search,
+                                        const std::function<void()> &filter);
 
     // --- Text measured in a font ------------------------------------------------------------------
     static int GetWidthText(const QString &text, const QFont &font);

@@ -2,7 +2,10 @@
 #include "CWindowService.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -63,4 +66,34 @@ TEST(CWindowService, FindsTheProgramsOwnWindows)
     EXPECT_TRUE(CWindowService::GetProcessMemorySize(window.windowTitle(), memory));
     EXPECT_GT(memory, 0);
     EXPECT_FALSE(CWindowService::GetProcessMemorySize(QStringLiteral("Iné okno"), memory));
+}
+
+// The choosing windows' "Prispôsobiť" menu: each sort item reports its own label's index, and Enter in
+// a field of the window never presses the button.
+TEST(CWindowService, AdjustButtonOffersSortSearchAndFilter)
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    QList<int> sorted;
+    int searches = 0, filters = 0;
+    QPushButton *b = CWindowService::addAdjustButton(row, &window, {QStringLiteral("Číslo"), QStringLiteral("Meno nájomnika")},
+                                                     [&](int i) { sorted << i; }, [&] { ++searches; }, [&] { ++filters; });
+    ASSERT_EQ(row->indexOf(b), 0);
+    EXPECT_EQ(b->text(), QStringLiteral("Prispôsobiť"));
+    EXPECT_FALSE(b->autoDefault());
+    const QList<QAction *> items = b->menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items.at(0)->text(), QStringLiteral("Triediť"));
+    const QList<QAction *> sorts = items.at(0)->menu()->actions();
+    ASSERT_EQ(sorts.size(), 2);
+    EXPECT_EQ(sorts.at(1)->text(), QStringLiteral("Meno nájomnika"));
+    sorts.at(1)->trigger();
+    sorts.at(0)->trigger();
+    EXPECT_EQ(sorted, (QList<int>{1, 0}));
+    EXPECT_EQ(items.at(1)->text().trimmed(), QStringLiteral("Hľadať"));
+    items.at(1)->trigger();
+    items.at(2)->trigger();
+    items.at(2)->trigger();
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(filters, 2);
 }

@@ -41,9 +41,7 @@ TFVybratUcetPrijemca::TFVybratUcetPrijemca(TDMDefault &dm, QWidget *parent) : QD
     auto *root = new QVBoxLayout(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid_UcetPrijemca"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    CWindowService::setChoosingGrid(m_grid);
     m_grid->setAlternatingRowColors(true);
     m_grid->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: #87ceeb; }"
                                          " QHeaderView::section { background-color: #87ceeb; }"));

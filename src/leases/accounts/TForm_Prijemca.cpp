@@ -33,9 +33,7 @@ TForm_Prijemca::TForm_Prijemca(TDMDefault &dm, QWidget *parent) : QDialog(parent
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(u"DBGrid_UcetPrijemca"_s);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    CWindowService::setChoosingGrid(m_grid);
     m_grid->setAlternatingRowColors(true);
     m_grid->setStyleSheet(u"QTableView { alternate-background-color: #87ceeb; }"
                           " QHeaderView::section { background-color: #87ceeb; }"_s);

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -40,19 +39,14 @@ TFDlznik::TFDlznik(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm),
 
     auto *root = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    auto *adjust = new QPushButton(u"Prispôsobiť"_s, this);
-    auto *menu = new QMenu(adjust);
-    QMenu *sortMenu = menu->addMenu(u"Triediť"_s);
-    for (int i = 0; i < CDlznikList::sortColumns().size(); ++i)
-        sortMenu->addAction(CDlznikList::sortColumns().at(i).label, this, [this, i] { sortBy(i); });
-    menu->addAction(u"Hľadať "_s, this, &TFDlznik::showSearch);
-    menu->addAction(u"Filter"_s, this, &TFDlznik::showFilter);
-    adjust->setMenu(menu);
+    QStringList sortLabels;
+    for (const auto &c : CDlznikList::sortColumns())
+        sortLabels << c.label;
+    CWindowService::addAdjustButton(top, this, sortLabels, [this](int i) { sortBy(i); }, [this] { showSearch(); },
+                                    [this] { showFilter(); });
     m_tlac = new QPushButton(u"Tlač"_s, this);
-    for (QPushButton *b : {adjust, m_tlac}) {
-        b->setAutoDefault(false);
-        top->addWidget(b);
-    }
+    m_tlac->setAutoDefault(false);
+    top->addWidget(m_tlac);
     top->addStretch();
     root->addLayout(top);
 
@@ -80,9 +74,7 @@ TFDlznik::TFDlznik(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm),
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(u"DBGridDlznik"_s);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    CWindowService::setChoosingGrid(m_grid);
     m_grid->setStyleSheet(u"QTableView { selection-background-color: green; selection-color: white; }"_s);
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);

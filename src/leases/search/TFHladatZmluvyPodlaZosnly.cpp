@@ -54,9 +54,7 @@ TFHladatZmluvyPodlaZosnly::TFHladatZmluvyPodlaZosnly(TDMDefault &dm, QWidget *pa
     root->addLayout(row);
 
     m_grid = new QTableView(this);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    CWindowService::setChoosingGrid(m_grid);
     m_grid->installEventFilter(this);
     m_model = new QStandardItemModel(0, titles().size(), this);
     m_model->setHorizontalHeaderLabels(titles());

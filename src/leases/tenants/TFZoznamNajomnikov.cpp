@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -40,18 +39,14 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
 
     auto *root = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    auto *adjust = new QPushButton(u"Prispôsobiť"_s, this);
-    auto *menu = new QMenu(adjust);
-    QMenu *sortMenu = menu->addMenu(u"Triediť"_s);
-    for (int i = 0; i < CTenantPickerList::sortColumns().size(); ++i)
-        sortMenu->addAction(CTenantPickerList::sortColumns().at(i).label, this, [this, i] { sortBy(i); });
-    menu->addAction(u"Hľadať "_s, this, &TFZoznamNajomnikov::showSearch);
-    menu->addAction(u"Filter"_s, this, &TFZoznamNajomnikov::showFilter);
-    adjust->setMenu(menu);
+    QStringList sortLabels;
+    for (const auto &c : CTenantPickerList::sortColumns())
+        sortLabels << c.label;
+    CWindowService::addAdjustButton(top, this, sortLabels, [this](int i) { sortBy(i); }, [this] { showSearch(); },
+                                    [this] { showFilter(); });
     m_source = new QComboBox(this);
     m_source->addItems({u"Nájomníci"_s, u"Obyvaťelia"_s});
     m_source->setEnabled(m_list.residentCount() > 0);
-    top->addWidget(adjust);
     top->addWidget(m_source);
     top->addStretch();
     root->addLayout(top);
@@ -71,9 +66,7 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(u"DBGridNajomnik"_s);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    CWindowService::setChoosingGrid(m_grid);
     m_grid->setStyleSheet(u"QTableView { selection-background-color: green; selection-color: white; }"_s);
     m_grid->installEventFilter(this);
     m_model = new CTenantPickerModel(m_list, this);

@@ -39,9 +39,7 @@ TFAddEditTypHrobov::TFAddEditTypHrobov(TDMDefault &dm, QWidget *parent) : TFCode
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid_TypHrobovSadzby"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    CWindowService::setChoosingGrid(m_grid);
     m_grid->setFocusPolicy(Qt::ClickFocus);
     m_grid->horizontalHeader()->setSectionsMovable(false);
     m_grid->verticalHeader()->hide();

@@ -2,6 +2,7 @@
 
 #include "CHelpPage.h"
 #include "CQuestionDialog.h"
+#include "CWindowService.h"
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
@@ -20,9 +21,7 @@ TFCodeList::TFCodeList(TDMDefault &dm, CCodeListCopy::Layout layout, int helpCon
 {
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    CWindowService::setChoosingGrid(m_grid);
     m_grid->horizontalHeader()->setSectionsMovable(false);
     m_grid->verticalHeader()->hide();
     m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: #b9d1ea; color: black; }"));
