@@ -6,6 +6,7 @@
 // The contract list (tbDataZmluva) is filled for the first N contracts inside a transaction that is rolled
 // back at the end, so the town's file is left as it was.
 
+#include "BenchDatabase.h"
 #include "CDbFunctions.h"
 #include "CHomeLayout.h"
 #include "CHromadnaTlac.h"
@@ -51,11 +52,7 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(file);
-        if (!db.open())
-            throw CKolvaryException(db.lastError().text());
-        CDbFunctions::registerOn(db);
+        QSqlDatabase db = openBenchDatabase(file, QStringLiteral("bench"));
         if (!db.transaction())
             throw CKolvaryException(db.lastError().text());
         SqlStatement(QStringLiteral("DELETE FROM tbDataZmluva")).exec(db);

@@ -6,6 +6,7 @@
 // another connection changed 100 rows; the sort of the deceased list by surname. Last line:
 //   lists/select <load / C API> idle-tick-ms <ms> sort-ms <ms>
 
+#include "BenchDatabase.h"
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
 #include "CListCopy.h"
@@ -68,18 +69,6 @@ int openingSort(ListKind k)
     return k == ListKind::Zosnuly || k == ListKind::HrobMiesta ? -1 : ListDefinition::of(k).defaultSort;
 }
 
-QSqlDatabase openDb(const QString &file, const QString &name)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(file);
-    if (!db.open())
-        throw std::runtime_error("cannot open " + file.toStdString());
-    for (const QString &sql : CSqlDialect::of(db).connectionSetup())
-        SqlStatement(sql).exec(db);
-    CDbFunctions::registerOn(db);
-    return db;
-}
-
 QDateTime clockOf(QSqlDatabase db) { return CListCopy::readStamps(db, {}).clock; }
 
 void waitForNextSecond(QSqlDatabase db)
@@ -133,7 +122,7 @@ double idleTick(QSqlDatabase db, Lists &lists)
 void makeSmallTown(const QString &file, const QString &generator)
 {
     QProcess::execute(generator, {file, QStringLiteral("1"), QStringLiteral("--empty")});
-    QSqlDatabase db = openDb(file, QStringLiteral("small"));
+    QSqlDatabase db = openBenchDatabase(file, QStringLiteral("small"), Settings::Program);
     db.transaction();
     SqlStatement("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo) "
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
@@ -161,7 +150,7 @@ int main(int argc, char **argv)
             if (QProcess::execute(generator, {file}) != 0)
                 throw std::runtime_error("GenerateLargeTown failed");
         }
-        QSqlDatabase db = openDb(file, QStringLiteral("clerkA"));
+        QSqlDatabase db = openBenchDatabase(file, QStringLiteral("clerkA"), Settings::Program);
         {
             QSqlQuery places = SqlStatement("SELECT COUNT(*) FROM HroboveMiesta").exec(db);
             if (!places.next() || places.value(0).toInt() == 0)
@@ -192,7 +181,7 @@ int main(int argc, char **argv)
         const double idle = idleTick(db, lists);
 
         // 100 rows changed by another clerk, then one tick of all five lists.
-        QSqlDatabase other = openDb(file, QStringLiteral("clerkB"));
+        QSqlDatabase other = openBenchDatabase(file, QStringLiteral("clerkB"), Settings::Program);
         waitForNextSecond(db);
         SqlStatement("UPDATE Zosnuly SET Meno = Meno || '.' WHERE ID IN (SELECT ID FROM Zosnuly ORDER BY ID LIMIT 100)")
             .exec(other);
@@ -221,7 +210,7 @@ int main(int argc, char **argv)
         QTemporaryDir smallDir;
         const QString smallFile = smallDir.filePath(QStringLiteral("small.add"));
         makeSmallTown(smallFile, generator);
-        QSqlDatabase small = openDb(smallFile, QStringLiteral("smallA"));
+        QSqlDatabase small = openBenchDatabase(smallFile, QStringLiteral("smallA"), Settings::Program);
         Lists smallLists;
         loadAll(small, smallLists);
         const double idleSmall = idleTick(small, smallLists);

@@ -5,6 +5,7 @@
 // change of sort, a search and a filter. Last line:
 //   picker/people <n> open-ms <ms> first-screen-ms <ms> all-sources-ms <ms> sort-ms <ms> search-ms <ms> filter-ms <ms>
 
+#include "BenchDatabase.h"
 #include "CDbFunctions.h"
 #include "CSqlDialect.h"
 #include "CTenantPickerList.h"
@@ -26,18 +27,6 @@ constexpr int kResidents = 40000;
 constexpr int kScreenRows = 40;
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-QSqlDatabase openDb(const QString &file)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("picker"));
-    db.setDatabaseName(file);
-    if (!db.open())
-        throw std::runtime_error("cannot open " + file.toStdString());
-    for (const QString &sql : CSqlDialect::of(db).connectionSetup())
-        SqlStatement(sql).exec(db);
-    CDbFunctions::registerOn(db);
-    return db;
-}
 
 qint64 count(QSqlDatabase db, const char *sql)
 {
@@ -97,7 +86,7 @@ int main(int argc, char **argv)
             if (QProcess::execute(generator, {file}) != 0)
                 throw std::runtime_error("GenerateLargeTown failed");
         }
-        QSqlDatabase db = openDb(file);
+        QSqlDatabase db = openBenchDatabase(file, QStringLiteral("picker"), Settings::Program);
         if (count(db, "SELECT COUNT(*) FROM tbEOObyvatelia") == 0)
             addResidents(db);
         const qint64 people = count(db, "SELECT COUNT(*) FROM Najomnik") + count(db, "SELECT COUNT(*) FROM tbEOObyvatelia");

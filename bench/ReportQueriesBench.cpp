@@ -8,6 +8,7 @@
 // GenerateLargeTown writes. Every statement is run once to warm the caches, then timed with all its
 // rows fetched.
 
+#include "BenchDatabase.h"
 #include "CDbFunctions.h"
 #include "CKolvaryException.h"
 #include "CSQLCommand.h"
@@ -171,11 +172,7 @@ int main(int argc, char **argv)
     }
     try {
         if (!sqliteFile.isEmpty()) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_sqlite"));
-            db.setDatabaseName(sqliteFile);
-            if (!db.open())
-                throw CKolvaryException(db.lastError().text());
-            CDbFunctions::registerOn(db);
+            QSqlDatabase db = openBenchDatabase(sqliteFile, QStringLiteral("bench_sqlite"));
             run(db, QStringLiteral("SQLite ") + sqliteFile);
         }
         if (!pgTarget.isEmpty()) {

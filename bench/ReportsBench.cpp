@@ -6,6 +6,7 @@
 //
 // The last line is "pdf/bare <ratio> csv/bare <ratio>" over both reports.
 
+#include "BenchDatabase.h"
 #include "CDbFunctions.h"
 #include "CHomeLayout.h"
 #include "CKolvaryException.h"
@@ -187,11 +188,7 @@ int main(int argc, char **argv)
     if (outDir.isEmpty())
         outDir = tmp.path();
     try {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(file);
-        if (!db.open())
-            throw CKolvaryException(db.lastError().text());
-        CDbFunctions::registerOn(db);
+        QSqlDatabase db = openBenchDatabase(file, QStringLiteral("bench"));
         const QString templates = CHomeLayout::defaultShippedDataPath() + QStringLiteral("/DefReporty/");
         const QDate today = QDate::currentDate();
 
