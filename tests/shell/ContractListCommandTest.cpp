@@ -1,6 +1,7 @@
 #include "CContractListCommand.h"
 #include "CListPage.h"
 #include "CQuestionDialog.h"
+#include "FrameFixture.h"
 #include "ModalDriver.h"
 #include "OrganisationDbTest.h"
 #include "TFErrorMsg.h"
@@ -37,11 +38,7 @@ protected:
         OrganisationDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        page = std::make_unique<CListPage>(ListKind::Zmluva, [this] { return dm.getAdsConnection(); }, sync);
-        page->resize(900, 600);
-        page->buildList();
-        page->show();
-        page->openPage();
+        page = shownListPage(ListKind::Zmluva, [this] { return dm.getAdsConnection(); }, sync);
     }
     void TearDown() override
     {

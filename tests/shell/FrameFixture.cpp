@@ -100,3 +100,14 @@ void FrameFixture::fillCodeLists()
     sql(QStringLiteral("INSERT INTO tbUcetPrijemca (ID, Account, CodeBank) VALUES (1, '123456', '0200')"));
     sql(QStringLiteral("INSERT INTO tbOrganizacia (ID, Obec, ICO) VALUES (1, 'Lumenorovo', '99999999')"));
 }
+
+std::unique_ptr<CListPage> shownListPage(ListKind kind, std::function<QSqlDatabase()> connection, CListSynchronizer &sync,
+                                         QSize size)
+{
+    auto page = std::make_unique<CListPage>(kind, std::move(connection), sync);
+    page->resize(size);
+    page->buildList();
+    page->show();
+    page->openPage();
+    return page;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CListPage.h"
 #include "HomeFixture.h"
 #include "ModalDriver.h"
 #include "TDMDefault.h"
@@ -17,6 +18,10 @@ ModalDriver::Action chooseOrganisation(const QString &name);
 ModalDriver::Action closeWindow();
 // Runs the event loop until condition holds or ms have passed; the condition's last value.
 bool waitFor(const std::function<bool()> &condition, int ms = 30000);
+
+// A list page built, shown at the given size and opened, as the main window opens it.
+std::unique_ptr<CListPage> shownListPage(ListKind kind, std::function<QSqlDatabase()> connection, CListSynchronizer &sync,
+                                         QSize size = {900, 600});
 
 // A list page that only reports how many rows its list copy has.
 class ListWithRows : public IListPage {

@@ -2,6 +2,7 @@
 #include "CListDeleteCommand.h"
 #include "CListPage.h"
 #include "CQuestionDialog.h"
+#include "FrameFixture.h"
 #include "ModalAnswer.h"
 #include "TDMDefault.h"
 #include "TestDatabase.h"
@@ -27,11 +28,7 @@ protected:
                      "(4, 'D', 2), (5, 'E', 2)")
             .exec(setup);
         dm.setConnectToDefDB(testDb->databaseName(), TDMDefault::ServerType::Local, QString(), QString());
-        page = std::make_unique<CListPage>(ListKind::Zosnuly, [this] { return dm.getAdsConnection(); }, sync);
-        page->resize(900, 600);
-        page->buildList();
-        page->show();
-        page->openPage();
+        page = shownListPage(ListKind::Zosnuly, [this] { return dm.getAdsConnection(); }, sync);
     }
     void TearDown() override
     {

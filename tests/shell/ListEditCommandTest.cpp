@@ -4,6 +4,7 @@
 #include "CListEditCommand.h"
 #include "CListPage.h"
 #include "CQuestionDialog.h"
+#include "FrameFixture.h"
 #include "ModalDriver.h"
 #include "OrganisationDbTest.h"
 #include "TFErrorMsg.h"
@@ -50,11 +51,7 @@ protected:
     // A list page of one clerk, built, shown and on the row of id.
     CListPage &page(CListSynchronizer &sync, TDMDefault &m, ListKind kind, qint64 id = 0)
     {
-        auto p = std::make_unique<CListPage>(kind, [&m] { return m.getAdsConnection(); }, sync);
-        p->resize(900, 500);
-        p->buildList();
-        p->show();
-        p->openPage();
+        auto p = shownListPage(kind, [&m] { return m.getAdsConnection(); }, sync, {900, 500});
         if (id)
             EXPECT_TRUE(p->locateId(id));
         pages.push_back(std::move(p));

@@ -1,6 +1,7 @@
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
 #include "CListPage.h"
+#include "FrameFixture.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -55,11 +56,7 @@ protected:
         other = testDb->open(QStringLiteral("clerkB"));
         for (const QString &s : CSqlDialect::of(other).connectionSetup())
             SqlStatement(s).exec(other);
-        page = std::make_unique<CListPage>(ListKind::Zosnuly, [this] { return db; }, sync);
-        page->resize(900, 600);
-        page->buildList();
-        page->show();
-        page->openPage();
+        page = shownListPage(ListKind::Zosnuly, [this] { return db; }, sync);
     }
     void TearDown() override
     {
