@@ -21,6 +21,7 @@ const ModeSpec modes[] = {
     {"--version", CCommandLine::Mode::Version, 0, "kolvary --version"},
     {"--setup", CCommandLine::Mode::Setup, 0, "kolvary --setup"},
     {"--create-remote", CCommandLine::Mode::CreateRemote, 2, "kolvary --create-remote server[:port]/databáza rola"},
+    {"--update-remote", CCommandLine::Mode::UpdateRemote, 2, "kolvary --update-remote server[:port]/databáza rola"},
 };
 } // namespace
 
@@ -65,6 +66,9 @@ QString CCommandLine::usage()
         "                                   heslo správcu vezme z premennej KOLVARY_ADMIN_PASSWORD, inak sa spýta\n"
         "  kolvary --create-remote server[:port]/databáza rola\n"
         "                                   vytvorí databázu organizácie v prázdnej databáze PostgreSQL\n"
+        "  kolvary --update-remote server[:port]/databáza rola\n"
+        "                                   po inštalácii novej verzie obnoví funkcie a indexy databázy\n"
+        "                                   organizácie na serveri PostgreSQL (rola musí byť ich vlastníkom)\n"
         "  kolvary --version                vypíše verziu programu\n"
         "  kolvary --help                   vypíše tento návod\n"
         "Domovský priečinok: $KOLVARY_HOME, inak $XDG_DATA_HOME/kolvary (~/.local/share/kolvary).\n");
@@ -86,6 +90,7 @@ int CCommandLine::run(QTextStream &out, QTextStream &err) const
         return 2;
     case Mode::Setup:
     case Mode::CreateRemote:
+    case Mode::UpdateRemote:
         break;
     }
     try {
@@ -98,9 +103,19 @@ int CCommandLine::run(QTextStream &out, QTextStream &err) const
                 out << QStringLiteral("Vytvorené: ") << made << '\n';
             if (created.isEmpty() && setup.notes().isEmpty())
                 out << QStringLiteral("Domovský priečinok %1 je pripravený; nič nebolo treba meniť.").arg(CHomeFolder::path()) << '\n';
-        } else {
+        } else if (m_mode == Mode::CreateRemote) {
             CSetup::createRemoteOrganisation(m_args.at(0), m_args.at(1), &CSetup::serverPasswordFromTerminal);
             out << QStringLiteral("Databáza organizácie bola vytvorená: %1").arg(m_args.at(0)) << '\n';
+        } else {
+            const CPostgresSchemaUpdate::Summary done =
+                CSetup::updateRemoteOrganisation(m_args.at(0), m_args.at(1), &CSetup::serverPasswordFromTerminal);
+            if (!done.changed())
+                out << QStringLiteral("Databáza organizácie %1 je aktuálna; nič nebolo treba meniť.").arg(m_args.at(0)) << '\n';
+            else
+                out << QStringLiteral("Databáza organizácie %1 bola aktualizovaná. Obnovené funkcie: %2. Nové indexy: %3.")
+                           .arg(m_args.at(0), done.functions.isEmpty() ? QStringLiteral("žiadne") : done.functions.join(QStringLiteral(", ")),
+                                done.indexes.isEmpty() ? QStringLiteral("žiadne") : done.indexes.join(QStringLiteral(", ")))
+                    << '\n';
         }
         return 0;
     } catch (const std::exception &e) {

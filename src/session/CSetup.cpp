@@ -4,6 +4,7 @@
 #include "CHomeLayout.h"
 #include "CKolvaryException.h"
 #include "CPgProbe.h"
+#include "CPostgresSchemaUpdate.h"
 #include "CUserAccounts.h"
 #include "TDMDefault.h"
 #include "TDM_AdsUsers.h"
@@ -181,7 +182,8 @@ std::optional<QString> CSetup::passwordFromEnvironmentOrTerminal()
     return std::nullopt;
 }
 
-void CSetup::createRemoteOrganisation(const QString &target, const QString &role, const PasswordSource &askPassword)
+void CSetup::withRemoteDatabase(const QString &target, const QString &role, const PasswordSource &askPassword,
+                                const std::function<void(QSqlDatabase &)> &work)
 {
     const int slash = target.indexOf(QLatin1Char('/'));
     const QString hostPort = target.left(slash);
@@ -204,7 +206,7 @@ void CSetup::createRemoteOrganisation(const QString &target, const QString &role
                                                                "(~/.pgpass alebo PGPASSFILE) alebo spustite príkaz v termináli")));
         password = *given;
     }
-    const QString name = QStringLiteral("kolvary_create_remote");
+    const QString name = QStringLiteral("kolvary_remote_setup");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(host);
@@ -224,7 +226,7 @@ void CSetup::createRemoteOrganisation(const QString &target, const QString &role
             throw CKolvaryException(failure.arg(dbName, hostPort, role, why));
         }
         try {
-            CDbSchema::createOrganisationDatabase(db);
+            work(db);
         } catch (...) {
             db.close();
             db = QSqlDatabase();
@@ -234,6 +236,19 @@ void CSetup::createRemoteOrganisation(const QString &target, const QString &role
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void CSetup::createRemoteOrganisation(const QString &target, const QString &role, const PasswordSource &askPassword)
+{
+    withRemoteDatabase(target, role, askPassword, [](QSqlDatabase &db) { CDbSchema::createOrganisationDatabase(db); });
+}
+
+CPostgresSchemaUpdate::Summary CSetup::updateRemoteOrganisation(const QString &target, const QString &role,
+                                                                const PasswordSource &askPassword)
+{
+    CPostgresSchemaUpdate::Summary summary;
+    withRemoteDatabase(target, role, askPassword, [&](QSqlDatabase &db) { summary = CPostgresSchemaUpdate(db).run(); });
+    return summary;
 }
 
 std::optional<QString> CSetup::serverPasswordFromTerminal()

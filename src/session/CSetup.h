@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CPostgresSchemaUpdate.h"
+
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,6 +34,11 @@ public:
     // reported as such; a password is asked for only when the server wants one that the PostgreSQL password
     // file (~/.pgpass, PGPASSFILE) does not hold.
     static void createRemoteOrganisation(const QString &target, const QString &role, const PasswordSource &askPassword = {});
+    // "kolvary --update-remote host[:port]/dbname role": brings an organisation database on a PostgreSQL
+    // server made by an older version up to this one (its functions and indexes, see CPostgresSchemaUpdate);
+    // the role must own them. Connects as createRemoteOrganisation does.
+    static CPostgresSchemaUpdate::Summary updateRemoteOrganisation(const QString &target, const QString &role,
+                                                                   const PasswordSource &askPassword = {});
     // The role's password typed on the terminal without echo; nullopt without a terminal.
     static std::optional<QString> serverPasswordFromTerminal();
 
@@ -39,6 +47,11 @@ public:
 
 private:
     static QString setAside(const QString &path);
+    // Opens the organisation database named by target as role (asking for a password only when the server
+    // wants one the password file does not hold), runs work on it and closes it; a server that refuses or
+    // does not answer is reported as such.
+    static void withRemoteDatabase(const QString &target, const QString &role, const PasswordSource &askPassword,
+                                   const std::function<void(QSqlDatabase &)> &work);
 
     QString m_home;
     QString m_data;

@@ -63,6 +63,7 @@ TEST(CommandLineProgram, HelpVersionAndMisuseEndAtOnceWithoutADisplay)
         {{QStringLiteral("--help")}, 0, QStringLiteral("Použitie:"), {}},
         {{QStringLiteral("--version")}, 0, QStringLiteral("kolvary " KOLVARY_VERSION), {}},
         {{QStringLiteral("--create-remote"), QStringLiteral("host/db")}, 2, {}, QStringLiteral("kolvary --create-remote server[:port]/databáza rola")},
+        {{QStringLiteral("--update-remote")}, 2, {}, QStringLiteral("kolvary --update-remote server[:port]/databáza rola")},
         {{QStringLiteral("--setupp")}, 2, {}, QStringLiteral("Neznámy prepínač --setupp")},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SqlStatement.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// Brings an organisation database on a PostgreSQL server up to this version of the program: the
+// database-side functions whose text differs from the program's are replaced, and the plain indexes
+// added since the database was made are built. Local files get the same through the update tool; a
+// server's database has no such step, so its administrator runs this once after installing a new
+// version ("kolvary --update-remote"). Replacing a function keeps its results; the reports only get
+// faster.
+class CPostgresSchemaUpdate {
+public:
+    struct Summary {
+        QStringList functions; // names of the functions replaced or added
+        QStringList indexes;   // names of the indexes built
+        bool changed() const { return !functions.isEmpty() || !indexes.isEmpty(); }
+    };
+
+    explicit CPostgresSchemaUpdate(QSqlDatabase db);
+
+    // What run() would do; nothing is changed. Throws CKolvaryException when the database holds no
+    // organisation.
+    SqlScript pendingStatements(Summary *summary = nullptr) const;
+    // Runs the pending statements in one transaction, serialised against a second update running at
+    // the same time. On failure nothing is changed and CKolvaryException is thrown (a role that does
+    // not own the functions or tables may not replace them: the server's message says so).
+    Summary run();
+
+    // Key of the transaction lock that keeps two updates of one database apart.
+    static constexpr qint64 LockKey = 0x4B6F6C7661727955LL;
+
+private:
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,90 @@
+#include "CKolvaryException.h"
+#include "CPostgresSchemaUpdate.h"
+#include "OrganisationDbTest.h"
+
+#include <QSqlError>
+
+// An organisation database on the server made by an older version: its functions and indexes are
+// brought up to the program's, and nothing else is touched.
+class PostgresSchemaUpdate : public OrganisationDbTest {
+protected:
+    QStringList indexNames()
+    {
+        QStringList names;
+        for (const QVariant &v : column(SqlStatement(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                                                    "current_schema() ORDER BY indexname")),
+                                        QStringLiteral("indexname")))
+            names << v.toString();
+        return names;
+    }
+};
+
+TEST_P(PostgresSchemaUpdate, ReplacesOlderFunctionsAndBuildsMissingIndexesOnce)
+{
+    const QStringList current = indexNames();
+    CPostgresSchemaUpdate::Summary fresh;
+    EXPECT_TRUE(CPostgresSchemaUpdate(db).pendingStatements(&fresh).isEmpty());
+    EXPECT_FALSE(fresh.changed());
+
+    // What an older version left: a slower body of one function, another one missing, an index missing.
+    exec("CREATE OR REPLACE FUNCTION GetDateInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
+         "$f$ SELECT to_char(d, 'DD.MM.YYYY') $f$");
+    exec("DROP FUNCTION GetMeno(text)");
+    exec("DROP INDEX ix_PlatobneUdaje_DatumPlatby_LehotaID");
+    insert("Zosnuly", {{"ID", 1}, {"Meno", "Ján"}, {"Priezvisko", "Novák"}, {"DatumUmrtia", QDate(2020, 3, 5)}});
+
+    const CPostgresSchemaUpdate::Summary done = CPostgresSchemaUpdate(db).run();
+    EXPECT_EQ(done.functions, QStringList({"GetDateInCHAR", "GetMeno"}));
+    EXPECT_EQ(done.indexes, QStringList({"ix_PlatobneUdaje_DatumPlatby_LehotaID"}));
+    EXPECT_EQ(indexNames(), current);
+    EXPECT_EQ(scalar("SELECT GetDateInCHAR(DatumUmrtia) || '|' || GetMeno('Ján Novák') FROM Zosnuly").toString(),
+              QStringLiteral("05.03.2020|Ján"));
+    EXPECT_EQ(rowCount("Zosnuly"), 1);
+
+    EXPECT_FALSE(CPostgresSchemaUpdate(db).run().changed());
+}
+
+// A clerk's role may use the tables but does not own the functions: the update is refused as a whole.
+TEST_P(PostgresSchemaUpdate, ARoleThatOwnsNothingChangesNothing)
+{
+    exec("DROP INDEX ix_PlatobneUdaje_DatumPlatby_LehotaID");
+    exec("CREATE OR REPLACE FUNCTION GetMeno(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT s $f$");
+    const QString role = testDb->databaseName() + QStringLiteral("_clerk");
+    exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+    exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role));
+    exec(QStringLiteral("SET ROLE %1").arg(role));
+    QString message;
+    try {
+        CPostgresSchemaUpdate(db).run();
+    } catch (const std::exception &e) {
+        message = CKolvaryException::messageOf(e);
+    }
+    exec("RESET ROLE");
+    exec(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role));
+    exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1").arg(role));
+    exec(QStringLiteral("DROP ROLE %1").arg(role));
+    EXPECT_TRUE(message.contains(QStringLiteral("nič sa nezmenilo"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("must be owner"))) << message.toStdString();
+    EXPECT_EQ(scalar("SELECT GetMeno('Ján Novák')").toString(), QStringLiteral("Ján Novák"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_platobneudaje_datumplatby_lehotaid'"), 0);
+}
+
+TEST(PostgresSchemaUpdateTarget, RefusesADatabaseWithoutAnOrganisation)
+{
+    if (!TestDatabase::postgresConfigured())
+        GTEST_SKIP() << "no PostgreSQL test server";
+    TestDatabase empty(DbEngine::PostgreSQL);
+    ASSERT_TRUE(empty.available());
+    QSqlDatabase db = empty.open();
+    try {
+        CPostgresSchemaUpdate(db).run();
+        ADD_FAILURE() << "an empty database was taken for an organisation";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(CKolvaryException::messageOf(e).contains(QStringLiteral("nie je databázou organizácie")))
+            << CKolvaryException::messageOf(e).toStdString();
+    }
+    EXPECT_TRUE(db.tables().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PostgresSchemaUpdate, ::testing::Values(DbEngine::PostgreSQL), engineParamName);
