@@ -510,6 +510,20 @@ TEST_P(ReportQueries, DeceasedListsInEveryOrder)
     EXPECT_EQ(unknown.value("Umrt").toString(), u"2015"_s);
 }
 
+TEST_P(ReportQueries, DeceasedOfEqualOrderKeysFollowTheirEntry)
+{
+    const R c;
+    // Position A/1/1 in both cemeteries: Jozef Novák (4) in place 1, then entered in turn Zora (6) and
+    // Eva (7) in place 10 and Adam (9) in place 1: neither the places' nor the names' order.
+    place(10, 2, "A", "1", 1, "J", 3);
+    const std::vector<std::tuple<int, const char *, int>> dead = {{9, "Adam", 1}, {6, "Zora", 10}, {7, "Eva", 10}};
+    for (const auto &[id, meno, miesto] : dead)
+        insert("Zosnuly", {{"ID", id}, {"Meno", meno}, {"Priezvisko", "Biely"}, {"DatumUmrtia", d(2016, 1, 1)},
+                           {"HroboveMiestoID", miesto}});
+    const QStringList entered = {"Jozef", "Zora", "Eva", "Adam", "Anna"};
+    EXPECT_EQ(column(c.Tlac_Zosnuly_SoZmlvou(R::ZosnulyOrderBy::Default), "Meno"), entered);
+}
+
 TEST_P(ReportQueries, AccountingComputationAsAtTheChosenDay)
 {
     const R c;

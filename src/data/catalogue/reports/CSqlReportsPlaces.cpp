@@ -163,7 +163,14 @@ SqlStatement CSqlReports::ZosnulyByDate(const DateRange &range)
 
 SqlStatement CSqlReports::Tlac_Zosnuly_SoZmlvou(ZosnulyOrderBy orderBy)
 {
-    return P::select(zosnulyCols(true, true), zosnulyFrom(true, true) + P::orderByAliases(zosnulyOrder(orderBy, true, true)));
+    // From the places to their deceased: a place's contract and tenant are read while their pages are at
+    // hand, where a walk through the deceased in their own order reads them all over the file. Deceased
+    // of equal order keys follow in the order they were entered.
+    const SqlStatement from(P::from({u"HroboveMiesta hm"_s, u"Zmluva zm"_s, u"Zosnuly zs"_s, u"Najomnik nm"_s, u"Cintorin cn"_s,
+                                     u"TypHrobov thr"_s})
+                            + u" WHERE zs.HroboveMiestoID = hm.ID AND zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo "
+                              "AND thr.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID AND zm.ZmlDo IS NULL"_s);
+    return P::select(zosnulyCols(true, true), from + P::orderByAliases(zosnulyOrder(orderBy, true, true)) + u", zs.ID"_s);
 }
 
 SqlStatement CSqlReports::Tlac_Zosnuly_BezZmlvou(ZosnulyOrderBy orderBy)
