@@ -30,6 +30,9 @@ const Case kCases[] = {
     {"GetDateTimeInCHAR('2018-04-16')", S("16.04.2018 00:00:00")},
     {"GetDateTimeInCHAR('2018-12-31 23:59:59')", S("31.12.2018 23:59:59")},
     {"GetDateTimeInCHAR(NULL)", N()},
+    // A year below 1000 keeps its four digits.
+    {"GetDateInCHAR('0999-01-02')", S("02.01.0999")},
+    {"GetDateTimeInCHAR('0999-01-02 07:08:09')", S("02.01.0999 07:08:09")},
 
     {"OrderByAscii('2')", S("12")},
     {"OrderByAscii('10')", S("210")},

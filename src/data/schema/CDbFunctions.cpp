@@ -411,15 +411,20 @@ SqlScript CDbFunctions::postgresDefinitions()
     // The same double-precision operations as CMoneyRules, in the same order; the rate, the changeover
     // day and the one-off flag are written in from its constants.
     static const char *const defs[] = {
-        // Built from date_part, which is immutable, so the planner inlines them (to_char is only stable, which
-        // keeps an immutable function from being inlined). extract would do too, but it computes in numeric
-        // and costs three times as much, which reports pay for every date of every row.
-        "CREATE FUNCTION GetDateInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
-        "$f$ SELECT lpad(date_part('day', d)::int::text, 2, '0') || '.' || lpad(date_part('month', d)::int::text, 2, '0') "
-        "|| '.' || lpad(date_part('year', d)::int::text, 4, '0') $f$",
-        "CREATE FUNCTION GetDateTimeInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
-        "$f$ SELECT GetDateInCHAR(d) || ' ' || lpad(date_part('hour', d)::int::text, 2, '0') || ':' "
-        "|| lpad(date_part('minute', d)::int::text, 2, '0') || ':' || lpad(floor(date_part('second', d))::int::text, 2, '0') $f$",
+        // to_char writes the text in one pass, at about half the cost of putting it together from date_part,
+        // which reports pay for every date of every row. to_char is only stable, so these are declared stable
+        // too: an immutable function is never inlined around a stable call. Years outside 1 to 9999 keep the
+        // pieces put together by hand (a year above 9999 cut to four digits, a year before Christ with its
+        // sign), where to_char would write them otherwise.
+        "CREATE FUNCTION GetDateInCHAR(d timestamp) RETURNS text LANGUAGE sql STABLE AS "
+        "$f$ SELECT CASE WHEN d >= '0001-01-01' AND d < '10000-01-01' THEN to_char(d, 'DD.MM.YYYY') "
+        "ELSE lpad(date_part('day', d)::int::text, 2, '0') || '.' || lpad(date_part('month', d)::int::text, 2, '0') "
+        "|| '.' || lpad(date_part('year', d)::int::text, 4, '0') END $f$",
+        "CREATE FUNCTION GetDateTimeInCHAR(d timestamp) RETURNS text LANGUAGE sql STABLE AS "
+        "$f$ SELECT CASE WHEN d >= '0001-01-01' AND d < '10000-01-01' THEN to_char(d, 'DD.MM.YYYY HH24:MI:SS') "
+        "ELSE GetDateInCHAR(d) || ' ' || lpad(date_part('hour', d)::int::text, 2, '0') || ':' "
+        "|| lpad(date_part('minute', d)::int::text, 2, '0') || ':' || lpad(floor(date_part('second', d))::int::text, 2, '0') "
+        "END $f$",
         "CREATE FUNCTION OrderByAsciiRuns(s text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$ "
         "DECLARE r text := ''; m text[]; d text; "
         "BEGIN IF s IS NULL THEN RETURN NULL; END IF; "
