@@ -416,6 +416,54 @@ TEST_P(ReportQueries, NoticesAndRemindersSplitTheCurrentPeriodsByTheClock)
               (QStringList{"", "12345678"}));
 }
 
+// A notice line gathers one contract's places of one cemetery name and one grave type, and is placed by
+// the least cemetery, section, row and number among them, each on its own; lines placed alike follow
+// their contracts.
+TEST_P(ReportQueries, NoticeLinesGatherPlacesByCemeteryNameAndKind)
+{
+    const R c;
+    insert("Cintorin", {{"ID", 3}, {"Cislo", 3}, {"Nazov", u"Cintorín Sever"_s}});
+    for (int z : {7, 8, 9}) {
+        contract(z, qPrintable(u"%1/2018"_s.arg(z)), 2, 10 + z + 10, d(2018, 1, 1));
+        period(10 + z + 10, z, d(2018, 1, 1), d(2023, 12, 31), d(2018, 1, 1), 10, 50, {}, 50);
+    }
+    place(20, 1, "B", "1", 4, "D", 7);
+    // Two cemeteries of one name: one line, placed at B/1/4 although neither place is there.
+    place(21, 1, "C", "1", 9, "J", 9);
+    place(22, 3, "B", "3", 4, "J", 9);
+    place(23, 1, "B", "2", 1, "J", 8);
+    const auto notice = rows(c.getAllOznamenieSkoncPlat(QDateTime(d(2024, 6, 15), QTime(10, 0))));
+    std::vector<std::pair<qint64, std::string>> lines;
+    for (const QSqlRecord &r : notice)
+        lines.emplace_back(r.value("ID").toLongLong(), r.value("Popis").toString().toStdString());
+    EXPECT_EQ(lines, (std::vector<std::pair<qint64, std::string>>{
+                         {1, "Jednohrob"}, {1, "Dvojhrob"}, {7, "Dvojhrob"}, {9, "Jednohrob"}, {8, "Jednohrob"}}));
+    EXPECT_EQ(notice[3].value("Nazov").toString(), u"Cintorín Sever"_s);
+    EXPECT_EQ(notice[3].value("PrenajateDo").toString(), u"31.12.2023"_s);
+}
+
+// Leases ending within a range at one position follow their periods, then their places.
+TEST_P(ReportQueries, EndingLeasesOfOnePositionFollowTheirPeriodsAndPlaces)
+{
+    const R c;
+    contract(7, "7/2018", 2, 29, d(2018, 1, 1));
+    contract(8, "8/2018", 3, 28, d(2018, 1, 1));
+    // The later period ends first.
+    period(29, 7, d(2018, 1, 1), d(2024, 10, 31), d(2018, 1, 1), 10, 50, {}, 50);
+    period(28, 8, d(2018, 1, 1), d(2024, 11, 30), d(2018, 1, 1), 10, 50, {}, 50);
+    place(31, 1, "A", "1", 1, "J", 7);
+    place(30, 1, "A", "1", 1, "D", 7);
+    place(32, 1, "A", "1", 1, "J", 8);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const QSqlRecord &r : rows(c.KoniecPlatnostouPrenajmu({d(2024, 9, 30), d(2024, 12, 31)})))
+        got.emplace_back(r.value("Cislo").toString().toStdString(), r.value("Popis").toString().toStdString());
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"6/2023", "Dvojhrob"},
+                                                            {"8/2018", "Jednohrob"},
+                                                            {"7/2018", "Dvojhrob"},
+                                                            {"7/2018", "Jednohrob"},
+                                                            {"2/2005", "Jednohrob"}}));
+}
+
 TEST_P(ReportQueries, OccupiedAndFreePlacesAndEndedContracts)
 {
     const R c;

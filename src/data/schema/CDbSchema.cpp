@@ -73,7 +73,8 @@ QList<DbTable> buildOrganisationTables()
                {I("ID"), D("PrenajateOd"), D("PrenajateDo"), N("PoplatokNaRok"), D("Vystaveni"), D("Splatnost"),
                 F("PracovnaSadzb"), F("Predpis"), F("UhradaSKK"), F("UhradaEur"), I("ZmluvaID"), I("HroboveMiestoID"),
                 T("ModifyDate")},
-               {SL{"ZmluvaID"}, SL{"HroboveMiestoID"}});
+               // The periods ending within a few months or a year, with their contracts, read from the index.
+               {SL{"ZmluvaID"}, SL{"HroboveMiestoID"}, SL{"PrenajateDo", "ZmluvaID"}});
     t << keyed("PlatobneUdaje",
                {I("ID"), I("LehotaID"), N("RodCislo1"), N("RodCislo2"), C("PlatitelTitul", 252), C("PlatitelMeno", 252),
                 C("PlatitelPriezvisko", 252), C("CisloUctuPlatitela", 26), C("KodBankyPlatitela", 4),

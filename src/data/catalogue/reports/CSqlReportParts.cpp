@@ -29,15 +29,13 @@ SqlStatement CSqlReportParts::selectDistinct(const Cols &cols, const SqlStatemen
     return u"SELECT DISTINCT "_s + selectList(cols) + u' ' + rest;
 }
 
-SqlStatement CSqlReportParts::selectDistinctOrderedBy(const Cols &cols, const SqlStatement &rest, const QStringList &order)
+SqlStatement CSqlReportParts::selectDistinctOrderedBy(const Cols &cols, const SqlStatement &rest, const QStringList &keys,
+                                                      const QStringList &order)
 {
-    QStringList groups;
-    for (qsizetype i = 1; i <= cols.size(); ++i)
-        groups << QString::number(i);
-    QStringList keys;
+    QStringList least;
     for (const QString &o : order)
-        keys << u"MIN("_s + o + u')';
-    return select(cols, rest) + u" GROUP BY "_s + groups.join(u", "_s) + u" ORDER BY "_s + keys.join(u", "_s);
+        least << u"MIN("_s + o + u')';
+    return select(cols, rest) + u" GROUP BY "_s + keys.join(u", "_s) + u" ORDER BY "_s + (least + keys).join(u", "_s);
 }
 
 SqlStatement CSqlReportParts::selectGroupedInOrder(const Cols &cols, const SqlStatement &rest, const QStringList &order)

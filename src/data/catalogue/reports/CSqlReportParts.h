@@ -22,9 +22,13 @@ public:
     static SqlStatement select(const Cols &cols, const SqlStatement &rest);
     static SqlStatement selectDistinct(const Cols &cols, const SqlStatement &rest);
     // A distinct select ordered by columns that are not selected. PostgreSQL refuses ORDER BY outside
-    // the list of a SELECT DISTINCT, so the rows are grouped by every selected column instead (the same
-    // rows) and each group is placed by the least value of each order column.
-    static SqlStatement selectDistinctOrderedBy(const Cols &cols, const SqlStatement &rest, const QStringList &order);
+    // the list of a SELECT DISTINCT, so the rows are grouped instead and each group is placed by the
+    // least value of each order column. The groups are formed by keys that determine every selected
+    // column (the keys of the tables whose columns are selected, and the selected columns no key
+    // determines): the same rows as grouping by every column, for a fraction of the sort. Groups of
+    // equal places follow in the order of their keys.
+    static SqlStatement selectDistinctOrderedBy(const Cols &cols, const SqlStatement &rest, const QStringList &keys,
+                                                const QStringList &order);
     // The same rows as selectDistinctOrderedBy when every order column is determined by the selected
     // ones (a place's position by its ID): one sort serves both the grouping and the order, and rows of
     // equal order keys follow in the order of their selected columns.

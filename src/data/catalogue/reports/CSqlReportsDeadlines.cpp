@@ -27,10 +27,22 @@ P::Cols noticeCols()
     return cols;
 }
 
-// The places of open contracts with their current period, whose end passes the test.
-SqlStatement currentPeriodWhere(const SqlStatement &endTest)
+// A notice line is one contract's places of one cemetery name and one grave type: the contract
+// determines its tenant and current period, so these keys determine every notice column.
+const QStringList &noticeKeys()
 {
-    return P::from({u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s, u"TypHrobov th"_s, u"Najomnik nm"_s})
+    static const QStringList keys = {u"zm.ID"_s, u"nm.ID"_s, u"lh.ID"_s, u"cn.Nazov"_s, u"th.Popis"_s};
+    return keys;
+}
+
+// The places of open contracts with their current period, whose end passes the test. SQLite starts
+// from the periods when the test keeps a few of them (read through the index on their end), and from
+// the contracts when it keeps most: walking most of that index and reading each period by its key
+// costs more than reading the contracts in turn.
+SqlStatement currentPeriodWhere(const SqlStatement &endTest, bool fewPeriods)
+{
+    const QStringList firstTwo = fewPeriods ? QStringList{u"Lehota lh"_s, u"Zmluva zm"_s} : QStringList{u"Zmluva zm"_s, u"Lehota lh"_s};
+    return P::from(firstTwo + QStringList{u"HroboveMiesta hm"_s, u"Cintorin cn"_s, u"TypHrobov th"_s, u"Najomnik nm"_s})
            + u" WHERE zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND cn.Cislo = hm.CintorinCislo "
              "AND th.Typ = hm.HrobTyp AND zm.ZmlDo IS NULL AND zm.LehotaID = lh.ID AND "_s
            + endTest;
@@ -53,8 +65,8 @@ SqlStatement CSqlReports::getAllOznamenieSkoncPlat(const QDateTime &clock)
 {
     const LeaseDeadlines d = leaseDeadlines(clock, 0);
     return P::selectDistinctOrderedBy(noticeCols(),
-                                      currentPeriodWhere(SqlStatement(u"lh.PrenajateDo <= ?"_s, {date(d.lastEnded)})),
-                                      P::position());
+                                      currentPeriodWhere(SqlStatement(u"lh.PrenajateDo <= ?"_s, {date(d.lastEnded)}), false),
+                                      noticeKeys(), P::position());
 }
 
 SqlStatement CSqlReports::getAllUpozornenieUplynutieLehoty(int LehotaNaOznameniaSkonceniSplatnostiNajomnehoObdobia,
@@ -63,8 +75,9 @@ SqlStatement CSqlReports::getAllUpozornenieUplynutieLehoty(int LehotaNaOznamenia
     const LeaseDeadlines d = leaseDeadlines(clock, LehotaNaOznameniaSkonceniSplatnostiNajomnehoObdobia);
     return P::selectDistinctOrderedBy(
         noticeCols(),
-        currentPeriodWhere(SqlStatement(u"lh.PrenajateDo > ? AND lh.PrenajateDo <= ?"_s, {date(d.lastEnded), date(d.lastEnding)})),
-        P::position());
+        currentPeriodWhere(SqlStatement(u"lh.PrenajateDo > ? AND lh.PrenajateDo <= ?"_s, {date(d.lastEnded), date(d.lastEnding)}),
+                           true),
+        noticeKeys(), P::position());
 }
 
 SqlStatement CSqlReports::KoniecPlatnostouPrenajmu(const DateRange &range)
@@ -74,5 +87,7 @@ SqlStatement CSqlReports::KoniecPlatnostouPrenajmu(const DateRange &range)
     cols += P::tenantIdentityCols() + P::tenantAddressCols(false);
     const SqlStatement within(u"lh.PrenajateDo >= ? AND lh.PrenajateDo <= ?"_s,
                               {P::checkedDate(range.Datefrom, "od"), P::checkedDate(range.DateTo, "do")});
-    return P::select(cols, currentPeriodWhere(within) + P::positionOrder());
+    // Places of one position follow their periods and then their own IDs, whichever way the periods
+    // are found.
+    return P::select(cols, currentPeriodWhere(within, true) + P::positionOrder() + u", lh.ID, hm.ID"_s);
 }
