@@ -62,6 +62,11 @@ const Case kCases[] = {
     {"kifizetendo('2020-04-30', '2010-05-01', '', '2010-05-01', 10)", D(100)},
     {"kifizetendo('2020-04-30', '2010-05-01', NULL, '2010-05-01', 10)", D(100)},
     {"kifizetendo('2020-04-30', '2010-05-01', 'true', '2010-05-01', 10)", D(100)},
+    // Only the whole text "True" is the one-off flag.
+    {"kifizetendo('2020-04-30', '2010-05-01', 'True ', '2010-05-01', 10)", D(100)},
+    {"kifizetendo('2020-04-30', '2010-05-01', 'Tru', '2010-05-01', 10)", D(100)},
+    // A stamp counts by its day, as a date does.
+    {"kifizetendo('2020-05-01 12:00:00', '2010-04-30 08:00:00', 'False', NULL, 10)", D(110)},
     {"kifizetendo('2019-12-31', '2010-01-01', 'False', NULL, 12.5)", D(125)},
     {"kifizetendo('2020-03-14', '2010-03-15', 'False', NULL, 10)", D(100)},
     {"kifizetendo('2009-05-01', '2010-05-01', 'False', NULL, 10)", D(-10)},

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -314,6 +315,26 @@ TEST_P(ReportQueries, APeriodWithoutIssueDateHasNoBalanceInAnyReport)
     }
     EXPECT_EQ(idSet(c.getDlznik("False"), "zmlID"), (IdSet{1, 3}));
     EXPECT_EQ(idSet(c.stav("False"), "hmID").count(10), 0u);
+}
+
+TEST_P(ReportQueries, APeriodCurrentForTwoContractsIsListedOnce)
+{
+    const R c;
+    // A second open contract names Z3's unpaid period as its own current period.
+    contract(7, "7/2024", 4, 13, d(2024, 1, 1));
+    const auto sorted = [this](const SqlStatement &st, const QString &name) {
+        Ids v = ids(st, name);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    using P = R::StavPodmienka;
+    EXPECT_EQ(sorted(c.getDlznik("False"), "zmlID"), (Ids{1, 3}));
+    EXPECT_EQ(sorted(c.NezaplatPoplatkyMaster(), "zmlID"), (Ids{1, 3}));
+    EXPECT_EQ(sorted(c.StavMaster(P::Vsetky), "zmlID"), (Ids{1, 2, 3, 5, 6}));
+    EXPECT_EQ(ids(c.NezaplatPoplatky("False"), "hmID"), (Ids{1, 2, 4}));
+    EXPECT_EQ(sorted(c.stav("False"), "hmID"), (Ids{1, 2, 3, 4, 6}));
+    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaRok, d(2014, 12, 31)), "Cislo"),
+              (QStringList{"2/2005", "3/2015", "5/2020", "6/2023"}));
 }
 
 TEST_P(ReportQueries, FeeOverviewExcludesBothBoundsOfBothRanges)

@@ -79,7 +79,10 @@ double CMoneyRules::predpisVEur(const QDate &vystaveni, double predpis)
 
 int CMoneyRules::pocetRokov(const QDate &prenajateOd, const QDate &prenajateDo)
 {
-    return prenajateDo.year() - prenajateOd.year() + (prenajateDo.month() > prenajateOd.month() ? 1 : 0);
+    int rokOd = 0, mesiacOd = 0, rokDo = 0, mesiacDo = 0;
+    prenajateOd.getDate(&rokOd, &mesiacOd, nullptr);
+    prenajateDo.getDate(&rokDo, &mesiacDo, nullptr);
+    return pocetRokov(rokOd, mesiacOd, rokDo, mesiacDo);
 }
 
 double CMoneyRules::ennyitKellKifizetni(double pracovnaSadzb, const QDate &prenajateOd, const QDate &prenajateDo,

@@ -51,6 +51,11 @@ public:
     // Years billed: the difference of the years, plus one when the end month is later than the start
     // month (days are not looked at). May be zero or negative for a period that ends before it starts.
     static int pocetRokov(const QDate &prenajateOd, const QDate &prenajateDo);
+    // The same from the years and months themselves (the database functions read them from the text).
+    static int pocetRokov(int rokOd, int mesiacOd, int rokDo, int mesiacDo)
+    {
+        return rokDo - rokOd + (mesiacDo > mesiacOd ? 1 : 0);
+    }
     // The rate sum once for a one-off fee, else the rate sum times the years billed.
     static double ennyitKellKifizetni(double pracovnaSadzb, const QDate &prenajateOd, const QDate &prenajateDo,
                                       bool isJednorazovyPopl);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -77,23 +78,41 @@ struct Args {
     }
     // Date columns hold exactly "yyyy-MM-dd": read it digit by digit, as these functions run for every
     // row of a list and parsing through QDateTime costs microseconds a call. Other forms take the
-    // general path.
-    QDate date(int i) const
+    // general path. The parts come back as they are, so a caller that wants only the year and month
+    // need not build a QDate and take it apart again; a day that is no date gives false.
+    bool dateParts(int i, int &year, int &month, int &day) const
     {
         if (sqlite3_value_type(argv[i]) != SQLITE_TEXT)
-            return {};
+            return false;
         const auto *p = sqlite3_value_text(argv[i]);
         const int n = sqlite3_value_bytes(argv[i]);
-        if (n != 10 || p[4] != '-' || p[7] != '-')
-            return dateTime(i).date();
+        if (n != 10 || p[4] != '-' || p[7] != '-') {
+            const QDate d = dateTime(i).date();
+            d.getDate(&year, &month, &day);
+            return d.isValid();
+        }
         int v[8];
         static constexpr int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
         for (int k = 0; k < 8; ++k) {
             if (p[at[k]] < '0' || p[at[k]] > '9')
-                return {};
+                return false;
             v[k] = p[at[k]] - '0';
         }
-        return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+        year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+        month = v[4] * 10 + v[5];
+        day = v[6] * 10 + v[7];
+        return QDate::isValid(year, month, day);
+    }
+    QDate date(int i) const
+    {
+        int y = 0, m = 0, d = 0;
+        return dateParts(i, y, m, d) ? QDate(y, m, d) : QDate();
+    }
+    // The argument is exactly the text s (bytes as stored, no conversion).
+    bool isText(int i, const char *s, int n) const
+    {
+        return !isNull(i) && sqlite3_value_bytes(argv[i]) == n
+               && std::memcmp(sqlite3_value_text(argv[i]), s, size_t(n)) == 0;
     }
     void fail(const QString &message)
     {
@@ -122,13 +141,13 @@ void resultNumber(Args &a, std::optional<double> v)
 void fnGetDateInChar(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const Args a{ctx, argv};
-    const QDate d = a.date(0);
-    if (!d.isValid() || d.year() < 0 || d.year() > 9999) {
+    int y = 0, m = 0, d = 0;
+    if (!a.dateParts(0, y, m, d) || y < 0 || y > 9999) {
         sqlite3_result_null(ctx);
         return;
     }
-    char text[11];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", d.day(), d.month(), d.year());
+    const char text[10] = {char('0' + d / 10), char('0' + d % 10), '.', char('0' + m / 10), char('0' + m % 10), '.',
+                           char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10)};
     sqlite3_result_text(ctx, text, 10, SQLITE_TRANSIENT);
 }
 
@@ -205,11 +224,25 @@ void fnGetPriezvisko(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultText(ctx, CDbFunctions::getPriezvisko(a.text(0)));
 }
 
+// CDbFunctions::kifizetendo without building dates and the flag's text: the balance reports call it
+// for every lease period.
 void fnKifizetendo(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     Args a{ctx, argv};
     const std::optional<double> sadzba = a.number(4);
-    resultNumber(a, CDbFunctions::kifizetendo(a.date(0), a.date(1), a.isNull(2) ? QString() : a.text(2), sadzba));
+    if (a.failed)
+        return;
+    const char *flag = CMoneyRules::JednorazovyPoplFlag;
+    if (a.isText(2, flag, int(std::strlen(flag)))) {
+        sqlite3_result_double(ctx, sadzba.value_or(0.0));
+        return;
+    }
+    int yDo = 0, mDo = 0, dDo = 0, yOd = 0, mOd = 0, dOd = 0;
+    if (!a.dateParts(0, yDo, mDo, dDo) || !a.dateParts(1, yOd, mOd, dOd)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, sadzba.value_or(0.0) * double(CMoneyRules::pocetRokov(yOd, mOd, yDo, mDo)));
 }
 
 void fnDlh2(sqlite3_context *ctx, int, sqlite3_value **argv)

@@ -146,10 +146,8 @@ QString CSqlReportParts::balance()
 
 SqlStatement CSqlReportParts::currentPeriods(const SqlStatement &debt)
 {
-    // A test of existence rather than a join with the contracts: no period is counted twice and the
-    // planner may take whichever side is smaller first.
     return u"(SELECT lh.*, "_s + debt
-           + u" AS dlh FROM Lehota lh WHERE EXISTS (SELECT 1 FROM Zmluva zml WHERE zml.LehotaID = lh.ID)) lh"_s;
+           + u" AS dlh FROM Zmluva zml CROSS JOIN Lehota lh WHERE lh.ID = zml.LehotaID) lh"_s;
 }
 
 SqlStatement CSqlReportParts::feeRuleDebt(const QString &isJednorazovyPop)

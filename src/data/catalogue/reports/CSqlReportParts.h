@@ -65,7 +65,10 @@ public:
     // the debtor colour of the contract list.
     static QString balance();
     // The lease periods that are some contract's current period, as table lh with their balance as
-    // column dlh; debt is an expression on lh's columns.
+    // column dlh; debt is an expression on lh's columns. A period that is current for two contracts
+    // comes twice, so the statements that use it must keep distinct rows (they all do: DISTINCT or
+    // GROUP BY over their columns). On SQLite, put it first in a CROSS JOIN: the contracts' index of
+    // periods is walked and each period read by its key, half of what scanning every period costs.
     static SqlStatement currentPeriods(const SqlStatement &debt);
     // Balance against the fee rule; carries its value, the raw one-off-fee setting.
     static SqlStatement feeRuleDebt(const QString &isJednorazovyPop);

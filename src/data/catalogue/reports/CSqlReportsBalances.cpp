@@ -37,13 +37,22 @@ P::Cols nezaplateCols(const QString &dlhExpr)
     return cols;
 }
 
+// The current periods (lh, with their balance by debt) of open contracts (zm) with their tenants (nm),
+// and further tables joined after them. SQLite visits the tables in this order: from the contracts'
+// index of current periods to each period by its key, and only the periods that pass the balance test
+// on to their contract and tenant.
+SqlStatement openContractPeriods(const SqlStatement &debt, const QStringList &moreTables = {})
+{
+    const QStringList tables = QStringList{u"Zmluva zm"_s, u"Najomnik nm"_s} + moreTables;
+    return u"FROM "_s + P::currentPeriods(debt) + u" CROSS JOIN "_s + tables.join(u" CROSS JOIN "_s)
+           + u" WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID"_s;
+}
+
 // The places of open contracts with their current period's balance by the fee rule, and a balance test.
 SqlStatement nezaplateFrom(const QString &isJednorazovyPop, const QString &test)
 {
-    return u"FROM Cintorin cn, TypHrobov th, Najomnik nm, "_s + P::currentPeriods(P::feeRuleDebt(isJednorazovyPop))
-           + u", HroboveMiesta hm, Zmluva zm WHERE cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID"
-             " AND zm.ID = lh.ZmluvaID AND zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND ("_s
-           + test + u")"_s;
+    return openContractPeriods(P::feeRuleDebt(isJednorazovyPop), {u"HroboveMiesta hm"_s, u"TypHrobov th"_s, u"Cintorin cn"_s})
+           + u" AND zm.ID = hm.ZmluvaID AND th.Typ = hm.HrobTyp AND cn.Cislo = hm.CintorinCislo AND ("_s + test + u")"_s;
 }
 
 P::Cols masterCols()
@@ -58,8 +67,7 @@ P::Cols masterCols()
 // The master and detail reports reckon the balance against the stored amount due.
 SqlStatement masterFrom(const QString &test)
 {
-    return u"FROM Najomnik nm, "_s + P::currentPeriods(P::storedDebt())
-           + u", Zmluva zm WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND ("_s + test + u")"_s;
+    return openContractPeriods(P::storedDebt()) + u" AND ("_s + test + u")"_s;
 }
 
 SqlStatement detailMiesta(const QString &test)
@@ -68,9 +76,11 @@ SqlStatement detailMiesta(const QString &test)
     cols << P::Col{u"th.Popis"_s, u"Popis"_s};
     return P::selectGroupedInOrder(
         cols,
-        SqlStatement(u"FROM TypHrobov th, HroboveMiesta hm, Zmluva zm, (SELECT lh.ID, "_s + P::storedDebt()
-                     + u" AS dlh FROM Lehota lh) lh WHERE zm.ID = hm.ZmluvaID AND zm.ZmlDo IS NULL AND th.Typ = hm.HrobTyp "
-                       "AND lh.ID = zm.LehotaID AND ("_s
+        // From the contracts to their own current period by its key, and only past the balance test to the
+        // places: fewer lookups than walking every place.
+        SqlStatement(u"FROM Zmluva zm CROSS JOIN (SELECT lh.ID, "_s + P::storedDebt()
+                     + u" AS dlh FROM Lehota lh) lh CROSS JOIN HroboveMiesta hm CROSS JOIN TypHrobov th WHERE zm.ID = hm.ZmluvaID "
+                       "AND zm.ZmlDo IS NULL AND th.Typ = hm.HrobTyp AND lh.ID = zm.LehotaID AND ("_s
                      + test + u')'),
         P::position());
 }
@@ -82,9 +92,7 @@ SqlStatement CSqlReports::getDlznik(const QString &isJednorazovyPop)
     const P::Cols cols = P::Cols{{u"zm.ID"_s, u"zmlID"_s}, {u"zm.ZmlOd"_s, u"zmlOd"_s}, {u"zm.Cislo"_s, u"Cislo"_s}}
                          + P::sameNames(u"lh"_s, {u"UhradaSKK"_s, u"UhradaEur"_s, u"Predpis"_s})
                          + P::Cols{{P::balance(), u"dlh"_s}, {u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s}};
-    return P::selectDistinct(cols, u"FROM Najomnik nm, "_s + P::currentPeriods(P::feeRuleDebt(isJednorazovyPop))
-                                       + u", Zmluva zm WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID "
-                                         "AND "_s
+    return P::selectDistinct(cols, openContractPeriods(P::feeRuleDebt(isJednorazovyPop)) + u" AND "_s
                                        + balanceTest(StavPodmienka::Dlh));
 }
 
@@ -131,9 +139,7 @@ SqlStatement CSqlReports::tlac_VypocetUhradyZaUctovanie(NamesiacRok mode, const 
     const SqlStatement debt(u"dlh(?, lh.PrenajateOd, lh.PrenajateDo, lh.Vystaveni, lh.PracovnaSadzb, COALESCE(lh.UhradaSKK, 0), "
                             "COALESCE(lh.UhradaEur, 0))"_s,
                             {P::checkedDate(dt, "výpočtu")});
-    SqlStatement rest = u"FROM Najomnik nm, "_s + P::currentPeriods(debt)
-                        + u", Zmluva zm WHERE zm.ZmlDo IS NULL AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND "_s
-                        + P::balance() + u" >= 0"_s;
+    SqlStatement rest = openContractPeriods(debt) + u" AND "_s + P::balance() + u" >= 0"_s;
     if (mode != NamesiacRok::NaRok) {
         // Periods that start in the chosen month (of any year).
         rest += SqlStatement(u" AND SUBSTR("_s + P::dateText(u"lh.PrenajateOd"_s) + u", 4, 2) = ?"_s,
