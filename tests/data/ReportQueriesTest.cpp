@@ -579,18 +579,25 @@ TEST_P(ReportQueries, DeceasedListsInEveryOrder)
     EXPECT_EQ(unknown.value("Umrt").toString(), u"2015"_s);
 }
 
-TEST_P(ReportQueries, DeceasedOfEqualOrderKeysFollowTheirEntry)
+TEST_P(ReportQueries, DeceasedOfEqualOrderKeysInAFixedOrder)
 {
     const R c;
-    // Position A/1/1 in both cemeteries: Jozef Novák (4) in place 1, then entered in turn Zora (6) and
-    // Eva (7) in place 10 and Adam (9) in place 1: neither the places' nor the names' order.
+    // Positions A/1/1 and A/1/3 in both cemeteries. Beside Jozef Novák (4) in place 1 and the unknown (3) in
+    // free place 8 were entered in turn: Zora (6) and Eva (7) in place 10, Eva (8) in free place 11, Adam (9)
+    // in place 1: neither the places' nor the names' order.
     place(10, 2, "A", "1", 1, "J", 3);
-    const std::vector<std::tuple<int, const char *, int>> dead = {{9, "Adam", 1}, {6, "Zora", 10}, {7, "Eva", 10}};
+    place(11, 2, "A", "1", 3, "J", {});
+    const std::vector<std::tuple<int, const char *, int>> dead = {{9, "Adam", 1}, {6, "Zora", 10}, {7, "Eva", 10}, {8, "Eva", 11}};
     for (const auto &[id, meno, miesto] : dead)
         insert("Zosnuly", {{"ID", id}, {"Meno", meno}, {"Priezvisko", "Biely"}, {"DatumUmrtia", d(2016, 1, 1)},
                            {"HroboveMiestoID", miesto}});
-    const QStringList entered = {"Jozef", "Zora", "Eva", "Adam", "Anna"};
-    EXPECT_EQ(column(c.Tlac_Zosnuly_SoZmlvou(R::ZosnulyOrderBy::Default), "Meno"), entered);
+    // Each deceased of a contract's place as entered.
+    EXPECT_EQ(column(c.Tlac_Zosnuly_SoZmlvou(R::ZosnulyOrderBy::Default), "Meno"),
+              (QStringList{"Jozef", "Zora", "Eva", "Adam", "Anna"}));
+    // The lists that show a deceased once: by place, then by name.
+    EXPECT_EQ(column(c.Tlac_Zosnuly_SoABezZmlvou(R::ZosnulyOrderBy::Default), "Meno"),
+              (QStringList{"Adam", "Jozef", "Eva", "Zora", "", "Eva", "Anna"}));
+    EXPECT_EQ(column(c.Tlac_Zosnuly_BezZmlvou(R::ZosnulyOrderBy::Default), "Meno"), (QStringList{"", "Eva"}));
 }
 
 TEST_P(ReportQueries, AccountingComputationAsAtTheChosenDay)

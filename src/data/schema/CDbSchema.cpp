@@ -91,6 +91,10 @@ QList<DbTable> buildOrganisationTables()
                 D("DatumUlozenia"), C("UlozenRok", 4), C("NebezpChoroba", 252), N("Hlbka"), C("SpecHr", 252),
                 I("HroboveMiestoID"), T("ModifyDate")},
                {SL{"HroboveMiestoID"}, SL{"Priezvisko"}});
+    // The deceased lists read every column they show of a place's deceased from this index alone, in the
+    // places' order: fetching the wide rows instead reads pages all over the table.
+    t.last().indexes << DbIndex{QStringLiteral("ix_Zosnuly_HroboveMiestoID_Lists"),
+                                {"HroboveMiestoID", "DatumUmrtia", "UmrtRok", "Meno", "Priezvisko", "Roden", "NarodRok", "DatumNarod"}};
     const QList<DbColumn> placeCopy{I("ID"), I("ZmluvaID"), I("CintorinCislo"), C("HrobSekcia", 20), C("HrobRad", 20),
                                     I("HrobCislo"), C("HrobTyp", 50), N("Sadzba"), T("ModifyDate")};
     // One ID is shared by all the rows of one amendment or one printed contract, so ID is no key here.

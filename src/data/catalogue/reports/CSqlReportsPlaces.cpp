@@ -60,12 +60,21 @@ P::Cols zosnulyCols(bool withContract, bool withTenant)
     return cols;
 }
 
-// The deceased's places: with an open contract (and its tenant), or without a contract.
+// The deceased's places: with an open contract (and its tenant), or without a contract. From the places to
+// their deceased, whose shown columns an index holds in the places' order: a place's contract and tenant
+// are read while their pages are at hand, where a walk through the deceased in their own order would
+// read them all over the file.
 SqlStatement zosnulyFrom(bool withContract, bool withTenant)
 {
-    QString sql = u"FROM Zosnuly zs, HroboveMiesta hm, "_s + (withContract ? u"Zmluva zm, "_s : QString())
-                  + u"Cintorin cn, TypHrobov thr"_s + (withTenant ? u", Najomnik nm"_s : QString())
-                  + u" WHERE zs.HroboveMiestoID = hm.ID"_s + (withContract ? u" AND zm.ID = hm.ZmluvaID"_s : QString())
+    QStringList tables = {u"HroboveMiesta hm"_s};
+    if (withContract)
+        tables << u"Zmluva zm"_s;
+    tables << u"Zosnuly zs"_s;
+    if (withTenant)
+        tables << u"Najomnik nm"_s;
+    tables << u"Cintorin cn"_s << u"TypHrobov thr"_s;
+    QString sql = P::from(tables) + u" WHERE zs.HroboveMiestoID = hm.ID"_s
+                  + (withContract ? u" AND zm.ID = hm.ZmluvaID"_s : QString())
                   + u" AND cn.Cislo = hm.CintorinCislo AND thr.Typ = hm.HrobTyp"_s
                   + (withTenant ? u" AND nm.ID = zm.NajomnikID"_s : QString())
                   + (withContract ? u" AND zm.ZmlDo IS NULL"_s : u" AND hm.ZmluvaID IS NULL"_s);
@@ -86,6 +95,18 @@ QStringList zosnulyOrder(CSqlReports::ZosnulyOrderBy o, bool hasContract, bool h
     case O::HrobMiesto: return position;
     }
     return position;
+}
+
+// Rows of equal order keys in the lists that show each deceased once: by place, then by the deceased's
+// name and dates (the order they were entered is no column of a distinct list).
+QStringList zosnulyDistinctOrder(CSqlReports::ZosnulyOrderBy o, bool hasContract)
+{
+    QStringList order = zosnulyOrder(o, hasContract, false);
+    for (const QString &tie : {u"ID"_s, u"Meno"_s, u"Priezvisko"_s, u"Narod"_s, u"Umrt"_s, u"Nazov"_s, u"Popis"_s}) {
+        if (!order.contains(tie))
+            order << tie;
+    }
+    return order;
 }
 
 } // namespace
@@ -163,20 +184,15 @@ SqlStatement CSqlReports::ZosnulyByDate(const DateRange &range)
 
 SqlStatement CSqlReports::Tlac_Zosnuly_SoZmlvou(ZosnulyOrderBy orderBy)
 {
-    // From the places to their deceased: a place's contract and tenant are read while their pages are at
-    // hand, where a walk through the deceased in their own order reads them all over the file. Deceased
-    // of equal order keys follow in the order they were entered.
-    const SqlStatement from(P::from({u"HroboveMiesta hm"_s, u"Zmluva zm"_s, u"Zosnuly zs"_s, u"Najomnik nm"_s, u"Cintorin cn"_s,
-                                     u"TypHrobov thr"_s})
-                            + u" WHERE zs.HroboveMiestoID = hm.ID AND zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo "
-                              "AND thr.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID AND zm.ZmlDo IS NULL"_s);
-    return P::select(zosnulyCols(true, true), from + P::orderByAliases(zosnulyOrder(orderBy, true, true)) + u", zs.ID"_s);
+    // Deceased of equal order keys follow in the order they were entered.
+    return P::select(zosnulyCols(true, true),
+                     zosnulyFrom(true, true) + P::orderByAliases(zosnulyOrder(orderBy, true, true)) + u", zs.ID"_s);
 }
 
 SqlStatement CSqlReports::Tlac_Zosnuly_BezZmlvou(ZosnulyOrderBy orderBy)
 {
     return P::selectDistinct(zosnulyCols(false, false),
-                             zosnulyFrom(false, false) + P::orderByAliases(zosnulyOrder(orderBy, false, false)));
+                             zosnulyFrom(false, false) + P::orderByAliases(zosnulyDistinctOrder(orderBy, false)));
 }
 
 SqlStatement CSqlReports::Tlac_Zosnuly_SoABezZmlvou(ZosnulyOrderBy orderBy)
@@ -185,5 +201,5 @@ SqlStatement CSqlReports::Tlac_Zosnuly_SoABezZmlvou(ZosnulyOrderBy orderBy)
     bezZmluvy.first().expr = u"''"_s;
     bezZmluvy.last().expr = u"OrderByAscii('')"_s;
     return P::selectDistinct(zosnulyCols(true, false), zosnulyFrom(true, false)) + u" UNION ALL "_s
-           + P::selectDistinct(bezZmluvy, zosnulyFrom(false, false)) + P::orderByAliases(zosnulyOrder(orderBy, true, false));
+           + P::selectDistinct(bezZmluvy, zosnulyFrom(false, false)) + P::orderByAliases(zosnulyDistinctOrder(orderBy, true));
 }
