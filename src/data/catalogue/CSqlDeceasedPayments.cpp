@@ -184,7 +184,8 @@ SqlStatement CSqlDeceasedPayments::SelectZosnulyByHroboveMiestoID(const OptId &h
 {
     SqlStatement st(kZosnulySelectList + QStringLiteral(" FROM Zosnuly"));
     whereOptionalId(st, QStringLiteral("HroboveMiestoID"), hroboveMiestoId);
-    return st;
+    // In the order they were entered, whichever index the database reads them by.
+    return st + QStringLiteral(" ORDER BY ID");
 }
 
 SqlStatement CSqlDeceasedPayments::SelectZosnulyByHroboveMiestoID2(const OptId &hroboveMiestoId,
