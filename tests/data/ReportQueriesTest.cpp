@@ -407,6 +407,27 @@ TEST_P(ReportQueries, PaymentOverviewsShowEachContractPlacePeriodAndPaymentOnce)
     EXPECT_EQ(ids(c.PlatbyZadanomTerm(kPlatby), "zmID"), (Ids{2, 5, 7, 7, 7, 1, 1, 7, 7, 7}));
 }
 
+TEST_P(ReportQueries, PaymentsOverviewTakesCemeteriesOfOneNameTogether)
+{
+    // A third cemetery named like the second: their places follow by contract and place, not by cemetery.
+    insert("Cintorin", {{"ID", 3}, {"Cislo", 3}, {"Nazov", u"Cintorín Juh"_s}});
+    contract(7, "7/2011", 2, 17, d(2011, 1, 1));
+    period(17, 7, d(2011, 1, 1), d(2015, 12, 31), d(2011, 2, 1), 10, 50, {}, {});
+    place(10, 3, "D", "1", 1, "J", 7);
+    place(11, 2, "D", "1", 2, "J", 7);
+    place(12, 3, "D", "1", 3, "J", 7);
+    payment(7, 17, d(2011, 3, 1), 5, {});
+    payment(8, 17, d(2011, 3, 1), 5, {});
+
+    const R c;
+    const SqlStatement st = c.PlatbyZadanomTerm(kPlatby);
+    QStringList seen;
+    for (const QSqlRecord &r : rows(st))
+        seen << r.value("Nazov").toString().mid(9) + u':' + r.value("zmID").toString() + u'/' + r.value("hmID").toString();
+    EXPECT_EQ(seen, (QStringList{"Juh:2/3", "Juh:5/6", "Juh:7/10", "Juh:7/10", "Juh:7/11", "Juh:7/11", "Juh:7/12",
+                                 "Juh:7/12", "Sever:1/1", "Sever:1/2"}));
+}
+
 TEST_P(ReportQueries, NoticesAndRemindersSplitTheCurrentPeriodsByTheClock)
 {
     const R c;

@@ -5,6 +5,7 @@
 // places or periods "that have" a period or payment in the range: they test that with IN and EXISTS,
 // so a contract with many payments is visited once instead of once per payment and then made
 // distinct again.
+#include "CSqlDialect.h"
 #include "CSqlReportParts.h"
 #include "CSqlReports.h"
 
@@ -83,17 +84,39 @@ P::Cols mainCols(bool datumPlatbyAsText)
     return cols;
 }
 
-SqlStatement mainList(const RangeFamily &f, const P::Cols &cols, const QString &order)
+// FROM and WHERE of the full lists: the listed payments with their period, contract, place, cemetery
+// (cemeteries is a table or subquery named cn), type and tenant.
+SqlStatement mainListRest(const RangeFamily &f, const QString &cemeteries)
 {
-    return P::select(cols, P::from({u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s, kPayments, u"Cintorin cn"_s,
-                                    u"TypHrobov th"_s, u"Najomnik nm"_s})
-                               + u" WHERE "_s + paymentsOfPeriods(f)
-                               + u" AND zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp "
-                                 "AND nm.ID = zm.NajomnikID"_s
-                               + order);
+    return P::from({u"Lehota lh"_s, u"Zmluva zm"_s, u"HroboveMiesta hm"_s, kPayments, cemeteries, u"TypHrobov th"_s,
+                    u"Najomnik nm"_s})
+           + u" WHERE "_s + paymentsOfPeriods(f)
+           + u" AND zm.ID = hm.ZmluvaID AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND nm.ID = zm.NajomnikID"_s;
 }
 
-// One row per contract and the cemetery of each of its places.
+// The rows of cols sorted by keys, with the keys as the first columns of the rows being sorted and the
+// columns then picked from them in their own order. PostgreSQL reaches a later sort key by walking
+// each row from its first column, at every comparison; the sorted subquery is not merged into the outer
+// one, which finds its rows in order already (SQLite merges the two and sorts once).
+SqlStatement sortedByLeadingKeys(const P::Cols &cols, const SqlStatement &rest, const QStringList &keys)
+{
+    P::Cols inner;
+    QStringList numbers, outerKeys;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString alias = u"k"_s + QString::number(i + 1);
+        inner << P::Col{keys.at(i), alias};
+        numbers << QString::number(i + 1);
+        outerKeys << u"q."_s + alias;
+    }
+    P::Cols outer;
+    for (const P::Col &c : cols)
+        outer << P::Col{u"q."_s + CSqlDialect::quoted(c.alias), c.alias};
+    return P::select(outer, u"FROM ("_s + P::select(inner + cols, rest + u" ORDER BY "_s + numbers.join(u", "_s))
+                                + u") q ORDER BY "_s + outerKeys.join(u", "_s));
+}
+
+// One row per contract and the cemetery of each of its places. The tenant and the end mark follow from
+// the contract, so the contract and the cemetery's name order the rows fully.
 SqlStatement master(const RangeFamily &f)
 {
     return P::selectDistinct({{u"zm.ID"_s, u"zmID"_s},
@@ -103,7 +126,7 @@ SqlStatement master(const RangeFamily &f)
                              P::from({u"Zmluva zm"_s, u"Najomnik nm"_s, u"HroboveMiesta hm"_s, u"Cintorin cn"_s}) + u" WHERE "_s
                                  + coveredContracts(f)
                                  + u" AND nm.ID = zm.NajomnikID AND hm.ZmluvaID = zm.ID AND cn.Cislo = hm.CintorinCislo"_s
-                                 + P::orderByAliases({u"zmID"_s, u"Nazov"_s, u"MenoPriezvisko"_s, u"ZmlDo"_s}));
+                                 + P::orderByAliases({u"zmID"_s, u"Nazov"_s}));
 }
 
 // The places of those contracts, by position. A contract's places at one position with one type are
@@ -150,15 +173,22 @@ SqlStatement paymentRows(const RangeFamily &f, bool withId)
 
 } // namespace
 
-SqlStatement CSqlReports::PrehladPoplatkov(const PrehladPoplatkovRange &range) { return mainList(overview(range), mainCols(false), {}); }
+SqlStatement CSqlReports::PrehladPoplatkov(const PrehladPoplatkovRange &range)
+{
+    return P::select(mainCols(false), mainListRest(overview(range), u"Cintorin cn"_s));
+}
 SqlStatement CSqlReports::PrehladPoplatkovMaster(const PrehladPoplatkovRange &range) { return master(overview(range)); }
 SqlStatement CSqlReports::PrehladPoplatkovDetailHrobMiest(const PrehladPoplatkovRange &range) { return places(overview(range)); }
 SqlStatement CSqlReports::PrehladPoplatkovDetailLehota(const PrehladPoplatkovRange &range) { return periods(overview(range)); }
 SqlStatement CSqlReports::PrehladPoplatkovDetailPlatby(const PrehladPoplatkovRange &range) { return paymentRows(overview(range), false); }
 
+// By cemetery name, contract, place and payment. The name is sorted as its rank among the cemeteries'
+// names (equal names share a rank), so the many rows of one cemetery compare as integers.
 SqlStatement CSqlReports::PlatbyZadanomTerm(const DateRange &range)
 {
-    return mainList(payments(range), mainCols(true) + P::Cols{{u"zm.ID"_s, u"zmID"_s}}, u" ORDER BY cn.Nazov, zm.ID, hm.ID, pu.ID"_s);
+    const QString cemeteries = u"(SELECT Cislo, Nazov, RANK() OVER (ORDER BY Nazov) AS poradie FROM Cintorin) cn"_s;
+    return sortedByLeadingKeys(mainCols(true) + P::Cols{{u"zm.ID"_s, u"zmID"_s}}, mainListRest(payments(range), cemeteries),
+                               {u"cn.poradie"_s, u"zm.ID"_s, u"hm.ID"_s, u"pu.ID"_s});
 }
 
 SqlStatement CSqlReports::PlatbyZadanomTermMaster(const DateRange &range) { return master(payments(range)); }
