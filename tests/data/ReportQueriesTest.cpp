@@ -532,6 +532,25 @@ TEST_P(ReportQueries, OccupiedAndFreePlacesAndEndedContracts)
     EXPECT_EQ(ended[0].value("MenoPriezvisko").toString(), u"Peter Šťastný"_s);
 }
 
+// Places with and without a contract together: a row repeated within either part is listed once, a
+// free place and an occupied one at the same section, row and number are both listed.
+TEST_P(ReportQueries, OccupiedAndFreePlacesTogetherListEachRowOnce)
+{
+    const R c;
+    place(40, 1, "A", "1", 3, "J", {}); // the same row as free H8
+    place(41, 1, "A", "2", 1, "D", 3);  // the same row as Z3's H4
+    place(42, 2, "A", "1", 1, "J", {}); // free, at Z1's H1 section, row and number in the other cemetery
+    std::vector<std::string> got;
+    for (const QSqlRecord &r : rows(c.ObsadeneHroboveMiestaBezAZoZmluvou()))
+        got.push_back((r.value("HrobMiesto").toString() + u' ' + r.value("Cislo").toString()).toStdString());
+    ASSERT_EQ(got.size(), 9u);
+    // The order of places of one section, row and number is the engine's own; SQLite keeps the free one first.
+    if (GetParam() == DbEngine::PostgreSQL)
+        std::sort(got.begin() + 1, got.begin() + 3);
+    EXPECT_EQ(got, (std::vector<std::string>{"10/1/1 6/2023", "A/1/1 ", "A/1/1 1/2010", "A/1/2 1/2010", "A/1/3 ",
+                                             "A/2/1 3/2015", "B/10/3 5/2020", "B/2/5 2/2005", "C/2/1 "}));
+}
+
 TEST_P(ReportQueries, EndedContractsPlacesOfOnePositionFollowTheirIDs)
 {
     const R c;

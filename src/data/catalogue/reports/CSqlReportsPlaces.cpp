@@ -128,7 +128,8 @@ CSqlReports::ZosnulyOrderBy CSqlReports::zosnulyOrderByFromText(const QString &t
 
 SqlStatement CSqlReports::ObsadeneHroboveMiestaSoZmluvou()
 {
-    return P::select(obsadeneCols(false), obsadeneSoZmluvouFrom() + P::positionOrder());
+    // Places of one position follow their IDs, as the walk of the position index gives them.
+    return P::select(obsadeneCols(false), obsadeneSoZmluvouFrom() + P::positionOrder() + u", hm.ID"_s);
 }
 
 SqlStatement CSqlReports::ObsadeneHroboveMiestaBezZmluvou()
@@ -138,9 +139,11 @@ SqlStatement CSqlReports::ObsadeneHroboveMiestaBezZmluvou()
 
 SqlStatement CSqlReports::ObsadeneHroboveMiestaBezAZoZmluvou()
 {
-    return u"SELECT DISTINCT hrm.* FROM ("_s + obsadeneBezZmluvou() + u" UNION ALL "_s
-           + P::select(obsadeneCols(true), obsadeneSoZmluvouFrom())
-           + u") hrm ORDER BY hrm.\"HrobSekcia\", hrm.\"HrobRad\", hrm.\"HrobCislo\""_s;
+    // A free place's row never equals an occupied one's (its contract end is an empty text, an open
+    // contract's is no date at all), so each part is made distinct on its own rather than the whole
+    // union once more.
+    return obsadeneBezZmluvou() + u" UNION ALL "_s + P::selectDistinct(obsadeneCols(true), obsadeneSoZmluvouFrom())
+           + u" ORDER BY \"HrobSekcia\", \"HrobRad\", \"HrobCislo\""_s;
 }
 
 SqlStatement CSqlReports::UkonceneZmluvy()
