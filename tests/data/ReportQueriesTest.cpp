@@ -484,6 +484,22 @@ TEST_P(ReportQueries, NoticeLinesGatherPlacesByCemeteryNameAndKind)
     EXPECT_EQ(notice[3].value("PrenajateDo").toString(), u"31.12.2023"_s);
 }
 
+// A contract's current period must name the contract back: one pointing at another contract's period,
+// or at a period of no contract, has no notice, reminder or ending lease.
+TEST_P(ReportQueries, APeriodOfAnotherContractIsNoCurrentPeriod)
+{
+    const R c;
+    contract(7, "7/2018", 2, 11, d(2018, 1, 1)); // Z1's ended period
+    contract(8, "8/2018", 2, 30, d(2018, 1, 1));
+    insert("Lehota", {{"ID", 30}, {"PrenajateOd", d(2018, 1, 1)}, {"PrenajateDo", d(2024, 7, 31)}});
+    place(20, 1, "B", "1", 1, "J", 7);
+    place(21, 1, "B", "1", 2, "J", 8);
+    const QDateTime clock(d(2024, 6, 15), QTime(10, 0));
+    EXPECT_EQ(idSet(c.getAllOznamenieSkoncPlat(clock), "ID"), (IdSet{1}));
+    EXPECT_EQ(idSet(c.getAllUpozornenieUplynutieLehoty(4, clock), "ID"), (IdSet{2}));
+    EXPECT_EQ(column(c.KoniecPlatnostouPrenajmu({d(2020, 1, 1), d(2024, 7, 31)}), "Cislo"), (QStringList{"1/2010", "1/2010"}));
+}
+
 // Leases ending within a range at one position follow their periods, then their places.
 TEST_P(ReportQueries, EndingLeasesOfOnePositionFollowTheirPeriodsAndPlaces)
 {

@@ -39,12 +39,19 @@ const QStringList &noticeKeys()
 // from the periods when the test keeps a few of them (read through the index on their end), and from
 // the contracts when it keeps most: walking most of that index and reading each period by its key
 // costs more than reading the contracts in turn.
+// The current period is the contract's LehotaID and names the contract back. The test that does not
+// lead from the first table to the second is wrapped, so that PostgreSQL's planner does not count the
+// two as independent conditions: it would expect one row where there are thousands and plan for one.
 SqlStatement currentPeriodWhere(const SqlStatement &endTest, bool fewPeriods)
 {
     const QStringList firstTwo = fewPeriods ? QStringList{u"Lehota lh"_s, u"Zmluva zm"_s} : QStringList{u"Zmluva zm"_s, u"Lehota lh"_s};
+    const QString toPeriod = u"zm.LehotaID = lh.ID"_s;
+    const QString toContract = u"zm.ID = lh.ZmluvaID"_s;
+    const QString lead = fewPeriods ? toContract : toPeriod;
+    const QString check = u"COALESCE("_s + (fewPeriods ? toPeriod : toContract) + u", FALSE)"_s;
     return P::from(firstTwo + QStringList{u"HroboveMiesta hm"_s, u"Cintorin cn"_s, u"TypHrobov th"_s, u"Najomnik nm"_s})
-           + u" WHERE zm.ID = hm.ZmluvaID AND zm.ID = lh.ZmluvaID AND nm.ID = zm.NajomnikID AND cn.Cislo = hm.CintorinCislo "
-             "AND th.Typ = hm.HrobTyp AND zm.ZmlDo IS NULL AND zm.LehotaID = lh.ID AND "_s
+           + u" WHERE zm.ID = hm.ZmluvaID AND "_s + lead + u" AND "_s + check
+           + u" AND nm.ID = zm.NajomnikID AND cn.Cislo = hm.CintorinCislo AND th.Typ = hm.HrobTyp AND zm.ZmlDo IS NULL AND "_s
            + endTest;
 }
 
