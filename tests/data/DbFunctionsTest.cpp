@@ -45,6 +45,8 @@ const Case kCases[] = {
     {"OrderByAscii(NULL)", N()},
     // Each shape the database side tells apart, at the edges of its lengths.
     {"OrderByAscii('12345678')", S("812345678")},
+    {"OrderByAscii('00000000')", S("10")},
+    {"OrderByAscii('99999999/00000000')", S("899999999/10")},
     {"OrderByAscii('123456789')", S("909123456789")},
     {"OrderByAscii('007/0')", S("17/10")},
     {"OrderByAscii('12345678/1')", S("812345678/11")},
