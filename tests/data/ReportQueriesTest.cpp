@@ -333,6 +333,9 @@ TEST_P(ReportQueries, APeriodCurrentForTwoContractsIsListedOnce)
     EXPECT_EQ(sorted(c.StavMaster(P::Vsetky), "zmlID"), (Ids{1, 2, 3, 5, 6}));
     EXPECT_EQ(ids(c.NezaplatPoplatky("False"), "hmID"), (Ids{1, 2, 4}));
     EXPECT_EQ(sorted(c.stav("False"), "hmID"), (Ids{1, 2, 3, 4, 6}));
+    // A place of Z3 at H2's position: equal positions follow the period, then the place.
+    place(10, 1, "A", "1", 2, "J", 3);
+    EXPECT_EQ(ids(c.NezaplatPoplatky("False"), "hmID"), (Ids{1, 2, 10, 4}));
     EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaRok, d(2014, 12, 31)), "Cislo"),
               (QStringList{"2/2005", "3/2015", "5/2020", "6/2023"}));
 }

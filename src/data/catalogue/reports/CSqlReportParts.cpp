@@ -47,6 +47,23 @@ SqlStatement CSqlReportParts::selectGroupedInOrder(const Cols &cols, const SqlSt
     return select(cols, rest) + u" GROUP BY "_s + list + u" ORDER BY "_s + list;
 }
 
+SqlStatement CSqlReportParts::selectDistinctThenOrdered(const Cols &cols, const SqlStatement &rest, const QStringList &order)
+{
+    Cols inner = cols;
+    QStringList outer, keys;
+    for (const Col &c : cols)
+        outer << u"q."_s + CSqlDialect::quoted(c.alias) + u" AS "_s + CSqlDialect::quoted(c.alias);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const QString alias = u"ord%1"_s.arg(i + 1);
+        inner << Col{order.at(i), alias};
+        keys << u"q."_s + CSqlDialect::quoted(alias);
+    }
+    for (qsizetype i = 1; i <= cols.size(); ++i)
+        keys << QString::number(i);
+    return u"SELECT "_s + outer.join(u", "_s) + u" FROM ("_s + selectDistinct(inner, rest) + u") q ORDER BY "_s
+           + keys.join(u", "_s);
+}
+
 QString CSqlReportParts::orderByAliases(const QStringList &aliases)
 {
     QStringList keys;

@@ -33,6 +33,11 @@ public:
     // ones (a place's position by its ID): one sort serves both the grouping and the order, and rows of
     // equal order keys follow in the order of their selected columns.
     static SqlStatement selectGroupedInOrder(const Cols &cols, const SqlStatement &rest, const QStringList &order);
+    // The same rows in the same order, made distinct first and sorted after: the order keys ride along
+    // as hidden columns of the distinct rows. SQLite reckons every selected expression once this way,
+    // where a grouping reckons it again for each row it gives back: it pays where the select list holds
+    // reckoned values (dates as texts, balances); over plain columns the grouping is as cheap.
+    static SqlStatement selectDistinctThenOrdered(const Cols &cols, const SqlStatement &rest, const QStringList &order);
     static QString orderByAliases(const QStringList &aliases);
     // The tables in the order SQLite should visit them. CROSS JOIN keeps SQLite to that order
     // (PostgreSQL plans it freely): a report filtered by a range of an unindexed date starts from the

@@ -98,7 +98,7 @@ SqlStatement CSqlReports::getDlznik(const QString &isJednorazovyPop)
 
 SqlStatement CSqlReports::NezaplatPoplatky(const QString &isJednorazovyPop)
 {
-    return P::selectGroupedInOrder(nezaplateCols(P::balance()),
+    return P::selectDistinctThenOrdered(nezaplateCols(P::balance()),
                                       nezaplateFrom(isJednorazovyPop, balanceTest(StavPodmienka::Dlh)), P::position());
 }
 
