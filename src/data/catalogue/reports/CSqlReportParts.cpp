@@ -4,6 +4,8 @@
 #include "CSqlCatalogueBase.h"
 #include "CSqlDialect.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -54,8 +56,11 @@ SqlStatement CSqlReportParts::selectDistinctThenOrdered(const Cols &cols, const 
     for (const Col &c : cols)
         outer << u"q."_s + CSqlDialect::quoted(c.alias) + u" AS "_s + CSqlDialect::quoted(c.alias);
     for (qsizetype i = 0; i < order.size(); ++i) {
-        const QString alias = u"ord%1"_s.arg(i + 1);
-        inner << Col{order.at(i), alias};
+        // A key that is one of the selected columns is sorted by that column, not carried twice.
+        const auto same = std::find_if(cols.begin(), cols.end(), [&](const Col &c) { return c.expr == order.at(i); });
+        const QString alias = same != cols.end() ? same->alias : u"ord%1"_s.arg(i + 1);
+        if (same == cols.end())
+            inner << Col{order.at(i), alias};
         keys << u"q."_s + CSqlDialect::quoted(alias);
     }
     for (qsizetype i = 1; i <= cols.size(); ++i)
