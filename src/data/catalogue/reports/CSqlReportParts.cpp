@@ -51,10 +51,10 @@ SqlStatement CSqlReportParts::selectGroupedInOrder(const Cols &cols, const SqlSt
 
 SqlStatement CSqlReportParts::selectDistinctThenOrdered(const Cols &cols, const SqlStatement &rest, const QStringList &order)
 {
-    Cols inner = cols;
+    // The hidden order keys lead the distinct list, as they lead the order: PostgreSQL then sorts the rows
+    // once, for the distinct and for the order together.
+    Cols inner;
     QStringList outer, keys;
-    for (const Col &c : cols)
-        outer << u"q."_s + CSqlDialect::quoted(c.alias) + u" AS "_s + CSqlDialect::quoted(c.alias);
     for (qsizetype i = 0; i < order.size(); ++i) {
         // A key that is one of the selected columns is sorted by that column, not carried twice.
         const auto same = std::find_if(cols.begin(), cols.end(), [&](const Col &c) { return c.expr == order.at(i); });
@@ -63,9 +63,11 @@ SqlStatement CSqlReportParts::selectDistinctThenOrdered(const Cols &cols, const 
             inner << Col{order.at(i), alias};
         keys << u"q."_s + CSqlDialect::quoted(alias);
     }
+    for (const Col &c : cols)
+        outer << u"q."_s + CSqlDialect::quoted(c.alias) + u" AS "_s + CSqlDialect::quoted(c.alias);
     for (qsizetype i = 1; i <= cols.size(); ++i)
         keys << QString::number(i);
-    return u"SELECT "_s + outer.join(u", "_s) + u" FROM ("_s + selectDistinct(inner, rest) + u") q ORDER BY "_s
+    return u"SELECT "_s + outer.join(u", "_s) + u" FROM ("_s + selectDistinct(inner + cols, rest) + u") q ORDER BY "_s
            + keys.join(u", "_s);
 }
 

@@ -175,7 +175,7 @@ SqlStatement CSqlReports::ZosnulyByDate(const DateRange &range)
                               {P::checkedDate(range.Datefrom, "od"), year(range.Datefrom),
                                P::checkedDate(range.DateTo, "do"), year(range.DateTo)});
     // The place's contract by an outer join rather than a test per row, so PostgreSQL can hash it.
-    return P::selectGroupedInOrder(
+    return P::selectDistinctThenOrdered(
         cols,
         P::from({u"Zosnuly zn"_s, u"HroboveMiesta hm LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID"_s, u"Cintorin cn"_s,
                  u"TypHrobov th"_s})
