@@ -228,29 +228,45 @@ SqlScript CDbSchema::tableStatements(const DbTable &table, const CSqlDialect &di
     return script;
 }
 
+namespace {
+
+SqlStatement indexStatement(const DbTable &table, const DbIndex &ix, bool ifNotExists)
+{
+    return SqlStatement(QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+                            .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                 ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), ix.name, table.name,
+                                 ix.columns.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
 SqlScript CDbSchema::indexStatements(const DbTable &table)
 {
     SqlScript script;
-    for (const DbIndex &ix : table.indexes) {
-        script << SqlStatement(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                                   .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, table.name,
-                                        ix.columns.join(QStringLiteral(", "))));
-    }
+    for (const DbIndex &ix : table.indexes)
+        script << indexStatement(table, ix, false);
     return script;
+}
+
+QList<CDbSchema::NamedIndexStatement> CDbSchema::missingIndexes(const QStringList &existingTables, const QStringList &presentIndexes)
+{
+    QList<NamedIndexStatement> missing;
+    for (const DbTable &t : organisationTables()) {
+        if (!existingTables.contains(t.name, Qt::CaseInsensitive))
+            continue;
+        for (const DbIndex &ix : t.indexes) {
+            if (!ix.unique && !presentIndexes.contains(ix.name, Qt::CaseInsensitive))
+                missing << NamedIndexStatement{ix.name, indexStatement(t, ix, true)};
+        }
+    }
+    return missing;
 }
 
 SqlScript CDbSchema::missingIndexStatements(const QStringList &existingTables)
 {
     SqlScript script;
-    for (const DbTable &t : organisationTables()) {
-        if (!existingTables.contains(t.name, Qt::CaseInsensitive))
-            continue;
-        for (const DbIndex &ix : t.indexes) {
-            if (!ix.unique)
-                script << SqlStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                                           .arg(ix.name, t.name, ix.columns.join(QStringLiteral(", "))));
-        }
-    }
+    for (const NamedIndexStatement &ix : missingIndexes(existingTables))
+        script << ix.statement;
     return script;
 }
 

@@ -56,6 +56,12 @@ public:
     // CREATE INDEX IF NOT EXISTS for every plain index of those organisation tables that exist: brings
     // a database made by an older version up to the current indexes. Unique indexes are left out: they
     // were there from the start, and building one over rows that break it would fail the whole update.
+    // Indexes named in presentIndexes (any case) are left out too.
+    struct NamedIndexStatement {
+        QString name;
+        SqlStatement statement;
+    };
+    static QList<NamedIndexStatement> missingIndexes(const QStringList &existingTables, const QStringList &presentIndexes = {});
     static SqlScript missingIndexStatements(const QStringList &existingTables);
     // The CREATE INDEX statements alone.
     static SqlScript indexStatements(const DbTable &table);

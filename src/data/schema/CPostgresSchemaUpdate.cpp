@@ -5,7 +5,6 @@
 #include "CKolvaryException.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -30,15 +29,15 @@ FunctionText functionText(const QString &definition)
     return {n.captured(1), b.captured(1)};
 }
 
-QSet<QString> namesOf(const QSqlDatabase &db, const QString &sql)
+QStringList namesOf(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql))
         throw CKolvaryException(q.lastError().text(), marker);
-    QSet<QString> names;
+    QStringList names;
     while (q.next())
-        names.insert(q.value(0).toString().toLower());
+        names << q.value(0).toString();
     return names;
 }
 
@@ -79,15 +78,11 @@ SqlScript CPostgresSchemaUpdate::pendingStatements(Summary *summary) const
         found.functions << f.name;
     }
 
-    const QSet<QString> indexes =
+    const QStringList present =
         namesOf(m_db, QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"));
-    for (const SqlStatement &st : CDbSchema::missingIndexStatements(tables)) {
-        // "CREATE INDEX IF NOT EXISTS <name> ON ...": only those the database lacks are listed.
-        const QString name = st.sql.section(QLatin1Char(' '), 5, 5);
-        if (indexes.contains(name.toLower()))
-            continue;
-        script << st;
-        found.indexes << name;
+    for (const CDbSchema::NamedIndexStatement &ix : CDbSchema::missingIndexes(tables, present)) {
+        script << ix.statement;
+        found.indexes << ix.name;
     }
     if (summary)
         *summary = found;
