@@ -469,11 +469,8 @@ SqlScript CDbFunctions::postgresDefinitions()
         // The usual shapes (no digits, a number, "number/year") in plain SQL that the planner inlines: the
         // general loop above costs several microseconds a call, and reports call it for every row. The
         // shape is told by what is left once the digits are taken out, which costs a fraction of a
-        // regular expression match.
-        "CREATE FUNCTION OrderByAsciiNumber(s text) RETURNS text LANGUAGE sql IMMUTABLE AS "
-        "$f$ SELECT length(COALESCE(NULLIF(ltrim(s, '0'), ''), '0'))::text || COALESCE(NULLIF(ltrim(s, '0'), ''), '0') $f$",
-        // A run of one to eight digits reads as an integer, which drops its leading zeros at a third of
-        // the cost of trimming them as text (OrderByAsciiNumber gives the same key).
+        // regular expression match. A run of one to eight digits reads as an integer, which drops its
+        // leading zeros at a third of the cost of trimming them as text.
         "CREATE FUNCTION OrderByAscii(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE "
         "WHEN s IS NULL THEN NULL ELSE CASE translate(s, '0123456789', '') WHEN s THEN s "
         "WHEN '' THEN CASE WHEN length(s) <= 8 THEN length(s::int::text)::text || s::int::text ELSE OrderByAsciiRuns(s) END "
