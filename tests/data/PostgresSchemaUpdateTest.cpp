@@ -49,21 +49,14 @@ TEST_P(PostgresSchemaUpdate, ARoleThatOwnsNothingChangesNothing)
 {
     exec("DROP INDEX ix_PlatobneUdaje_DatumPlatby_LehotaID");
     exec("CREATE OR REPLACE FUNCTION GetMeno(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT s $f$");
-    const QString role = testDb->databaseName() + QStringLiteral("_clerk");
-    exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
-    exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
-    exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role));
-    exec(QStringLiteral("SET ROLE %1").arg(role));
     QString message;
-    try {
-        CPostgresSchemaUpdate(db).run();
-    } catch (const std::exception &e) {
-        message = CKolvaryException::messageOf(e);
-    }
-    exec("RESET ROLE");
-    exec(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role));
-    exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1").arg(role));
-    exec(QStringLiteral("DROP ROLE %1").arg(role));
+    asClerk([&] {
+        try {
+            CPostgresSchemaUpdate(db).run();
+        } catch (const std::exception &e) {
+            message = CKolvaryException::messageOf(e);
+        }
+    });
     EXPECT_TRUE(message.contains(QStringLiteral("nič sa nezmenilo"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("must be owner"))) << message.toStdString();
     EXPECT_EQ(scalar("SELECT GetMeno('Ján Novák')").toString(), QStringLiteral("Ján Novák"));

@@ -89,6 +89,28 @@ QStringList OrganisationDbTest::triggersAndIndexes()
     return out;
 }
 
+void OrganisationDbTest::asClerk(const std::function<void()> &work)
+{
+    const QString role = testDb->databaseName() + QStringLiteral("_clerk");
+    exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+    exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role));
+    const auto dropRole = [&] {
+        exec(QStringLiteral("RESET ROLE"));
+        exec(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role));
+        exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1").arg(role));
+        exec(QStringLiteral("DROP ROLE %1").arg(role));
+    };
+    exec(QStringLiteral("SET ROLE %1").arg(role));
+    try {
+        work();
+    } catch (...) {
+        dropRole();
+        throw;
+    }
+    dropRole();
+}
+
 std::unique_ptr<TDMDefault> OrganisationDbTest::newUser()
 {
     auto m = std::make_unique<TDMDefault>();

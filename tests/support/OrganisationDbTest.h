@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -45,6 +46,9 @@ protected:
     // Every trigger (with its function on PostgreSQL) and index of the database, each with its whole
     // definition, ordered: what a bulk writer that sets them aside must leave as it found.
     QStringList triggersAndIndexes();
+    // PostgreSQL: runs work as a clerk's role, which may read and write every row and create objects in
+    // the schema but owns no table or function; the role is gone again afterwards, also when work throws.
+    void asClerk(const std::function<void()> &work);
 
     // Another user of the same database: a data module of its own, connected now. newUser() hands it
     // to the test (which may end it early); otherUser() keeps it until the test ends.

@@ -464,21 +464,16 @@ TEST_P(AktualizationByClerk, ConvertsWithTheTriggersAtWork)
     convert(town());
     const QStringList expected = contractList();
     const QStringList before = triggersAndIndexes();
-    const QString role = testDb->databaseName() + QStringLiteral("_clerk");
-    exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
-    exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
-    exec(QStringLiteral("SET ROLE %1").arg(role));
     try {
-        EXPECT_TRUE(db.transaction());
-        EXPECT_FALSE(CBulkRewrite(db, {"Zmluva"}).setsTriggersAside());
-        db.rollback();
-        convert(town());
+        asClerk([&] {
+            EXPECT_TRUE(db.transaction());
+            EXPECT_FALSE(CBulkRewrite(db, {"Zmluva"}).setsTriggersAside());
+            db.rollback();
+            convert(town());
+        });
     } catch (const std::exception &e) {
         ADD_FAILURE() << CKolvaryException::messageOf(e).toStdString();
     }
-    exec("RESET ROLE");
-    exec(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role));
-    exec(QStringLiteral("DROP ROLE %1").arg(role));
     EXPECT_EQ(contractList(), expected);
     EXPECT_EQ(triggersAndIndexes(), before);
 }
