@@ -22,6 +22,7 @@ const ModeSpec modes[] = {
     {"--setup", CCommandLine::Mode::Setup, 0, "kolvary --setup"},
     {"--create-remote", CCommandLine::Mode::CreateRemote, 2, "kolvary --create-remote server[:port]/databáza rola"},
     {"--update-remote", CCommandLine::Mode::UpdateRemote, 2, "kolvary --update-remote server[:port]/databáza rola"},
+    {"--demo-data", CCommandLine::Mode::DemoData, 1, "kolvary --demo-data IČO"},
 };
 } // namespace
 
@@ -69,6 +70,8 @@ QString CCommandLine::usage()
         "  kolvary --update-remote server[:port]/databáza rola\n"
         "                                   po inštalácii novej verzie obnoví funkcie a indexy databázy\n"
         "                                   organizácie na serveri PostgreSQL (rola musí byť ich vlastníkom)\n"
+        "  kolvary --demo-data IČO          naplní prázdnu databázu organizácie ukážkovými údajmi (obec s 5 cintorínmi,\n"
+        "                                   600 hrobovými miestami, 360 zmluvami), aby sa dal program vyskúšať\n"
         "  kolvary --version                vypíše verziu programu\n"
         "  kolvary --help                   vypíše tento návod\n"
         "Domovský priečinok: $KOLVARY_HOME, inak $XDG_DATA_HOME/kolvary (~/.local/share/kolvary).\n");
@@ -91,6 +94,7 @@ int CCommandLine::run(QTextStream &out, QTextStream &err) const
     case Mode::Setup:
     case Mode::CreateRemote:
     case Mode::UpdateRemote:
+    case Mode::DemoData:
         break;
     }
     try {
@@ -103,6 +107,10 @@ int CCommandLine::run(QTextStream &out, QTextStream &err) const
                 out << QStringLiteral("Vytvorené: ") << made << '\n';
             if (created.isEmpty() && setup.notes().isEmpty())
                 out << QStringLiteral("Domovský priečinok %1 je pripravený; nič nebolo treba meniť.").arg(CHomeFolder::path()) << '\n';
+        } else if (m_mode == Mode::DemoData) {
+            const qint64 rows = CSetup(CHomeFolder::path()).addSampleData(m_args.at(0));
+            out << QStringLiteral("Do databázy organizácie %1 boli pridané ukážkové údaje (%2 záznamov).").arg(m_args.at(0)).arg(rows)
+                << '\n';
         } else if (m_mode == Mode::CreateRemote) {
             CSetup::createRemoteOrganisation(m_args.at(0), m_args.at(1), &CSetup::serverPasswordFromTerminal);
             out << QStringLiteral("Databáza organizácie bola vytvorená: %1").arg(m_args.at(0)) << '\n';

@@ -11,11 +11,12 @@ class QTextStream;
 //   --setup                                lays out the home folder and the users' database
 //   --create-remote server[:port]/db role  creates an organisation's schema on a PostgreSQL server
 //   --update-remote server[:port]/db role  brings such a schema up to this version (functions, indexes)
+//   --demo-data ICO                        fills an organisation's empty local database with a sample village
 // A mode with the wrong number of arguments, or an unknown "--" option, prints the usage and exits 2.
 // Options Qt reads itself ("-platform offscreen", "-style ...") pass to the window.
 class CCommandLine {
 public:
-    enum class Mode { Window, Help, Version, Setup, CreateRemote, UpdateRemote, Invalid };
+    enum class Mode { Window, Help, Version, Setup, CreateRemote, UpdateRemote, DemoData, Invalid };
 
     // arguments: the program's arguments without its name.
     explicit CCommandLine(const QStringList &arguments);

@@ -3,8 +3,12 @@
 #include "CDbSchema.h"
 #include "CHomeLayout.h"
 #include "CKolvaryException.h"
+#include "COrganizaciaDatabase.h"
+#include "COrganizacie.h"
 #include "CPgProbe.h"
 #include "CPostgresSchemaUpdate.h"
+#include "CSampleTown.h"
+#include "CSqlDialect.h"
 #include "CUserAccounts.h"
 #include "TDMDefault.h"
 #include "TDM_AdsUsers.h"
@@ -249,6 +253,46 @@ CPostgresSchemaUpdate::Summary CSetup::updateRemoteOrganisation(const QString &t
     CPostgresSchemaUpdate::Summary summary;
     withRemoteDatabase(target, role, askPassword, [&](QSqlDatabase &db) { summary = CPostgresSchemaUpdate(db).run(); });
     return summary;
+}
+
+qint64 CSetup::addSampleData(const QString &ico)
+{
+    CHomeLayout(m_home, m_data.isEmpty() ? CHomeLayout::defaultShippedDataPath() : m_data).ensure();
+    const QString list = QDir(m_home).filePath(QStringLiteral("INI/Organizacie.csv"));
+    const std::optional<COrganizacie::Organizacia> org = COrganizacie::find(COrganizacie::load(list), ico);
+    if (!org)
+        throw CKolvaryException(QStringLiteral("Organizácia s IČO %1 nie je v zozname organizácií %2.").arg(ico, list));
+    const COrganizaciaDatabase databases(m_home);
+    databases.ensure(ico);
+    // The town's own name without the kind of municipality ("Obec Lumenorovo" -> "Lumenorovo").
+    QString obec = org->nazov.trimmed();
+    for (const QString &kind : {QStringLiteral("Obec "), QStringLiteral("Mesto ")}) {
+        if (obec.startsWith(kind))
+            obec = obec.mid(kind.size()).trimmed();
+    }
+    const QString connection = QStringLiteral("sample_") + QUuid::createUuid().toString(QUuid::Id128);
+    qint64 rows = 0;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(databases.databaseFile(ico));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            try {
+                for (const QString &sql : CSqlDialect::of(db).connectionSetup())
+                    SqlStatement(sql).exec(db);
+                rows = CSampleTown::fill(db, 20261213, CSampleTown::village(), {obec, ico, org->kodObce});
+            } catch (const std::exception &e) {
+                error = CKolvaryException::messageOf(e);
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!error.isEmpty())
+        throw CKolvaryException(QStringLiteral("Ukážkové údaje sa do databázy organizácie %1 nepridali: %2").arg(ico, error));
+    return rows;
 }
 
 std::optional<QString> CSetup::serverPasswordFromTerminal()

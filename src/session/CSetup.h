@@ -39,6 +39,12 @@ public:
     // the role must own them. Connects as createRemoteOrganisation does.
     static CPostgresSchemaUpdate::Summary updateRemoteOrganisation(const QString &target, const QString &role,
                                                                    const PasswordSource &askPassword = {});
+    // "kolvary --demo-data ICO": lays out the home folder when needed, makes the organisation's local
+    // database when it has none and fills it with a sample village (CSampleTown::village()) to try the
+    // program on. The organisation must be listed in INI/Organizacie.csv; a database that already holds
+    // records is refused and left as it is. Returns the number of rows written; throws CKolvaryException.
+    qint64 addSampleData(const QString &ico);
+
     // The role's password typed on the terminal without echo; nullopt without a terminal.
     static std::optional<QString> serverPasswordFromTerminal();
 

@@ -27,6 +27,7 @@ TEST(CommandLine, ModesAndTheirMisuse)
         {{QStringLiteral("--create-remote")}, Mode::Invalid, 2, {}, QStringLiteral("Nesprávny počet argumentov")},
         {{QStringLiteral("--create-remote"), QStringLiteral("a/b"), QStringLiteral("r"), QStringLiteral("x")}, Mode::Invalid, 2, {},
          QStringLiteral("Nesprávny počet argumentov")},
+        {{QStringLiteral("--demo-data")}, Mode::Invalid, 2, {}, QStringLiteral("Použitie: kolvary --demo-data IČO")},
         {{QStringLiteral("--seutp")}, Mode::Invalid, 2, {}, QStringLiteral("Neznámy prepínač --seutp")},
     };
     for (const Case &c : cases) {
