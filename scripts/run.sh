@@ -6,4 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 exe=${KOLVARY_BUILD_DIR:-$root/build}/kolvary
 "$exe" --setup
+# On the first start the demo organisation gets its sample village; later starts leave it as it is.
+home=${KOLVARY_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/kolvary}
+[ -e "$home/Database/99999999/99999999.add" ] || "$exe" --demo-data 99999999
 exec "$exe" "$@"
