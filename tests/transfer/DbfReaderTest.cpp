@@ -115,6 +115,28 @@ TEST(DbfReader, DamagedFilesAreRefusedWithoutReadingPastThem)
     }
 }
 
+// A memo field wide enough to hold a huge block number: the block's offset must not wrap around
+// and lead the reader in front of the memo file's bytes.
+TEST(DbfReader, HugeMemoBlockNumbersAreRefused)
+{
+    const struct {
+        const char *block;
+        bool foxPro;
+    } cases[] = {
+        {"18014398509481984", false},   // 2^54 blocks of 512 bytes: 2^63
+        {"9223372036854775807", false}, // the largest number
+        {"144115188075855872", true},   // 2^57 blocks of 64 bytes: 2^63
+        {"9223372036854775807", true},
+    };
+    for (const auto &c : cases) {
+        DbfTable t = makeDbf({{"POZN", 'M', 20}}, {{{QString()}}});
+        t.dbf.replace(32 + 32 + 1 + 1, 20, QByteArray(c.block).rightJustified(20, ' '));
+        CDbfReader r = CDbfReader::fromBytes(t.dbf, t.dbt, c.foxPro);
+        ASSERT_TRUE(r.next());
+        EXPECT_THROW(r.text(0), CKolvaryException) << c.block << (c.foxPro ? " FPT" : " DBT");
+    }
+}
+
 TEST(DbfReader, MissingFileNamesTheFile)
 {
     QTemporaryDir dir;

@@ -202,6 +202,10 @@ QString CDbfReader::memo(const QByteArray &raw) const
         return {};
     if (m_memo.isEmpty())
         bad(QStringLiteral("chýba súbor poznámok"));
+    // Every block is at least a byte long: a number beyond the file's size points outside it, and
+    // multiplied by the block size it could wrap around to an offset in front of the file.
+    if (block >= m_memo.size())
+        bad(QStringLiteral("poznámka mimo súboru"));
     if (m_foxMemo) {
         if (m_memo.size() < 8)
             bad(QStringLiteral("hlavička súboru poznámok"));
