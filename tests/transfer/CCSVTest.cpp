@@ -91,6 +91,28 @@ TEST(CCSV, OlderFilesHeaderOnlyAndMissingFiles)
     EXPECT_TRUE(CCSV::readCSV(dir.filePath(QStringLiteral("nie.csv"))).header.isEmpty());
 }
 
+// An export whose line ends lost their CR on the way (a text-mode copy or transfer) holds no CR LF
+// at all: its rows are read at the line feeds instead of being taken for one long header line, which
+// let a restore empty the tables and copy nothing back.
+TEST(CCSV, FileWithLineFeedsOnlyReadsItsRows)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Cintorin.csv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QStringEncoder cp1250("Windows-1250");
+        f.write(cp1250(QStringLiteral("ID;Cislo;Nazov;Adresa\n"
+                                      "1;7;Mestsk\u00fd;Hlavn\u00e1<ch=SPACE>1\n"
+                                      "2;8;Nov\u00fd<ch=SPACE>cintor\u00edn;<ch=empthy>\n")));
+    }
+    const CCSVTable t = CCSV::readCSV(file);
+    EXPECT_EQ(t.header, (QStringList{QStringLiteral("ID"), QStringLiteral("Cislo"), QStringLiteral("Nazov"), QStringLiteral("Adresa")}));
+    ASSERT_EQ(t.rows.size(), 2);
+    EXPECT_EQ(t.rows.at(0), (QStringList{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("Mestský"), QStringLiteral("Hlavná 1")}));
+    EXPECT_EQ(t.rows.at(1), (QStringList{QStringLiteral("2"), QStringLiteral("8"), QStringLiteral("Nový cintorín"), QString()}));
+}
+
 TEST(CCSV, TableExportUsesTheProgramsTextForms)
 {
     QTemporaryDir dir;

@@ -218,7 +218,10 @@ CCSVTable CCSV::readCSV(const QString &filePath)
         QString text = CCodePage::decodeUtf8Or(file.readAll(), "Windows-1250");
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
-        QStringList lines = text.split(kCrLf);
+        // A file without a single CR LF but with line feeds lost its CRs on the way (a text-mode copy):
+        // its records end at the line feeds. Our own files always end their header with CR LF.
+        const bool lineFeedsOnly = !text.contains(kCrLf) && text.contains(QLatin1Char('\n'));
+        QStringList lines = lineFeedsOnly ? text.split(QLatin1Char('\n')) : text.split(kCrLf);
         if (!lines.isEmpty() && lines.constLast().isEmpty())
             lines.removeLast();
         if (lines.isEmpty())
