@@ -1,8 +1,10 @@
 #include "CIniFile.h"
+#include "CKolvaryException.h"
 #include "DbfFixture.h"
 #include "ModalDriver.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
+#include "TFImportBase.h"
 #include "TFImportZEO.h"
 #include "TFImportzEOProperties.h"
 #include "TFUdajeDOS.h"
@@ -15,7 +17,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 
 namespace {
 
@@ -102,6 +107,54 @@ TEST_P(RegisterWindows, TheImportWindowShowsItsStepAndClosesWhenDone)
     QSqlQuery q = SqlStatement("SELECT COUNT(*) FROM tbEOObyvatelia").exec(db);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2);
+}
+
+// An import that runs until the test lets it go, then fails.
+class HeldImport : public TFImportBase {
+public:
+    HeldImport(TDMDefault &dm, std::atomic<bool> &release) : TFImportBase(dm, QStringLiteral("Import"), nullptr)
+    {
+        setJob([&release](QSqlDatabase, const std::function<void(const QString &)> &) {
+            while (!release)
+                QThread::msleep(5);
+            throw CKolvaryException(QStringLiteral("Import zlyhal."));
+        });
+    }
+};
+
+// Escape closed the window while its worker went on importing: the list behind it was read again
+// before the import had ended, the program then stood still until it had, and a failure of the
+// import was never shown. The window now stays until its worker has ended, and shows the failure.
+TEST_P(RegisterWindows, TheImportWindowStaysOpenOnEscapeUntilItsWorkHasEnded)
+{
+    std::atomic<bool> release{false};
+    bool openAfterEscape = false;
+    QStringList shown;
+    HeldImport window(dm, release);
+    ModalDriver driver;
+    driver.then("TFImportBase", [&](QWidget *w) {
+        auto *poll = new QTimer(w);
+        QObject::connect(poll, &QTimer::timeout, w, [&, w, poll] {
+            if (window.Label_Import->text() != QLatin1String("Prebieha sa import"))
+                return; // the worker has not started yet
+            poll->stop();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(w, &escape);
+            openAfterEscape = w->isVisible();
+            release = true;
+        });
+        poll->start(10);
+    });
+    driver.then("TFErrorMsg", [&](QWidget *w) {
+        shown << static_cast<TFErrorMsg *>(w)->labelText();
+        w->close();
+    });
+    EXPECT_EQ(window.exec(), QDialog::Rejected);
+    release = true;
+    EXPECT_TRUE(openAfterEscape);
+    EXPECT_EQ(window.failure(), QStringLiteral("Import zlyhal."));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("Import zlyhal."))) << shown.first().toStdString();
 }
 
 KOLVARY_BOTH_ENGINES(RegisterWindows);

@@ -75,6 +75,13 @@ void TFImportBase::startThread()
     m_worker->start();
 }
 
+void TFImportBase::reject()
+{
+    if (m_worker && !m_worker->isFinished())
+        return;
+    QDialog::reject();
+}
+
 void TFImportBase::workerEnded()
 {
     if (m_error) {

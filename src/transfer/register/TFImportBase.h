@@ -32,6 +32,9 @@ protected:
     using Job = std::function<void(QSqlDatabase db, const std::function<void(const QString &)> &step)>;
     TFImportBase(TDMDefault &dm, QString caption, QWidget *parent);
     void setJob(Job job) { m_job = std::move(job); }
+    // Neither Escape nor the window manager closes the window while its worker runs: the import
+    // would go on behind it and its failure would never be shown.
+    void reject() override;
 
 private:
     void startThread();
