@@ -1,4 +1,5 @@
 #include "CErrorText.h"
+#include "CQuestionDialog.h"
 #include "LeasesDbTest.h"
 #include "ModalDriver.h"
 #include "TFErrorMsg.h"
@@ -89,6 +90,52 @@ TEST_P(TenantEditor, UnchangedSaveJustCloses)
     w.openDB();
     EXPECT_TRUE(w.save());
     EXPECT_FALSE(w.posted());
+}
+
+// A changed birth number moves the tenant to a new ID, or (confirmed) to the other tenant who has it;
+// the rules lock that row for the write. Once the window has saved and the list action has given back
+// its own lock, no tenant stays held: another clerk can open the row the tenant moved to.
+TEST_P(TenantEditor, TenantMovedToAnotherIdIsNotLeftLocked)
+{
+    exec(u"INSERT INTO Najomnik (ID, RodCislo1, RodCislo2, MenoPriezvisko, CisloOP, PSC, Obec, SupisneCislo) "
+         "VALUES (2, '700101', '5678', 'Nová Eva', 'EB2', '94901', 'Nitra', 6)"_s);
+    const struct {
+        const char *rodCislo2;
+        qint64 moved; // 0: a new ID
+    } cases[] = {{"1234", 0}, {"5678", 2}};
+    dm->unlockRecords(1, u"Najomnik"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rodCislo2);
+        exec(u"UPDATE Najomnik SET RodCislo1 = '650712', RodCislo2 = '1234' WHERE ID = 1"_s);
+        ASSERT_TRUE(dm->lockRecords(1, u"Najomnik"_s)); // as the list action locks it
+        {
+            ModalDriver driver;
+            driver.then("CQuestionDialog", [](QWidget *w) {
+                static_cast<CQuestionDialog *>(w)->button(CQuestionDialog::Answer::Yes)->click();
+            });
+            TFNajomnikEdit w(*dm);
+            w.setNajomnikID(1);
+            w.openDB();
+            w.edit(F::RodCislo1)->setText(u"700101"_s);
+            w.edit(F::RodCislo1)->textEdited(u"700101"_s);
+            w.edit(F::RodCislo2)->setText(QString::fromLatin1(c.rodCislo2));
+            ASSERT_TRUE(w.save());
+            ASSERT_TRUE(w.posted());
+            EXPECT_EQ(driver.done(), c.moved != 0);
+        }
+        dm->unlockRecords(1, u"Najomnik"_s); // the list action's own lock
+        const qint64 moved = scalar(u"SELECT MAX(ID) FROM Najomnik WHERE RodCislo1 = '700101' AND RodCislo2 = ?"_s,
+                                    {QString::fromLatin1(c.rodCislo2)}).toLongLong();
+        if (c.moved)
+            EXPECT_EQ(moved, c.moved);
+        else
+            EXPECT_GT(moved, 2);
+        EXPECT_EQ(scalar(u"SELECT RodCislo1 FROM Najomnik WHERE ID = 1"_s).toString(), u"650712"_s);
+        for (const RlockedtbNameID &e : dm->lockTableList())
+            EXPECT_TRUE(e.idList.isEmpty()) << e.tb.toStdString();
+        auto other = newUser();
+        EXPECT_TRUE(other->lockRecords(moved, u"Najomnik"_s));
+    }
 }
 
 KOLVARY_BOTH_ENGINES(TenantEditor);

@@ -294,6 +294,11 @@ bool TFNajomnikEdit::save()
             m_model->revertAll();
             return;
         }
+        // A changed identity moves the row to a new ID or to the tenant taken over, which the rules
+        // locked for the write. The list action gives back only the lock of the tenant it opened.
+        const qint64 posted = m_model->value(0, u"ID"_s).toLongLong();
+        if (posted > 0 && posted != m_id)
+            m_dm.unlockRecords(posted, u"Najomnik"_s);
         done = true;
     }, this);
     if (!done)
