@@ -251,6 +251,28 @@ TEST_P(CodeListWindows, CemeteryDeletionFromTheList)
     EXPECT_EQ(list.model()->rowCount(), 1);
 }
 
+// While the deletion question waits for its answer, another user puts a grave place of a new contract
+// into the cemetery: the confirmed deletion is refused with message 60 and takes none of that user's
+// rows with it.
+TEST_P(CodeListWindows, CemeteryTakenWhileTheQuestionWaitsIsNotDeleted)
+{
+    exec("INSERT INTO Cintorin (ID, Cislo, Nazov, Adresa) VALUES (1, 4, 'Horný', 'A')");
+    ErrorWindows errors;
+    TFCintoriny list(*dm);
+    ASSERT_TRUE(list.selectId(1));
+    answerNextModal<CQuestionDialog>([this](CQuestionDialog *q) {
+        exec("INSERT INTO Zmluva (ID, Cislo) VALUES (7, '7/2026')");
+        exec("INSERT INTO HroboveMiesta (ID, CintorinCislo, ZmluvaID) VALUES (1, 4, 7)");
+        q->button(CQuestionDialog::Answer::Yes)->click();
+    });
+    list.vymazatCurrent();
+    ASSERT_EQ(errors.texts.size(), 1);
+    EXPECT_TRUE(errors.texts.at(0).startsWith(message(60))) << errors.texts.at(0).toStdString();
+    EXPECT_EQ(rowCount("Cintorin"), 1);
+    EXPECT_EQ(rowCount("HroboveMiesta"), 1);
+    EXPECT_EQ(rowCount("Zmluva"), 1);
+}
+
 // An empty list offers only "Pridať"; a cemetery added through the editor (key P in the grid) shows
 // at once, in the order of the numbers, and E edits the current row.
 TEST_P(CodeListWindows, CemeteryListAddsAndEditsInNumberOrder)

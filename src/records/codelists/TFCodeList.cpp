@@ -173,9 +173,16 @@ void TFCodeList::vymazatCurrent()
         if (!refusal.passed) {
             TFErrorMsg::showMessage(refusal.text, refusal.code, this);
         } else if (CQuestionDialog::askYes(deletionQuestion(), CQuestionDialog::Kind::Warning, this)) {
-            TZmazanie runner(m_dm, this);
-            runner.setSqlTextList({deletionPlan()});
-            runner.exec();
+            // Checked again after the answer: a grave place another user added meanwhile would take that
+            // user's contract, periods and payments with it.
+            const CEditCheck now = deletionCheck();
+            if (!now.passed) {
+                TFErrorMsg::showMessage(now.text, now.code, this);
+            } else {
+                TZmazanie runner(m_dm, this);
+                runner.setSqlTextList({deletionPlan()});
+                runner.exec();
+            }
         }
         reload(true);
     }, this);
