@@ -23,7 +23,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     CProgramStart::installQtTranslations(app);
     CSingleInstance instance(CHomeFolder::path());
-    if (!instance.acquire())
+    // Only another running instance ends the start silently; a lock that cannot be made (a home that
+    // cannot be written) goes on, so the check below names the fault.
+    if (!instance.acquire() && instance.heldByAnother())
         return 0;
     const QString fault = CProgramStart::prepare();
     if (!fault.isEmpty()) {

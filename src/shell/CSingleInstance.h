@@ -10,8 +10,12 @@ public:
     explicit CSingleInstance(const QString &homePath);
     static QString lockFileName(const QString &homePath);
 
-    // True when this process now holds the lock; false at once when another running instance does.
+    // True when this process now holds the lock; false at once when another running instance does,
+    // or when the lock file cannot be made at all.
     bool acquire();
+    // After a failed acquire(): whether another running instance holds the lock (and not, say, a home
+    // folder that cannot be written).
+    bool heldByAnother() const { return m_lock.error() == QLockFile::LockFailedError; }
 
 private:
     QLockFile m_lock;

@@ -137,3 +137,34 @@ TEST(CommandLineProgram, GarbledMessageFileStopsTheProgramNamingTheFile)
     EXPECT_TRUE(DamagedFiles::readAll(home.filePath(QStringLiteral("ErrorLogFile.log"))).contains("CErrorText.readErrorTextExcel"));
     EXPECT_EQ(DamagedFiles::readAll(csv), DamagedFiles::noise(5000));
 }
+
+// A home folder that cannot be made (here: below a plain file) is said, not a silent end: only an
+// instance that is already running ends the start without a word.
+TEST(CommandLineProgram, HomeThatCannotBeMadeIsReportedNotASilentEnd)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("subor"));
+    ASSERT_TRUE(DamagedFiles::writeAll(blocker, "not a folder"));
+    const QString home = blocker + QStringLiteral("/kolvary");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KOLVARY_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program);
+    // The text is printed before the error window opens; the window waits for its OK.
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains(home.toUtf8()) && t.elapsed() < 20000 && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        err += p.readAllStandardError();
+    }
+    const bool stillRunning = p.state() != QProcess::NotRunning;
+    p.kill();
+    p.waitForFinished();
+    err += p.readAllStandardError();
+    EXPECT_TRUE(QString::fromUtf8(err).contains(home)) << err.toStdString();
+    if (!stillRunning)
+        EXPECT_NE(p.exitCode(), 0);
+}

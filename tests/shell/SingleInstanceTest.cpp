@@ -15,6 +15,7 @@ TEST(SingleInstance, SecondLockFailsAndAStaleLockIsTakenOver)
         ASSERT_TRUE(first.acquire());
         CSingleInstance second(home.path());
         EXPECT_FALSE(second.acquire());
+        EXPECT_TRUE(second.heldByAnother());
     }
     // The lock of a process that has ended (as a killed instance leaves it).
     QProcess gone;
