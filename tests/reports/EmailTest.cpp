@@ -150,6 +150,36 @@ TEST_F(EmailTest, MailWithLargeAttachmentAndSlovakSubjectArrivesWhole)
     EXPECT_TRUE(back.readAll() == bytes);
 }
 
+// The "To" header as Python's e-mail parser reads it: one "display name|address" line per recipient.
+QStringList toHeaderAddresses(const QString &eml)
+{
+    const QString script = QStringLiteral(
+        "import email, email.policy, sys\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+        "for a in m['to'].addresses: print(a.display_name + '|' + a.addr_spec)\n");
+    QProcess p;
+    p.start(kPython, {QStringLiteral("-c"), script, eml});
+    p.waitForFinished(15000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Recipients as a clerk writes them in the settings: names with diacritics, ";" between them. Each must
+// stay an address in the header the recipient's program reads (for replies), not one encoded blob.
+TEST_F(EmailTest, RecipientNamesWithDiacriticsKeepTheirAddressesInTheHeader)
+{
+    SmtpServer server(cert);
+    ASSERT_GT(server.port, 0);
+    CSendCustomEmail s = sender(server.port);
+    s.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"),
+                  QStringLiteral("Obecný úrad Ľubica <urad@example.sk>; Ing. Peter Kováč <kovac@example.sk>; archiv@example.sk"),
+                  QStringLiteral("Záloha"), {}, kUser, kPassword, {QStringLiteral("x")});
+    ASSERT_TRUE(s.getResultEmail()) << qPrintable(s.getErrorMsg());
+    ASSERT_EQ(server.messages().size(), 1);
+    const QStringList expected{QStringLiteral("Obecný úrad Ľubica|urad@example.sk"), QStringLiteral("Ing. Peter Kováč|kovac@example.sk"),
+                               QStringLiteral("|archiv@example.sk")};
+    EXPECT_EQ(toHeaderAddresses(server.message(0)).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
 TEST_F(EmailTest, ServerWithoutStarttlsReceivesNoCredentials)
 {
     SmtpServer plain(nullptr);

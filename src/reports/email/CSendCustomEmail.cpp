@@ -64,18 +64,57 @@ void CSendCustomEmail::setConnection(int port, const QString &caFile, int timeou
     m_timeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : 60;
 }
 
+namespace {
+struct Recipient {
+    QString name;
+    QString address;
+};
+
+// The recipients of a "To" text: addresses separated by "," or ";", each alone or as "Name <address>".
+QList<Recipient> parseRecipients(const QString &to)
+{
+    QList<Recipient> out;
+    for (const QString &part : to.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+        Recipient r{{}, part.trimmed()};
+        const qsizetype lt = r.address.lastIndexOf(QLatin1Char('<'));
+        if (lt >= 0 && r.address.endsWith(QLatin1Char('>'))) {
+            r.name = oneLine(r.address.left(lt));
+            if (r.name.size() >= 2 && r.name.startsWith(QLatin1Char('"')) && r.name.endsWith(QLatin1Char('"')))
+                r.name = r.name.mid(1, r.name.size() - 2).trimmed();
+            r.address = r.address.mid(lt + 1, r.address.size() - lt - 2).trimmed();
+        }
+        if (!r.address.isEmpty())
+            out << r;
+    }
+    return out;
+}
+
+// The "To" header: the names as phrases (encoded words when they are not plain ASCII, else quoted), the
+// addresses left readable, separated by "," as mail programs expect.
+QByteArray toHeader(const QList<Recipient> &list)
+{
+    QByteArrayList parts;
+    for (const Recipient &r : list) {
+        const QByteArray address = '<' + r.address.toUtf8() + '>';
+        if (r.name.isEmpty()) {
+            parts << address;
+        } else if (isPlainAscii(r.name)) {
+            QString quoted = r.name;
+            quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            parts << '"' + quoted.toLatin1() + "\" " + address;
+        } else {
+            parts << CSendCustomEmail::encodeHeader(r.name) + ' ' + address;
+        }
+    }
+    return parts.join(", ");
+}
+} // namespace
+
 QStringList CSendCustomEmail::recipients(const QString &to)
 {
     QStringList out;
-    for (const QString &part : to.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
-        QString a = part.trimmed();
-        // "Name <address>" gives the address.
-        const qsizetype lt = a.lastIndexOf(QLatin1Char('<'));
-        if (lt >= 0 && a.endsWith(QLatin1Char('>')))
-            a = a.mid(lt + 1, a.size() - lt - 2).trimmed();
-        if (!a.isEmpty())
-            out << a;
-    }
+    for (const Recipient &r : parseRecipients(to))
+        out << r.address;
     return out;
 }
 
@@ -188,7 +227,7 @@ QString CSendCustomEmail::send(const QString &password)
     }();
     const QByteArray dateHeader = "Date: "
         + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + zone;
-    for (const QByteArray &h : {dateHeader, "From: " + from, "To: " + encodeHeader(globTo), "Subject: " + encodeHeader(globSubject)})
+    for (const QByteArray &h : {dateHeader, "From: " + from, "To: " + toHeader(parseRecipients(globTo)), "Subject: " + encodeHeader(globSubject)})
         headers.reset(curl_slist_append(headers.release(), h.constData()));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
