@@ -195,4 +195,29 @@ TEST_P(ContractSession, NewPeriodOnlyAfterTheCurrentIsPaid)
     EXPECT_TRUE(fresh.mayAddPeriod(false));
 }
 
+// Removing the latest period makes the period before it the contract's current one again: the saved
+// contract never points at a period that no longer exists, and a further period waits for that one
+// to be paid.
+TEST_P(ContractSession, RemovedLatestPeriodHandsTheContractToThePreviousOne)
+{
+    exec(u"INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, PoplatokNaRok, Vystaveni, PracovnaSadzb, UhradaEur, ZmluvaID) "
+         "VALUES (6, '2010-01-01', '2019-12-31', 10, '2010-01-01', 10, 50, 3), "
+         "(7, '2020-01-01', '2029-12-31', 10, '2020-01-01', 10, 100, 3)"_s);
+    exec(u"UPDATE Zmluva SET LehotaID = 7 WHERE ID = 3"_s);
+    {
+        CContractSession s(*dm);
+        ASSERT_EQ(s.open(3), CContractSession::Opened::Ok);
+        EXPECT_TRUE(s.mayAddPeriod(false));
+        s.removePeriod(7);
+        EXPECT_EQ(s.tables().zmluva.rows().first().value(u"LehotaID"_s).toLongLong(), 6);
+        // The period left is not paid in full.
+        EXPECT_FALSE(s.mayAddPeriod(false));
+        CContractSave save(*dm, s.tables(), s.loaded());
+        ASSERT_TRUE(save.save());
+        s.close();
+    }
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Lehota WHERE ID = 7"_s), 0);
+    EXPECT_EQ(count(u"SELECT LehotaID FROM Zmluva WHERE ID = 3"_s), 6);
+}
+
 KOLVARY_BOTH_ENGINES(ContractSession);

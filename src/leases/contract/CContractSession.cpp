@@ -308,6 +308,17 @@ void CContractSession::removePeriod(qint64 periodId)
         .exec(db);
     dropPlaceholder(QStringLiteral("Lehota"), periodId);
     SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.periods.name() + QStringLiteral(" WHERE ID = ?"), {periodId}).exec(db);
+    // The contract must not keep pointing at the removed period: the latest one left is current.
+    QVariant current;
+    QDate latest;
+    for (const QSqlRecord &l : m_tables.periods.rows()) {
+        const QDate od = CListRowRules::dateOf(l.value(QStringLiteral("PrenajateOd")));
+        if (current.isNull() || od >= latest) {
+            current = idOf(l.value(kID));
+            latest = od;
+        }
+    }
+    m_tables.zmluva.updateRow(m_tables.zmluva.rowKeys().first(), {{QStringLiteral("LehotaID"), current}});
 }
 
 bool CContractSession::mayAddPeriod(bool jednoRazPopl) const
