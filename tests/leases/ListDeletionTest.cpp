@@ -220,13 +220,14 @@ TEST_P(ListDeletion, PaymentDeleteRecomputesThePeriodUnderItsLock)
     EXPECT_TRUE(other->lockRecords(11, u"Lehota"_s));
 }
 
+// The contract's lock counts too: the contract editor writes the payments it loaded back when it saves.
 TEST_P(ListDeletion, PaymentRefusedWhileItOrItsPeriodIsLocked)
 {
     struct Case {
         const char *table;
         qint64 id;
     };
-    for (const Case c : {Case{"PlatobneUdaje", 10}, Case{"Lehota", 11}}) {
+    for (const Case c : {Case{"PlatobneUdaje", 10}, Case{"Lehota", 11}, Case{"Zmluva", 1}}) {
         SCOPED_TRACE(c.table);
         ASSERT_TRUE(other->lockRecords(c.id, QString::fromLatin1(c.table)));
         expectLocked(CListDeletion(*dm).deletePlatUdaje(10, 11));

@@ -1,3 +1,4 @@
+#include "CContractSave.h"
 #include "CControlFields.h"
 #include "CPaymentFromList.h"
 #include "CPaymentsOfPeriod.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -233,6 +235,51 @@ TEST_P(Payments, PaymentListEditWaitsForThePeriodLock)
     EXPECT_TRUE(shown.startsWith(u"Lehota-7-"_s)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(u"53"_s));
     EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(), 99.0);
+}
+
+// The contract editor writes every payment of its contract back when it saves, so a payment of a
+// contract that another clerk has open is not opened from the payment list (message 53 names the
+// contract), and while the payment is open the contract cannot be opened elsewhere.
+TEST_P(Payments, PaymentListEditAndTheContractEditorExcludeEachOther)
+{
+    exec(u"INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd) VALUES (1, '1/2010', 7, ?)"_s, {QDate(2010, 1, 1)});
+    exec(u"INSERT INTO Lehota (ID, ZmluvaID, UhradaEur) VALUES (7, 1, 10)"_s);
+    exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, DatumPlatby) VALUES (10, 7, 10, ?)"_s, {QDate(2010, 2, 1)});
+    auto other = newUser();
+    ASSERT_TRUE(other->lockRecords(1, u"Zmluva"_s));
+    QString shown;
+    bool opened = false;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *e) {
+        shown = e->labelText();
+        e->close();
+    });
+    answerNextModal<TFPlatobneUdajeFromDBGridKolvary>([&](TFPlatobneUdajeFromDBGridKolvary *w) {
+        opened = true;
+        w->close();
+    }, 1000);
+    TFPlatobneUdajeFromDBGridKolvary::editFromList(*dm, 7, 10, nullptr);
+    // Let the window's answer above run out before the next window opens.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1200)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(shown.startsWith(u"Zmluva-1-"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"53"_s));
+    EXPECT_TRUE(CContractSave::heldLocks(*dm).isEmpty());
+    EXPECT_TRUE(other->lockRecords(7, u"Lehota"_s));
+    other->unlockRecords(7, u"Lehota"_s);
+
+    other->unlockRecords(1, u"Zmluva"_s);
+    bool contractHeld = false;
+    answerNextModal<TFPlatobneUdajeFromDBGridKolvary>([&](TFPlatobneUdajeFromDBGridKolvary *w) {
+        contractHeld = !other->lockRecords(1, u"Zmluva"_s);
+        w->close();
+    });
+    TFPlatobneUdajeFromDBGridKolvary::editFromList(*dm, 7, 10, nullptr);
+    EXPECT_TRUE(contractHeld);
+    EXPECT_TRUE(CContractSave::heldLocks(*dm).isEmpty());
+    EXPECT_TRUE(other->lockRecords(1, u"Zmluva"_s));
 }
 
 KOLVARY_BOTH_ENGINES(Payments);

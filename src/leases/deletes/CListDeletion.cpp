@@ -144,7 +144,11 @@ CEditCheck CListDeletion::deletePlatUdaje(qint64 id, qint64 lehotaId)
 {
     const QString lehota = QStringLiteral("Lehota");
     bool held = false;
-    const QList<Guard> guards{{Guard::Row, QStringLiteral("PlatobneUdaje"), id, {}}, {Guard::Row, lehota, lehotaId, {}}};
+    // The contract counts too: its editor writes back every payment it loaded.
+    const qint64 zmluvaId = firstNumber(byId(QStringLiteral("SELECT ZmluvaID FROM Lehota WHERE ID = ?"), lehotaId));
+    const QList<Guard> guards{{Guard::Row, QStringLiteral("PlatobneUdaje"), id, {}},
+                              {Guard::Row, lehota, lehotaId, {}},
+                              {Guard::Row, QStringLiteral("Zmluva"), zmluvaId, {}}};
     const CEditCheck locked = CEditCheck::fail(lockedText(), QStringLiteral("53"), -1);
     if (anyLocked(guards))
         return locked;

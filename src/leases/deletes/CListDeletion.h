@@ -46,7 +46,8 @@ public:
     // message 19.
     Prepared preparePlatUdaje(qint64 lehotaId);
     // The payment, then the period's paid sums are recomputed under this connection's lock on the
-    // period, taken inside the delete's transaction and released afterwards.
+    // period, taken inside the delete's transaction and released afterwards. Refused (53) while another
+    // user holds the payment, its period or its contract.
     CEditCheck deletePlatUdaje(qint64 id, qint64 lehotaId);
 
     // Refused with message 18 while the tenant has contracts, ended ones included.

@@ -135,11 +135,13 @@ void TFPlatobneUdajeFromDBGridKolvary::editFromList(TDMDefault &dm, qint64 lehot
             return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
         };
         QString cislo, zmlOd, zmlDo;
+        qint64 zmluvaId = 0;
         {
             // Read and closed before the window opens: on SQLite a statement left open on the connection
             // keeps the lists' polls, which run meanwhile, from dropping their working tables.
             QSqlQuery zml = dm.getDataSet(CSqlGravePlaces::getZmluvaUdajeByPlatobneLehotaID(lehotaId));
             if (zml.next()) {
+                zmluvaId = zml.value(0).toLongLong();
                 cislo = zml.value(1).toString();
                 zmlOd = dateText(zml.value(2));
                 zmlDo = dateText(zml.value(3));
@@ -150,6 +152,19 @@ void TFPlatobneUdajeFromDBGridKolvary::editFromList(TDMDefault &dm, qint64 lehot
                                     QStringLiteral("53"), parent);
             return;
         }
+        // The contract editor writes back every payment it loaded: while it has the contract open, a
+        // payment changed here would be overwritten, and it must not open while this window is shown.
+        if (zmluvaId > 0 && !dm.lockRecords(zmluvaId, QStringLiteral("Zmluva"))) {
+            dm.unlockRecords(lehotaId, QStringLiteral("Lehota"));
+            TFErrorMsg::showMessage(QStringLiteral("Zmluva-%1-").arg(zmluvaId) + CErrorText::instance().getErrorMsg(53),
+                                    QStringLiteral("53"), parent);
+            return;
+        }
+        const auto release = [&] {
+            dm.unlockRecords(lehotaId, QStringLiteral("Lehota"));
+            if (zmluvaId > 0)
+                dm.unlockRecords(zmluvaId, QStringLiteral("Zmluva"));
+        };
         try {
             TFPlatobneUdajeFromDBGridKolvary window(dm, parent);
             window.setFormKeyPreview();
@@ -159,11 +174,11 @@ void TFPlatobneUdajeFromDBGridKolvary::editFromList(TDMDefault &dm, qint64 lehot
             window.exec();
         } catch (...) {
             CPaymentFromList::writePeriodSums(dm, lehotaId);
-            dm.unlockRecords(lehotaId, QStringLiteral("Lehota"));
+            release();
             throw;
         }
         // The sums are written while the period is still locked by this connection.
         CPaymentFromList::writePeriodSums(dm, lehotaId);
-        dm.unlockRecords(lehotaId, QStringLiteral("Lehota"));
+        release();
     }, parent);
 }
