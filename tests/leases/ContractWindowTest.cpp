@@ -1,3 +1,5 @@
+#include "CQuestionDialog.h"
+#include "CSqlCodeLists.h"
 #include "LeasesDbTest.h"
 #include "ModalDriver.h"
 #include "TFErrorMsg.h"
@@ -202,6 +204,42 @@ TEST_P(ContractWindow, FailedSaveKeepsTheWindowAndTheDatabase)
     EXPECT_TRUE(saveWith(w, {}).isEmpty());
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2021"_s);
     EXPECT_EQ(scalar(u"SELECT Obec FROM Najomnik WHERE ID = 4"_s).toString(), u"Nitra"_s);
+}
+
+// A period added to an existing contract (the lease renewed once the current period is paid) takes its
+// yearly rate from the contract's grave places on its start date, as a new contract's period does.
+TEST_P(ContractWindow, PeriodAddedToAnExistingContractGetsItsFee)
+{
+    exec(u"UPDATE Lehota SET PracovnaSadzb = 10, Predpis = 100, UhradaEur = 100 WHERE ID = 6"_s);
+    dm->adsConnExecute(CSqlCodeLists::getInsertIntoTypHrobovSadzby({u"A"_s, {2000, 1, 1}, Eur(u"12.00"_s), Skk()}));
+    TFZmluva w(*dm);
+    w.openDB(u"3"_s, u"4"_s, QString(), 2);
+    ASSERT_NE(w.session(), nullptr);
+    ASSERT_TRUE(w.button(u"periodAdd"_s)->isEnabled());
+    ModalDriver driver;
+    driver
+        .then("TFObdobie",
+              [](QWidget *period) {
+                  for (const auto &[name, text] : {std::pair{"DBEdit_PoplatokNadobu", "10"}, std::pair{"DBEdit_PredpisOd", "01.01.2030"},
+                                                   std::pair{"DBEdit_Vystaveni", "02.01.2030"}}) {
+                      QLineEdit *e = period->findChild<QLineEdit *>(QString::fromLatin1(name));
+                      e->setText(QString::fromLatin1(text));
+                      emit e->textEdited(e->text());
+                  }
+                  period->close();
+              })
+        .then("CQuestionDialog", [](QWidget *q) {
+            static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::Yes)->click();
+        });
+    w.button(u"periodAdd"_s)->click();
+    EXPECT_TRUE(driver.done()) << driver.pending().join(u' ').toStdString();
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u'\n').toStdString();
+    const QList<QSqlRecord> periods = w.session()->tables().periods.rows();
+    ASSERT_EQ(periods.size(), 2);
+    const QSqlRecord added = periods.last();
+    EXPECT_NE(added.value(u"ID"_s).toLongLong(), 6);
+    EXPECT_DOUBLE_EQ(added.value(u"PracovnaSadzb"_s).toDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(added.value(u"Predpis"_s).toDouble(), 120.0);
 }
 
 KOLVARY_BOTH_ENGINES(ContractWindow);

@@ -226,7 +226,7 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     connect(m_placeEdit, &QPushButton::clicked, this, [this] { editPlace(selectedId(m_placesView), true); });
     connect(m_placeDelete, &QPushButton::clicked, this, &TFZmluva::removePlace);
     connect(m_periodAdd, &QPushButton::clicked, this, &TFZmluva::addPeriod);
-    connect(m_periodEdit, &QPushButton::clicked, this, [this] { editPeriod(selectedId(m_periodsView)); });
+    connect(m_periodEdit, &QPushButton::clicked, this, [this] { editPeriod(selectedId(m_periodsView), m_enabledUpdateObdobie); });
     connect(m_periodDelete, &QPushButton::clicked, this, &TFZmluva::removePeriod);
     connect(m_periodPayments, &QPushButton::clicked, this, &TFZmluva::payments);
     connect(m_pickTenant, &QPushButton::clicked, this, &TFZmluva::pickTenant);
@@ -576,7 +576,7 @@ void TFZmluva::addPeriod()
             }
         }
         const qint64 id = m_session->addNewPeriod();
-        editPeriod(id);
+        editPeriod(id, true);
         if (TFObdobie::getUlozil()) {
             auto &t = m_session->tables();
             t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{QStringLiteral("LehotaID"), id}});
@@ -587,7 +587,7 @@ void TFZmluva::addPeriod()
     }, this);
 }
 
-void TFZmluva::editPeriod(qint64 id)
+void TFZmluva::editPeriod(qint64 id, bool updateRate)
 {
     if (id <= 0)
         return;
@@ -604,7 +604,7 @@ void TFZmluva::editPeriod(qint64 id)
             w.setZmlOd(m_fields[QStringLiteral("ZmlOd")]->text());
             w.setZmlID(QString::number(m_session->contractId()));
             w.setLehotaID(QString::number(id));
-            w.setEnableUpdateSadzba(m_enabledUpdateObdobie);
+            w.setEnableUpdateSadzba(updateRate);
             w.openDB2();
             w.exec();
         }

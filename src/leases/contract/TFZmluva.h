@@ -73,7 +73,8 @@ private:
     void removePlace();
     void afterPlacesChanged();
     void addPeriod();
-    void editPeriod(qint64 id);
+    // A new period always takes its rate from the places; an existing one only while fee updates are on.
+    void editPeriod(qint64 id, bool updateRate);
     void removePeriod();
     void payments();
     void chooseAccount();
