@@ -1,3 +1,4 @@
+#include "CContractSave.h"
 #include "CErrorText.h"
 #include "CKolvaryException.h"
 #include "CListDeletion.h"
@@ -256,6 +257,30 @@ TEST_P(ListDeletion, TenantWithoutContractsGoesOnceFree)
     other->unlockRecords(9, u"Najomnik"_s);
     ASSERT_TRUE(del.deleteNajomnik(9).passed);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM Najomnik"_s), 2);
+}
+
+// The question may stay open a while: a grave place that another clerk gave to a contract meanwhile, or
+// a tenant who got a contract meanwhile, is refused as it would have been before the question, and
+// nothing is deleted.
+TEST_P(ListDeletion, RefusalsAreTestedAgainWhenTheDeleteRuns)
+{
+    CListDeletion del(*dm);
+    ASSERT_TRUE(del.prepareHrobMiesto(30).refusal.passed);
+    exec(u"UPDATE HroboveMiesta SET ZmluvaID = 1 WHERE ID = 30"_s);
+    const CEditCheck place = del.deleteHrobMiesto(30);
+    EXPECT_FALSE(place.passed);
+    EXPECT_EQ(place.code, u"25"_s);
+    EXPECT_EQ(place.text, CErrorText::instance().getErrorMsg(25));
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM HroboveMiesta WHERE ID = 30"_s), 1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID = 30"_s), 2);
+
+    ASSERT_TRUE(del.prepareNajomnik(9).refusal.passed);
+    exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (3, '3/2010', 9)"_s);
+    const CEditCheck tenant = del.deleteNajomnik(9);
+    EXPECT_FALSE(tenant.passed);
+    EXPECT_EQ(tenant.code, u"18"_s);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Najomnik WHERE ID = 9"_s), 1);
+    EXPECT_TRUE(CContractSave::heldLocks(*dm).isEmpty());
 }
 
 KOLVARY_BOTH_ENGINES(ListDeletion);

@@ -57,14 +57,22 @@ bool CListDeletion::anyLocked(const QList<Guard> &guards)
     return false;
 }
 
-CEditCheck CListDeletion::run(const QList<Guard> &guards, const SqlScript &script)
+CEditCheck CListDeletion::run(const QList<Guard> &guards, const SqlScript &script,
+                              const std::function<CEditCheck()> &recheck)
 {
     const CEditCheck locked = CEditCheck::fail(lockedText(), QStringLiteral("53"), -1);
     if (anyLocked(guards))
         return locked;
+    CEditCheck refused = CEditCheck::ok();
     try {
-        if (!m_dm.adsConnExecute(script, [&] { return !anyLocked(guards); }))
-            return locked;
+        if (!m_dm.adsConnExecute(script, [&] {
+                if (anyLocked(guards))
+                    return false;
+                if (recheck)
+                    refused = recheck();
+                return refused.passed;
+            }))
+            return refused.passed ? locked : refused;
     } catch (const std::exception &) {
         throw CKolvaryException(failedText());
     }
@@ -97,10 +105,17 @@ CEditCheck CListDeletion::deleteZmluva(qint64 id, qint64 najomnikId)
                script);
 }
 
-CListDeletion::Prepared CListDeletion::prepareHrobMiesto(qint64 id)
+CEditCheck CListDeletion::placeOnContract(qint64 id)
 {
     if (firstNumber(byId(QStringLiteral("SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"), id)) != 0)
-        return refuse(25);
+        return refuse(25).refusal;
+    return CEditCheck::ok();
+}
+
+CListDeletion::Prepared CListDeletion::prepareHrobMiesto(qint64 id)
+{
+    if (const CEditCheck c = placeOnContract(id); !c.passed)
+        return {c, QString()};
     QSqlQuery q = m_dm.getDataSet(CSQLCommand::SelectPocetZosnulyByHroboveMiestoID(id));
     const qint64 deceased = q.next() ? q.value(0).toLongLong() : 0;
     if (deceased <= 0)
@@ -119,7 +134,8 @@ CEditCheck CListDeletion::deleteHrobMiesto(qint64 id)
                 {Guard::Row, QStringLiteral("Cintorin"), cintorin, {}},
                 {Guard::Row, QStringLiteral("TypHrobov"), typ, {}}},
                {byId(QStringLiteral("DELETE FROM Zosnuly WHERE HroboveMiestoID = ?"), id),
-                byId(QStringLiteral("DELETE FROM HroboveMiesta WHERE ID = ?"), id)});
+                byId(QStringLiteral("DELETE FROM HroboveMiesta WHERE ID = ?"), id)},
+               [&] { return placeOnContract(id); });
 }
 
 CListDeletion::Prepared CListDeletion::prepareZosnuly() const
@@ -175,14 +191,22 @@ CEditCheck CListDeletion::deletePlatUdaje(qint64 id, qint64 lehotaId)
     return CEditCheck::ok();
 }
 
-CListDeletion::Prepared CListDeletion::prepareNajomnik(qint64 id)
+CEditCheck CListDeletion::tenantHasContracts(qint64 id)
 {
     if (firstNumber(byId(QStringLiteral("SELECT COUNT(*) AS countZmluva FROM Zmluva WHERE NajomnikID = ?"), id)) > 0)
-        return refuse(18);
+        return refuse(18).refusal;
+    return CEditCheck::ok();
+}
+
+CListDeletion::Prepared CListDeletion::prepareNajomnik(qint64 id)
+{
+    if (const CEditCheck c = tenantHasContracts(id); !c.passed)
+        return {c, QString()};
     return ask(6);
 }
 
 CEditCheck CListDeletion::deleteNajomnik(qint64 id)
 {
-    return run({{Guard::Row, QStringLiteral("Najomnik"), id, {}}}, {byId(QStringLiteral("DELETE FROM Najomnik WHERE ID = ?"), id)});
+    return run({{Guard::Row, QStringLiteral("Najomnik"), id, {}}}, {byId(QStringLiteral("DELETE FROM Najomnik WHERE ID = ?"), id)},
+               [&] { return tenantHasContracts(id); });
 }

@@ -4,6 +4,7 @@
 #include "SqlStatement.h"
 
 #include <QString>
+#include <functional>
 
 class TDMDefault;
 
@@ -62,9 +63,15 @@ private:
         SqlStatement rows; // for RowsOf: a query whose column ID lists the rows
     };
     bool anyLocked(const QList<Guard> &guards);
-    // Tests the guards, then runs the script in one transaction that tests them again first.
-    CEditCheck run(const QList<Guard> &guards, const SqlScript &script);
+    // Tests the guards, then runs the script in one transaction that tests them again first, together
+    // with the refusal that came before the question (recheck), as the data may have changed meanwhile.
+    CEditCheck run(const QList<Guard> &guards, const SqlScript &script,
+                   const std::function<CEditCheck()> &recheck = {});
     qint64 firstNumber(const SqlStatement &query);
+    // Message 25 while the grave place belongs to a contract.
+    CEditCheck placeOnContract(qint64 id);
+    // Message 18 while the tenant has any contract.
+    CEditCheck tenantHasContracts(qint64 id);
 
     TDMDefault &m_dm;
 };
