@@ -253,3 +253,19 @@ TEST_F(ListPage, ColumnsFillTheGridWithoutCuttingTitles)
     }
     EXPECT_TRUE(page->table->horizontalScrollBar()->isVisible());
 }
+
+// The connection is lost (the database server went away): reading a block not read before shows
+// nothing, the next ticks report the failure once, and nothing escapes the timer or the painting.
+TEST_F(ListPage, LostConnectionIsReportedAndNothingEscapes)
+{
+    QStringList errors;
+    sync.setErrorHandler([&](ListKind, const QString &t) { errors << t; });
+    db.close();
+    QVariant shown;
+    EXPECT_NO_THROW(shown = page->model()->data(page->model()->index(290, 1)));
+    EXPECT_TRUE(shown.toString().isEmpty());
+    EXPECT_NO_THROW(sync.tick(ListKind::Zosnuly));
+    EXPECT_NO_THROW(sync.tick(ListKind::Zosnuly));
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_NO_THROW(page->table->grab());
+}

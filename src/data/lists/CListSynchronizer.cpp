@@ -78,20 +78,41 @@ bool CListSynchronizer::runPoll(ListKind kind)
     try {
         const CListCopy::Poll r = e.list->poll();
         e.lastError.clear();
-        if (r != CListCopy::Poll::Unchanged)
-            emit listChanged(kind);
+        if (r != CListCopy::Poll::Unchanged) {
+            if (const QString failed = announceChange(kind); !failed.isEmpty()) {
+                report(kind, failed);
+                return false;
+            }
+        }
         return true;
     } catch (const std::exception &ex) {
-        const QString text = CKolvaryException::messageOf(ex);
-        // Rows applied before the failure stay: the views re-read them.
-        emit listChanged(kind);
-        if (text != e.lastError) {
-            e.lastError = text;
-            if (m_onError)
-                m_onError(kind, text);
-        }
+        // Rows applied before the failure stay: the views re-read them (as far as they can).
+        announceChange(kind);
+        report(kind, CKolvaryException::messageOf(ex));
         return false;
     }
+}
+
+QString CListSynchronizer::announceChange(ListKind kind)
+{
+    // A view that cannot read its rows again (the connection is gone) must not take the program down
+    // from inside a timer: its failure is reported as a failed poll is.
+    try {
+        emit listChanged(kind);
+        return {};
+    } catch (const std::exception &ex) {
+        return CKolvaryException::messageOf(ex);
+    }
+}
+
+void CListSynchronizer::report(ListKind kind, const QString &text)
+{
+    Entry &e = m_entries[int(kind)];
+    if (text == e.lastError)
+        return;
+    e.lastError = text;
+    if (m_onError)
+        m_onError(kind, text);
 }
 
 bool CListSynchronizer::refreshManually(ListKind kind, const QDateTime &programClock)

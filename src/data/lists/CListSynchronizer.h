@@ -109,6 +109,10 @@ private:
         QString lastError;
     };
     bool runPoll(ListKind kind);
+    // Emits listChanged; the failure of a view that could not re-read its rows, empty when none.
+    QString announceChange(ListKind kind);
+    // Shows the failure through the error handler, unless it is the one shown last.
+    void report(ListKind kind, const QString &text);
     void endEdit(EditScope &scope);
     void endPause(PauseScope &scope);
 

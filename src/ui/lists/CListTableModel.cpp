@@ -54,7 +54,14 @@ void CListTableModel::refresh()
     m_blocks.clear();
     m_recent.clear();
     m_fields = m_list.isBuilt() ? m_list.fieldNames() : QStringList();
-    m_rows = m_list.rowCount();
+    try {
+        m_rows = m_list.rowCount();
+    } catch (...) {
+        // The copy cannot be read (the connection is gone): no rows until it can, and the reset ends.
+        m_rows = 0;
+        endResetModel();
+        throw;
+    }
     endResetModel();
 }
 
@@ -66,7 +73,13 @@ const CListTableModel::Block *CListTableModel::blockOf(int row) const
     auto it = m_blocks.find(number);
     if (it == m_blocks.end()) {
         Block b;
-        b.rows = m_list.rows(number * kBlockRows, kBlockRows);
+        try {
+            b.rows = m_list.rows(number * kBlockRows, kBlockRows);
+        } catch (const std::exception &) {
+            // Painting cannot report: the block stays unread (empty cells) and is read again later;
+            // the lists' polling reports the failed connection.
+            return nullptr;
+        }
         if (m_list.kind() == ListKind::Zmluva) {
             auto col = [&](const char *f) { return int(m_fields.indexOf(QLatin1String(f))); };
             const int due = col("ennyitKellettEddigKifizetni");
