@@ -23,6 +23,15 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A file as an older installation on Windows wrote it.
+void writeWindows1250(const QString &path, const QString &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QStringEncoder cp1250("Windows-1250");
+    f.write(cp1250(text));
+}
+
 struct RoundTrip {
     const char *name;
     QString value;
@@ -70,13 +79,8 @@ TEST(CCSV, OlderFilesHeaderOnlyAndMissingFiles)
     QTemporaryDir dir;
     // A Windows-1250 export of an older installation, escape texts in other letter cases.
     const QString legacy = dir.filePath(QStringLiteral("Cintorin.csv"));
-    {
-        QFile f(legacy);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QStringEncoder cp1250("Windows-1250");
-        f.write(cp1250(QStringLiteral("ID;Cislo;Nazov;Adresa;ModifyDate\r\n"
-                                      "3;12;Nový<CH=space>cintorín;<ch=EMPTHY>;05.03.2026<ch=SPACE>14:07:09\r\n")));
-    }
+    writeWindows1250(legacy, QStringLiteral("ID;Cislo;Nazov;Adresa;ModifyDate\r\n"
+                                            "3;12;Nový<CH=space>cintorín;<ch=EMPTHY>;05.03.2026<ch=SPACE>14:07:09\r\n"));
     const CCSVTable t = CCSV::readCSV(legacy);
     ASSERT_EQ(t.rows.size(), 1);
     EXPECT_EQ(t.rows.at(0), (QStringList{QStringLiteral("3"), QStringLiteral("12"), QStringLiteral("Nový cintorín"), QString(),
@@ -98,14 +102,9 @@ TEST(CCSV, FileWithLineFeedsOnlyReadsItsRows)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Cintorin.csv"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QStringEncoder cp1250("Windows-1250");
-        f.write(cp1250(QStringLiteral("ID;Cislo;Nazov;Adresa\n"
-                                      "1;7;Mestsk\u00fd;Hlavn\u00e1<ch=SPACE>1\n"
-                                      "2;8;Nov\u00fd<ch=SPACE>cintor\u00edn;<ch=empthy>\n")));
-    }
+    writeWindows1250(file, QStringLiteral("ID;Cislo;Nazov;Adresa\n"
+                                          "1;7;Mestský;Hlavná<ch=SPACE>1\n"
+                                          "2;8;Nový<ch=SPACE>cintorín;<ch=empthy>\n"));
     const CCSVTable t = CCSV::readCSV(file);
     EXPECT_EQ(t.header, (QStringList{QStringLiteral("ID"), QStringLiteral("Cislo"), QStringLiteral("Nazov"), QStringLiteral("Adresa")}));
     ASSERT_EQ(t.rows.size(), 2);
