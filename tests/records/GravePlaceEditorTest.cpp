@@ -80,6 +80,23 @@ TEST_P(GravePlaces, SaveStoresTheRecordedNumberOfBuried)
     EXPECT_TRUE(dm->lockTableList().isEmpty());
 }
 
+// While a free place is open here, another user's contract takes it: saving the place's own values
+// keeps it in that contract (the editor does not edit which contract holds the place).
+TEST_P(GravePlaces, SavingAPlaceKeepsTheContractAnotherUserGaveIt)
+{
+    CGravePlaceEditor ed(*dm);
+    ASSERT_TRUE(ed.open(13).passed);
+    exec("UPDATE HroboveMiesta SET ZmluvaID = 1 WHERE ID = 13");
+    GravePlaceValues v = at("B", "2", "9");
+    v.insert("Poznamka", "opravené");
+    ASSERT_TRUE(ed.checkBeforeSave(v).passed);
+    ed.save(v, {});
+    ed.close();
+    const QSqlRecord r = row("HroboveMiesta", 13);
+    EXPECT_EQ(r.value("Poznamka").toString(), QStringLiteral("opravené"));
+    EXPECT_EQ(r.value("ZmluvaID").toLongLong(), 1);
+}
+
 // A new place closed without saving leaves no row behind, nor any deceased entered for it.
 TEST_P(GravePlaces, ANewPlaceClosedWithoutSavingLeavesNoRow)
 {

@@ -118,6 +118,13 @@ void CGravePlaceEditor::save(const GravePlaceValues &v, const QByteArray &pictur
     }
     if (!m_model->setValue(0, QStringLiteral("hrobPicture"), picture.isEmpty() ? QVariant() : QVariant(picture)))
         throw CKolvaryException(m_model->lastRefusal().text());
+    // Which contract holds the place is not edited here: a contract another user gave the free place
+    // while it was open stays (the row would otherwise carry the contract of the opening back).
+    {
+        QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"), {m_id}));
+        if (q.next() && !m_model->setValue(0, QStringLiteral("ZmluvaID"), q.value(0)))
+            throw CKolvaryException(m_model->lastRefusal().text());
+    }
     if (!m_rules->post(CSharedTableRules::Table::HroboveMiesta, *m_model, 0))
         throw CKolvaryException(m_rules->lastRefusal().text);
     saved(v, picture);
