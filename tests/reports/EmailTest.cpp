@@ -1,4 +1,6 @@
 #include "TempHome.h"
+#include "DamagedFiles.h"
+#include "ModalAnswer.h"
 #include "CEmailSettings.h"
 #include "CIniFile.h"
 #include "CSendCustomEmail.h"
@@ -7,6 +9,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -336,6 +341,51 @@ TEST_F(EmailTest, WindowAsksForThePasswordSendsAndKeepsItsFields)
     QFile raw(CEmailSettings::iniPath());
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_FALSE(raw.readAll().contains(kPassword.toUtf8()));
+}
+
+// A body text kept by an older installation is in Windows-1250 with CRLF line ends: the window shows it with
+// its diacritics, and closing the window writes it back unchanged in meaning (never replacement marks).
+TEST_F(EmailTest, BodyFromAnOlderInstallationKeepsItsDiacritics)
+{
+    QDir().mkpath(QFileInfo(CEmailSettings::bodyPath()).absolutePath());
+    QFile legacy(CEmailSettings::bodyPath());
+    ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
+    legacy.write("Dobr\xFD de\xF2,\r\n\xBCubica, \x8A\x9D" "astn\xE1, \x8Eilina");
+    legacy.close();
+    const QString text = QStringLiteral("Dobrý deň,\nĽubica, Šťastná, Žilina");
+    {
+        TFEmailVlastny window;
+        auto *memo = window.findChild<QPlainTextEdit *>();
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->toPlainText().toStdString(), text.toStdString());
+        window.reject();
+    }
+    QFile after(CEmailSettings::bodyPath());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(after.readAll()).toStdString(), text.toStdString());
+}
+
+// A body text that cannot be saved when the window closes is said, not lost without a word.
+TEST_F(EmailTest, BodyThatCannotBeSavedIsReported)
+{
+    const QString folder = QFileInfo(CEmailSettings::bodyPath()).absolutePath();
+    QDir().mkpath(folder);
+    DamagedFiles::ReadOnly locked(folder);
+    if (!locked.ok())
+        GTEST_SKIP() << "the folder cannot be made read-only here";
+    QString said;
+    {
+        TFEmailVlastny window;
+        window.findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Text, ktorý sa nesmie stratiť potichu."));
+        answerNextModal<QMessageBox>([&](QMessageBox *box) {
+            said = box->text();
+            box->accept();
+        });
+        window.reject();
+    }
+    locked.restore();
+    EXPECT_TRUE(said.contains(CEmailSettings::bodyPath())) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(CEmailSettings::bodyPath()));
 }
 
 TEST_F(EmailTest, WindowWithoutServerSettingSaysWhichSettingIsMissing)

@@ -1,5 +1,6 @@
 #include "TFEmailVlastny.h"
 
+#include "CCodePage.h"
 #include "CFieldHighlighter.h"
 #include "CHomeFolder.h"
 #include "CIniFile.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,8 +65,9 @@ TFEmailVlastny::TFEmailVlastny(QWidget *parent)
     auto *BitBtn_Attachment = new QPushButton(QStringLiteral("..."), Panel_Email);
     Memo_Body = new QPlainTextEdit(Panel_Email);
     QFile body(CEmailSettings::bodyPath());
+    // An older installation kept the text in Windows-1250; it is written back as UTF-8 on close.
     if (body.open(QIODevice::ReadOnly))
-        Memo_Body->setPlainText(QString::fromUtf8(body.readAll()));
+        Memo_Body->setPlainText(CCodePage::decodeUtf8Or(body.readAll(), "WINDOWS-1250"));
     BitBtn_Send = new QPushButton(QStringLiteral("Odoslať"), Panel_Email);
     BitBtn_Cancel = new QPushButton(QStringLiteral("Koniec"), this);
 
@@ -159,9 +162,11 @@ void TFEmailVlastny::saveFields()
     m_settings.subject = Edit_Subject->text();
     m_settings.saveRecipientAndSubject();
     QDir().mkpath(QFileInfo(CEmailSettings::bodyPath()).absolutePath());
-    QFile body(CEmailSettings::bodyPath());
-    if (body.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        body.write(Memo_Body->toPlainText().toUtf8());
+    // Written whole or not at all; a failure is said, not swallowed.
+    QSaveFile body(CEmailSettings::bodyPath());
+    const QByteArray text = Memo_Body->toPlainText().toUtf8();
+    if (!body.open(QIODevice::WriteOnly) || body.write(text) != text.size() || !body.commit())
+        throw CKolvaryException(QStringLiteral("Text správy sa nepodarilo uložiť do %1: %2").arg(CEmailSettings::bodyPath(), body.errorString()));
 }
 
 void TFEmailVlastny::done(int result)
