@@ -69,6 +69,13 @@ void TFVybratOrganizaciu::setIco(const QString &parIco)
 
 void TFVybratOrganizaciu::ComboBox_OrganizaciaChange(const QString &text)
 {
+    // The entry picked in the list comes first: municipalities of one name exist in several districts.
+    const int picked = ComboBox_Organizacia->currentIndex();
+    if (picked >= 0 && picked < OrganizaciaList.size() && OrganizaciaList[picked].nazov == text) {
+        Edit_ICO->setText(OrganizaciaList[picked].ico);
+        Edit_KodObce->setText(OrganizaciaList[picked].kodObce);
+        return;
+    }
     for (const auto &o : std::as_const(OrganizaciaList)) {
         if (o.nazov == text) {
             Edit_ICO->setText(o.ico);

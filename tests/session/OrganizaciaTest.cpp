@@ -4,10 +4,13 @@
 #include "CKolvaryException.h"
 #include "COrganizaciaDatabase.h"
 #include "HomeFixture.h"
+#include "TFVybratOrganizaciu.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
+#include <QLineEdit>
 
 class OrganizaciaChoice : public HomeFixture {};
 
@@ -76,4 +79,26 @@ TEST_F(OrganizaciaChoice, FailedCopyIsReportedAndLeavesNothing)
     EXPECT_THROW(dbs.ensure(QStringLiteral("66")), CKolvaryException);
     QFile(path(QStringLiteral("Database/66"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(QDir(path(QStringLiteral("Database/66"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Municipalities of one name exist in several districts: the entry the user picks is the organisation
+// recorded, not the first one of that name.
+TEST_F(OrganizaciaChoice, EntryPickedAmongEqualNamesIsTheOneRecorded)
+{
+    writeFile(QStringLiteral("INI/Organizacie.csv"), "ICO;Nazov;Okres;KodObce\n"
+                                                     "11111111;Obec Lúčka;Levoča;523001\n"
+                                                     "22222222;Obec Lúčka;Rožňava;525391\n"
+                                                     "33333333;Obec Lumenorovo;Lumenorov;599999\n");
+    TFVybratOrganizaciu chooser;
+    chooser.setIco(QStringLiteral("22222222"));
+    EXPECT_EQ(chooser.Edit_ICO->text(), QStringLiteral("22222222"));
+    chooser.ComboBox_Organizacia->setCurrentIndex(2);
+    chooser.ComboBox_Organizacia->setCurrentIndex(1);
+    EXPECT_EQ(chooser.Edit_ICO->text(), QStringLiteral("22222222"));
+    EXPECT_EQ(chooser.Edit_KodObce->text(), QStringLiteral("525391"));
+    ASSERT_TRUE(chooser.pripojitOrganizaciu());
+    EXPECT_EQ(CDbConnIni::read(path(QStringLiteral("INI/DBConn.ini"))).organisationIco(), QStringLiteral("22222222"));
+    // A typed name still finds its organisation.
+    chooser.ComboBox_Organizacia->setEditText(QStringLiteral("Obec Lumenorovo"));
+    EXPECT_EQ(chooser.Edit_ICO->text(), QStringLiteral("33333333"));
 }
