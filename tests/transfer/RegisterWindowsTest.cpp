@@ -78,6 +78,33 @@ TEST_P(RegisterWindows, EmptyTablesAreImportedFromTheDosFilesWhenTheWindowOpens)
     window.grab().save(QDir::temp().filePath("i24b-udajedos.png"));
 }
 
+// The grids show dates as "dd.MM.yyyy" texts; a click on a date column's title must order the rows by
+// the date, not by that text (which put a birth on 01.01.1950 before one on 12.12.1945).
+TEST_P(RegisterWindows, DateColumnsSortByTheDate)
+{
+    insert("tbEOObyvatelia", {{"RodCislo1", "500101"}, {"Priezvisko", "Adamová"}, {"Meno", "Eva"}, {"DatumNarod", QDate(1950, 1, 1)}});
+    insert("tbEOObyvatelia", {{"RodCislo1", "451212"}, {"Priezvisko", "Novák"}, {"Meno", "Ján"}, {"DatumNarod", QDate(1945, 12, 12)}});
+    insert("tbEOObyvatelia", {{"RodCislo1", "600503"}, {"Priezvisko", "Horná"}, {"Meno", "Anna"}, {"DatumNarod", QDate(1960, 5, 3)}});
+    insert("tbEOZomr", {{"RodCislo1", "300101"}, {"Priezvisko", "Kováč"}, {"Meno", "Peter"}, {"DatumNarod", QDate(1930, 2, 10)},
+                        {"DatumUmrtia", QDate(2000, 2, 2)}});
+    insert("tbEOZomr", {{"RodCislo1", "310101"}, {"Priezvisko", "Baláž"}, {"Meno", "Ján"}, {"DatumNarod", QDate(1931, 1, 5)},
+                        {"DatumUmrtia", QDate(1999, 3, 5)}});
+    TFUdajeDOS window(dm);
+    auto names = [](QSqlQueryModel *m) {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->data(m->index(r, 0)).toString();
+        return out;
+    };
+    window.sortObyvatelia(4); // "Dátum narodenia"
+    EXPECT_EQ(names(window.adsqObyvatelia), (QStringList{"Novák Ján", "Adamová Eva", "Horná Anna"}));
+    EXPECT_EQ(window.adsqObyvatelia->data(window.adsqObyvatelia->index(0, 4)).toString(), "12.12.1945");
+    window.sortZomrely(6); // "Dátum Úmrtia"
+    EXPECT_EQ(names(window.adsqZomrely), (QStringList{"Baláž Ján", "Kováč Peter"}));
+    window.sortZomrely(4); // "Dátum narodenia"
+    EXPECT_EQ(names(window.adsqZomrely), (QStringList{"Kováč Peter", "Baláž Ján"}));
+}
+
 TEST_P(RegisterWindows, MissingDosFilesShowMessage61AndKeepTheTables)
 {
     SqlStatement("INSERT INTO tbEOZomr (RodCislo1, Priezvisko) VALUES ('111111', 'Starý')").exec(db);

@@ -28,6 +28,9 @@ struct GridColumn {
     const char *sql;   // the select's expression
     const char *field; // its name, also the sort column
     const char *title;
+    // Sorted by the table's own column of that name rather than by the expression: a date shown as
+    // "dd.MM.yyyy" text sorts by the date.
+    bool sortsByColumn = false;
 };
 
 // Columns of both grids; dates shown in the program's form through the database's own function.
@@ -38,9 +41,9 @@ const QList<GridColumn> &zomrelyColumns()
         {"Titul", "Titul", "Titul"},
         {"Rodeny", "Rodeny", "Rodená(ý)"},
         {"COALESCE(RodCislo1, '') || '/' || COALESCE(RodCislo2, '')", "RodneCislo", "Rodné číslo"},
-        {"GetDateInCHAR(DatumNarod)", "DatumNarod", "Dátum narodenia"},
+        {"GetDateInCHAR(DatumNarod)", "DatumNarod", "Dátum narodenia", true},
         {"MiestoNarod", "MiestoNarod", "Miesto narodenia"},
-        {"GetDateInCHAR(DatumUmrtia)", "DatumUmrtia", "Dátum Úmrtia"},
+        {"GetDateInCHAR(DatumUmrtia)", "DatumUmrtia", "Dátum Úmrtia", true},
         {"MiestoUmrtia", "MiestoUmrtia", "Miesto Úmrtia"},
         {"SupisneCislo", "SupisneCislo", "Súpisne číslo"},
         {"OrientacCislo", "OrientacCislo", "Orientačné číslo"},
@@ -57,7 +60,7 @@ const QList<GridColumn> &obyvateliaColumns()
         {"Titul", "Titul", "Titul"},
         {"Rodeny", "Rodeny", "Rodená(ý)"},
         {"COALESCE(RodCislo1, '') || '/' || COALESCE(RodCislo2, '')", "RodneCislo", "Rodné číslo"},
-        {"GetDateInCHAR(DatumNarod)", "DatumNarod", "Dátum narodenia"},
+        {"GetDateInCHAR(DatumNarod)", "DatumNarod", "Dátum narodenia", true},
         {"MiestoNarod", "MiestoNarod", "Miesto narodenia"},
         {"SupisneCislo", "SupisneCislo", "Súpisne číslo"},
         {"OrientacCislo", "OrientacCislo", "Orientačné číslo"},
@@ -78,7 +81,7 @@ QString selectOf(const QList<GridColumn> &columns, const QString &table, const Q
     for (const GridColumn &c : columns) {
         parts << QString::fromUtf8(c.sql) + QStringLiteral(" AS ") + QString::fromLatin1(c.field);
         if (order == QLatin1String(c.field))
-            orderBy = order;
+            orderBy = c.sortsByColumn ? table + QLatin1Char('.') + order : order;
     }
     return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
            + QStringLiteral(" ORDER BY ") + orderBy;
