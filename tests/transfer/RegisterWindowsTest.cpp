@@ -105,6 +105,19 @@ TEST_P(RegisterWindows, DateColumnsSortByTheDate)
     EXPECT_EQ(names(window.adsqZomrely), (QStringList{"Kováč Peter", "Baláž Ján"}));
 }
 
+// Names sort in the Slovak alphabet, as the program's other lists do: Č after C, Ch after H.
+TEST_P(RegisterWindows, NamesSortInSlovakOrder)
+{
+    int rc = 100000;
+    for (const char *surname : {"Zeman", "Chalupa", "Čaplovič", "Hudec", "Cvik", "Dávid"})
+        insert("tbEOObyvatelia", {{"RodCislo1", QString::number(++rc)}, {"Priezvisko", QString::fromUtf8(surname)}, {"Meno", "Ján"}});
+    TFUdajeDOS window(dm);
+    QStringList names;
+    for (int r = 0; r < window.adsqObyvatelia->rowCount(); ++r)
+        names << window.adsqObyvatelia->data(window.adsqObyvatelia->index(r, 0)).toString();
+    EXPECT_EQ(names, (QStringList{"Cvik Ján", "Čaplovič Ján", "Dávid Ján", "Hudec Ján", "Chalupa Ján", "Zeman Ján"}));
+}
+
 TEST_P(RegisterWindows, MissingDosFilesShowMessage61AndKeepTheTables)
 {
     SqlStatement("INSERT INTO tbEOZomr (RodCislo1, Priezvisko) VALUES ('111111', 'Starý')").exec(db);

@@ -6,6 +6,7 @@
 #include "CGlobalVar.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
+#include "CSqlDialect.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
 #include "TFImportWinPelmo.h"
@@ -24,13 +25,15 @@
 
 namespace {
 
+// How a column sorts: texts in the Slovak alphabet, numbers as they are, and a date shown as
+// "dd.MM.yyyy" text by the table's own date column of that name.
+enum class SortBy { Text, Number, Date };
+
 struct GridColumn {
     const char *sql;   // the select's expression
     const char *field; // its name, also the sort column
     const char *title;
-    // Sorted by the table's own column of that name rather than by the expression: a date shown as
-    // "dd.MM.yyyy" text sorts by the date.
-    bool sortsByColumn = false;
+    SortBy sortBy = SortBy::Text;
 };
 
 // Columns of both grids; dates shown in the program's form through the database's own function.
@@ -41,11 +44,11 @@ const QList<GridColumn> &zomrelyColumns()
         {"Titul", "Titul", "Titul"},
         {"Rodeny", "Rodeny", "Rodená(ý)"},
         {"COALESCE(RodCislo1, '') || '/' || COALESCE(RodCislo2, '')", "RodneCislo", "Rodné číslo"},
-        {"GetDateInCHAR(DatumNarod)", "DatumNarod", "Dátum narodenia", true},
+        {"GetDateInCHAR(DatumNarod)", "DatumNarod", "Dátum narodenia", SortBy::Date},
         {"MiestoNarod", "MiestoNarod", "Miesto narodenia"},
-        {"GetDateInCHAR(DatumUmrtia)", "DatumUmrtia", "Dátum Úmrtia", true},
+        {"GetDateInCHAR(DatumUmrtia)", "DatumUmrtia", "Dátum Úmrtia", SortBy::Date},
         {"MiestoUmrtia", "MiestoUmrtia", "Miesto Úmrtia"},
-        {"SupisneCislo", "SupisneCislo", "Súpisne číslo"},
+        {"SupisneCislo", "SupisneCislo", "Súpisne číslo", SortBy::Number},
         {"OrientacCislo", "OrientacCislo", "Orientačné číslo"},
         {"Ulica", "Ulica", "Ulica"},
         {"PSC", "PSC", "PSC"},
@@ -60,9 +63,9 @@ const QList<GridColumn> &obyvateliaColumns()
         {"Titul", "Titul", "Titul"},
         {"Rodeny", "Rodeny", "Rodená(ý)"},
         {"COALESCE(RodCislo1, '') || '/' || COALESCE(RodCislo2, '')", "RodneCislo", "Rodné číslo"},
-        {"GetDateInCHAR(DatumNarod)", "DatumNarod", "Dátum narodenia", true},
+        {"GetDateInCHAR(DatumNarod)", "DatumNarod", "Dátum narodenia", SortBy::Date},
         {"MiestoNarod", "MiestoNarod", "Miesto narodenia"},
-        {"SupisneCislo", "SupisneCislo", "Súpisne číslo"},
+        {"SupisneCislo", "SupisneCislo", "Súpisne číslo", SortBy::Number},
         {"OrientacCislo", "OrientacCislo", "Orientačné číslo"},
         {"CisloOP", "CisloOP", "Číslo OP"},
         {"Ulica", "Ulica", "Ulica"},
@@ -74,14 +77,26 @@ const QList<GridColumn> &obyvateliaColumns()
 }
 
 // The grid's select ordered by one of its own columns (never by text from outside).
-QString selectOf(const QList<GridColumn> &columns, const QString &table, const QString &order)
+QString selectOf(const QList<GridColumn> &columns, const QString &table, const QString &order, const CSqlDialect &dialect)
 {
     QStringList parts;
-    QString orderBy = QString::fromLatin1(columns.first().field);
+    const GridColumn *sorted = &columns.first();
     for (const GridColumn &c : columns) {
         parts << QString::fromUtf8(c.sql) + QStringLiteral(" AS ") + QString::fromLatin1(c.field);
         if (order == QLatin1String(c.field))
-            orderBy = c.sortsByColumn ? table + QLatin1Char('.') + order : order;
+            sorted = &c;
+    }
+    QString orderBy;
+    switch (sorted->sortBy) {
+    case SortBy::Text:
+        orderBy = dialect.slovakSortKey(QString::fromUtf8(sorted->sql));
+        break;
+    case SortBy::Number:
+        orderBy = QString::fromLatin1(sorted->field);
+        break;
+    case SortBy::Date:
+        orderBy = table + QLatin1Char('.') + QString::fromLatin1(sorted->field);
+        break;
     }
     return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
            + QStringLiteral(" ORDER BY ") + orderBy;
@@ -157,8 +172,9 @@ TFUdajeDOS::~TFUdajeDOS()
 void TFUdajeDOS::reload()
 {
     const QSqlDatabase db = m_dm.getAdsConnection();
-    adsqZomrely->setQuery(selectOf(zomrelyColumns(), QStringLiteral("tbEOZomr"), m_zomrelyOrder), db);
-    adsqObyvatelia->setQuery(selectOf(obyvateliaColumns(), QStringLiteral("tbEOObyvatelia"), m_obyvateliaOrder), db);
+    const CSqlDialect dialect = CSqlDialect::of(db);
+    adsqZomrely->setQuery(selectOf(zomrelyColumns(), QStringLiteral("tbEOZomr"), m_zomrelyOrder, dialect), db);
+    adsqObyvatelia->setQuery(selectOf(obyvateliaColumns(), QStringLiteral("tbEOObyvatelia"), m_obyvateliaOrder, dialect), db);
     while (adsqZomrely->canFetchMore())
         adsqZomrely->fetchMore();
     while (adsqObyvatelia->canFetchMore())
