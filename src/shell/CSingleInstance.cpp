@@ -1,5 +1,7 @@
 #include "CSingleInstance.h"
 
+#include "CHomeLayout.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,7 +18,8 @@ QString CSingleInstance::lockFileName(const QString &homePath)
 
 bool CSingleInstance::acquire()
 {
-    QDir().mkpath(QFileInfo(m_lock.fileName()).absolutePath());
+    // The lock is the first thing made in a new home: the home is made as the layout makes it.
+    CHomeLayout::makeHomeFolder(QFileInfo(m_lock.fileName()).absolutePath());
     // tryLock takes over the lock of a process that no longer runs before it gives up.
     return m_lock.tryLock(0);
 }

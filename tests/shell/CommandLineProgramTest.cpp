@@ -168,3 +168,29 @@ TEST(CommandLineProgram, HomeThatCannotBeMadeIsReportedNotASilentEnd)
     if (!stillRunning)
         EXPECT_NE(p.exitCode(), 0);
 }
+
+// The home holds the users' database and the register login: the program's first start makes it for its
+// owner only, as the set-up does, also though the single-instance lock is the first thing made in it.
+TEST(CommandLineProgram, FirstStartMakesTheHomeForItsOwnerOnly)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KOLVARY_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program);
+    // Laid out when the message file is in place; the program then waits in its first window.
+    const QString laidOut = QDir(home).filePath(QStringLiteral("CSV/ErroTextRiesenie.csv"));
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(laidOut) && t.elapsed() < 20000 && p.state() != QProcess::NotRunning)
+        p.waitForFinished(100);
+    p.kill();
+    p.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(laidOut));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(home) & others, QFile::Permissions()) << std::hex << int(QFile::permissions(home));
+}

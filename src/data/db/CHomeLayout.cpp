@@ -59,17 +59,23 @@ QStringList CHomeLayout::folders()
             QStringLiteral("Email"),      QStringLiteral("Help")};
 }
 
+bool CHomeLayout::makeHomeFolder(const QString &home)
+{
+    if (QFileInfo(home).isDir())
+        return true;
+    if (!QDir().mkpath(home))
+        return false;
+    QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
 QStringList CHomeLayout::ensure()
 {
     if (m_data.isEmpty() || !QFileInfo(m_data).isDir())
         fail(QStringLiteral("Priečinok s predvolenými súbormi programu sa nenašiel: %1").arg(m_data));
     QStringList created;
-    if (!QFileInfo(m_home).isDir()) {
-        if (!QDir().mkpath(m_home))
-            fail(QStringLiteral("Priečinok %1 sa nepodarilo vytvoriť").arg(m_home));
-        // The home holds the users' database and the settings with the register login.
-        QFile::setPermissions(m_home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    if (!makeHomeFolder(m_home))
+        fail(QStringLiteral("Priečinok %1 sa nepodarilo vytvoriť").arg(m_home));
     for (const QString &folder : folders())
         makeFolder(folder, created);
     copyShippedFiles(created);

@@ -22,6 +22,10 @@ public:
     // Relative path of the organisation template database.
     static QString templateDatabase() { return QStringLiteral("Database/BasedDB/Based.add"); }
 
+    // Makes the home folder when it is missing, for its owner only (it holds the users' database and the
+    // settings with the register login). False when it is missing and cannot be made.
+    static bool makeHomeFolder(const QString &home);
+
     // Lays the home out and returns what it created (paths relative to the home, "/" separated).
     // Throws CKolvaryException when something cannot be created or the shipped data are missing.
     QStringList ensure();
