@@ -237,6 +237,33 @@ TEST_P(Payments, PaymentListEditWaitsForThePeriodLock)
     EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(), 99.0);
 }
 
+// A Hungarian payer's account number has 20 digits, more than a Slovak one: a stored payment shows it
+// whole, and a Hungarian IBAN typed in fills it whole, so a save never writes a cut account number.
+TEST_P(Payments, ForeignPayerAccountIsKeptWhole)
+{
+    const QString iban = u"HU42117730161111101800000000"_s;
+    const QString account = u"30161111101800000000"_s;
+    exec(u"INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd) VALUES (1, '1/2010', 7, ?)"_s, {QDate(2010, 1, 1)});
+    exec(u"INSERT INTO Lehota (ID, ZmluvaID) VALUES (7, 1)"_s);
+    exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, DatumPlatby, CisloUctuPlatitela, KodBankyPlatitela, IbanPlatitela) "
+         "VALUES (10, 7, 10, ?, ?, '1177', ?)"_s,
+         {QDate(2010, 1, 1), account, iban});
+    TFPlatobneUdajeFromDBGridKolvary w(*dm);
+    w.setZmlCisloZmlOd(u"1/2010"_s, u"01.01.2010"_s, QString());
+    w.setLehotaID(u"7"_s);
+    w.setPlatUdajeID(u"10"_s);
+    EXPECT_EQ(w.countryBox()->currentText(), u"HU"_s);
+    EXPECT_EQ(w.field(u"CisloUctuPlatitela"_s)->text(), account);
+
+    w.field(u"CisloUctuPlatitela"_s)->clear();
+    w.field(u"KodBankyPlatitela"_s)->clear();
+    w.countryBox()->setCurrentText(u"SK"_s);
+    ASSERT_TRUE(w.CheckFillComponents(u"DBEdit_IbanPlatitela"_s));
+    EXPECT_EQ(w.countryBox()->currentText(), u"HU"_s);
+    EXPECT_EQ(w.field(u"KodBankyPlatitela"_s)->text(), u"1177"_s);
+    EXPECT_EQ(w.field(u"CisloUctuPlatitela"_s)->text(), account);
+}
+
 // The contract editor writes every payment of its contract back when it saves, so a payment of a
 // contract that another clerk has open is not opened from the payment list (message 53 names the
 // contract), and while the payment is open the contract cannot be opened elsewhere.

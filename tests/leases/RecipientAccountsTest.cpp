@@ -147,4 +147,14 @@ TEST_P(RecipientAccounts, WindowsDeleteRefusalAndNewAccount)
     EXPECT_EQ(scalar(u"SELECT Iban FROM tbUcetPrijemca WHERE ID = 1"_s).toString(), u"SK2212000000000000000019"_s);
 }
 
+// A foreign account longer than a Slovak one opens whole in the editor, which sees nothing changed.
+TEST_P(RecipientAccounts, ForeignAccountOpensWhole)
+{
+    TFAddEditUcetPrijemca editor(*dm);
+    editor.edit(3, u"30161111101800000000"_s, QString(), u"HU42117730161111101800000000"_s, QString(), u"1177"_s);
+    EXPECT_EQ(editor.country()->currentText(), u"HU"_s);
+    EXPECT_EQ(editor.account()->text(), u"30161111101800000000"_s);
+    EXPECT_FALSE(editor.isChanged());
+}
+
 KOLVARY_BOTH_ENGINES(RecipientAccounts);

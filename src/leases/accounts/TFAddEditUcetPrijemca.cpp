@@ -126,15 +126,16 @@ void TFAddEditUcetPrijemca::edit(qint64 id, const QString &editAccountText, cons
         if (!b.bic.isEmpty())
             m_loadedBic = b.bic;
     }, this);
+    // The country first: it sets how long the account number may be.
+    const QString country = CPayerAccountRules::countryOfIban(m_loadedIban);
+    if (!country.isEmpty())
+        m_country->setCurrentText(country);
+    countryChanged();
     m_account->setText(m_loadedAccount);
     m_code->setText(m_loadedCode);
     m_iban->setText(m_loadedIban);
     m_bic->setText(m_loadedBic);
     m_nazovBank->setText(editNazovBankText);
-    const QString country = CPayerAccountRules::countryOfIban(m_loadedIban);
-    if (!country.isEmpty())
-        m_country->setCurrentText(country);
-    countryChanged();
     m_ulozit->setEnabled(isChanged());
 }
 

@@ -360,6 +360,11 @@ void TFPlatbaForm::showRow(const QVariantMap &row)
 {
     m_loading = true;
     m_row = row;
+    // The country first: it sets how long the payer's account number may be, and a longer foreign one
+    // would otherwise be cut to the Slovak length as it is shown.
+    const QString country = CPayerAccountRules::countryOfIban(row.value(QStringLiteral("IbanPlatitela")).toString());
+    if (!country.isEmpty())
+        m_country->setCurrentText(country);
     for (auto it = m_edits.begin(); it != m_edits.end(); ++it) {
         const QVariant v = row.value(it.key());
         QString text;
@@ -534,11 +539,12 @@ void TFPlatbaForm::applyPayer(const CPayerAccountRules::Result &r)
             m_changed = true;
         }
     };
+    // The country first: it sets how long the account number may be.
+    if (!r.fields.country.isEmpty() && r.fields.country != m_country->currentText() && m_country->findText(r.fields.country) >= 0)
+        m_country->setCurrentText(r.fields.country);
     set(QStringLiteral("CisloUctuPlatitela"), r.fields.account);
     set(QStringLiteral("KodBankyPlatitela"), r.fields.bankCode);
     set(QStringLiteral("IbanPlatitela"), r.fields.iban);
-    if (!r.fields.country.isEmpty() && r.fields.country != m_country->currentText() && m_country->findText(r.fields.country) >= 0)
-        m_country->setCurrentText(r.fields.country);
 }
 
 bool TFPlatbaForm::payerCheck(const QString &name, bool onExit)
