@@ -104,6 +104,11 @@ TEST_P(ListEditCommand, LockedRecordIsRefusedUntilReleased)
         {ListKind::PlatobneUdaje, 100, "Lehota", 10, "Lehota-10-", "TFPlatobneUdajeFromDBGridKolvary", true, ListKind::HrobMiesta},
         {ListKind::Zosnuly, 5, "Zosnuly", 5, "Zosnuly-5-", "TFZosnuly", true, ListKind::HrobMiesta},
         {ListKind::HrobMiesta, 10, "HroboveMiesta", 10, "HroboveMiesta-10-", "TFAddHroboveMiesto", false, ListKind::Zmluva},
+        // The other clerk has the contract open: its editor writes back the payments, grave places and
+        // deceased it loaded when it saves.
+        {ListKind::PlatobneUdaje, 100, "Zmluva", 1, "Zmluva-1-", "TFPlatobneUdajeFromDBGridKolvary", true, ListKind::HrobMiesta},
+        {ListKind::Zosnuly, 5, "Zmluva", 1, "Zmluva-1-", "TFZosnuly", true, ListKind::HrobMiesta},
+        {ListKind::HrobMiesta, 10, "Zmluva", 1, "Zmluva-1-", "TFAddHroboveMiesto", false, ListKind::Zmluva},
     };
     for (const LockedCase &c : cases) {
         SCOPED_TRACE(c.editor);

@@ -145,7 +145,11 @@ CListDeletion::Prepared CListDeletion::prepareZosnuly() const
 
 CEditCheck CListDeletion::deleteZosnuly(qint64 id, qint64 hroboveMiestoId)
 {
-    return run({{Guard::Row, QStringLiteral("Zosnuly"), id, {}}, {Guard::Row, QStringLiteral("HroboveMiesta"), hroboveMiestoId, {}}},
+    // The contract of the place counts too: its editor writes back every deceased it loaded.
+    const qint64 zmluvaId = firstNumber(byId(QStringLiteral("SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"), hroboveMiestoId));
+    return run({{Guard::Row, QStringLiteral("Zosnuly"), id, {}},
+                {Guard::Row, QStringLiteral("HroboveMiesta"), hroboveMiestoId, {}},
+                {Guard::Row, QStringLiteral("Zmluva"), zmluvaId, {}}},
                {byId(QStringLiteral("DELETE FROM Zosnuly WHERE ID = ?"), id)});
 }
 

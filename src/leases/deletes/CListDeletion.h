@@ -41,6 +41,7 @@ public:
     CEditCheck deleteHrobMiesto(qint64 id);
 
     Prepared prepareZosnuly() const;
+    // Refused (53) while another user holds the deceased, its grave place or the place's contract.
     CEditCheck deleteZosnuly(qint64 id, qint64 hroboveMiestoId);
 
     // Only payments of their contract's latest lease period may go: otherwise raises the text of

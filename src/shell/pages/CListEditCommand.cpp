@@ -1,6 +1,7 @@
 #include "CListEditCommand.h"
 
 #include "CListActionLocks.h"
+#include "SqlStatement.h"
 #include "TDMDefault.h"
 #include "TFAddHroboveMiesto.h"
 #include "TFErrorMsg.h"
@@ -8,6 +9,8 @@
 #include "TFPlatobneUdajeFromDBGridKolvary.h"
 #include "TFVypoved.h"
 #include "TFZosnuly.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -24,13 +27,35 @@ bool showRefusal(const CEditCheck &check, QWidget *parent)
     return check.passed;
 }
 
+// The contract editor writes back the grave places and deceased it loaded when it saves, so a place on
+// a contract, or a deceased in such a place, is edited from a list only while this clerk holds the
+// contract too: not while another clerk has it open, and it cannot be opened meanwhile.
+CEditCheck lockContractOfPlace(CListActionLocks &locks, TDMDefault &dm, qint64 placeId)
+{
+    qint64 zmluvaId = 0;
+    {
+        QSqlQuery q = dm.getDataSet(SqlStatement(QStringLiteral("SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"), {placeId}));
+        if (q.next())
+            zmluvaId = q.value(0).toLongLong();
+    }
+    if (zmluvaId <= 0)
+        return CEditCheck::ok();
+    return locks.lock(zmluvaId, QStringLiteral("Zmluva"), QStringLiteral("Zmluva-%1-").arg(zmluvaId));
+}
+
 // Adding (no current row needed) or editing the current grave place; the deceased list pauses too,
 // since the window edits the place's deceased as well.
 void gravePlace(CListPage &page, TDMDefault &dm, QWidget *parent, bool add)
 {
     if (auto edit = page.synchronizer().beginEdit(ListKind::HrobMiesta, {ListKind::Zosnuly}, add)) {
         const qint64 id = add ? -1 : currentValue(page, "ID");
-        if (add || id > 0) {
+        CListActionLocks locks(dm);
+        bool free = true;
+        if (!add && id > 0)
+            TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.editHroboveMiesto"), [&] {
+                free = showRefusal(lockContractOfPlace(locks, dm, id), parent);
+            }, parent);
+        if (free && (add || id > 0)) {
             TFAddHroboveMiesto window(dm, parent);
             window.setFormKeyPreview();
             window.setHroboveMiestoID(add ? QString() : QString::number(id), !add);
@@ -49,6 +74,9 @@ void deceased(CListPage &page, TDMDefault &dm, QWidget *parent)
     TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.editZosnuly"), [&] {
         const qint64 id = currentValue(page, "ID");
         if (id <= 0)
+            return;
+        CListActionLocks locks(dm);
+        if (!showRefusal(lockContractOfPlace(locks, dm, currentValue(page, "HroboveMiestoID")), parent))
             return;
         TFZosnuly window(dm, parent);
         window.setFormKeyPreview();
