@@ -4,6 +4,7 @@
 #include "CPaymentsOfPeriod.h"
 #include "LeasesDbTest.h"
 #include "ModalAnswer.h"
+#include "ModalDriver.h"
 #include "TFErrorMsg.h"
 #include "TFMemo.h"
 #include "TFPlatobneUdaje.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -275,22 +275,16 @@ TEST_P(Payments, PaymentListEditAndTheContractEditorExcludeEachOther)
     auto other = newUser();
     ASSERT_TRUE(other->lockRecords(1, u"Zmluva"_s));
     QString shown;
-    bool opened = false;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *e) {
-        shown = e->labelText();
-        e->close();
-    });
-    answerNextModal<TFPlatobneUdajeFromDBGridKolvary>([&](TFPlatobneUdajeFromDBGridKolvary *w) {
-        opened = true;
-        w->close();
-    }, 1000);
-    TFPlatobneUdajeFromDBGridKolvary::editFromList(*dm, 7, 10, nullptr);
-    // Let the window's answer above run out before the next window opens.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 1200)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_FALSE(opened);
+    {
+        // A payment window opening instead would be closed as unexpected.
+        ModalDriver driver;
+        driver.then("TFErrorMsg", [&](QWidget *e) {
+            shown = static_cast<TFErrorMsg *>(e)->labelText();
+            e->close();
+        });
+        TFPlatobneUdajeFromDBGridKolvary::editFromList(*dm, 7, 10, nullptr);
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
     EXPECT_TRUE(shown.startsWith(u"Zmluva-1-"_s)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(u"53"_s));
     EXPECT_TRUE(CContractSave::heldLocks(*dm).isEmpty());
@@ -299,11 +293,15 @@ TEST_P(Payments, PaymentListEditAndTheContractEditorExcludeEachOther)
 
     other->unlockRecords(1, u"Zmluva"_s);
     bool contractHeld = false;
-    answerNextModal<TFPlatobneUdajeFromDBGridKolvary>([&](TFPlatobneUdajeFromDBGridKolvary *w) {
-        contractHeld = !other->lockRecords(1, u"Zmluva"_s);
-        w->close();
-    });
-    TFPlatobneUdajeFromDBGridKolvary::editFromList(*dm, 7, 10, nullptr);
+    {
+        ModalDriver driver;
+        driver.then("TFPlatobneUdajeFromDBGridKolvary", [&](QWidget *w) {
+            contractHeld = !other->lockRecords(1, u"Zmluva"_s);
+            w->close();
+        });
+        TFPlatobneUdajeFromDBGridKolvary::editFromList(*dm, 7, 10, nullptr);
+        EXPECT_TRUE(driver.done());
+    }
     EXPECT_TRUE(contractHeld);
     EXPECT_TRUE(CContractSave::heldLocks(*dm).isEmpty());
     EXPECT_TRUE(other->lockRecords(1, u"Zmluva"_s));
