@@ -308,7 +308,9 @@ void CContractSession::removePeriod(qint64 periodId)
         .exec(db);
     dropPlaceholder(QStringLiteral("Lehota"), periodId);
     SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.periods.name() + QStringLiteral(" WHERE ID = ?"), {periodId}).exec(db);
-    // The contract must not keep pointing at the removed period: the latest one left is current.
+    // The contract must not keep pointing at the removed period: the latest one left becomes current.
+    if (idOf(contractValue(QStringLiteral("LehotaID"))) != periodId)
+        return;
     QVariant current;
     QDate latest;
     for (const QSqlRecord &l : m_tables.periods.rows()) {

@@ -37,8 +37,8 @@ public:
     void removePlace(qint64 placeId);
     // A new lease period: a reserved ID and a working row.
     qint64 addNewPeriod();
-    // Removes a period of the working table with its payments; the latest period left becomes the
-    // contract's current one (LehotaID), as the periods grid then stands on it.
+    // Removes a period of the working table with its payments; when it was the contract's current one
+    // (LehotaID), the latest period left becomes current, as the periods grid then stands on it.
     void removePeriod(qint64 periodId);
     // Whether a further lease period may be added: the contract's current period (its LehotaID) is paid
     // in full. A contract without a current period may always get one.
