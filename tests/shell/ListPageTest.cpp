@@ -3,6 +3,7 @@
 #include "CListPage.h"
 #include "FrameFixture.h"
 #include "TestDatabase.h"
+#include "TFErrorMsg.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -268,4 +270,24 @@ TEST_F(ListPage, LostConnectionIsReportedAndNothingEscapes)
     EXPECT_NO_THROW(sync.tick(ListKind::Zosnuly));
     EXPECT_EQ(errors.size(), 1);
     EXPECT_NO_THROW(page->table->grab());
+
+    // The clerk goes on: sorting and searching show the failure in the error window.
+    QStringList messages;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&messages] {
+        if (auto *w = qobject_cast<TFErrorMsg *>(QApplication::activeModalWidget())) {
+            messages << w->labelText();
+            w->close();
+        }
+    });
+    closer.start();
+    EXPECT_NO_THROW(page->sortBy(7));
+    EXPECT_NO_THROW(page->locateText("Priezvisko1"));
+    EXPECT_NO_THROW(page->locateId(5));
+    page->sortBy(-1);
+    page->cintorinEdit->setText("1");
+    page->cisloEdit->setText("5");
+    EXPECT_NO_THROW(page->locateByPlace());
+    EXPECT_GE(messages.size(), 3);
 }

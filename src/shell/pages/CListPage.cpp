@@ -418,19 +418,24 @@ bool CListPage::sortBy(int code)
 {
     if (!listExists())
         return false;
-    const QVariant id = currentId();
-    if (!m_list->sortBy(code))
-        return false;
-    m_model->refresh();
-    applyColumns();
-    const int row = id.isValid() ? m_list->positionOfId(id) : -1;
-    setCurrentRow(row >= 0 ? row : 0);
-    setSearchMode();
-    if (m_list->order().isPosition() && m_kind == ListKind::HrobMiesta)
-        hideSearch();
-    else
-        table->setFocus();
-    return true;
+    bool sorted = false;
+    // A list that cannot be read (the connection is gone) says so instead of ending the program.
+    TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.sortBy"), [&] {
+        const QVariant id = currentId();
+        if (!m_list->sortBy(code))
+            return;
+        sorted = true;
+        m_model->refresh();
+        applyColumns();
+        const int row = id.isValid() ? m_list->positionOfId(id) : -1;
+        setCurrentRow(row >= 0 ? row : 0);
+        setSearchMode();
+        if (m_list->order().isPosition() && m_kind == ListKind::HrobMiesta)
+            hideSearch();
+        else
+            table->setFocus();
+    }, this);
+    return sorted;
 }
 
 int CListPage::searchColumnType() const
@@ -502,33 +507,34 @@ void CListPage::setCurrentRow(int row)
     table->scrollTo(index);
 }
 
-bool CListPage::locateText(const QString &text)
+bool CListPage::locateRow(const std::function<int()> &find)
 {
-    const int row = listExists() ? m_list->locate(searchColumnType(), text) : -1;
+    int row = -1;
+    // A list that cannot be read (the connection is gone) says so instead of ending the program.
+    TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.locate"), [&] { row = find(); }, this);
     if (row < 0)
         return false;
     setCurrentRow(row);
     return true;
+}
+
+bool CListPage::locateText(const QString &text)
+{
+    return listExists() && locateRow([&] { return m_list->locate(searchColumnType(), text); });
 }
 
 bool CListPage::locateByPlace()
 {
     if (!listExists() || !m_list->order().isPosition())
         return false;
-    const int row = m_list->locateByPlace(cintorinEdit->text(), sekciaEdit->text(), radEdit->text(), cisloEdit->text());
-    if (row < 0)
-        return false;
-    setCurrentRow(row);
-    return true;
+    return locateRow([&] {
+        return m_list->locateByPlace(cintorinEdit->text(), sekciaEdit->text(), radEdit->text(), cisloEdit->text());
+    });
 }
 
 bool CListPage::locateId(const QVariant &id)
 {
-    const int row = listExists() ? m_list->positionOfId(id) : -1;
-    if (row < 0)
-        return false;
-    setCurrentRow(row);
-    return true;
+    return listExists() && locateRow([&] { return m_list->positionOfId(id); });
 }
 
 void CListPage::setManualMode(bool manual)

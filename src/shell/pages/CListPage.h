@@ -123,6 +123,9 @@ private:
     void applyColumns();
     void onListChanged(ListKind kind);
     bool keyInSearchPanel(QLineEdit *edit, int key);
+    // Makes the row find() gives current; false when there is none or the list could not be read
+    // (the failure is shown).
+    bool locateRow(const std::function<int()> &find);
     void request(QPushButton *button, Action action);
 
     ListKind m_kind;
