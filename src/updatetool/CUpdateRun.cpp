@@ -1,5 +1,6 @@
 #include "CUpdateRun.h"
 
+#include "CCodePage.h"
 #include "CDbSchema.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
@@ -182,7 +183,8 @@ QString CUpdateRun::updateOrganisation(const COrganizacie::Organizacia &org, con
             continue;
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
-        const QString text = QString::fromUtf8(file.readAll());
+        // Scripts written on Windows come in its 8-bit code page; read as UTF-8 their letters would be lost.
+        const QString text = CCodePage::decodeUtf8Or(file.readAll(), "WINDOWS-1250");
         trace(QStringLiteral("1adsq"), text);
         for (const QString &statement : CSqlScriptFile::split(text))
             script << SqlStatement(statement);

@@ -221,6 +221,21 @@ TEST_F(UpdateRunTest, FailingScriptLeavesThatOrganisationAsItWasAndTheOthersAreU
     EXPECT_TRUE(log.readAll().contains("Blocker"));
 }
 
+// An update script written on Windows in its 8-bit code page (Windows-1250) puts its Slovak texts into the
+// databases as written, not replaced by marks of undecodable bytes.
+TEST_F(UpdateRunTest, ScriptInTheWindowsCodePageKeepsItsDiacritics)
+{
+    writeScript(QStringLiteral("SQL/sql.txt"),
+                "INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (901, 901, 'Cintor\xEDn pri kostole sv. \xBCudov\xEDta, \x8Eilina');\r\n");
+    const CUpdateRun::Result r = run();
+    EXPECT_TRUE(r.failures.isEmpty()) << qPrintable(r.failures.join('\n'));
+    for (const QString &ico : {QStringLiteral("11111111"), QStringLiteral("22222222")}) {
+        Db db(dbPath(ico));
+        EXPECT_EQ(db.rows(QStringLiteral("SELECT Nazov FROM Cintorin WHERE ID = 901")).join('\n').toStdString(),
+                  QStringLiteral("Cintorín pri kostole sv. Ľudovíta, Žilina").toStdString());
+    }
+}
+
 TEST_F(UpdateRunTest, SecondRunWithoutScriptsChangesNothing)
 {
     {
