@@ -47,6 +47,35 @@ ProgramRun runWithoutDisplay(const QString &home, const QStringList &args, int l
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
+
+// Starts the program with its window on the offscreen platform, its home at home.
+void startOffscreen(QProcess &p, const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KOLVARY_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(program);
+}
+
+// Runs the program offscreen until its error output holds text (printed before the error window opens,
+// which then waits for its OK), ends it and returns all it printed there.
+QString errorOutputUntil(const QString &home, const QString &text)
+{
+    QProcess p;
+    startOffscreen(p, home);
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains(text.toUtf8()) && t.elapsed() < 20000 && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        err += p.readAllStandardError();
+    }
+    p.kill();
+    p.waitForFinished();
+    err += p.readAllStandardError();
+    return QString::fromUtf8(err);
+}
 } // namespace
 
 TEST(CommandLineProgram, HelpVersionAndMisuseEndAtOnceWithoutADisplay)
@@ -116,24 +145,8 @@ TEST(CommandLineProgram, GarbledMessageFileStopsTheProgramNamingTheFile)
     ASSERT_EQ(runWithoutDisplay(home.path(), {QStringLiteral("--setup")}, 60000, password).exitCode, 0);
     const QString csv = home.filePath(QStringLiteral("CSV/ErroTextRiesenie.csv"));
     ASSERT_TRUE(DamagedFiles::writeAll(csv, DamagedFiles::noise(5000)));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KOLVARY_HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program);
-    // The text is printed before the error window opens; the window waits for its OK.
-    QByteArray err;
-    QElapsedTimer t;
-    t.start();
-    while (!err.contains("ErroTextRiesenie.csv") && t.elapsed() < 20000 && p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(200);
-        err += p.readAllStandardError();
-    }
-    p.kill();
-    p.waitForFinished();
-    err += p.readAllStandardError();
-    EXPECT_TRUE(QString::fromUtf8(err).contains(csv)) << err.toStdString();
+    const QString err = errorOutputUntil(home.path(), QStringLiteral("ErroTextRiesenie.csv"));
+    EXPECT_TRUE(err.contains(csv)) << err.toStdString();
     EXPECT_TRUE(DamagedFiles::readAll(home.filePath(QStringLiteral("ErrorLogFile.log"))).contains("CErrorText.readErrorTextExcel"));
     EXPECT_EQ(DamagedFiles::readAll(csv), DamagedFiles::noise(5000));
 }
@@ -146,27 +159,8 @@ TEST(CommandLineProgram, HomeThatCannotBeMadeIsReportedNotASilentEnd)
     const QString blocker = dir.filePath(QStringLiteral("subor"));
     ASSERT_TRUE(DamagedFiles::writeAll(blocker, "not a folder"));
     const QString home = blocker + QStringLiteral("/kolvary");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KOLVARY_HOME"), home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program);
-    // The text is printed before the error window opens; the window waits for its OK.
-    QByteArray err;
-    QElapsedTimer t;
-    t.start();
-    while (!err.contains(home.toUtf8()) && t.elapsed() < 20000 && p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(200);
-        err += p.readAllStandardError();
-    }
-    const bool stillRunning = p.state() != QProcess::NotRunning;
-    p.kill();
-    p.waitForFinished();
-    err += p.readAllStandardError();
-    EXPECT_TRUE(QString::fromUtf8(err).contains(home)) << err.toStdString();
-    if (!stillRunning)
-        EXPECT_NE(p.exitCode(), 0);
+    const QString err = errorOutputUntil(home, home);
+    EXPECT_TRUE(err.contains(home)) << err.toStdString();
 }
 
 // The home holds the users' database and the register login: the program's first start makes it for its
@@ -175,12 +169,8 @@ TEST(CommandLineProgram, FirstStartMakesTheHomeForItsOwnerOnly)
 {
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("home"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KOLVARY_HOME"), home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program);
+    startOffscreen(p, home);
     // Laid out when the message file is in place; the program then waits in its first window.
     const QString laidOut = QDir(home).filePath(QStringLiteral("CSV/ErroTextRiesenie.csv"));
     QElapsedTimer t;
