@@ -96,3 +96,28 @@ TEST(CPayerAccountRules, CountryOfAStoredIbanAndTheLengthHint)
     at.country = QStringLiteral("AT");
     EXPECT_EQ(CPayerAccountRules::pairRule(at, false, true).fields.account, QStringLiteral("000000000019"));
 }
+
+// A valid foreign IBAN is accepted when the payment is saved: a Hungarian account part of 20 digits passes
+// the account check, and a British IBAN, whose letters leave account and bank code empty, needs neither.
+// Without such an IBAN an empty or too long account is refused as before.
+TEST(CPayerAccountRules, ForeignIbanPassesTheChecksBeforeSaving)
+{
+    auto hu = sk("30161111101800000000", "1177", "HU42117730161111101800000000", true);
+    hu.country = QStringLiteral("HU");
+    EXPECT_TRUE(CPayerAccountRules::accountCheck(hu, false, false).check.passed);
+    EXPECT_TRUE(CPayerAccountRules::bankCodeCheck(hu, false, false).check.passed);
+    EXPECT_EQ(CPayerAccountRules::accountCheck(hu, false, false).fields.account, QStringLiteral("30161111101800000000"));
+    auto huTooLong = hu;
+    huTooLong.account += QLatin1Char('1');
+    EXPECT_FALSE(CPayerAccountRules::accountCheck(huTooLong, false, false).check.passed);
+
+    auto gb = sk("", "", "GB82 WEST 1234 5698 7654 32", true);
+    gb.country = QStringLiteral("GB");
+    EXPECT_TRUE(CPayerAccountRules::accountCheck(gb, false, false).check.passed);
+    EXPECT_TRUE(CPayerAccountRules::bankCodeCheck(gb, false, false).check.passed);
+    EXPECT_TRUE(CPayerAccountRules::ibanCheck(gb, false).check.passed);
+
+    EXPECT_FALSE(CPayerAccountRules::accountCheck(sk("", ""), false, false).check.passed);
+    EXPECT_FALSE(CPayerAccountRules::accountCheck(sk("", "", "SK31 1200 0000 1987 4263 7541"), false, false).check.passed);
+    EXPECT_FALSE(CPayerAccountRules::bankCodeCheck(sk("19", "", "GB82 WEST 1234 5698 7654 32"), false, false).check.passed);
+}

@@ -3,6 +3,8 @@
 #include "CErrorText.h"
 #include "CIBAN.h"
 
+#include <algorithm>
+
 namespace {
 
 QString msg(int n) { return CErrorText::instance().getErrorMsg(n); }
@@ -20,6 +22,16 @@ CPayerAccountRules::Result failed(const CPayerAccountRules::Fields &f, CPlatbaCh
 QString withoutBlanksAndDashes(QString text)
 {
     return text.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+}
+
+// A valid IBAN whose national part has letters: it has no account number and bank code of this form,
+// so the two stay empty and are not asked for.
+bool ibanWithoutAccount(const CPayerAccountRules::Fields &f)
+{
+    if (!f.account.isEmpty() || !f.bankCode.isEmpty())
+        return false;
+    const QString t = withoutBlanksAndDashes(f.iban);
+    return !t.isEmpty() && CIBAN::CheckIBAN(t) && !CPlatbaRules::digitsOnly(t.mid(4));
 }
 
 } // namespace
@@ -53,7 +65,10 @@ CPayerAccountRules::Result CPayerAccountRules::accountCheck(const Fields &in, bo
         f.account.clear();
         return passed(f);
     }
-    if (f.account.size() > 16 || !CPlatbaRules::digitsOnly(f.account))
+    if (ibanWithoutAccount(f))
+        return passed(f);
+    // A Slovak account number has up to 16 digits; a foreign one as many as its country's account part.
+    if (f.account.size() > std::max(16, ibanLength(f.country) - 4) || !CPlatbaRules::digitsOnly(f.account))
         return failed(f, CPlatbaCheck::fail(QStringLiteral("Číslo účtu platitela ") + msg(10) + QStringLiteral(" a 16 miestné!!"),
                                             QStringLiteral("10")),
                       Focus::Account);
@@ -72,6 +87,8 @@ CPayerAccountRules::Result CPayerAccountRules::bankCodeCheck(const Fields &in, b
         f.bankCode.clear();
         return passed(f);
     }
+    if (ibanWithoutAccount(f))
+        return passed(f);
     if (f.bankCode.size() != 4 || !CPlatbaRules::digitsOnly(f.bankCode))
         return failed(f, CPlatbaCheck::fail(QStringLiteral("Kód banky platitela ") + msg(10) + QStringLiteral(" a 4 miestné!!"),
                                             QStringLiteral("10")),

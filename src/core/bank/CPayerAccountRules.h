@@ -32,6 +32,8 @@ public:
     // characters in any letter case; empty when none.
     static QString countryOfIban(const QString &iban);
 
+    // The account number has up to 16 digits, or as many as the country's account part when that is
+    // longer; with a valid IBAN whose national part has letters, account and bank code may stay empty.
     static Result accountCheck(const Fields &f, bool focusInPair, bool onExit);
     static Result bankCodeCheck(const Fields &f, bool focusInPair, bool onExit);
     // Both present or both empty; while the focus is in one of the two the rule waits. On exit a
