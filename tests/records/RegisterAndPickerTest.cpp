@@ -37,6 +37,20 @@ TEST_P(RegisterAndPicker, ResidentsAndDeceasedOfTheRegister)
     EXPECT_FALSE(list.search(CRegisterPick::Order::None, "Zel"));
 }
 
+// "Priezvisko" orders the register as a Slovak reader expects: Č after C, Ch after H, Š after S, and
+// letter case does not split the list.
+TEST_P(RegisterAndPicker, SurnameOrderIsSlovak)
+{
+    for (const char *name : {"Zúbek", "Čierny", "Chudý", "Cibuľa", "Hruška", "šimko", "Sasko"})
+        exec("INSERT INTO tbEOObyvatelia (Meno, Priezvisko) VALUES ('Ján', ?)", {QString::fromUtf8(name)});
+    CRegisterPick list(*dm);
+    list.load(CRegisterPick::Order::BySurname);
+    QStringList order;
+    for (int i = 0; i < list.count(); ++i, list.next())
+        order << list.value("Priezvisko");
+    EXPECT_EQ(order, (QStringList{"Cibuľa", "Čierny", "Hruška", "Chudý", "Sasko", "šimko", "Zúbek"}));
+}
+
 // Places with an incomplete position or type, with a contract, or already on the contract are not offered.
 TEST_P(RegisterAndPicker, FreePlacesOffered)
 {

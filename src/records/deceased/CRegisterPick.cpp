@@ -1,6 +1,7 @@
 #include "CRegisterPick.h"
 
 #include "CKolvaryException.h"
+#include "CSqlDialect.h"
 #include "TDMDefault.h"
 
 namespace {
@@ -26,8 +27,11 @@ void CRegisterPick::load(Order order)
 {
     QString sql = QStringLiteral("SELECT DISTINCT hr.* FROM (") + kResidents + QStringLiteral(" UNION ALL ") + kDeceased
                   + QStringLiteral(") hr");
+    // Names in the Slovak alphabet (Č after C, Ch after H), letter case aside, as in the program's lists;
+    // ordered outside the DISTINCT, whose ORDER BY may name only selected columns.
     if (order == Order::BySurname)
-        sql += QStringLiteral(" ORDER BY hr.PriezviskoMeno");
+        sql = QStringLiteral("SELECT d.* FROM (%1) d ORDER BY %2, d.PriezviskoMeno")
+                  .arg(sql, CSqlDialect::of(m_dm.getAdsConnection()).slovakSortKey(QStringLiteral("d.PriezviskoMeno")));
     else if (order == Order::ByBirthNumber)
         sql += QStringLiteral(" ORDER BY hr.rodnecislo");
     try {
