@@ -27,14 +27,15 @@ CUserAccounts::SignIn CSignIn::signIn(CUserAccounts &accounts, const QString &na
 
 void CSignIn::finish(const QString &typedName, bool remember) const
 {
-    CIniFile ini(m_file);
-    ini.writeString(QStringLiteral("users"), QStringLiteral("userName"), remember ? typedName : QString());
-    ini.writeString(QStringLiteral("users"), QStringLiteral("saveName"), remember ? CIniFile::trueText() : CIniFile::falseText());
-    ini.save();
+    // The account first: a name that cannot be remembered must not leave a signed-in user without one.
     CGlobalVar &g = CGlobalVar::instance();
     const bool in = signedIn();
     g.setprogUserID(in ? QString::number(m_account.id) : QString());
     g.setprogUserName(in ? m_account.name : QString());
     g.setprogUserPassw(in ? m_account.passwordHash : QString());
     g.setprogUserAuthority(in ? m_account.authority : QString());
+    CIniFile ini(m_file);
+    ini.writeString(QStringLiteral("users"), QStringLiteral("userName"), remember ? typedName : QString());
+    ini.writeString(QStringLiteral("users"), QStringLiteral("saveName"), remember ? CIniFile::trueText() : CIniFile::falseText());
+    ini.save();
 }

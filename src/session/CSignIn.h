@@ -20,8 +20,9 @@ public:
     bool signedIn() const { return m_account.id != 0; }
     const UserAccount &account() const { return m_account; }
 
-    // What closing the window does, however it closes: writes the remembered name and hands the
-    // signed-in account (empty values when nobody signed in) to CGlobalVar.
+    // What closing the window does, however it closes: hands the signed-in account (empty values when
+    // nobody signed in) to CGlobalVar and writes the remembered name; throws when the name cannot be
+    // written, after the account was handed over.
     void finish(const QString &typedName, bool remember) const;
 
 private:

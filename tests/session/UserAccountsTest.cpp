@@ -1,7 +1,13 @@
+#include "CGlobalVar.h"
 #include "CKolvaryException.h"
+#include "CSignIn.h"
+#include "DamagedFiles.h"
 #include "CPasswordHash.h"
 #include "SqlStatement.h"
 #include "UsersFixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 using Save = CUserAccounts::Save;
 using Delete = CUserAccounts::Delete;
@@ -152,4 +158,24 @@ TEST_F(UserAccounts, FirstAccountOfAnEmptyTableGetsIdOne)
     SqlStatement(QStringLiteral("DELETE FROM tbUserAccount")).exec(db);
     EXPECT_EQ(accounts->addAdministrator(QStringLiteral("admin"), QStringLiteral("x")), 1);
     EXPECT_THROW(accounts->addAdministrator(QStringLiteral("admin"), QStringLiteral("y")), CKolvaryException);
+}
+
+// A signed-in user stays signed in although the name to remember cannot be written (a read-only INI
+// folder): the failure is raised for the window to show, and the account is in the settings object.
+TEST_F(UserAccounts, SignInHandsTheAccountOverWhenTheNameCannotBeRemembered)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("INI"));
+    ASSERT_TRUE(QDir().mkpath(ini));
+    DamagedFiles::ReadOnly locked(ini);
+    if (!locked.ok())
+        GTEST_SKIP() << "the folder cannot be made read-only here";
+    CGlobalVar::instance().reset();
+    CSignIn signIn(ini + QStringLiteral("/Settings.ini"));
+    ASSERT_EQ(signIn.signIn(*accounts, QStringLiteral("jana"), QStringLiteral("heslo1")), CUserAccounts::SignIn::SignedIn);
+    EXPECT_THROW(signIn.finish(QStringLiteral("jana"), true), CKolvaryException);
+    const CGlobalVar &g = CGlobalVar::instance();
+    EXPECT_EQ(g.getprogUserID(), QString::number(janaId));
+    EXPECT_EQ(g.getprogUserName(), QStringLiteral("jana"));
+    CGlobalVar::instance().reset();
 }
