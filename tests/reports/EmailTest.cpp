@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -386,6 +388,38 @@ TEST_F(EmailTest, BodyThatCannotBeSavedIsReported)
     locked.restore();
     EXPECT_TRUE(said.contains(CEmailSettings::bodyPath())) << said.toStdString();
     EXPECT_FALSE(QFile::exists(CEmailSettings::bodyPath()));
+}
+
+// The folder of the last attachment is only remembered: when INI/DialogInitialDir.ini cannot be written,
+// the chosen attachment is kept and the failure said; the program goes on.
+TEST_F(EmailTest, AttachmentChosenWhenItsFolderCannotBeRemembered)
+{
+    const QString zip = home.filePath(QStringLiteral("zaloha.zip"));
+    ASSERT_TRUE(DamagedFiles::writeAll(zip, "PK"));
+    const QString ini = home.filePath(QStringLiteral("INI"));
+    QDir().mkpath(ini);
+    DamagedFiles::ReadOnly locked(ini);
+    if (!locked.ok())
+        GTEST_SKIP() << "the folder cannot be made read-only here";
+    TFEmailVlastny window;
+    QString said;
+    answerNextModal<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->selectFile(zip);
+        static_cast<QDialog *>(dialog)->accept(); // the file dialog's own accept takes the selection
+        answerNextModal<QMessageBox>([&](QMessageBox *box) {
+            said = box->text();
+            box->accept();
+        });
+    });
+    QPushButton *choose = nullptr;
+    for (QPushButton *b : window.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("..."))
+            choose = b;
+    ASSERT_NE(choose, nullptr);
+    choose->click();
+    locked.restore();
+    EXPECT_EQ(window.attachment(), zip);
+    EXPECT_TRUE(said.contains(QStringLiteral("DialogInitialDir.ini"))) << said.toStdString();
 }
 
 TEST_F(EmailTest, WindowWithoutServerSettingSaysWhichSettingIsMissing)

@@ -110,8 +110,15 @@ void TFEmailVlastny::setAttachment(const QString &path)
 
 void TFEmailVlastny::chooseAttachment()
 {
-    CIniFile ini(dialogDirIni());
-    const QString last = ini.readValue(kLastAttachment);
+    // The remembered folder is a convenience: a settings file that cannot be read or written is said and
+    // the choice goes on (an exception must not leave this slot).
+    auto warn = [this](const std::exception &e) { QMessageBox::warning(this, QStringLiteral("Email"), CKolvaryException::messageOf(e)); };
+    QString last;
+    try {
+        last = CIniFile(dialogDirIni()).readValue(kLastAttachment);
+    } catch (const std::exception &e) {
+        warn(e);
+    }
     QString selected = QStringLiteral("Rar files (*.rar)");
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Príloha"),
                                                       last.isEmpty() ? QDir::currentPath() : QFileInfo(last).absolutePath(),
@@ -119,8 +126,13 @@ void TFEmailVlastny::chooseAttachment()
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     setAttachment(path);
-    ini.writeValue(kLastAttachment, path);
-    ini.save();
+    try {
+        CIniFile ini(dialogDirIni());
+        ini.writeValue(kLastAttachment, path);
+        ini.save();
+    } catch (const std::exception &e) {
+        warn(e);
+    }
 }
 
 bool TFEmailVlastny::send()
