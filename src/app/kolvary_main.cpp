@@ -1,4 +1,5 @@
 #include "CCommandLine.h"
+#include "CGuardedApplication.h"
 #include "CHomeFolder.h"
 #include "CProgramStart.h"
 #include "CSingleInstance.h"
@@ -7,7 +8,6 @@
 #include "TFErrorMsg.h"
 #include "TFKolvary.h"
 
-#include <QApplication>
 #include <QTextStream>
 #include <cstdio>
 
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
         QTextStream out(stdout), err(stderr);
         return commandLine.run(out, err);
     }
-    QApplication app(argc, argv);
+    CGuardedApplication app(argc, argv);
     CProgramStart::installQtTranslations(app);
     CSingleInstance instance(CHomeFolder::path());
     // Only another running instance ends the start silently; a lock that cannot be made (a home that

@@ -1,3 +1,4 @@
+#include "CGuardedApplication.h"
 #include "CHomeFolder.h"
 #include "CHomeLayout.h"
 #include "CKolvaryException.h"
@@ -5,13 +6,12 @@
 #include "CUpdateSettings.h"
 #include "TFUpdateServer.h"
 
-#include <QApplication>
 #include <cstdio>
 
 // Vestrel: brings the organisations' databases up to date after an installation, then ends.
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    CGuardedApplication app(argc, argv);
     const QString home = CHomeFolder::path();
     try {
         CHomeLayout(home).ensure();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+#include <functional>
+
+// The program's application object. An exception that no handler of a window, timer or command caught
+// would otherwise end the program with whatever the clerk had open; here it is shown in the error window
+// (a CSilentAbort silently) and the event counts as not handled, so the program goes on.
+class CGuardedApplication : public QApplication {
+public:
+    CGuardedApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Runs dispatch, the delivery of one event to receiver, with that guard: its result, or false when
+    // it threw.
+    static bool deliver(const QObject *receiver, const std::function<bool()> &dispatch);
+};
