@@ -4,6 +4,7 @@
 #include "TFErrorMsg.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -106,6 +107,16 @@ void TFUpdateServer::checkEntry(const QString &name)
         items.first()->setCheckState(Qt::Checked);
 }
 
+void TFUpdateServer::closeEvent(QCloseEvent *event)
+{
+    // Closed early, the tool would end before the run has given its result (and with success).
+    if (m_worker && !m_ended) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void TFUpdateServer::runEnded()
 {
     const CUpdateRun::Result result = m_worker->result();
@@ -113,5 +124,6 @@ void TFUpdateServer::runEnded()
         TFErrorMsg::showMessage(QStringLiteral("Chyba: ") + result.failures.join(QLatin1Char('\n'))
                                     + QStringLiteral(" - ThreadIamWorking.DoHandleException>> "),
                                 TFErrorMsg::UnexpectedCode, this);
+    m_ended = true;
     emit finished(result.failures.isEmpty());
 }

@@ -23,6 +23,10 @@ public:
 signals:
     void finished(bool success);
 
+protected:
+    // Refused while the run goes on: the tool ends with the run and its result.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void setConnectionPanel(bool connected, const QString &path);
     void checkEntry(const QString &name);
@@ -36,4 +40,5 @@ private:
     QListWidget *CheckListBox_DB;
     QLabel *Label_Information;
     CThreadWorkingUpdate *m_worker = nullptr;
+    bool m_ended = false;
 };

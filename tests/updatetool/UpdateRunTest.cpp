@@ -363,3 +363,35 @@ TEST_F(UpdateRunTest, WindowShowsTheOrganisationsAndChecksThoseUpdated)
 }
 
 } // namespace
+
+namespace {
+// Closing the window while the run goes on ended the tool at once with exit code 0, whatever the run then
+// found: the window stays until the run has ended and its result has been given.
+TEST_F(UpdateRunTest, WindowStaysOpenUntilTheRunHasEnded)
+{
+    CIniFile wait(dir.filePath(QStringLiteral("INI/Vestrel.ini")));
+    wait.writeValue(QStringLiteral("StepWait"), QStringLiteral("100"));
+    wait.save();
+    QFile csv(dir.filePath(QStringLiteral("INI/Organizacie.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("ICO;Nazov;Okres;KodObce\r\n11111111;Obec Prvá;X;1\r\n");
+    csv.close();
+    TFUpdateServer window(dir.path());
+    QEventLoop loop;
+    std::optional<bool> success;
+    QObject::connect(&window, &TFUpdateServer::finished, &loop, [&](bool ok) {
+        success = ok;
+        loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    window.show();
+    window.start();
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    loop.exec();
+    ASSERT_TRUE(success.has_value());
+    EXPECT_TRUE(*success);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+}
+} // namespace
