@@ -66,36 +66,6 @@ protected:
         t.places.appendRow({{u"ID"_s, id}, {u"CintorinCislo"_s, 1}, {u"HrobSekcia"_s, u"S"_s}, {u"HrobRad"_s, u"R"_s},
                             {u"HrobCislo"_s, cislo}, {u"HrobTyp"_s, u"A"_s}, {u"PocetPochov"_s, 2}, {u"ZmluvaID"_s, zmlId}});
     }
-    // Every row of every table of the organisation's database, as text, in a fixed order.
-    QStringList dump()
-    {
-        QStringList out;
-        for (const DbTable &table : CDbSchema::organisationTables()) {
-            QStringList rows;
-            QSqlQuery q = SqlStatement(u"SELECT * FROM "_s + table.name).exec(db);
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.record().count(); ++i)
-                    cells << q.value(i).toString();
-                rows << table.name + u": "_s + cells.join(u'|');
-            }
-            std::sort(rows.begin(), rows.end());
-            out << rows;
-        }
-        return out;
-    }
-    // The rows only one of two dumps holds, for a readable failure.
-    static std::string difference(const QStringList &a, const QStringList &b)
-    {
-        QStringList out;
-        for (const QString &r : a)
-            if (!b.contains(r))
-                out << u"- "_s + r;
-        for (const QString &r : b)
-            if (!a.contains(r))
-                out << u"+ "_s + r;
-        return out.join(u'\n').toStdString();
-    }
     QList<QPair<QString, qint64>> locks() const
     {
         QList<QPair<QString, qint64>> out;

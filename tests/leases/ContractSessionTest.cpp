@@ -3,6 +3,10 @@
 #include "CTenantPickerList.h"
 #include "LeasesDbTest.h"
 
+#include <QSemaphore>
+#include <QThread>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -218,6 +222,121 @@ TEST_P(ContractSession, RemovedLatestPeriodHandsTheContractToThePreviousOne)
     }
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM Lehota WHERE ID = 7"_s), 0);
     EXPECT_EQ(count(u"SELECT LehotaID FROM Zmluva WHERE ID = 3"_s), 6);
+}
+
+// Two clerks take the same free grave place into two contracts. The first save takes it; the second is
+// refused with a message naming the place and the contract that holds it, writes nothing and keeps the
+// clerk's input and locks. Once the clerk removes that place, the rest of the contract saves and the
+// place stays with the first contract, with its deceased.
+TEST_P(ContractSession, FreePlaceSavedByAnotherClerkIsNotTakenOver)
+{
+    exec(u"INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Mestský cintorín')"_s);
+    CContractSession mine(*dm);
+    ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
+    auto &t = mine.tables();
+    mine.takeFreePlace(1);
+    const qint64 newPlace = mine.addNewPlace();
+    t.places.updateRow(t.places.rowKeyOfId(newPlace), {{u"CintorinCislo"_s, 1}, {u"HrobSekcia"_s, u"S"_s}, {u"HrobRad"_s, u"R"_s},
+                                                       {u"HrobCislo"_s, 8}, {u"HrobTyp"_s, u"A"_s}});
+    const qint64 period = mine.addNewPeriod();
+    t.periods.updateRow(t.periods.rowKeyOfId(period), {{u"PrenajateOd"_s, QDate(2024, 1, 1)}, {u"PoplatokNaRok"_s, 10}});
+    t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"Cislo"_s, u"3/2024"_s}, {u"LehotaID"_s, period}});
+
+    // Another clerk, on a connection of his own, takes the same place into a new contract and saves first.
+    TDMDefault &theirDm = otherUser();
+    qint64 theirs = 0;
+    {
+        CContractSession other(theirDm);
+        ASSERT_EQ(other.open(-1), CContractSession::Opened::Ok);
+        theirs = other.contractId();
+        other.takeFreePlace(1);
+        auto &o = other.tables();
+        o.zmluva.updateRow(o.zmluva.rowKeys().first(), {{u"Cislo"_s, u"8/2024"_s}});
+        o.najomnik.updateRow(o.najomnik.rowKeys().first(), {{u"MenoPriezvisko"_s, u"Nová Eva"_s}, {u"RodCislo1"_s, u"855615"_s},
+                                                            {u"RodCislo2"_s, u"1234"_s}});
+        CContractSave save(theirDm, o, other.loaded());
+        ASSERT_TRUE(save.save());
+        other.close();
+    }
+    ASSERT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), theirs);
+
+    const QStringList before = dump();
+    {
+        CContractSave save(*dm, t, mine.loaded());
+        EXPECT_FALSE(save.save());
+        const QString text = save.refusalText();
+        for (const QString &part : {u"cintorín 1 (Mestský cintorín), sekcia S, rad R, číslo 7"_s, u"8/2024"_s})
+            EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        const QStringList after = dump();
+        EXPECT_TRUE(after == before) << difference(before, after);
+    }
+    EXPECT_EQ(t.places.rowCount(), 2);
+    EXPECT_EQ(t.deceased.rowCount(), 1);
+    EXPECT_EQ(t.zmluva.rows().first().value(u"Cislo"_s).toString(), u"3/2024"_s);
+    EXPECT_FALSE(theirDm.lockRecords(3, u"Zmluva"_s));
+
+    mine.removePlace(1);
+    {
+        CContractSave save(*dm, t, mine.loaded());
+        ASSERT_TRUE(save.save());
+    }
+    mine.close();
+    EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), theirs);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly WHERE ID = 1 AND HroboveMiestoID = 1"_s), 1);
+    EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"_s, {newPlace}).toLongLong(), 3);
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2024"_s);
+    EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM Lehota WHERE ID = ?"_s, {period}).toLongLong(), 3);
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+}
+
+// A writer outside the contract editor gives the place to another contract in a transaction that is
+// still open when the save starts: the save waits for it and then refuses, instead of overwriting it.
+TEST_P(ContractSession, PlaceGivenAwayByAWriterStillInItsTransactionIsNotTakenOver)
+{
+    exec(u"INSERT INTO Zmluva (ID, Cislo) VALUES (5, '5/2020')"_s);
+    CContractSession mine(*dm);
+    ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
+    mine.takeFreePlace(1);
+    QSemaphore written;
+    std::thread writer([this, &written] {
+        const QString name = u"writer_meanwhile"_s;
+        {
+            QSqlDatabase w = QSqlDatabase::addDatabase(CSqlDialect(GetParam()).driverName(), name);
+            w.setDatabaseName(testDb->databaseName());
+            if (GetParam() == DbEngine::PostgreSQL) {
+                w.setHostName(TestDatabase::pgHost());
+                w.setPort(TestDatabase::pgPort());
+                w.setUserName(TestDatabase::pgUser());
+            }
+            try {
+                if (!w.open())
+                    throw CKolvaryException(u"the writer cannot connect"_s);
+                SqlStatement(CSqlDialect(GetParam()).beginWriteTransaction()).exec(w);
+                SqlStatement(u"UPDATE HroboveMiesta SET ZmluvaID = 5 WHERE ID = 1"_s).exec(w);
+                written.release();
+                QThread::msleep(800);
+                SqlStatement(u"COMMIT"_s).exec(w);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << e.what();
+                if (written.available() == 0)
+                    written.release();
+            }
+            w.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    written.acquire();
+    CContractSave save(*dm, mine.tables(), mine.loaded());
+    bool saved = true;
+    try {
+        saved = save.save();
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    writer.join();
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(save.refusalText().contains(u"5/2020"_s)) << save.refusalText().toStdString();
+    EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), 5);
 }
 
 KOLVARY_BOTH_ENGINES(ContractSession);

@@ -242,4 +242,36 @@ TEST_P(ContractWindow, PeriodAddedToAnExistingContractGetsItsFee)
     EXPECT_DOUBLE_EQ(added.value(u"Predpis"_s).toDouble(), 120.0);
 }
 
+// A free place picked into the contract that another contract got meanwhile (written here by another
+// connection, outside any contract editor): the save is refused with a message naming the place and
+// that contract, the window stays open with what was typed, and once the place is removed the
+// contract saves.
+TEST_P(ContractWindow, PlaceAnotherContractGotMeanwhileRefusesTheSave)
+{
+    exec(u"INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Mestský cintorín')"_s);
+    exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (2, 1, 'S', 'R', 8, 'A')"_s);
+    TFZmluva w(*dm);
+    w.openDB(u"3"_s, u"4"_s, QString(), 2);
+    ASSERT_NE(w.session(), nullptr);
+    w.session()->takeFreePlace(2);
+    w.show();
+    exec(u"UPDATE HroboveMiesta SET ZmluvaID = 2 WHERE ID = 2"_s);
+
+    QStringList shown = saveWith(w, {{u"Cislo"_s, u"3/2021"_s}}, true);
+    ASSERT_EQ(shown.size(), 1);
+    for (const QString &part : {u"cintorín 1 (Mestský cintorín), sekcia S, rad R, číslo 8"_s, u"2/2020"_s})
+        EXPECT_TRUE(shown.first().contains(part)) << shown.first().toStdString();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.field(u"Cislo"_s)->text(), u"3/2021"_s);
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2020"_s);
+    EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 2"_s).toLongLong(), 2);
+
+    w.session()->removePlace(2);
+    shown = saveWith(w, {}, true);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2021"_s);
+    EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 2"_s).toLongLong(), 2);
+    EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), 3);
+}
+
 KOLVARY_BOTH_ENGINES(ContractWindow);

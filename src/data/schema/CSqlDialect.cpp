@@ -76,6 +76,11 @@ QString CSqlDialect::lockTableForInsert(const QString &table) const
     return isPostgres() ? QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table) : QString();
 }
 
+QString CSqlDialect::lockRowsRead() const
+{
+    return isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 QString CSqlDialect::integrityCheck() const
 {
     return isPostgres() ? QString() : QStringLiteral("PRAGMA integrity_check");

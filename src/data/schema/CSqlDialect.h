@@ -65,6 +65,10 @@ public:
     QStringList endReservation() const;
     // Serialises writers of one table inside a write transaction (empty where the transaction already does).
     QString lockTableForInsert(const QString &table) const;
+    // Appended to a SELECT inside a write transaction: the rows it reads stay as read until the
+    // transaction ends, and a row another writer is changing is read once that writer has finished
+    // (empty where the write transaction already holds the whole database).
+    QString lockRowsRead() const;
     // Consistency check of the whole database; each result row reports a fault, a single "ok" none.
     // Empty where the engine keeps no such check.
     QString integrityCheck() const;

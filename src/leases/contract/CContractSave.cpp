@@ -154,6 +154,8 @@ bool CContractSave::save()
         } catch (const std::exception &) {
             // The save's own failure is the one to report.
         }
+        if (!m_refusal.first.isEmpty())
+            return false; // refused inside the transaction: nothing was written
         throw CKolvaryException::wrap(e, QStringLiteral("CContractSave.save"));
     }
     // The working periods show the paid sums as stored now.
@@ -292,11 +294,17 @@ void CContractSave::writePlaces()
     for (QSqlRecord p : places) {
         const qint64 id = idOf(p.value(kID));
         p.setValue(QStringLiteral("ZmluvaID"), zmlId);
+        // Read locked: another user's save that gives this place to its contract meanwhile is seen here
+        // (it finishes first), and none can give it away until this transaction ends.
         QSqlQuery stored = run(QStringLiteral("stored place"),
                                SqlStatement(QStringLiteral("SELECT CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID "
-                                                           "FROM HroboveMiesta WHERE ID = ?"),
+                                                           "FROM HroboveMiesta WHERE ID = ?")
+                                                + CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(),
                                             {id}));
-        if (stored.next() && !m_printDue) {
+        const bool exists = stored.next();
+        if (exists && !stored.value(4).isNull() && idOf(stored.value(4)) != zmlId)
+            refusePlaceOfAnotherContract(id);
+        if (exists && !m_printDue) {
             if (stored.value(4).isNull()) {
                 m_amendmentDue = true;
             } else {
@@ -375,6 +383,31 @@ void CContractSave::writeAmendmentRows(const QString &table, double poplatokNaRo
                                                    ? CSQLCommand::InsertIntoDodatokHrobMiesta(row)
                                                    : CSQLCommand::InsertIntoHrobMiestaTlacZmluva(row));
     }
+}
+
+// A place of the contract that another contract holds now (a free place taken by another user's
+// contract since it was picked here, or given away by another writer): the save is refused, so that
+// contract does not silently lose it. The message names the place and that contract; everything written
+// so far is rolled back and the editor keeps what the user entered.
+void CContractSave::refusePlaceOfAnotherContract(qint64 placeId)
+{
+    QSqlQuery q = m_dm.execInTransaction(
+        SqlStatement(QStringLiteral("SELECT h.CintorinCislo, c.Nazov, h.HrobSekcia, h.HrobRad, h.HrobCislo, z.Cislo, h.ZmluvaID "
+                                    "FROM HroboveMiesta h LEFT JOIN Cintorin c ON c.Cislo = h.CintorinCislo "
+                                    "LEFT JOIN Zmluva z ON z.ID = h.ZmluvaID WHERE h.ID = ?"),
+                     {placeId}));
+    q.next();
+    const QString nazov = q.value(1).toString().trimmed();
+    const QString cislo = q.value(5).toString().trimmed();
+    const QString place = QStringLiteral("cintorín %1%2, sekcia %3, rad %4, číslo %5")
+                              .arg(q.value(0).toString(), nazov.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(nazov),
+                                   q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
+    const QString other = cislo.isEmpty() ? QStringLiteral("ID %1").arg(q.value(6).toString()) : QStringLiteral("č. ") + cislo;
+    m_refusal = {CErrorText::instance().getErrorMsg(7) + QStringLiteral(": hrobové miesto ") + place
+                     + QStringLiteral(" medzitým pridelili inej zmluve (") + other
+                     + QStringLiteral("). Odstráňte ho zo zmluvy a uložte ju znova."),
+                 QStringLiteral("7")};
+    throw CKolvaryException(m_refusal.first);
 }
 
 void CContractSave::writeDeceased(qint64 placeId)

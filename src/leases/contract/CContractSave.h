@@ -57,11 +57,12 @@ public:
     // Whether the user changed the tenant row (only then is the tenant matched and written).
     void setTenantEdited(bool edited) { m_tenantEdited = edited; }
 
-    // True when the contract was written; false when the user declined the tenant question (nothing
-    // written). Throws CKolvaryException when the save failed (nothing written).
+    // True when the contract was written; false when it was refused or the user declined the tenant
+    // question (nothing written). Throws CKolvaryException when the save failed (nothing written).
     bool save();
     // Why the last save() returned false: message 53 when the matching tenant is held by another
-    // connection; empty when the user declined the question.
+    // connection; message 7 naming the place and the other contract when a grave place of the contract
+    // belongs to another contract by now; empty when the user declined the question.
     QString refusalText() const { return m_refusal.first; }
     QString refusalCode() const { return m_refusal.second; }
     // The (table, ID) pairs whose locks the data module holds, each once.
@@ -80,6 +81,7 @@ private:
     void writeAll();
     void writePlaces();
     void writeDeceased(qint64 placeId);
+    [[noreturn]] void refusePlaceOfAnotherContract(qint64 placeId);
     void writePeriods();
     void writeAmendmentRows(const QString &table, double poplatokNaRok);
     void writeTenant();
