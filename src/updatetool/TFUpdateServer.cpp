@@ -102,9 +102,13 @@ void TFUpdateServer::setConnectionPanel(bool connected, const QString &path)
 
 void TFUpdateServer::checkEntry(const QString &name)
 {
-    const QList<QListWidgetItem *> items = CheckListBox_DB->findItems(name, Qt::MatchExactly);
-    if (!items.isEmpty())
-        items.first()->setCheckState(Qt::Checked);
+    // Names repeat across districts: each updated organisation ticks the first entry of its name not yet ticked.
+    for (QListWidgetItem *item : CheckListBox_DB->findItems(name, Qt::MatchExactly)) {
+        if (item->checkState() != Qt::Checked) {
+            item->setCheckState(Qt::Checked);
+            return;
+        }
+    }
 }
 
 void TFUpdateServer::closeEvent(QCloseEvent *event)

@@ -109,6 +109,40 @@ protected:
         return db.rows(QStringLiteral("SELECT ID, formularMeno, groupf, selected, rtf FROM tbEditedFormular ORDER BY ID")).join('\n');
     }
 
+    // INI/Organizacie.csv of the installation: its header line, then rows.
+    void writeOrganisations(const QByteArray &rows) const
+    {
+        QFile csv(dir.filePath(QStringLiteral("INI/Organizacie.csv")));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("ICO;Nazov;Okres;KodObce\r\n" + rows);
+    }
+    // Shows the window and runs it until its run has ended (at most 30 s); whileRunning is called right
+    // after the start. The run's success, none when it did not end.
+    static std::optional<bool> runWindow(TFUpdateServer &window, const std::function<void()> &whileRunning = {})
+    {
+        QEventLoop loop;
+        std::optional<bool> success;
+        QObject::connect(&window, &TFUpdateServer::finished, &loop, [&](bool ok) {
+            success = ok;
+            loop.quit();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        window.show();
+        window.start();
+        if (whileRunning)
+            whileRunning();
+        loop.exec();
+        return success;
+    }
+    static void expectEveryEntryTicked(TFUpdateServer &window, int count)
+    {
+        auto *entries = window.findChild<QListWidget *>();
+        ASSERT_NE(entries, nullptr);
+        ASSERT_EQ(entries->count(), count);
+        for (int i = 0; i < entries->count(); ++i)
+            EXPECT_EQ(entries->item(i)->checkState(), Qt::Checked) << i << ' ' << qPrintable(entries->item(i)->text());
+    }
+
     TempHome dir;
     CUpdateSettings settings{dir.path()};
     QList<Org> orgs{{QStringLiteral("11111111"), QStringLiteral("Obec Prvá"), {}, {}},
@@ -337,34 +371,27 @@ TEST_F(UpdateRunTest, RefusalsBeforeAnythingIsTouched)
 
 TEST_F(UpdateRunTest, WindowShowsTheOrganisationsAndChecksThoseUpdated)
 {
-    QFile csv(dir.filePath(QStringLiteral("INI/Organizacie.csv")));
-    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-    csv.write("ICO;Nazov;Okres;KodObce\r\n11111111;Obec Prvá;X;1\r\n33333333;Obec bez databázy;X;3\r\n22222222;Obec Druhá;X;2\r\n");
-    csv.close();
+    writeOrganisations("11111111;Obec Prvá;X;1\r\n33333333;Obec bez databázy;X;3\r\n22222222;Obec Druhá;X;2\r\n");
     TFUpdateServer window(dir.path());
-    QEventLoop loop;
-    std::optional<bool> success;
-    QObject::connect(&window, &TFUpdateServer::finished, &loop, [&](bool ok) {
-        success = ok;
-        loop.quit();
-    });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    window.show();
-    window.start();
-    loop.exec();
+    const std::optional<bool> success = runWindow(window);
     ASSERT_TRUE(success.has_value());
     EXPECT_TRUE(*success);
-    auto *entries = window.findChild<QListWidget *>();
-    ASSERT_NE(entries, nullptr);
-    ASSERT_EQ(entries->count(), 2);
-    for (int i = 0; i < entries->count(); ++i)
-        EXPECT_EQ(entries->item(i)->checkState(), Qt::Checked) << qPrintable(entries->item(i)->text());
+    expectEveryEntryTicked(window, 2);
     EXPECT_EQ(resultFlag(), QStringLiteral("True"));
 }
 
-} // namespace
+// Municipalities of one name exist in several districts: each updated organisation ticks an entry of its
+// own, so two of one name both end ticked.
+TEST_F(UpdateRunTest, WindowTicksEachOfTwoOrganisationsOfOneName)
+{
+    writeOrganisations("11111111;Obec Lúčka;Levoča;1\r\n22222222;Obec Lúčka;Rožňava;2\r\n");
+    TFUpdateServer window(dir.path());
+    const std::optional<bool> success = runWindow(window);
+    ASSERT_TRUE(success.has_value());
+    EXPECT_TRUE(*success);
+    expectEveryEntryTicked(window, 2);
+}
 
-namespace {
 // Closing the window while the run goes on ended the tool at once with exit code 0, whatever the run then
 // found: the window stays until the run has ended and its result has been given.
 TEST_F(UpdateRunTest, WindowStaysOpenUntilTheRunHasEnded)
@@ -372,26 +399,16 @@ TEST_F(UpdateRunTest, WindowStaysOpenUntilTheRunHasEnded)
     CIniFile wait(dir.filePath(QStringLiteral("INI/Vestrel.ini")));
     wait.writeValue(QStringLiteral("StepWait"), QStringLiteral("100"));
     wait.save();
-    QFile csv(dir.filePath(QStringLiteral("INI/Organizacie.csv")));
-    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-    csv.write("ICO;Nazov;Okres;KodObce\r\n11111111;Obec Prvá;X;1\r\n");
-    csv.close();
+    writeOrganisations("11111111;Obec Prvá;X;1\r\n");
     TFUpdateServer window(dir.path());
-    QEventLoop loop;
-    std::optional<bool> success;
-    QObject::connect(&window, &TFUpdateServer::finished, &loop, [&](bool ok) {
-        success = ok;
-        loop.quit();
+    const std::optional<bool> success = runWindow(window, [&] {
+        window.close();
+        EXPECT_TRUE(window.isVisible());
     });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    window.show();
-    window.start();
-    window.close();
-    EXPECT_TRUE(window.isVisible());
-    loop.exec();
     ASSERT_TRUE(success.has_value());
     EXPECT_TRUE(*success);
     window.close();
     EXPECT_FALSE(window.isVisible());
 }
+
 } // namespace
