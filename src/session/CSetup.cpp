@@ -189,13 +189,17 @@ std::optional<QString> CSetup::passwordFromEnvironmentOrTerminal()
 void CSetup::withRemoteDatabase(const QString &target, const QString &role, const PasswordSource &askPassword,
                                 const std::function<void(QSqlDatabase &)> &work)
 {
-    const int slash = target.indexOf(QLatin1Char('/'));
-    const QString hostPort = target.left(slash);
-    const QString dbName = slash < 0 ? QString() : target.mid(slash + 1);
-    const QString host = hostPort.section(QLatin1Char(':'), 0, 0);
-    const int port = hostPort.contains(QLatin1Char(':')) ? hostPort.section(QLatin1Char(':'), 1).toInt() : 5432;
-    if (host.isEmpty() || dbName.isEmpty() || port <= 0)
+    // The same address form as the connection settings, an IPv6 server in brackets included.
+    TDMDefault::RemoteAddress address;
+    try {
+        address = TDMDefault::parseRemoteAddress(target);
+    } catch (const CKolvaryException &) {
         throw CKolvaryException(QStringLiteral("Cieľ má tvar server[:port]/databáza: ") + target);
+    }
+    const QString &host = address.host;
+    const int port = address.port;
+    const QString &dbName = address.database;
+    const QString hostPort = target.trimmed().section(QLatin1Char('/'), 0, 0);
     const QString failure = QStringLiteral("Pripojenie k databáze %1 na serveri %2 (rola %3) zlyhalo: %4");
     // The server is asked first: one that refuses or never answers is reported before any password is.
     QString password;

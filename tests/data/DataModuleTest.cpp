@@ -648,3 +648,38 @@ TEST(DataModuleRemotePostgres, RoleThatOwnsNoTableStillPassesTheReindex)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("droprole"));
 }
+
+TEST(DataModuleRemoteAddress, HostPortAndDatabaseAreReadOrTheTextIsRefused)
+{
+    struct Case {
+        const char *text;
+        const char *host; // nullptr: refused
+        int port;
+        const char *database;
+    };
+    const Case cases[] = {
+        {"server/kolvary", "server", 5432, "kolvary"},
+        {" server.obec.sk:5433/kolvary ", "server.obec.sk", 5433, "kolvary"},
+        {"192.168.1.10:6543/obec_db", "192.168.1.10", 6543, "obec_db"},
+        {"[::1]:5432/kolvary", "::1", 5432, "kolvary"},
+        {"[fd00::10]/kolvary", "fd00::10", 5432, "kolvary"},
+        {"server", nullptr, 0, nullptr},
+        {"server:/kolvary", nullptr, 0, nullptr},
+        {"/kolvary", nullptr, 0, nullptr},
+        {"server:0/kolvary", nullptr, 0, nullptr},
+        {"server:70000/kolvary", nullptr, 0, nullptr},
+        {"::1:5432/kolvary", nullptr, 0, nullptr},
+        {"server/kol/vary", nullptr, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        if (!c.host) {
+            EXPECT_THROW(TDMDefault::parseRemoteAddress(QString::fromLatin1(c.text)), CKolvaryException);
+            continue;
+        }
+        const TDMDefault::RemoteAddress a = TDMDefault::parseRemoteAddress(QString::fromLatin1(c.text));
+        EXPECT_EQ(a.host, QString::fromLatin1(c.host));
+        EXPECT_EQ(a.port, c.port);
+        EXPECT_EQ(a.database, QString::fromLatin1(c.database));
+    }
+}

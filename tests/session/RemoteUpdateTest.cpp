@@ -27,3 +27,24 @@ TEST(RemoteUpdatePostgres, BringsAnOlderOrganisationUpToDate)
         ADD_FAILURE() << CKolvaryException::messageOf(e).toStdString();
     }
 }
+
+// The remote commands read a server address as the connection settings do: an IPv6 server in brackets
+// gets as far as the server (here a closed port on the loopback), a malformed target is named as such.
+TEST(RemoteCommandTarget, BracketedIpv6ServerIsAskedMalformedTargetIsRefused)
+{
+    const auto failureOf = [](const QString &target) {
+        try {
+            CSetup::updateRemoteOrganisation(target, QStringLiteral("kolvary"), [] { return std::optional<QString>(); });
+        } catch (const CKolvaryException &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const QString ipv6 = failureOf(QStringLiteral("[::1]:1/kolvary"));
+    EXPECT_TRUE(ipv6.contains(QStringLiteral("Pripojenie k databáze kolvary na serveri [::1]:1"))) << ipv6.toStdString();
+    EXPECT_FALSE(ipv6.contains(QStringLiteral("Cieľ má tvar"))) << ipv6.toStdString();
+    for (const char *bad : {"server", "server:0/kolvary", "::1:1/kolvary"}) {
+        const QString refused = failureOf(QString::fromLatin1(bad));
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("Cieľ má tvar server[:port]/databáza: "))) << refused.toStdString();
+    }
+}

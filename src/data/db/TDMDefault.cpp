@@ -48,30 +48,23 @@ QString nextConnectionName()
     return QStringLiteral("TDMDefault_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-struct RemoteTarget {
-    QString host;
-    int port = 5432;
-    QString database;
-};
+} // namespace
 
-// "host[:port]/dbname", with an IPv6 host in brackets.
-RemoteTarget parseRemote(const QString &text)
+TDMDefault::RemoteAddress TDMDefault::parseRemoteAddress(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^(\\[[^\\]]+\\]|[^:/\\s]+)(?::(\\d{1,5}))?/([^/\\s]+)$"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch())
+    const int port = m.captured(2).isEmpty() ? 5432 : m.captured(2).toInt();
+    if (!m.hasMatch() || port < 1 || port > 65535)
         throw CKolvaryException(QStringLiteral("Adresa databázy „%1“ nemá tvar server:port/databáza.").arg(text));
-    RemoteTarget t;
+    RemoteAddress t;
     t.host = m.captured(1);
     if (t.host.startsWith(QLatin1Char('[')))
         t.host = t.host.mid(1, t.host.size() - 2);
-    if (!m.captured(2).isEmpty())
-        t.port = m.captured(2).toInt();
+    t.port = port;
     t.database = m.captured(3);
     return t;
 }
-
-} // namespace
 
 TDMDefault::TDMDefault(QObject *parent)
     : QObject(parent), m_connectionName(nextConnectionName()), m_owner(QThread::currentThread())
@@ -173,7 +166,7 @@ void TDMDefault::connectLocal(const QString &fileName)
 
 void TDMDefault::connectRemote(const QString &target, const QString &role, const QString &passw)
 {
-    const RemoteTarget t = parseRemote(target);
+    const RemoteAddress t = parseRemoteAddress(target);
     const QString where = QStringLiteral("Databáza „%1“ na serveri %2:%3 (používateľ „%4“)")
                               .arg(t.database, t.host).arg(t.port).arg(role);
     if (passw.isEmpty()) {

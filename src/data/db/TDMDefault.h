@@ -54,6 +54,16 @@ public:
         QString password;
     };
 
+    // A remote database's address, "host[:port]/dbname" with an IPv6 host in brackets ("[::1]:5432/kolvary");
+    // the port is 5432 when none is given.
+    struct RemoteAddress {
+        QString host;
+        int port = 5432;
+        QString database;
+    };
+    // Throws CKolvaryException naming the text when it has not that form or the port is not 1 to 65535.
+    static RemoteAddress parseRemoteAddress(const QString &text);
+
     explicit TDMDefault(QObject *parent = nullptr);
     ~TDMDefault() override;
 
