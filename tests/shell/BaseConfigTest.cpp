@@ -229,6 +229,32 @@ TEST_P(BaseConfig, SaveFromAnyPageRunsTheChecks)
     EXPECT_EQ(printText(u"SposPlatHotov"_s), u"Platba v hotovosti"_s);
 }
 
+// The register's ads.ini path is a file path of this platform, longer than the old 100-character field:
+// saving another change writes it back whole, and a chosen long path is taken whole too.
+TEST_P(BaseConfig, LongRegisterPathSurvivesASaveOfAnotherSetting)
+{
+    const QString longPath = u"/srv/obecny-urad/registre/register-obyvatelov-a-zosnulych/klientska-konfiguracia/"
+                             u"advantage-pripojenie-pre-obec-Žilina/ads.ini"_s;
+    ASSERT_GT(longPath.size(), 100);
+    CIniFile file(ini());
+    file.writeString(u"ImportZPelmo"_s, u"adsini"_s, longPath);
+    file.writeString(u"TleciaDoba"_s, u"value"_s, u"10"_s);
+    file.save();
+
+    TFBaseConfig w(dm, nullptr, ini(), eoImport());
+    w.show();
+    EXPECT_EQ(w.DBEdit_PathPelmo->text(), longPath);
+    EXPECT_FALSE(w.btnUlozit->isEnabled());
+    w.DBEdit_LehotaSplatnost->setText(u"21"_s);
+    w.btnUlozit->click();
+    EXPECT_TRUE(w.wasSaved());
+    EXPECT_EQ(stored(u"ImportZPelmo"_s, u"adsini"_s), longPath);
+
+    TFBaseConfig again(dm, nullptr, ini(), eoImport());
+    again.DBEdit_PathPelmo->setText(longPath + u".bak"_s);
+    EXPECT_EQ(again.DBEdit_PathPelmo->text(), longPath + u".bak"_s);
+}
+
 // Closing with changes asks: Abort keeps the window and what was typed, No closes without saving.
 TEST_P(BaseConfig, ClosingWithChangesAsks)
 {

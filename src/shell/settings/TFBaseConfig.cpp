@@ -208,7 +208,7 @@ QWidget *TFBaseConfig::buildPage2()
     auto *row = new QHBoxLayout;
     DBEdit_PathPelmo = new QLineEdit(page);
     DBEdit_PathPelmo->setObjectName(QStringLiteral("DBEdit_PathPelmo"));
-    DBEdit_PathPelmo->setMaxLength(100);
+    // No length limit: a stored or chosen path longer than the field would be cut short and saved so.
     plainFont(DBEdit_PathPelmo);
     BitBtn1 = new QPushButton(QStringLiteral("..."), page);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
