@@ -211,6 +211,28 @@ TEST(ReportLayout, RepeatingHeaderFollowsItsGroupOntoTheNextPage)
     EXPECT_EQ(lines, 2);
 }
 
+TEST(ReportLayout, RepeatingHeaderThatMeetsThePageEndIsPrintedOnce)
+{
+    // 55 master rows of 5 mm fill the page; the last one's detail header no longer fits under it.
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [
+        {"type": "data", "height": 5, "cells": [{"w": 50, "field": "c"}]},
+        {"type": "header", "dataset": 2, "repeat": true, "height": 5, "cells": [{"w": 50, "text": "Platby"}]},
+        {"type": "data", "dataset": 2, "key": "c", "height": 5, "cells": [{"w": 50, "field": "p"}]}
+      ]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"c"_s});
+    for (int i = 1; i <= 56; ++i)
+        data.dataset(1).appendRow({i});
+    data.dataset(2) = CReportDataset({u"c"_s, u"p"_s});
+    data.dataset(2).appendRow({55, u"12,50"_s});
+    data.dataset(2).appendRow({55, u"7,00"_s});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_TRUE(doc.pageText(0).endsWith(u"54\n55"_s)) << qPrintable(doc.pageText(0));
+    EXPECT_EQ(doc.pageText(1), u"Platby\n12,50\n7,00\n56"_s) << qPrintable(doc.pageText(1));
+}
+
 TEST(ReportLayout, EmptyTemplateGivesOneEmptyPage)
 {
     const CReportDocument doc = CReportLayout::layout(CReportTemplate::emptyPage(), CReportData{});

@@ -102,12 +102,20 @@ public:
             m_seen[b.dataset] = true;
         }
         place(b, ctx);
+        // From now on the group's captions are repeated on each new page; a header that itself moved to a
+        // new page was not repeated there before it was placed.
+        if (b.type == CReportBand::Type::Header)
+            for (qsizetype i = m_open.size() - 1; i >= 0; --i)
+                if (m_open[i].dataset == b.dataset) {
+                    m_open[i].shown = true;
+                    break;
+                }
     }
 
     void groupBegin(int dataset, const CReportWalker::Context &ctx) override
     {
         const CReportBand *h = m_t.band(CReportBand::Type::Header, dataset);
-        m_open << Open{dataset, h && h->repeat ? h : nullptr, ctx};
+        m_open << Open{dataset, h && h->repeat ? h : nullptr, ctx, false};
     }
 
     void groupEnd(int dataset) override
@@ -121,6 +129,7 @@ private:
         int dataset;
         const CReportBand *repeatHeader;
         CReportWalker::Context ctx;
+        bool shown; // the header has been placed once
     };
 
     CReportPage &page() { return m_doc.pages.last(); }
@@ -143,7 +152,7 @@ private:
         }
         // Column captions of the groups still running continue on the new page.
         for (const Open &o : std::as_const(m_open))
-            if (o.repeatHeader && m_doc.pages.size() > 1) {
+            if (o.repeatHeader && o.shown && m_doc.pages.size() > 1) {
                 put(*o.repeatHeader, o.ctx, m_y, 0, o.repeatHeader->height);
                 m_y += o.repeatHeader->height;
             }
