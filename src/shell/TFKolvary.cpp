@@ -617,8 +617,8 @@ void TFKolvary::registerHotKeys()
 
 void TFKolvary::runHotKey(QChar key)
 {
-    // Database commands wait until the start-up has finished.
-    if (m_loading)
+    // Database commands wait until the start-up has finished; signed out (the tree is off) they do nothing.
+    if (m_loading || !TV->isEnabled())
         return;
     const HotKey *hot = nullptr;
     for (const HotKey &h : hotKeys)

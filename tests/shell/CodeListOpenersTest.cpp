@@ -2,6 +2,9 @@
 #include "TFCintoriny.h"
 #include "TFTypyHrobov.h"
 
+#include <QAction>
+#include <QTreeWidget>
+
 namespace {
 
 class CodeListOpeners : public FrameFixture {};
@@ -22,6 +25,29 @@ TEST_F(CodeListOpeners, HotKeysOpenTheCodeLists)
     EXPECT_TRUE(driver.done()) << driver.pending().join(',').toStdString();
     EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join('|').toStdString();
     EXPECT_EQ(opened, (QStringList{"Evidované cintoríny/owned", "Typy hrobov/owned"}));
+}
+
+// Signing in again and giving up leaves the window signed out: the hot keys then open neither a code
+// list nor a page, as the disabled tree and menus offer nothing, until someone signs in.
+TEST_F(CodeListOpeners, HotKeysDoNothingWhileSignedOut)
+{
+    startOnDemo();
+    fillCodeLists();
+    {
+        ModalDriver driver;
+        driver.then("TFSignIn", closeWindow());
+        window->actPrihlasitSa->trigger();
+        ASSERT_TRUE(driver.done()) << driver.pending().join(',').toStdString();
+    }
+    ASSERT_FALSE(window->TV->isEnabled());
+    window->hideAllPages();
+    ModalDriver none;
+    none.then("nothing expected", [](QWidget *) {});
+    for (const char key : {'C', 'T', 'Z', 'H', 'O', 'P', 'N'})
+        window->runHotKey(QLatin1Char(key));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join('|').toStdString();
+    EXPECT_EQ(window->activePage(), -1);
 }
 
 } // namespace
