@@ -333,3 +333,32 @@ TEST(ReportRtf, TablesPagesAndEscapes)
     EXPECT_TRUE(rtf.contains("\\qr\\plain\\fs16\\b0\\i0 5,00\\cell")) << rtf.constData();
     EXPECT_EQ(rtf.count('{'), rtf.count('}') );
 }
+
+TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [
+        {"type": "pageHeader", "height": 6, "cells": [{"w": 50, "text": "Obec"}]},
+        {"type": "data", "newPage": true, "height": 0, "cells": [{"type": "richtext", "w": 190, "field": "letter"}]},
+        {"type": "pageFooter", "height": 6, "cells": [{"w": 50, "text": "Strana [page] z [pages]"}]}
+      ]})");
+    QString html;
+    for (int i = 1; i <= 150; ++i)
+        html += u"<p>Odsek %1 listu.</p>"_s.arg(i);
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"letter"_s});
+    data.dataset(1).appendRow({html});
+    data.dataset(1).appendRow({u"Krátky list"_s});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_GE(doc.pageCount(), 3);
+    const QByteArray rtf = CRtfWriter::toRtf(doc);
+    // The first letter whole, its page header and footer once; then one page break and the second letter.
+    EXPECT_EQ(rtf.count("\\page\n"), 1) << rtf.constData();
+    for (int i : {1, 60, 150})
+        EXPECT_EQ(rtf.count(u"Odsek %1 listu."_s.arg(i).toLatin1()), 1) << i;
+    EXPECT_EQ(rtf.count("Obec"), 2);
+    EXPECT_EQ(rtf.count("Strana "), 2);
+    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\page\n"), second = rtf.indexOf("Kr\\u225?tky list");
+    EXPECT_TRUE(end < brk && brk < second) << end << ' ' << brk << ' ' << second;
+    EXPECT_EQ(rtf.count('{'), rtf.count('}'));
+}

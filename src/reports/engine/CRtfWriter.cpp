@@ -9,6 +9,7 @@
 #include <QTextFragment>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -141,13 +142,34 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
     if (doc.orientation == CReportTemplate::Orientation::Landscape)
         out += "\\landscape";
     out += "\n";
+    // Whether page p shows a continuation of the rich text r.
+    const auto continues = [&doc](qsizetype p, int r) {
+        if (p >= doc.pages.size())
+            return false;
+        for (const CReportItem &it : doc.pages[p].items)
+            if (it.kind == CReportItem::Kind::Rich && it.rich == r && it.richOffset > 0)
+                return true;
+        return false;
+    };
     for (qsizetype p = 0; p < doc.pages.size(); ++p) {
-        if (p)
+        // A rich text that flows over pages is written whole where it starts, and the word processor
+        // breaks it into pages itself: the pages it flows onto add no page break, and the page bands inside
+        // the flow (under a slice that goes on, above a continuation) would land in the middle of its text.
+        double from = -1, below = std::numeric_limits<double>::max();
+        for (const CReportItem &it : doc.pages[p].items) {
+            if (it.kind != CReportItem::Kind::Rich)
+                continue;
+            if (it.richOffset > 0)
+                from = std::max(from, it.rect.top());
+            if (continues(p + 1, it.rich))
+                below = std::min(below, it.rect.bottom());
+        }
+        if (p && from < 0)
             out += "\\page\n";
         // Rows of a page: band instance, then height on the page; cells left to right.
         std::map<std::pair<int, double>, QList<const CReportItem *>> rows;
         for (const CReportItem &it : doc.pages[p].items)
-            if (it.kind != CReportItem::Kind::Line)
+            if (it.kind != CReportItem::Kind::Line && it.rect.top() > from - 1e-6 && it.rect.top() < below - 1e-6)
                 rows[{it.line, it.rect.top()}] << &it;
         for (auto &[key, cells] : rows) {
             std::stable_sort(cells.begin(), cells.end(),
