@@ -255,6 +255,23 @@ TEST_P(BaseConfig, LongRegisterPathSurvivesASaveOfAnotherSetting)
     EXPECT_EQ(again.DBEdit_PathPelmo->text(), longPath + u".bak"_s);
 }
 
+// The wordings are shared by every clerk of the organisation: a save writes the ones changed in this
+// window and keeps what another clerk saved meanwhile in the others.
+TEST_P(BaseConfig, WordingSavedMeanwhileByAnotherClerkIsKept)
+{
+    ASSERT_TRUE(home.write(u"INI/BasedConfig.ini"_s, "[TleciaDoba]\r\nvalue=10\r\n"));
+    TFBaseConfig w(dm, nullptr, ini(), eoImport());
+    w.show();
+    exec(u"UPDATE tbEditedFormular SET rtf = ? WHERE formularMeno = ?"_s, {u"V hotovosti do pokladne obce."_s, u"SposPlatHotov"_s});
+    w.DBEdit_LehotaSplatnost->setText(u"21"_s);
+    w.printEdits[CBaseConfigEditor::SposPlatNaUct]->setText(u"Prevodom na účet obce."_s);
+    w.btnUlozit->click();
+    EXPECT_TRUE(w.wasSaved());
+    EXPECT_EQ(stored(u"LehotaSplatnost"_s), u"21"_s);
+    EXPECT_EQ(printText(u"SposPlatNaUct"_s), u"Prevodom na účet obce."_s);
+    EXPECT_EQ(printText(u"SposPlatHotov"_s), u"V hotovosti do pokladne obce."_s);
+}
+
 // Closing with changes asks: Abort keeps the window and what was typed, No closes without saving.
 TEST_P(BaseConfig, ClosingWithChangesAsks)
 {

@@ -123,7 +123,7 @@ QString CBaseConfigEditor::oneOffFeeLockedText()
     return QStringLiteral("Nemôžete zmeniť lebo už máte udaje v číselníku 'Typ hrobov'!!");
 }
 
-void CBaseConfigEditor::save(const Values &values) const
+void CBaseConfigEditor::save(const Values &values, const std::optional<Values> &loaded) const
 {
     try {
         CBasedConfig config(m_iniFile);
@@ -139,8 +139,10 @@ void CBaseConfigEditor::save(const Values &values) const
         SqlScript script;
         const QString update = QStringLiteral("Update ") + CGlobalVar::getTbNameTBFormularZmluvy()
                                + QStringLiteral(" set rtf=? Where formularMeno=?");
-        for (int i = 0; i < printTextCount; ++i)
-            script << SqlStatement(update, {values.printTexts[i], printTextName(PrintText(i))});
+        for (int i = 0; i < printTextCount; ++i) {
+            if (!loaded || loaded->printTexts[i] != values.printTexts[i])
+                script << SqlStatement(update, {values.printTexts[i], printTextName(PrintText(i))});
+        }
         m_dm.adsConnExecute(script);
         config.save();
         if (!values.flag(CBasedConfig::ImportZEO) && QFileInfo::exists(m_eoImportIniFile) && !QFile::remove(m_eoImportIniFile))

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <array>
+#include <optional>
 #include <utility>
 
 class TDMDefault;
@@ -65,7 +66,9 @@ public:
 
     // Writes the wordings (one transaction, bound values), then the file, then deletes
     // INI/EOImport.ini when the register import is off. Throws with " >>TFBaseConfig.insertIntoBasedConfig".
-    void save(const Values &values) const;
+    // With loaded (the values the window started from) only the wordings changed since are written, so
+    // what another clerk saved meanwhile in the others stays.
+    void save(const Values &values, const std::optional<Values> &loaded = std::nullopt) const;
 
 private:
     TDMDefault &m_dm;

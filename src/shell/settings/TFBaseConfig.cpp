@@ -317,7 +317,7 @@ bool TFBaseConfig::saveAndClose()
         edit->setFocus();
         return false;
     }
-    const bool ok = TFErrorMsg::runGuarded(QStringLiteral("TFBaseConfig.Button_UlozitClick"), [&] { m_editor.save(values); }, this);
+    const bool ok = TFErrorMsg::runGuarded(QStringLiteral("TFBaseConfig.Button_UlozitClick"), [&] { m_editor.save(values, m_snapshot); }, this);
     if (!ok)
         return false;
     m_saved = true;
