@@ -362,3 +362,18 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
     EXPECT_TRUE(end < brk && brk < second) << end << ' ' << brk << ' ' << second;
     EXPECT_EQ(rtf.count('{'), rtf.count('}'));
 }
+
+TEST(ReportCsv, LetterGivesItsTextNotItsMarkup)
+{
+    // The letters reach the report as RTF; rich text from the editor comes as HTML.
+    QTextDocument letter;
+    letter.setPlainText(u"Vážený pán Novák,\nzmluva č. 5/2010; {platí}"_s);
+    const CReportTemplate t = CReportTemplate::parse(
+        R"({"bands": [{"type": "data", "newPage": true, "height": 0, "cells": [{"type": "richtext", "w": 190, "field": "letter"}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"letter"_s});
+    data.dataset(1).appendRow({QString::fromLatin1(CRtfWriter::toRtf(letter))});
+    data.dataset(1).appendRow({u"<p>Druhý <b>list</b></p>"_s});
+    EXPECT_EQ(csvOf(t, data), QByteArray("\"Vážený pán Novák,\nzmluva č. 5/2010; {platí}\"\r\n"
+                                         "Druhý list\r\n"));
+}

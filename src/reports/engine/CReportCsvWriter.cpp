@@ -2,6 +2,7 @@
 
 #include "CKolvaryException.h"
 #include "CReportWalker.h"
+#include "CRtfReader.h"
 
 #include <QSaveFile>
 #include <QTextDocument>
@@ -60,9 +61,10 @@ public:
                 if (i)
                     m_text += u';';
                 QString v = m_walker.cellText(*line[i], b, ctx);
-                if (line[i]->kind == CReportCell::Kind::RichText && Qt::mightBeRichText(v)) {
+                // A rich text (the letters come as RTF, the editor's texts as HTML) gives its text.
+                if (line[i]->kind == CReportCell::Kind::RichText && (CRtfReader::isRtf(v) || Qt::mightBeRichText(v))) {
                     QTextDocument doc;
-                    doc.setHtml(v);
+                    CRtfReader::loadText(v, doc);
                     v = doc.toPlainText();
                 } else if (line[i]->kind == CReportCell::Kind::Text && v.contains(u'[')) {
                     v.remove(u"[pages]"_s).remove(u"[page]"_s);
