@@ -267,6 +267,12 @@ SqlStatement CSqlGravePlaces::getZmluvaUdajeByPlatobneLehotaID(const OptId &leho
                         {requireId(lehotaId, "getZmluvaUdajeByPlatobneLehotaID")});
 }
 
+SqlStatement CSqlGravePlaces::getZmluvaIDByHroboveMiestoID(const OptId &hroboveMiestoId)
+{
+    return SqlStatement(QStringLiteral("SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"),
+                        {requireId(hroboveMiestoId, "getZmluvaIDByHroboveMiestoID")});
+}
+
 SqlStatement CSqlGravePlaces::getDodatokHrobMiestaMaxID()
 {
     return nextId(QStringLiteral("DodatokHrobMiesta"));

@@ -79,6 +79,8 @@ public:
     static SqlStatement pocetHroboveMiestaByWithOutZmluva();
     // The contract of a lease period (dates as date values).
     static SqlStatement getZmluvaUdajeByPlatobneLehotaID(const OptId &lehotaId);
+    // The contract that holds a grave place: one row, ZmluvaID (NULL while the place is free).
+    static SqlStatement getZmluvaIDByHroboveMiestoID(const OptId &hroboveMiestoId);
 
     static SqlStatement getDodatokHrobMiestaMaxID();
     static SqlStatement InsertIntoDodatokHrobMiesta(const ContractPlaceRow &row);

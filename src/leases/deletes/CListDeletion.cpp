@@ -107,7 +107,7 @@ CEditCheck CListDeletion::deleteZmluva(qint64 id, qint64 najomnikId)
 
 CEditCheck CListDeletion::placeOnContract(qint64 id)
 {
-    if (firstNumber(byId(QStringLiteral("SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"), id)) != 0)
+    if (firstNumber(CSQLCommand::getZmluvaIDByHroboveMiestoID(id)) != 0)
         return refuse(25).refusal;
     return CEditCheck::ok();
 }
@@ -146,7 +146,7 @@ CListDeletion::Prepared CListDeletion::prepareZosnuly() const
 CEditCheck CListDeletion::deleteZosnuly(qint64 id, qint64 hroboveMiestoId)
 {
     // The contract of the place counts too: its editor writes back every deceased it loaded.
-    const qint64 zmluvaId = firstNumber(byId(QStringLiteral("SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"), hroboveMiestoId));
+    const qint64 zmluvaId = firstNumber(CSQLCommand::getZmluvaIDByHroboveMiestoID(hroboveMiestoId));
     return run({{Guard::Row, QStringLiteral("Zosnuly"), id, {}},
                 {Guard::Row, QStringLiteral("HroboveMiesta"), hroboveMiestoId, {}},
                 {Guard::Row, QStringLiteral("Zmluva"), zmluvaId, {}}},

@@ -121,7 +121,7 @@ void CGravePlaceEditor::save(const GravePlaceValues &v, const QByteArray &pictur
     // Which contract holds the place is not edited here: a contract another user gave the free place
     // while it was open stays (the row would otherwise carry the contract of the opening back).
     {
-        QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"), {m_id}));
+        QSqlQuery q = m_dm.getDataSet(CSQLCommand::getZmluvaIDByHroboveMiestoID(m_id));
         if (q.next() && !m_model->setValue(0, QStringLiteral("ZmluvaID"), q.value(0)))
             throw CKolvaryException(m_model->lastRefusal().text());
     }

@@ -1,7 +1,7 @@
 #include "CListEditCommand.h"
 
 #include "CListActionLocks.h"
-#include "SqlStatement.h"
+#include "CSQLCommand.h"
 #include "TDMDefault.h"
 #include "TFAddHroboveMiesto.h"
 #include "TFErrorMsg.h"
@@ -34,7 +34,7 @@ CEditCheck lockContractOfPlace(CListActionLocks &locks, TDMDefault &dm, qint64 p
 {
     qint64 zmluvaId = 0;
     {
-        QSqlQuery q = dm.getDataSet(SqlStatement(QStringLiteral("SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"), {placeId}));
+        QSqlQuery q = dm.getDataSet(CSQLCommand::getZmluvaIDByHroboveMiestoID(placeId));
         if (q.next())
             zmluvaId = q.value(0).toLongLong();
     }
