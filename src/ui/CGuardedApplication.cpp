@@ -11,11 +11,15 @@ bool CGuardedApplication::notify(QObject *receiver, QEvent *event)
 
 bool CGuardedApplication::deliver(const QObject *receiver, const std::function<bool()> &dispatch)
 {
-    bool handled = false;
-    // The marker names the class that let the exception out, for the error log.
-    const QString marker = QString::fromLatin1(receiver ? receiver->metaObject()->className() : "QApplication")
-                           + QStringLiteral(".event");
-    if (!TFErrorMsg::runGuarded(marker, [&] { handled = dispatch(); }))
+    // Every event passes here: nothing is prepared for the failure until one has happened.
+    try {
+        return dispatch();
+    } catch (const std::exception &) {
+        // Shown as every handler shows its failure (a CSilentAbort silently); the marker names the class
+        // that let the exception out, for the error log.
+        const QString marker = QString::fromLatin1(receiver ? receiver->metaObject()->className() : "QApplication")
+                               + QStringLiteral(".event");
+        TFErrorMsg::runGuarded(marker, [] { throw; });
         return false;
-    return handled;
+    }
 }
