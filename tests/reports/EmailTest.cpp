@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -402,15 +401,9 @@ TEST_F(EmailTest, AttachmentChosenWhenItsFolderCannotBeRemembered)
     if (!locked.ok())
         GTEST_SKIP() << "the folder cannot be made read-only here";
     TFEmailVlastny window;
-    QString said;
-    answerNextModal<QFileDialog>([&](QFileDialog *dialog) {
-        dialog->selectFile(zip);
-        static_cast<QDialog *>(dialog)->accept(); // the file dialog's own accept takes the selection
-        answerNextModal<QMessageBox>([&](QMessageBox *box) {
-            said = box->text();
-            box->accept();
-        });
-    });
+    QStringList warnings;
+    window.setWarningNotice([&](QWidget *, const QString &text) { warnings << text; });
+    window.setAttachmentAsk([&](QWidget *, const QString &) { return zip; });
     QPushButton *choose = nullptr;
     for (QPushButton *b : window.findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("..."))
@@ -419,7 +412,9 @@ TEST_F(EmailTest, AttachmentChosenWhenItsFolderCannotBeRemembered)
     choose->click();
     locked.restore();
     EXPECT_EQ(window.attachment(), zip);
-    EXPECT_TRUE(said.contains(QStringLiteral("DialogInitialDir.ini"))) << said.toStdString();
+    // Reading an absent file is no fault; only keeping the folder fails, and says which file.
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'|').toStdString();
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("DialogInitialDir.ini"))) << warnings.at(0).toStdString();
 }
 
 TEST_F(EmailTest, WindowWithoutServerSettingSaysWhichSettingIsMissing)

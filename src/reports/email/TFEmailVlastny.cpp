@@ -49,6 +49,12 @@ TFEmailVlastny::TFEmailVlastny(QWidget *parent)
         return askPassword(this, account, host, password);
     };
     m_notice = [](QWidget *p, const QString &text) { QMessageBox::information(p, QStringLiteral("Email"), text); };
+    m_warning = [](QWidget *p, const QString &text) { QMessageBox::warning(p, QStringLiteral("Email"), text); };
+    m_askAttachment = [](QWidget *p, const QString &startFolder) {
+        QString selected = QStringLiteral("Rar files (*.rar)");
+        return QFileDialog::getOpenFileName(p, QStringLiteral("Príloha"), startFolder,
+                                            QStringLiteral("Zip files (*.zip);;Rar files (*.rar)"), &selected);
+    };
 
     Panel_Email = new QWidget(this);
     auto *group = new QGroupBox(Panel_Email);
@@ -112,17 +118,14 @@ void TFEmailVlastny::chooseAttachment()
 {
     // The remembered folder is a convenience: a settings file that cannot be read or written is said and
     // the choice goes on (an exception must not leave this slot).
-    auto warn = [this](const std::exception &e) { QMessageBox::warning(this, QStringLiteral("Email"), CKolvaryException::messageOf(e)); };
+    auto warn = [this](const std::exception &e) { m_warning(this, CKolvaryException::messageOf(e)); };
     QString last;
     try {
         last = CIniFile(dialogDirIni()).readValue(kLastAttachment);
     } catch (const std::exception &e) {
         warn(e);
     }
-    QString selected = QStringLiteral("Rar files (*.rar)");
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Príloha"),
-                                                      last.isEmpty() ? QDir::currentPath() : QFileInfo(last).absolutePath(),
-                                                      QStringLiteral("Zip files (*.zip);;Rar files (*.rar)"), &selected);
+    const QString path = m_askAttachment(this, last.isEmpty() ? QDir::currentPath() : QFileInfo(last).absolutePath());
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     setAttachment(path);

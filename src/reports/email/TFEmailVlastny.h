@@ -25,6 +25,11 @@ public:
     // Replaceable for tests: shows the result of a send.
     using ResultNotice = std::function<void(QWidget *parent, const QString &text)>;
     void setResultNotice(ResultNotice notice) { m_notice = std::move(notice); }
+    // Replaceable for tests: says why the remembered attachment folder could not be read or kept.
+    void setWarningNotice(ResultNotice notice) { m_warning = std::move(notice); }
+    // Replaceable for tests: the attachment's file dialog; returns the chosen file or nothing.
+    using AttachmentAsk = std::function<QString(QWidget *parent, const QString &startFolder)>;
+    void setAttachmentAsk(AttachmentAsk ask) { m_askAttachment = std::move(ask); }
 
     void setAttachment(const QString &path); // what the attachment dialog does with its choice
     QString attachment() const { return globCestaStr; }
@@ -35,7 +40,7 @@ protected:
     void done(int result) override;
 
 private:
-    void chooseAttachment();
+    void chooseAttachment(); // the "..." button
     void saveFields();
 
     CEmailSettings m_settings;
@@ -44,6 +49,8 @@ private:
     QString m_password; // kept in memory for this window only
     PasswordPrompt m_prompt;
     ResultNotice m_notice;
+    ResultNotice m_warning;
+    AttachmentAsk m_askAttachment;
     QWidget *Panel_Email = nullptr;
     QLineEdit *Edit_Host = nullptr;
     QLineEdit *Edit_To = nullptr;
