@@ -9,9 +9,13 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -308,6 +312,76 @@ TEST(ReportPdf, PdfHoldsTheTextsAndPages)
     for (const QString &s : {u"Nájomník"_s, u"Ján Novák"_s, u"A/1/2"_s, u"10,25"_s, u"Spolu zmlúv:"_s})
         EXPECT_TRUE(text.contains(s)) << qPrintable(s) << "\n" << qPrintable(text);
     EXPECT_THROW(doc.writePdf(dir.filePath(u"missing/z.pdf"_s)), CKolvaryException);
+}
+
+// A full disk, as far as this process is concerned: writes past the limit fail (EFBIG) until it ends.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// An export that fails half-way keeps the file it was to replace; one that succeeds replaces it.
+TEST(ReportExport, FailedExportLeavesTheOldFile)
+{
+    const CReportTemplate t = CReportTemplate::parse(kMasterDetail);
+    CReportData data = masterDetailData();
+    for (int i = 0; i < 300; ++i)
+        data.dataset(1).appendRow({100 + i, u"%1/2020"_s.arg(i), u"Nájomník číslo %1"_s.arg(i)});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> write;
+        QByteArray start;
+    } exports[] = {
+        {"report.pdf", [&](const QString &f) { doc.writePdf(f, u"Zostava"_s); }, "%PDF"},
+        {"report.rtf", [&](const QString &f) { CRtfWriter::writeFile(doc, f); }, "{\\rtf1"},
+        {"report.csv", [&](const QString &f) { CReportCsvWriter::writeFile(t, data, f); }, "Zmluva;N"},
+    };
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QString::fromLatin1(e.name));
+        const QByteArray old = "the report exported yesterday";
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        {
+            const FileSizeLimit full(4096);
+            EXPECT_THROW(e.write(file), CKolvaryException);
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        f.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(e.name)});
+
+        e.write(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        EXPECT_GT(written.size(), 4096);
+        EXPECT_TRUE(written.startsWith(e.start)) << written.left(40).constData();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(e.name)});
+        if (e.start == "%PDF")
+            EXPECT_EQ(PdfText::pageCount(file), doc.pageCount());
+    }
 }
 
 TEST(ReportRtf, TablesPagesAndEscapes)

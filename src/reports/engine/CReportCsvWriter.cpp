@@ -1,6 +1,7 @@
 #include "CReportCsvWriter.h"
 
 #include "CKolvaryException.h"
+#include "CReportFile.h"
 #include "CReportWalker.h"
 #include "CRtfReader.h"
 
@@ -112,9 +113,7 @@ void CReportCsvWriter::write(const CReportTemplate &t, const CReportData &data, 
 void CReportCsvWriter::writeFile(const CReportTemplate &t, const CReportData &data, const QString &fileName)
 {
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw CKolvaryException(u"Súbor %1 nemožno zapísať: %2"_s.arg(fileName, f.errorString()), u"CReportCsvWriter"_s);
+    CReportFile::open(f, u"CReportCsvWriter"_s);
     write(t, data, f);
-    if (!f.commit())
-        throw CKolvaryException(u"Súbor %1 nemožno zapísať: %2"_s.arg(fileName, f.errorString()), u"CReportCsvWriter"_s);
+    CReportFile::commit(f, u"CReportCsvWriter"_s);
 }

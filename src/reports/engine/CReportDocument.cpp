@@ -1,9 +1,10 @@
 #include "CReportDocument.h"
 
 #include "CKolvaryException.h"
+#include "CReportFile.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -128,22 +129,23 @@ void CReportDocument::paintAll(QPagedPaintDevice &device, double dpi, int from, 
 
 void CReportDocument::writePdf(const QString &fileName, const QString &title) const
 {
+    // Drawn in memory first: the PDF writer does not look at what its device accepted, so the file is
+    // written (and the old one replaced) only once the PDF is whole.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw CKolvaryException(u"Súbor %1 nemožno zapísať: %2"_s.arg(fileName, probe.errorString()),
-                                    u"CReportDocument"_s);
+        QPdfWriter writer(&pdf);
+        writer.setResolution(600);
+        writer.setTitle(title);
+        writer.setCreator(u"Kolvary"_s);
+        writer.setPageSize(QPageSize(QSizeF(std::min(pageWidth, pageHeight), std::max(pageWidth, pageHeight)),
+                                     QPageSize::Millimeter));
+        writer.setPageOrientation(orientation == CReportTemplate::Orientation::Landscape ? QPageLayout::Landscape
+                                                                                          : QPageLayout::Portrait);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        paintAll(writer, writer.resolution(), 0, int(pages.size()) - 1);
     }
-    QPdfWriter writer(fileName);
-    writer.setResolution(600);
-    writer.setTitle(title);
-    writer.setCreator(u"Kolvary"_s);
-    writer.setPageSize(QPageSize(QSizeF(std::min(pageWidth, pageHeight), std::max(pageWidth, pageHeight)),
-                                 QPageSize::Millimeter));
-    writer.setPageOrientation(orientation == CReportTemplate::Orientation::Landscape ? QPageLayout::Landscape
-                                                                                      : QPageLayout::Portrait);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    paintAll(writer, writer.resolution(), 0, int(pages.size()) - 1);
+    CReportFile::save(fileName, pdf.data(), u"CReportDocument"_s);
 }
 
 void CReportDocument::print(QPrinter &printer) const

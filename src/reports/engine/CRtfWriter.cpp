@@ -1,9 +1,8 @@
 #include "CRtfWriter.h"
 
-#include "CKolvaryException.h"
+#include "CReportFile.h"
 #include "CRtfReader.h"
 
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -250,7 +249,5 @@ void CRtfWriter::writeFile(const QTextDocument &doc, const QString &fileName)
 
 void CRtfWriter::save(const QByteArray &rtf, const QString &fileName)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) < 0 || !f.commit())
-        throw CKolvaryException(u"Súbor %1 nemožno zapísať: %2"_s.arg(fileName, f.errorString()), u"CRtfWriter"_s);
+    CReportFile::save(fileName, rtf, u"CRtfWriter"_s);
 }
