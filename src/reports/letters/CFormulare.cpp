@@ -65,9 +65,13 @@ qint64 CFormulare::pocet(const QSqlDatabase &db, int skupina)
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-void CFormulare::uloz(const QSqlDatabase &db, qint64 id, const QString &text)
+bool CFormulare::uloz(const QSqlDatabase &db, qint64 id, const QString &nacitany, const QString &text)
 {
-    SqlStatement(u"UPDATE tbEditedFormular SET rtf = ? WHERE ID = ?"_s, {text, id}).exec(db);
+    // One statement tests and writes, so two clerks saving at once cannot both pass the test.
+    const QSqlQuery q = (SqlStatement(u"UPDATE tbEditedFormular SET rtf = ? WHERE ID = ? AND "_s, {text, id})
+                         + SqlStatement::sameText(u"rtf"_s, nacitany))
+                            .exec(db);
+    return q.numRowsAffected() > 0;
 }
 
 void CFormulare::nastavPredvoleny(const QSqlDatabase &db, qint64 id, int skupina, bool predvoleny)

@@ -31,8 +31,9 @@ public:
     static QList<Formular> skupina(const QSqlDatabase &db, int skupina);
     static qint64 pocet(const QSqlDatabase &db, int skupina);
 
-    // Writes the template's text (rich text from the editor).
-    static void uloz(const QSqlDatabase &db, qint64 id, const QString &text);
+    // Writes the template's text (rich text from the editor) over the text it was loaded with. False, and
+    // nothing written, when the row no longer holds that text (another clerk saved it meanwhile) or is gone.
+    static bool uloz(const QSqlDatabase &db, qint64 id, const QString &nacitany, const QString &text);
     // Marks the template the default of its group, clearing every other row of the group, or clears its
     // own flag only (the group may then have no default). Rows of other groups stay as they are.
     static void nastavPredvoleny(const QSqlDatabase &db, qint64 id, int skupina, bool predvoleny);

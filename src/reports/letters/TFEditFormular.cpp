@@ -1,5 +1,6 @@
 #include "TFEditFormular.h"
 
+#include "CErrorText.h"
 #include "CHelpFile.h"
 #include "CKolvaryException.h"
 #include "CQuestionDialog.h"
@@ -268,7 +269,12 @@ void TFEditFormular::ulozFormular()
     TFErrorMsg::runGuarded(u"TFEditFormular.ulozFormular"_s, [this] {
         // Saved as rich text, also when it was read as RTF.
         const QString html = m_edit->toHtml();
-        CFormulare::uloz(m_db, m_current->id, html);
+        if (!CFormulare::uloz(m_db, m_current->id, m_current->text, html)) {
+            // Another clerk saved the template since it was opened: writing over it would lose that save.
+            // The edits stay in the window (for "Uložiť ako...") until the template is opened again.
+            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(32), u"32"_s, this);
+            return;
+        }
         m_current->text = html;
         m_edit->document()->setModified(false);
     }, this);

@@ -1,10 +1,13 @@
+#include "CErrorText.h"
 #include "CFormulare.h"
 #include "CRtfReader.h"
 #include "CTagyZmluvy.h"
 #include "OrganisationDbTest.h"
 #include "TFEditFormular.h"
 #include "TFTlacoveZostavyTags.h"
+#include "TFErrorMsg.h"
 #include "TForm_OpenDialogTbFormular.h"
+#include "ModalDriver.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -163,6 +166,59 @@ TEST_P(TemplateEditor, UnsavedChangesAreNeverDroppedSilently)
     // No changes: nothing asked.
     EXPECT_TRUE(w.close());
     EXPECT_EQ(asked, 3);
+}
+
+// Two clerks edit one template: the later save is refused instead of replacing the earlier one unseen;
+// after opening the template again the clerk edits the saved text and can save.
+TEST_P(TemplateEditor, SaveOverAnotherClerksSaveIsRefused)
+{
+    ASSERT_TRUE(home.installShipped(u"CSV/ErroTextRiesenie.csv"_s));
+    const auto open = [](TFEditFormular &w) {
+        w.chooseTemplate = [](int) { return u"Oznam2"_s; };
+        w.askSave = [] { return 1; }; // No: drop the edits
+        return w.otvoritZostavu(2);
+    };
+    const auto stored = [this] {
+        QTextDocument doc;
+        CRtfReader::loadText(CFormulare::podlaMena(db, u"Oznam2"_s)->text, doc);
+        return doc.toPlainText();
+    };
+    TFEditFormular first(db), second(otherUser().getAdsConnection());
+    ASSERT_TRUE(open(first));
+    ASSERT_TRUE(open(second));
+    QTextCursor(first.editor()->document()).insertText(u"prvý "_s);
+    first.ulozFormular();
+    EXPECT_TRUE(stored().startsWith(u"prvý Druhý oznám"_s));
+
+    QTextCursor(second.editor()->document()).insertText(u"druhý "_s);
+    QStringList shown;
+    const auto record = [&shown](QWidget *w) {
+        shown << static_cast<TFErrorMsg *>(w)->labelText();
+        w->close();
+    };
+    ModalDriver driver;
+    driver.then("TFErrorMsg", record);
+    second.ulozFormular();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(CErrorText::instance().getErrorMsg(32))) << qPrintable(shown[0]);
+    EXPECT_TRUE(shown[0].endsWith(u"32"_s)) << qPrintable(shown[0]);
+    EXPECT_TRUE(stored().startsWith(u"prvý Druhý oznám"_s)) << qPrintable(stored());
+    // The refused edits stay in the window, still unsaved.
+    EXPECT_TRUE(second.editor()->document()->isModified());
+    EXPECT_TRUE(second.editor()->toPlainText().startsWith(u"druhý Druhý"_s));
+
+    ASSERT_TRUE(open(second));
+    EXPECT_TRUE(second.editor()->toPlainText().startsWith(u"prvý Druhý"_s));
+    QTextCursor(second.editor()->document()).insertText(u"druhý "_s);
+    second.ulozFormular();
+    EXPECT_TRUE(stored().startsWith(u"druhý prvý Druhý"_s)) << qPrintable(stored());
+    // And the first clerk, whose text is now out of date, is refused in turn.
+    QTextCursor(first.editor()->document()).insertText(u"znova "_s);
+    driver.then("TFErrorMsg", record);
+    first.ulozFormular();
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_TRUE(stored().startsWith(u"druhý prvý Druhý"_s)) << qPrintable(stored());
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << qPrintable(driver.unexpected().join(u'\n'));
 }
 
 KOLVARY_BOTH_ENGINES(TemplateEditor);
