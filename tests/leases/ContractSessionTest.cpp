@@ -1,5 +1,6 @@
 #include "CContractSession.h"
 #include "CKolvaryException.h"
+#include "CListDeletion.h"
 #include "CTenantPickerList.h"
 #include "LeasesDbTest.h"
 
@@ -337,6 +338,57 @@ TEST_P(ContractSession, PlaceGivenAwayByAWriterStillInItsTransactionIsNotTakenOv
     EXPECT_FALSE(saved);
     EXPECT_TRUE(save.refusalText().contains(u"5/2020"_s)) << save.refusalText().toStdString();
     EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), 5);
+}
+
+// A free place taken into the contract is deleted from the grave-place list meanwhile. The save does not
+// bring it back with its deceased: it is refused with a message naming the place, writes nothing and
+// keeps the clerk's input. Once that place is removed, the rest saves, and a place created in this editor
+// is written even when its reserved row has gone.
+TEST_P(ContractSession, PlaceDeletedFromTheListMeanwhileIsNotBroughtBack)
+{
+    exec(u"INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Mestský cintorín')"_s);
+    CContractSession mine(*dm);
+    ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
+    auto &t = mine.tables();
+    mine.takeFreePlace(1);
+    const qint64 newPlace = mine.addNewPlace();
+    t.places.updateRow(t.places.rowKeyOfId(newPlace), {{u"CintorinCislo"_s, 1}, {u"HrobSekcia"_s, u"S"_s}, {u"HrobRad"_s, u"R"_s},
+                                                       {u"HrobCislo"_s, 8}, {u"HrobTyp"_s, u"A"_s}});
+    t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"Cislo"_s, u"3/2024"_s}});
+
+    // Another clerk deletes the place, still free in the database, with its deceased.
+    TDMDefault &theirDm = otherUser();
+    ASSERT_TRUE(CListDeletion(theirDm).deleteHrobMiesto(1).passed);
+    ASSERT_EQ(count(u"SELECT COUNT(*) FROM HroboveMiesta WHERE ID = 1"_s), 0);
+
+    const QStringList before = dump();
+    {
+        CContractSave save(*dm, t, mine.loaded());
+        EXPECT_FALSE(save.save());
+        EXPECT_EQ(save.refusalCode(), u"7"_s);
+        const QString text = save.refusalText();
+        EXPECT_TRUE(text.contains(u"cintorín 1 (Mestský cintorín), sekcia S, rad R, číslo 7"_s)) << text.toStdString();
+        const QStringList after = dump();
+        EXPECT_TRUE(after == before) << difference(before, after);
+    }
+    EXPECT_EQ(t.places.rowCount(), 2);
+    EXPECT_EQ(t.deceased.rowCount(), 1);
+    EXPECT_EQ(t.zmluva.rows().first().value(u"Cislo"_s).toString(), u"3/2024"_s);
+    EXPECT_FALSE(theirDm.lockRecords(3, u"Zmluva"_s));
+
+    mine.removePlace(1);
+    exec(u"DELETE FROM HroboveMiesta WHERE ID = ?"_s, {newPlace});
+    {
+        CContractSave save(*dm, t, mine.loaded());
+        ASSERT_TRUE(save.save()) << save.refusalText().toStdString();
+    }
+    mine.close();
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM HroboveMiesta WHERE ID = 1"_s), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly"_s), 0);
+    EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = ?"_s, {newPlace}).toLongLong(), 3);
+    EXPECT_EQ(scalar(u"SELECT HrobCislo FROM HroboveMiesta WHERE ID = ?"_s, {newPlace}).toLongLong(), 8);
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2024"_s);
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
 }
 
 KOLVARY_BOTH_ENGINES(ContractSession);

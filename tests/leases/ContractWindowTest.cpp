@@ -274,4 +274,45 @@ TEST_P(ContractWindow, PlaceAnotherContractGotMeanwhileRefusesTheSave)
     EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), 3);
 }
 
+// A free place picked into the contract is changed from outside while the window is open: "Uložiť" shows
+// one message naming the place, writes nothing and keeps the window with what the clerk typed; once the
+// place is removed from the contract, the contract saves.
+TEST_P(ContractWindow, PlaceChangedFromOutsideMeanwhileRefusesTheSave)
+{
+    struct Case {
+        const char *name;
+        QString meanwhile;
+        QString says;
+    };
+    const Case cases[] = {
+        {"deleted", u"DELETE FROM HroboveMiesta WHERE ID = 2"_s, u"medzitým vymazali"_s},
+    };
+    exec(u"INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Mestský cintorín')"_s);
+    for (const Case &c : cases) {
+        exec(u"DELETE FROM HroboveMiesta WHERE ID = 2"_s);
+        exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (2, 1, 'S', 'R', 8, 'A')"_s);
+        TFZmluva w(*dm);
+        w.openDB(u"3"_s, u"4"_s, QString(), 2);
+        ASSERT_NE(w.session(), nullptr) << c.name;
+        w.session()->takeFreePlace(2);
+        w.show();
+        exec(c.meanwhile);
+        const QStringList changed = dump();
+
+        QStringList shown = saveWith(w, {{u"Cislo"_s, u"3/2021"_s}}, true);
+        ASSERT_EQ(shown.size(), 1) << c.name;
+        for (const QString &part : {u"cintorín 1 (Mestský cintorín), sekcia S, rad R, číslo 8"_s, c.says})
+            EXPECT_TRUE(shown.first().contains(part)) << c.name << ": " << shown.first().toStdString();
+        EXPECT_TRUE(w.isVisible()) << c.name;
+        EXPECT_EQ(w.field(u"Cislo"_s)->text(), u"3/2021"_s) << c.name;
+        EXPECT_TRUE(dump() == changed) << c.name << ": " << difference(changed, dump());
+
+        w.session()->removePlace(2);
+        shown = saveWith(w, {}, true);
+        EXPECT_TRUE(shown.isEmpty()) << c.name << ": " << shown.join(u'\n').toStdString();
+        EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2021"_s) << c.name;
+        exec(u"UPDATE Zmluva SET Cislo = '3/2020' WHERE ID = 3"_s);
+    }
+}
+
 KOLVARY_BOTH_ENGINES(ContractWindow);

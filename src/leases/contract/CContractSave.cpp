@@ -302,6 +302,10 @@ void CContractSave::writePlaces()
                                                 + CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(),
                                             {id}));
         const bool exists = stored.next();
+        // Only a place created in this editor may be written anew; one read from the database and
+        // deleted since would come back with its deceased.
+        if (!exists && (m_loaded.places.contains(id) || m_loaded.picked.contains(id)))
+            refuseDeletedPlace(p);
         if (exists && !stored.value(4).isNull() && idOf(stored.value(4)) != zmlId)
             refusePlaceOfAnotherContract(id);
         if (exists && !m_printDue) {
@@ -392,22 +396,45 @@ void CContractSave::writeAmendmentRows(const QString &table, double poplatokNaRo
 void CContractSave::refusePlaceOfAnotherContract(qint64 placeId)
 {
     QSqlQuery q = m_dm.execInTransaction(
-        SqlStatement(QStringLiteral("SELECT h.CintorinCislo, c.Nazov, h.HrobSekcia, h.HrobRad, h.HrobCislo, z.Cislo, h.ZmluvaID "
-                                    "FROM HroboveMiesta h LEFT JOIN Cintorin c ON c.Cislo = h.CintorinCislo "
-                                    "LEFT JOIN Zmluva z ON z.ID = h.ZmluvaID WHERE h.ID = ?"),
+        SqlStatement(QStringLiteral("SELECT h.CintorinCislo, h.HrobSekcia, h.HrobRad, h.HrobCislo, z.Cislo, h.ZmluvaID "
+                                    "FROM HroboveMiesta h LEFT JOIN Zmluva z ON z.ID = h.ZmluvaID WHERE h.ID = ?"),
                      {placeId}));
     q.next();
-    const QString nazov = q.value(1).toString().trimmed();
-    const QString cislo = q.value(5).toString().trimmed();
-    const QString place = QStringLiteral("cintorín %1%2, sekcia %3, rad %4, číslo %5")
-                              .arg(q.value(0).toString(), nazov.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(nazov),
-                                   q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
-    const QString other = cislo.isEmpty() ? QStringLiteral("ID %1").arg(q.value(6).toString()) : QStringLiteral("č. ") + cislo;
-    m_refusal = {CErrorText::instance().getErrorMsg(7) + QStringLiteral(": hrobové miesto ") + place
-                     + QStringLiteral(" medzitým pridelili inej zmluve (") + other
-                     + QStringLiteral("). Odstráňte ho zo zmluvy a uložte ju znova."),
-                 QStringLiteral("7")};
+    const QString cislo = q.value(4).toString().trimmed();
+    const QString other = cislo.isEmpty() ? QStringLiteral("ID %1").arg(q.value(5).toString()) : QStringLiteral("č. ") + cislo;
+    refuse(7, QStringLiteral("hrobové miesto ") + placeText(q.value(0), q.value(1), q.value(2), q.value(3))
+                  + QStringLiteral(" medzitým pridelili inej zmluve (") + other
+                  + QStringLiteral("). Odstráňte ho zo zmluvy a uložte ju znova."));
+}
+
+// A place read from the database (stored with the contract or taken from the free list) that another
+// user deleted since: writing it would bring it back with its deceased, so the save is refused and the
+// message names the place as the editor holds it.
+void CContractSave::refuseDeletedPlace(const QSqlRecord &place)
+{
+    const QSqlRecord real = CSharedTableRules::realRecord(place, QStringLiteral("HroboveMiesta"));
+    refuse(7, QStringLiteral("hrobové miesto ")
+                  + placeText(real.value(QStringLiteral("CintorinCislo")), real.value(QStringLiteral("HrobSekcia")),
+                              real.value(QStringLiteral("HrobRad")), real.value(QStringLiteral("HrobCislo")))
+                  + QStringLiteral(" medzitým vymazali. Odstráňte ho zo zmluvy a uložte ju znova."));
+}
+
+// The refusal of the save with a numbered message and its details: thrown inside the transaction, so
+// everything written so far is rolled back; save() then reports it through refusalText().
+void CContractSave::refuse(int message, const QString &details)
+{
+    m_refusal = {CErrorText::instance().getErrorMsg(message) + QStringLiteral(": ") + details, QString::number(message)};
     throw CKolvaryException(m_refusal.first);
+}
+
+// "cintorín 1 (Mestský cintorín), sekcia S, rad R, číslo 7"; the name is left out when the cemetery has none.
+QString CContractSave::placeText(const QVariant &cintorin, const QVariant &sekcia, const QVariant &rad, const QVariant &cislo)
+{
+    QSqlQuery q = m_dm.execInTransaction(SqlStatement(QStringLiteral("SELECT Nazov FROM Cintorin WHERE Cislo = ?"), {cintorin}));
+    const QString nazov = q.next() ? q.value(0).toString().trimmed() : QString();
+    return QStringLiteral("cintorín %1%2, sekcia %3, rad %4, číslo %5")
+        .arg(cintorin.toString(), nazov.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(nazov), sekcia.toString(),
+             rad.toString(), cislo.toString());
 }
 
 void CContractSave::writeDeceased(qint64 placeId)

@@ -3,6 +3,7 @@
 #include "CWorkingTable.h"
 #include "SqlStatement.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlQuery>
@@ -30,6 +31,7 @@ struct ContractLoaded {
     bool complete = false;           // the opening read everything; an incomplete contract is never saved
     bool isNew = true;               // a new contract (its Zmluva row is the placeholder)
     QSet<qint64> places;             // grave places stored with the contract
+    QHash<qint64, QSqlRecord> picked; // free places taken into the contract, each as stored when taken
     QSet<qint64> deceased;           // deceased of those places and of free places taken into the contract
     QSet<qint64> periods;
     QSet<qint64> payments;
@@ -62,7 +64,8 @@ public:
     bool save();
     // Why the last save() returned false: message 53 when the matching tenant is held by another
     // connection; message 7 naming the place and the other contract when a grave place of the contract
-    // belongs to another contract by now; empty when the user declined the question.
+    // belongs to another contract by now, or naming the place when a place taken into the contract was
+    // deleted meanwhile; empty when the user declined the question.
     QString refusalText() const { return m_refusal.first; }
     QString refusalCode() const { return m_refusal.second; }
     // The (table, ID) pairs whose locks the data module holds, each once.
@@ -82,6 +85,9 @@ private:
     void writePlaces();
     void writeDeceased(qint64 placeId);
     [[noreturn]] void refusePlaceOfAnotherContract(qint64 placeId);
+    [[noreturn]] void refuseDeletedPlace(const QSqlRecord &place);
+    [[noreturn]] void refuse(int message, const QString &details);
+    QString placeText(const QVariant &cintorin, const QVariant &sekcia, const QVariant &rad, const QVariant &cislo);
     void writePeriods();
     void writeAmendmentRows(const QString &table, double poplatokNaRok);
     void writeTenant();

@@ -237,6 +237,10 @@ CContractSession::TenantPicked CContractSession::takeTenant(const TenantChoice &
 void CContractSession::takeFreePlace(qint64 placeId)
 {
     QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM HroboveMiesta WHERE ID = ?"), {placeId}));
+    // As stored now: the save tells by it whether the place was deleted or changed meanwhile.
+    if (q.next())
+        m_loaded.picked.insert(placeId, q.record());
+    q.seek(QSql::BeforeFirstRow);
     CControlFields::setAdsTableHroboveMiestaAZmluvaID(q, contractId(), m_tables.places);
     const qint64 key = m_tables.places.rowKeyOfId(placeId);
     const QSqlRecord p = m_tables.places.row(key);
@@ -287,6 +291,7 @@ void CContractSession::removePlace(qint64 placeId)
     dropPlaceholder(QStringLiteral("HroboveMiesta"), placeId);
     SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.places.name() + QStringLiteral(" WHERE ID = ?"), {placeId})
         .exec(m_dm.getAdsConnection());
+    m_loaded.picked.remove(placeId);
 }
 
 qint64 CContractSession::addNewPeriod()
