@@ -3,6 +3,7 @@
 #include "CErrorLog.h"
 #include "CErrorText.h"
 #include "CKolvaryException.h"
+#include "CRefusal.h"
 #include "CSilentAbort.h"
 #include "TFErrorMsg.h"
 
@@ -61,6 +62,8 @@ void CWorkerError::report(std::exception_ptr error, Form form, const std::functi
         try {
             std::rethrow_exception(error);
         } catch (const CSilentAbort &) {
+        } catch (const CRefusal &r) {
+            onMainThread([&] { TFErrorMsg::showMessage(r.message(), QString::number(r.number()), parent); });
         } catch (const std::exception &e) {
             onMainThread([&] { showOnMainThread(e, form, parent); });
         } catch (...) {

@@ -8,7 +8,8 @@ class QWidget;
 
 // How a worker thread ends after a failure: its handler calls report() from the worker thread.
 // Unless the failure is a CSilentAbort, the main thread shows it (the worker waits until the window
-// is closed); in every case the main thread then runs the worker's closing step.
+// is closed): a CRefusal as its numbered message, anything else in the given form; in every case the
+// main thread then runs the worker's closing step.
 class CWorkerError {
 public:
     enum class Form {

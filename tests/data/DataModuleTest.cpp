@@ -1,6 +1,8 @@
+#include "CDatabaseLock.h"
 #include "CErrorText.h"
 #include "CKolvaryException.h"
 #include "CRecordTables.h"
+#include "CRefusal.h"
 #include "CSqliteLockService.h"
 #include "TDMDefault.h"
 #include "TempHome.h"
@@ -309,6 +311,38 @@ TEST_P(DataModule, UnlockAllAndDisconnectReleaseEverything)
     dm.setDisconnect();
     EXPECT_FALSE(other.isLockedRecord(3, QStringLiteral("Zmluva")));
     EXPECT_TRUE(other.lockRecords(3, QStringLiteral("Zmluva")));
+}
+
+// Work that replaces the organisation's rows takes the database lock: refused while anyone holds a record
+// lock, and while it is held nobody can take one, so no clerk starts editing a row about to be replaced.
+TEST_P(DataModule, DatabaseLockIsRefusedByARecordLockAndKeepsNewOnesOut)
+{
+    auto refused = [&](const QSqlDatabase &on) {
+        try {
+            CDatabaseLock lock(on);
+            return false;
+        } catch (const CRefusal &r) {
+            EXPECT_EQ(r.number(), 53);
+            return true;
+        }
+    };
+    ASSERT_TRUE(other.lockRecords(1, QStringLiteral("Zmluva")));
+    EXPECT_TRUE(refused(db));
+    // The refusal holds nothing back: record locks go on as before.
+    EXPECT_TRUE(dm.lockRecords(2, QStringLiteral("Lehota")));
+    EXPECT_TRUE(refused(db)) << "either clerk's lock is enough";
+    EXPECT_TRUE(other.unlockRecords(1, QStringLiteral("Zmluva")));
+    EXPECT_TRUE(refused(db));
+    EXPECT_TRUE(dm.unlockAllRecords());
+    {
+        CDatabaseLock lock(db);
+        EXPECT_FALSE(other.lockRecords(1, QStringLiteral("Zmluva")));
+        EXPECT_FALSE(dm.lockRecords(3, QStringLiteral("HroboveMiesta")));
+        EXPECT_TRUE(other.lockTableList().isEmpty());
+        EXPECT_TRUE(refused(testDb->open(QStringLiteral("second")))) << "one holder at a time";
+    }
+    EXPECT_TRUE(other.lockRecords(1, QStringLiteral("Zmluva")));
+    EXPECT_TRUE(dm.lockRecords(3, QStringLiteral("HroboveMiesta")));
 }
 
 TEST_P(DataModule, LockedRowOfADataSetIsFoundAndStoodOn)

@@ -3,6 +3,7 @@
 #include "CDbFunctions.h"
 #include "CKolvaryException.h"
 #include "CListCopy.h"
+#include "CRefusal.h"
 #include "CWriteTransaction.h"
 #include "DosFiles.h"
 #include "OrganisationDbTest.h"
@@ -294,6 +295,45 @@ TEST_P(Aktualization, AMissingFileStopsBeforeAnythingIsEmptied)
         EXPECT_EQ(e.message(), "Nedalo sa nájst súbor: PLDBF.DBF");
     }
     EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin").toString(), "Pôvodný");
+}
+
+// A clerk editing a tenant while the DOS data replaces the organisation's would later save into a
+// converted row of the same ID: the conversion is refused while anyone holds a record lock.
+TEST_P(Aktualization, ARecordLockOfAnotherClerkRefusesTheConversionAndKeepsEveryTable)
+{
+    convert(town());
+    const QStringList list = contractList();
+    const QStringList converted = column("SELECT MenoPriezvisko FROM Najomnik ORDER BY ID");
+    exec("UPDATE Najomnik SET MenoPriezvisko = 'Upravený' WHERE ID = 1");
+    SqlStatement("INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (9, 1, 'Pôvodný')").exec(db);
+    const QStringList before = column("SELECT MenoPriezvisko FROM Najomnik ORDER BY ID");
+    const QStringList listBefore = contractList();
+    TDMDefault &clerk = otherUser();
+    ASSERT_TRUE(clerk.lockRecords(1, QStringLiteral("Najomnik")));
+    QStringList steps;
+    try {
+        CAktualization::convertFolder(db, dir.path(), [&](int, const QString &name) { steps << name; });
+        FAIL() << "converted over a locked tenant";
+    } catch (const CRefusal &r) {
+        EXPECT_EQ(r.number(), 53);
+    }
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_EQ(column("SELECT MenoPriezvisko FROM Najomnik ORDER BY ID"), before);
+    EXPECT_EQ(column("SELECT Nazov FROM Cintorin ORDER BY ID"), (QStringList{"Horný", "Pôvodný"}));
+    EXPECT_EQ(contractList(), listBefore);
+
+    // Without the lock the conversion runs as before, and no clerk can lock a row while it runs (one of
+    // a table it leaves alone, which the clerk can read meanwhile).
+    ASSERT_TRUE(clerk.unlockAllRecords());
+    exec("INSERT INTO tbUcetPrijemca (ID, Account, CodeBank) VALUES (1, '123', '0900')");
+    QList<bool> lockedMeanwhile;
+    CAktualization::convertFolder(db, dir.path(), [&](int, const QString &) {
+        lockedMeanwhile << clerk.lockRecords(1, QStringLiteral("tbUcetPrijemca"));
+    });
+    EXPECT_EQ(lockedMeanwhile, QList<bool>(CAktualization::dosFiles().size(), false));
+    EXPECT_EQ(column("SELECT MenoPriezvisko FROM Najomnik ORDER BY ID"), converted);
+    EXPECT_EQ(column("SELECT Nazov FROM Cintorin ORDER BY ID"), QStringList{"Horný"});
+    EXPECT_EQ(contractList(), list);
 }
 
 // The contract list and the stamps are written once after the rows: the result must be what the

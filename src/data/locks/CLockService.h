@@ -19,6 +19,14 @@ public:
     // True when any connection holds the lock, this one included.
     virtual bool isLocked(int table, qint64 id) = 0;
 
+    // The lock of the whole database, for work that replaces the organisation's rows wholesale: false
+    // when any connection, this one included, holds a record lock, or another holds the database lock.
+    // While it is held no other connection can take a record lock (their tryLock answers false), so the
+    // test and the replacement leave no moment in which a clerk starts editing a row unnoticed. It goes
+    // with unlockDatabase() or when the connection closes. Take it once, before any record lock.
+    virtual bool tryLockDatabase() = 0;
+    virtual void unlockDatabase() = 0;
+
     // The service for an open connection: byte-range locks beside a SQLite file, advisory locks on PostgreSQL.
     static std::unique_ptr<CLockService> create(const QSqlDatabase &db);
 

@@ -2,7 +2,9 @@
 
 #include "CKolvaryException.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
+#include <QThread>
 
 namespace {
 QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
@@ -16,12 +18,17 @@ QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
 }
 
 CPgLockService::CPgLockService(const QSqlDatabase &db)
-    : m_lock(prepared(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)")))
+    // A record lock is taken only while the database key (0, 0), which no record uses, can be shared:
+    // held for the statement's transaction, it lets any number of clerks lock records at once and none
+    // while a connection holds the key exclusively (tryLockDatabase).
+    : m_lock(prepared(db, QStringLiteral("SELECT CASE WHEN pg_try_advisory_xact_lock_shared(0, 0)"
+                                         " THEN pg_try_advisory_lock(?, ?) ELSE false END")))
     , m_unlock(prepared(db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)")))
     // Two-key advisory locks show the keys as classid and objid with objsubid 2.
     , m_probe(prepared(db, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"
                                           " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"
                                           " AND classid = ? AND objid = ? AND objsubid = 2 AND granted")))
+    , m_db(db)
 {
 }
 
@@ -51,4 +58,40 @@ void CPgLockService::unlock(int table, qint64 id)
 bool CPgLockService::isLocked(int table, qint64 id)
 {
     return scalar(m_probe, table, id).toInt() > 0;
+}
+
+bool CPgLockService::tryLockDatabase()
+{
+    auto scalarOf = [this](const QString &sql) {
+        QSqlQuery q = prepared(m_db, sql);
+        if (!q.exec() || !q.next())
+            throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
+        return q.value(0);
+    };
+    // A clerk taking a record lock holds the key shared for a moment (the length of a statement or of
+    // the short transaction that adds a new row): wait a little for that to pass.
+    QElapsedTimer waited;
+    waited.start();
+    while (!scalarOf(QStringLiteral("SELECT pg_try_advisory_lock(0, 0)")).toBool()) {
+        if (waited.elapsed() > 2000)
+            return false;
+        QThread::msleep(20);
+    }
+    // With the key held no record lock can be added, so what is counted now stays true to the end.
+    const bool recordsLocked =
+        scalarOf(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"
+                                " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"
+                                " AND objsubid = 2 AND granted AND NOT (classid = 0 AND objid = 0)"))
+            .toLongLong()
+        > 0;
+    if (recordsLocked)
+        unlockDatabase();
+    return !recordsLocked;
+}
+
+void CPgLockService::unlockDatabase()
+{
+    QSqlQuery q = prepared(m_db, QStringLiteral("SELECT pg_advisory_unlock(0, 0)"));
+    if (!q.exec())
+        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + q.lastQuery());
 }

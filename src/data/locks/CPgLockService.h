@@ -14,10 +14,14 @@ public:
     bool tryLock(int table, qint64 id) override;
     void unlock(int table, qint64 id) override;
     bool isLocked(int table, qint64 id) override;
+    // The key (0, 0) held exclusively; record locks hold it shared for as long as they are being taken.
+    bool tryLockDatabase() override;
+    void unlockDatabase() override;
 
 private:
     QVariant scalar(QSqlQuery &q, int table, qint64 id);
     QSqlQuery m_lock;
     QSqlQuery m_unlock;
     QSqlQuery m_probe;
+    QSqlDatabase m_db;
 };

@@ -15,16 +15,22 @@ off_t offsetOf(int table, qint64 id)
     return (off_t(table) << 32) + off_t(id);
 }
 
-struct flock rangeOf(short type, int table, qint64 id)
+// A length of 0 reaches to the end of the file and beyond: every record's byte.
+struct flock bytesOf(short type, off_t start, off_t length)
 {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = offsetOf(table, id);
-    fl.l_len = 1;
+    fl.l_start = start;
+    fl.l_len = length;
     fl.l_pid = 0; // required to be 0 for OFD locks
     return fl;
+}
+
+struct flock rangeOf(short type, int table, qint64 id)
+{
+    return bytesOf(type, offsetOf(table, id), 1);
 }
 
 QString errnoText(int err)
@@ -54,6 +60,7 @@ CSqliteLockService::CSqliteLockService(const QString &databaseFile) : m_path(loc
 
 CSqliteLockService::~CSqliteLockService()
 {
+    unlockDatabase();
     ::close(m_probeFd);
     ::close(m_fd); // releases every lock still held
 }
@@ -84,4 +91,33 @@ bool CSqliteLockService::isLocked(int table, qint64 id)
     if (::fcntl(m_probeFd, F_OFD_GETLK, &fl) != 0)
         throw CKolvaryException(QStringLiteral("Zámok sa nedá zistiť (%1): %2").arg(m_path, errnoText(errno)));
     return fl.l_type != F_UNLCK;
+}
+
+bool CSqliteLockService::tryLockDatabase()
+{
+    if (m_databaseFd >= 0)
+        throw CKolvaryException(QStringLiteral("Zámok databázy je už držaný (%1)").arg(m_path));
+    // A descriptor of its own: the whole-file lock conflicts with the record locks of every other one,
+    // this connection's included, and releasing it cannot release any of them.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        throw CKolvaryException(QStringLiteral("Nedá sa otvoriť súbor zámkov %1: %2").arg(m_path, errnoText(errno)));
+    struct flock fl = bytesOf(F_WRLCK, 0, 0);
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) {
+        m_databaseFd = fd;
+        return true;
+    }
+    const int err = errno;
+    ::close(fd);
+    if (err == EAGAIN || err == EACCES)
+        return false;
+    throw CKolvaryException(QStringLiteral("Zámok databázy sa nedá vziať (%1): %2").arg(m_path, errnoText(err)));
+}
+
+void CSqliteLockService::unlockDatabase()
+{
+    if (m_databaseFd < 0)
+        return;
+    ::close(m_databaseFd); // drops the whole-file lock
+    m_databaseFd = -1;
 }

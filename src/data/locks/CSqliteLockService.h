@@ -15,6 +15,9 @@ public:
     bool tryLock(int table, qint64 id) override;
     void unlock(int table, qint64 id) override;
     bool isLocked(int table, qint64 id) override;
+    // A write lock on the whole lock file, through a descriptor of its own.
+    bool tryLockDatabase() override;
+    void unlockDatabase() override;
 
     static QString lockFilePath(const QString &databaseFile);
 
@@ -22,4 +25,5 @@ private:
     QString m_path;
     int m_fd = -1;      // holds this connection's locks
     int m_probeFd = -1; // only tests
+    int m_databaseFd = -1; // holds the database lock while it is taken
 };

@@ -3,6 +3,7 @@
 #include "CAktualization.h"
 #include "CArchiveSource.h"
 #include "CColumnValue.h"
+#include "CDatabaseLock.h"
 #include "CDbSchema.h"
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
@@ -276,6 +277,8 @@ void CAktualizationWin::convert(QSqlDatabase db, const CArchiveSource &source,
 {
     source.requireTables(CGlobalVar::getkotelezoOregTablak(), QStringLiteral("Nedalo sa nájst súbor:"));
     const QStringList tables = replacedTables(source);
+    // Refused while a clerk edits a record: the restored rows would be overwritten by that clerk's save.
+    const CDatabaseLock others(db);
     CWriteTransaction transaction(db);
     CAktualization::emptyTables(db, tables);
     CAktualizationWin conversion(db, source);

@@ -38,6 +38,8 @@ public:
 
     // The whole restore in one transaction on db: requires the nine required tables in the source
     // ("Nedalo sa nájst súbor:" + file, nothing touched), empties the replaced tables, copies them.
+    // Holds the database lock throughout: while another connection holds a record lock it raises
+    // CRefusal (message 53) and touches nothing (CDatabaseLock).
     // step is called before each table with its index and name.
     static void convert(QSqlDatabase db, const CArchiveSource &source,
                         const std::function<void(int, const QString &)> &step = {});

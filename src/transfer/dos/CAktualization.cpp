@@ -1,6 +1,7 @@
 #include "CAktualization.h"
 
 #include "CBulkRewrite.h"
+#include "CDatabaseLock.h"
 #include "CDbfReader.h"
 #include "CHomeFolder.h"
 #include "CKolvaryException.h"
@@ -175,6 +176,8 @@ int CAktualization::convertFolder(QSqlDatabase db, const QString &folder,
         if (CDbfReader::findFile(folder, file).isEmpty())
             throw CKolvaryException(QStringLiteral("Nedalo sa nájst súbor: ") + file);
 
+    // Refused while a clerk edits a record: the converted rows would be overwritten by that clerk's save.
+    const CDatabaseLock others(db);
     CWriteTransaction transaction(db);
     // The converted rows are stamped, and tbDataZmluva filled, once at the end rather than by the
     // triggers row by row.

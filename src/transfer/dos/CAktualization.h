@@ -62,7 +62,9 @@ public:
     // The whole DOS conversion in one transaction on db: checks that the seven files are in folder
     // (else "Nedalo sa nájst súbor: " + file, nothing touched), empties the eleven tables that the
     // database has, and converts the files in order. step is called before each file with its index
-    // and name. All or nothing. Returns the number of renamed contract numbers.
+    // and name. All or nothing. Returns the number of renamed contract numbers. Holds the database
+    // lock throughout: while another connection holds a record lock it raises CRefusal (message 53)
+    // and touches nothing (CDatabaseLock).
     // Deletes every row of those of tables that the database has (names matched without regard to case),
     // inside the caller's transaction.
     static void emptyTables(QSqlDatabase db, const QStringList &tables);

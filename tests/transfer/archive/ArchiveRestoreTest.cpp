@@ -3,8 +3,10 @@
 #include "CCSV.h"
 #include "CDatabaseArchive.h"
 #include "CDbSchema.h"
+#include "CErrorText.h"
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
+#include "CRefusal.h"
 #include "CTableContent.h"
 #include "CZipExtractor.h"
 #include "OrganisationDbTest.h"
@@ -117,6 +119,39 @@ TEST_P(ArchiveRestore, RestoresEveryColumnOfTheArchivedTablesAndKeepsTheOrganisa
     EXPECT_EQ(content({"tbOrganizacia", "tbUcetPrijemca", "tbEditedFormular"}), own);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM DodatokHrobMiesta WHERE ID = 5").toInt(), 2);
     EXPECT_FALSE(scalar("SELECT ModifyDate FROM Zmluva WHERE ID = 1").isNull()) << "restored rows are stamped";
+}
+
+// A clerk editing a contract while another restores would later save into a restored row of the same ID.
+TEST_P(ArchiveRestore, ARecordLockOfAnotherClerkRefusesTheRestoreAndKeepsEveryTable)
+{
+    const QStringList replaced = CGlobalVar::getupdatelendoTablak() << QStringLiteral("TypHrobovSadzby");
+    const Content archived = content(replaced);
+    const QString zip = makeArchive();
+    run("UPDATE Zmluva SET Cislo = 'edited since'");
+    insert("Cintorin", {{"ID", 9}, {"Cislo", 9}, {"Nazov", "Nový"}});
+    TDMDefault &clerk = otherUser();
+    ASSERT_TRUE(clerk.lockRecords(1, QStringLiteral("Zmluva")));
+    const Content before = content(allTables());
+    try {
+        restore(zip);
+        FAIL() << "restored over a locked contract";
+    } catch (const CRefusal &r) {
+        EXPECT_EQ(r.number(), 53);
+        EXPECT_EQ(r.message(), CErrorText::instance().getErrorMsg(53));
+    }
+    EXPECT_EQ(content(allTables()), before);
+
+    // Once the clerk has let go the restore runs, and nobody can start editing until it has ended.
+    ASSERT_TRUE(clerk.unlockAllRecords());
+    CDatabaseArchive::extract(zip, staging(), kFolder, kDbFile);
+    const CArchiveSource source(staging() + QLatin1Char('/') + kFolder, kDbFile);
+    QList<bool> lockedMeanwhile;
+    CAktualizationWin::convert(db, source, [&](int, const QString &) {
+        lockedMeanwhile << clerk.lockRecords(1, QStringLiteral("tbUcetPrijemca"));
+    });
+    EXPECT_EQ(lockedMeanwhile, QList<bool>(replaced.size(), false));
+    EXPECT_EQ(content(replaced), archived);
+    EXPECT_TRUE(clerk.lockRecords(1, QStringLiteral("Zmluva")));
 }
 
 TEST_P(ArchiveRestore, SnapshotStaysConsistentWhileAnotherConnectionWrites)

@@ -1,6 +1,9 @@
 #include "CDatabaseArchive.h"
+#include "CErrorLog.h"
+#include "CErrorText.h"
 #include "CGlobalVar.h"
 #include "CTableContent.h"
+#include "../DosFiles.h"
 #include "ModalDriver.h"
 #include "OrganisationDbTest.h"
 #include "TFArchivacia.h"
@@ -113,6 +116,27 @@ TEST_P(ProgressWindow, AFailedConversionShowsMessageEightAndEndsWithAFullBar)
     EXPECT_TRUE(none.succeeded());
     EXPECT_TRUE(shownError.isEmpty());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Cintorin").toInt(), 1);
+}
+
+// A clerk editing a record keeps the conversion from replacing the data: the window shows the numbered
+// message of a record in use, logs no failure and leaves the tables as they were.
+TEST_P(ProgressWindow, AConversionWhileAClerkEditsShowsTheMessageOfARecordInUse)
+{
+    ASSERT_TRUE(otherUser().lockRecords(1, QStringLiteral("Zosnuly")));
+    DosFiles files;
+    files.cintorin = {{{"CISLO", "2"}, {"NAZOV", "Nový"}}};
+    files.write(out.path());
+    TProgress dos(dm.connectionTarget());
+    dos.setFilePathArchivTableIndex(out.path(), {}, -5, {});
+    runToEnd(dos);
+    EXPECT_FALSE(dos.succeeded());
+    EXPECT_TRUE(shownError.contains(CErrorText::instance().getErrorMsg(53))) << shownError.toStdString();
+    EXPECT_TRUE(shownError.contains("53")) << shownError.toStdString();
+    EXPECT_FALSE(shownError.contains("008")) << shownError.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(CErrorLog::fileName()));
+    EXPECT_EQ(dos.ProgressBar1->value(), 7);
+    EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin").toString(), "Mestský");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Zosnuly").toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgressWindow, ::testing::Values(DbEngine::SQLite), engineParamName);
