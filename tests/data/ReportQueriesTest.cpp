@@ -181,6 +181,10 @@ TEST_P(ReportQueries, EveryStatementHasItsExactColumnNames)
         {"NajomnaZmluvaUdajeByZmlCisloZosnuly",
          {c.NajomnaZmluvaUdajeByZmlCisloZosnuly("1/2010"),
           {"Nazov", "HrobSekcia", "HrobRad", "HrobCislo", "TypHrobu", "zosnName", "ID"}}},
+        {"NajomnaZmluvaUdajeByZmlID2",
+         {c.NajomnaZmluvaUdajeByZmlID2(1), {"Nazov", "HrobSekcia", "HrobRad", "HrobCislo", "TypHrobu", "ID", "zosnName"}}},
+        {"NajomnaZmluvaUdajeByZmlIDZosnuly",
+         {c.NajomnaZmluvaUdajeByZmlIDZosnuly(1), {"Nazov", "HrobSekcia", "HrobRad", "HrobCislo", "TypHrobu", "zosnName", "ID"}}},
         {"VypovedUdajeByZmlID",
          {c.VypovedUdajeByZmlID(4),
           {"Dovod", "Cislo", "ZmlOd", "ZmlDo", "CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo", "TypHrobu",
@@ -721,6 +725,33 @@ TEST_P(ReportQueries, PlacesOfAContractByNumberWithAndWithoutDeceased)
     EXPECT_EQ(ids(c.NajomnaZmluvaUdajeByZmlCislo2(awkward), "ID"), (Ids{1, 2}));
     EXPECT_EQ(ids(c.NajomnaZmluvaUdajeByZmlCisloZosnuly(awkward), "ID"), (Ids{1, 2}));
     EXPECT_TRUE(rows(c.NajomnaZmluvaUdajeByZmlCislo2(u"1/2010"_s)).empty());
+}
+
+// Contract numbers need not be unique: by its ID a contract gets its own places, the same rows the number
+// gives while it is unique.
+TEST_P(ReportQueries, PlacesOfAContractByIdWhenAnotherSharesItsNumber)
+{
+    const R c;
+    const auto text = [this](const SqlStatement &st) {
+        QStringList out;
+        for (const QSqlRecord &r : rows(st))
+            for (int i = 0; i < r.count(); ++i)
+                out << r.fieldName(i) + u'=' + r.value(i).toString();
+        return out;
+    };
+    EXPECT_EQ(text(c.NajomnaZmluvaUdajeByZmlID2(1)), text(c.NajomnaZmluvaUdajeByZmlCislo2("1/2010")));
+    EXPECT_EQ(text(c.NajomnaZmluvaUdajeByZmlIDZosnuly(1)), text(c.NajomnaZmluvaUdajeByZmlCisloZosnuly("1/2010")));
+
+    SqlStatement(u"UPDATE Zmluva SET Cislo = ? WHERE ID IN (2, 3)"_s, {u"1/2010"_s}).exec(db);
+    EXPECT_EQ(ids(c.NajomnaZmluvaUdajeByZmlCislo2("1/2010"), "ID"), (Ids{1, 2, 3, 4}));
+    const struct {
+        qint64 zmluva;
+        Ids places;
+    } cases[] = {{1, {1, 2}}, {2, {3}}, {3, {4}}, {99, {}}};
+    for (const auto &k : cases) {
+        EXPECT_EQ(ids(c.NajomnaZmluvaUdajeByZmlID2(k.zmluva), "ID"), k.places) << k.zmluva;
+        EXPECT_EQ(ids(c.NajomnaZmluvaUdajeByZmlIDZosnuly(k.zmluva), "ID"), k.places) << k.zmluva;
+    }
 }
 
 TEST_P(ReportQueries, TenantPickerListsTenantsThenResidents)

@@ -123,8 +123,8 @@ void CHromadnaTlac::list(qint64 id, const QString &cislo, bool zosnulym, QTextDo
         p = QStringList(20);
     }
     p[0] = cislo;
-    CTagFiller::Values v = CListy::hodnotyZmluvyBezMiest(m_db, p);
-    v.insert(u"hroboveMiesta"_s, CTagFiller::Value{CZoznamHrobov::tabulkaHromadna(CZoznamHrobov::nacitaj(m_db, cislo, zosnulym), zosnulym),
+    CTagFiller::Values v = CListy::hodnotyZmluvyBezMiest(m_db, id, p);
+    v.insert(u"hroboveMiesta"_s, CTagFiller::Value{CZoznamHrobov::tabulkaHromadna(CZoznamHrobov::nacitaj(m_db, id, zosnulym), zosnulym),
                                                    true, {}});
     if (m_sablona.isEmpty())
         if (const auto f = CFormulare::predvoleny(m_db, CFormulare::Zmluvy))

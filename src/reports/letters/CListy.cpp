@@ -107,7 +107,7 @@ QSqlRecord firstRow(const QSqlDatabase &db, const SqlStatement &st)
     return q.next() ? q.record() : QSqlRecord();
 }
 
-CListy::Vysledok jednoOznamenie(const QSqlDatabase &db, const QStringList &p, int skupina)
+CListy::Vysledok jednoOznamenie(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p, int skupina)
 {
     CListy::Vysledok r;
     r.menaSubor = u"DezurReport.ini"_s;
@@ -124,12 +124,12 @@ CListy::Vysledok jednoOznamenie(const QSqlDatabase &db, const QStringList &p, in
     o.dic = at(p, 10);
     o.adresa = at(p, 11);
     o.cislo = at(p, 0);
-    o.zmluvaOd = datum(firstRow(db, SqlStatement(u"SELECT ZmlOd FROM Zmluva WHERE Cislo = ?"_s, {o.cislo})).value(0));
-    o.miesta = CZoznamHrobov::zoznam(CZoznamHrobov::nacitaj(db, o.cislo, false));
+    o.zmluvaOd = datum(firstRow(db, SqlStatement(u"SELECT ZmlOd FROM Zmluva WHERE ID = ?"_s, {zmluvaId})).value(0));
+    o.miesta = CZoznamHrobov::zoznam(CZoznamHrobov::nacitaj(db, zmluvaId, false));
     o.obec = at(p, 2);
     const QSqlRecord lh = firstRow(db, SqlStatement(u"SELECT lh.PrenajateOd, lh.PrenajateDo FROM Zmluva zml, Lehota lh "
-                                                    "WHERE zml.Cislo = ? AND zml.LehotaID = lh.ID"_s,
-                                                    {o.cislo}));
+                                                    "WHERE zml.ID = ? AND zml.LehotaID = lh.ID"_s,
+                                                    {zmluvaId}));
     o.od = datum(lh.value(0));
     o.po = datum(lh.value(1));
     CReportDataset ds = listDataset();
@@ -170,7 +170,7 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
             const QVariant v = col(row, name);
             return v.isNull() ? QString() : v.toString();
         };
-        QHash<QString, QList<CZoznamHrobov::Miesto>> miestaZmluv;
+        QHash<qint64, QList<CZoznamHrobov::Miesto>> miestaZmluv;
         CReportDataset ds = listDataset();
         for (qsizetype i = 0; i < rows.rowCount(); ++i) {
             Oznamenie o;
@@ -184,10 +184,11 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
                                                  text(i, "Obec"));
             o.cislo = text(i, "Cislo");
             o.zmluvaOd = datum(col(i, "ZmlOd"));
-            if (!miestaZmluv.contains(o.cislo))
-                miestaZmluv.insert(o.cislo, CZoznamHrobov::nacitaj(db, o.cislo, false));
+            const qint64 zmluvaId = col(i, "ID").toLongLong();
+            if (!miestaZmluv.contains(zmluvaId))
+                miestaZmluv.insert(zmluvaId, CZoznamHrobov::nacitaj(db, zmluvaId, false));
             // Each place is named with the row's cemetery.
-            QList<CZoznamHrobov::Miesto> miesta = miestaZmluv.value(o.cislo);
+            QList<CZoznamHrobov::Miesto> miesta = miestaZmluv.value(zmluvaId);
             for (auto &m : miesta)
                 m.cintorin = o.cintorin;
             o.miesta = CZoznamHrobov::zoznam(miesta);
@@ -205,14 +206,14 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
 
 // The contract printed through the report variables: the places in dataset 1, the template "Zmluva-2"
 // in dataset 2.
-CListy::Vysledok zmluvaPremenne(const QSqlDatabase &db, const QStringList &p, bool soZosnulymi)
+CListy::Vysledok zmluvaPremenne(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p, bool soZosnulymi)
 {
     CListy::Vysledok r;
     r.menaSubor = u"FastReport.ini"_s;
     r.sekcia = soZosnulymi ? u"zmluva2SoZosnulych"_s : u"zmluva2"_s;
     r.kluc = u"value"_s;
-    QSqlQuery miesta = (soZosnulymi ? CSQLCommand::NajomnaZmluvaUdajeByZmlCisloZosnuly(at(p, 0))
-                                    : CSQLCommand::NajomnaZmluvaUdajeByZmlCislo2(at(p, 0)))
+    QSqlQuery miesta = (soZosnulymi ? CSQLCommand::NajomnaZmluvaUdajeByZmlIDZosnuly(zmluvaId)
+                                    : CSQLCommand::NajomnaZmluvaUdajeByZmlID2(zmluvaId))
                            .exec(db);
     r.data.dataset(1) = CReportDataset::fromQuery(miesta);
     CReportDataset sablona({u"rtf"_s});
@@ -251,11 +252,11 @@ QString CListy::nazovCintorina(const QSqlDatabase &db, const QString &cislo)
     return firstRow(db, SqlStatement(u"SELECT Nazov FROM Cintorin WHERE Cislo = ?"_s, {n})).value(0).toString();
 }
 
-void CListy::sposobPlatenia(const QSqlDatabase &db, const QString &zmluvaCislo, bool zapnute, V &v)
+void CListy::sposobPlatenia(const QSqlDatabase &db, qint64 zmluvaId, bool zapnute, V &v)
 {
     QString text, vs, iban, bic;
     if (zapnute) {
-        QSqlQuery q = SqlStatement(u"SELECT Hotovosti, VarSymb, Iban, Bic FROM Zmluva WHERE Cislo = ?"_s, {zmluvaCislo}).exec(db);
+        QSqlQuery q = SqlStatement(u"SELECT Hotovosti, VarSymb, Iban, Bic FROM Zmluva WHERE ID = ?"_s, {zmluvaId}).exec(db);
         QList<QSqlRecord> found;
         while (q.next())
             found << q.record();
@@ -293,21 +294,21 @@ void CListy::sposobPlatenia(const QSqlDatabase &db, const QString &zmluvaCislo, 
     v.insert(u"sposPlatBic"_s, plain(bic));
 }
 
-V CListy::hodnotyZmluvy(const QSqlDatabase &db, const QStringList &p, bool soZosnulymi)
+V CListy::hodnotyZmluvy(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p, bool soZosnulymi)
 {
-    V v = hodnotyZmluvyBezMiest(db, p);
-    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, at(p, 0), soZosnulymi), soZosnulymi),
+    V v = hodnotyZmluvyBezMiest(db, zmluvaId, p);
+    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, zmluvaId, soZosnulymi), soZosnulymi),
                                        CZoznamHrobov::tabulatory()));
     return v;
 }
 
-V CListy::hodnotyZmluvyBezMiest(const QSqlDatabase &db, const QStringList &p)
+V CListy::hodnotyZmluvyBezMiest(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p)
 {
     V v = strany(p);
     v.insert(poPoziciach(p, {{"menoObce", 2}, {"suma", 12}, {"prenajObd", 13}, {"prenajod", 14}, {"prenajdo", 15},
                              {"zmlod", 16}, {"DatumNarodNajom", 17}}));
     v.insert(u"nazovCintorina"_s, plain(nazovCintorina(db, at(p, 1))));
-    sposobPlatenia(db, at(p, 0), CGlobalVar::instance().getSposPlatNaZml(), v);
+    sposobPlatenia(db, zmluvaId, CGlobalVar::instance().getSposPlatNaZml(), v);
     return v;
 }
 
@@ -316,7 +317,8 @@ QString CListy::sumaDodatku(const QVariant &predpis, const QDate &vystaveni)
     return CTlacoveParametre::cisloText(predpis) + (vystaveni.isValid() && vystaveni <= QDate(2009, 1, 1) ? u"SKK"_s : u"EUR"_s);
 }
 
-V CListy::hodnotyDodatku(const QSqlDatabase &db, const QStringList &p, const CReportDataset &periods, const QDate &today)
+V CListy::hodnotyDodatku(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p, const CReportDataset &periods,
+                         const QDate &today)
 {
     // The contract's latest period, whichever amendment was chosen.
     const qsizetype last = periods.rowCount() - 1;
@@ -332,29 +334,29 @@ V CListy::hodnotyDodatku(const QSqlDatabase &db, const QStringList &p, const CRe
                {u"vysatobd"_s, plain(vystaveniText)},
                {u"suma"_s, plain(last >= 0 ? sumaDodatku(col("Predpis"), vystaveni) : QString())},
                {u"dna"_s, plain(today.toString(u"dd.MM.yyyy"_s))}});
-    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulkaOdsadena(CZoznamHrobov::nacitaj(db, at(p, 0), false)),
+    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulkaOdsadena(CZoznamHrobov::nacitaj(db, zmluvaId, false)),
                                        CZoznamHrobov::tabulatoryOdsadene()));
     return v;
 }
 
-V CListy::hodnotyVypovede(const QSqlDatabase &db, const QStringList &p)
+V CListy::hodnotyVypovede(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p)
 {
     V v = poPoziciach(p, {{"zmluvaCislo", 0}, {"organizaciaPrenaj", 1}, {"icoPrenaj", 2}, {"dicPrenaj", 3}, {"adresaPrenaj", 4},
                           {"starostaMenoPrenaj", 15}, {"organizaciaNajom", 16}, {"icoNajom", 17}, {"dicNajom", 18},
                           {"adresaNajom", 19}, {"zmluvaOd", 12}, {"zmluvaDo", 13}, {"dovod", 14}});
-    v.insert(u"hroboveMiesta"_s, CTagFiller::Value{CZoznamHrobov::tabulkaPodlaSirky(CZoznamHrobov::nacitaj(db, at(p, 0), false)),
+    v.insert(u"hroboveMiesta"_s, CTagFiller::Value{CZoznamHrobov::tabulkaPodlaSirky(CZoznamHrobov::nacitaj(db, zmluvaId, false)),
                                                    true, {}});
     return v;
 }
 
-V CListy::hodnotyNedoplatku(const QSqlDatabase &db, const QStringList &p)
+V CListy::hodnotyNedoplatku(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p)
 {
     // The amount carries the currency of its period.
     const QString mena = at(p, 6);
     V v = {{u"adresaOrganizacia"_s, plain(at(p, 2) + u',' + at(p, 1) + u' ' + at(p, 3))},
            {u"zmluvaCislo"_s, plain(at(p, 0))},
            {u"suma"_s, plain(mena.isEmpty() ? at(p, 4) : at(p, 4) + u' ' + mena)}};
-    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, at(p, 0), false), false),
+    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, zmluvaId, false), false),
                                        CZoznamHrobov::tabulatory()));
     return v;
 }
@@ -372,7 +374,7 @@ QString CListy::vypln(const QString &sablona, const V &values)
     return QString::fromLatin1(CRtfWriter::toRtf(doc));
 }
 
-CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, const QStringList &p,
+CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, qint64 zmluvaId, const QStringList &p,
                                  const std::optional<CReportDataset> &periods, const QDateTime &now)
 {
     if (i == u"allOznamenieUplynutieObdobie"_s || i == u"allUpozornenieUplinutieObdobie"_s) {
@@ -381,7 +383,7 @@ CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, const
         return r;
     }
     if (i == u"OznamenieUplynutieObdobie"_s || i == u"upozornenieUplinutieObdobie"_s) {
-        Vysledok r = jednoOznamenie(db, p, i == u"OznamenieUplynutieObdobie"_s ? CFormulare::Oznamenie : CFormulare::Upozornenie);
+        Vysledok r = jednoOznamenie(db, zmluvaId, p, i == u"OznamenieUplynutieObdobie"_s ? CFormulare::Oznamenie : CFormulare::Upozornenie);
         r.sekcia = r.kluc = i;
         return r;
     }
@@ -402,9 +404,9 @@ CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, const
             }
             const bool soZosnulymi = i == u"NajomnaZmluvaSoZosnulych"_s;
             if (f->id == 2)
-                return zmluvaPremenne(db, p, soZosnulymi);
+                return zmluvaPremenne(db, zmluvaId, p, soZosnulymi);
             r.sekcia = u"zmluva1"_s;
-            letter(f->text, hodnotyZmluvy(db, p, soZosnulymi));
+            letter(f->text, hodnotyZmluvy(db, zmluvaId, p, soZosnulymi));
             return r;
         } catch (const std::exception &e) {
             throw CKolvaryException::wrap(e, kZmluvaTrail);
@@ -417,7 +419,7 @@ CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, const
             odmietni(r, 22);
             return r;
         }
-        letter(sablona, hodnotyDodatku(db, p, periods.value_or(CReportDataset()), now.date()));
+        letter(sablona, hodnotyDodatku(db, zmluvaId, p, periods.value_or(CReportDataset()), now.date()));
         return r;
     }
     if (i == u"Vypoved"_s) {
@@ -427,7 +429,7 @@ CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, const
             odmietni(r, 22);
             return r;
         }
-        letter(sablona, hodnotyVypovede(db, p));
+        letter(sablona, hodnotyVypovede(db, zmluvaId, p));
         return r;
     }
     if (i == u"OznamenieONedoplatku"_s) {
@@ -438,7 +440,7 @@ CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, const
                 odmietni(r, 22);
                 return r;
             }
-            letter(f->text, hodnotyNedoplatku(db, p));
+            letter(f->text, hodnotyNedoplatku(db, zmluvaId, p));
             return r;
         } catch (const std::exception &e) {
             throw CKolvaryException::wrap(e, kZmluvaTrail);

@@ -32,21 +32,23 @@ public:
 
     // indicator: NajomnaZmluva, NajomnaZmluvaSoZosnulych, DodatokNajomZmluva, Vypoved, OznamenieONedoplatku,
     // OznamenieUplynutieObdobie, upozornenieUplinutieObdobie, allOznamenieUplynutieObdobie,
-    // allUpozornenieUplinutieObdobie. periods: the contract's lease periods (the amendment's source).
-    // Statement failures are thrown with the letter's trail; the values handed in are never changed.
-    static Vysledok priprav(const QSqlDatabase &db, const QString &indicator, const QStringList &params,
+    // allUpozornenieUplinutieObdobie. zmluvaId: the contract of a one-contract letter, whose places, start,
+    // current period and payment way are read by its ID (two contracts may share a number); params: its
+    // values; periods: its lease periods (the amendment's source). Statement failures are thrown with the
+    // letter's trail; the values handed in are never changed.
+    static Vysledok priprav(const QSqlDatabase &db, const QString &indicator, qint64 zmluvaId, const QStringList &params,
                             const std::optional<CReportDataset> &periods, const QDateTime &now);
 
     static bool jeList(const QString &indicator);
 
     // The values of each letter (exposed for the bulk print and the tests).
-    static CTagFiller::Values hodnotyZmluvy(const QSqlDatabase &db, const QStringList &p, bool soZosnulymi);
+    static CTagFiller::Values hodnotyZmluvy(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p, bool soZosnulymi);
     // The same without the list of grave places (the bulk print puts its own).
-    static CTagFiller::Values hodnotyZmluvyBezMiest(const QSqlDatabase &db, const QStringList &p);
-    static CTagFiller::Values hodnotyDodatku(const QSqlDatabase &db, const QStringList &p, const CReportDataset &periods,
-                                             const QDate &today);
-    static CTagFiller::Values hodnotyVypovede(const QSqlDatabase &db, const QStringList &p);
-    static CTagFiller::Values hodnotyNedoplatku(const QSqlDatabase &db, const QStringList &p);
+    static CTagFiller::Values hodnotyZmluvyBezMiest(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p);
+    static CTagFiller::Values hodnotyDodatku(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p,
+                                             const CReportDataset &periods, const QDate &today);
+    static CTagFiller::Values hodnotyVypovede(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p);
+    static CTagFiller::Values hodnotyNedoplatku(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p);
     // The amount of a period with its currency: crowns for periods issued on or before 1.1.2009.
     static QString sumaDodatku(const QVariant &predpis, const QDate &vystaveni);
 
@@ -56,7 +58,7 @@ public:
 
     // The name of the cemetery with that number.
     static QString nazovCintorina(const QSqlDatabase &db, const QString &cislo);
-    // The payment-way tags of the contract (all empty when the setting is off or the contract is not
-    // found exactly once).
-    static void sposobPlatenia(const QSqlDatabase &db, const QString &zmluvaCislo, bool zapnute, CTagFiller::Values &v);
+    // The payment-way tags of the contract with that ID (all empty when the setting is off or the contract
+    // is not found).
+    static void sposobPlatenia(const QSqlDatabase &db, qint64 zmluvaId, bool zapnute, CTagFiller::Values &v);
 };

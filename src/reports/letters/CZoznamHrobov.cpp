@@ -72,11 +72,11 @@ const QList<double> &CZoznamHrobov::tabulatoryOdsadene()
     return t;
 }
 
-QList<CZoznamHrobov::Miesto> CZoznamHrobov::nacitaj(const QSqlDatabase &db, const QString &zmluvaCislo, bool soZosnulymi)
+QList<CZoznamHrobov::Miesto> CZoznamHrobov::nacitaj(const QSqlDatabase &db, qint64 zmluvaId, bool soZosnulymi)
 {
     QList<Miesto> out;
     {
-        QSqlQuery q = CSQLCommand::NajomnaZmluvaUdajeByZmlCislo2(zmluvaCislo).exec(db);
+        QSqlQuery q = CSQLCommand::NajomnaZmluvaUdajeByZmlID2(zmluvaId).exec(db);
         while (q.next()) {
             Miesto m;
             m.cintorin = q.value(u"Nazov"_s).toString();

@@ -18,8 +18,8 @@ public:
         QList<Zosnuly> zosnuli;
     };
 
-    // The places of the contract with that number by the place's ID (with their deceased when asked).
-    static QList<Miesto> nacitaj(const QSqlDatabase &db, const QString &zmluvaCislo, bool soZosnulymi);
+    // The places of the contract with that ID by the place's ID (with their deceased when asked).
+    static QList<Miesto> nacitaj(const QSqlDatabase &db, qint64 zmluvaId, bool soZosnulymi);
 
     // Tab table: a header line and one line per place, columns padded to their widest text and joined by
     // tabs, every line ending with a carriage return; with the deceased, a "Zosnulý:" line after each place.

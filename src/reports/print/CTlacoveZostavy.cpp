@@ -64,12 +64,13 @@ QString CTlacoveZostavy::dateIniFile(const QString &homePath)
 }
 
 void CTlacoveZostavy::setParametre(const QString &indicator, const QString &caption, const QStringList &values,
-                                   std::optional<CReportDataset> dataset)
+                                   std::optional<CReportDataset> dataset, qint64 zmluvaId)
 {
     m_indicator = m_rozdel = indicator;
     m_caption = caption;
     m_params = values;
     m_dataset = std::move(dataset);
+    m_zmluvaId = zmluvaId;
     pripravOkno();
 }
 
@@ -251,7 +252,7 @@ CTlacoveZostavy::Run CTlacoveZostavy::prepare(const QSqlDatabase &db, const QDat
         // The program clock (the server's time) decides which periods have ended.
         const QDateTime server = CGlobalVar::instance().GerverTime();
         const QDateTime now = server.isValid() && server.date() == today ? server : QDateTime(today, QTime::currentTime());
-        CListy::Vysledok v = CListy::priprav(db, m_indicator, m_params, m_dataset, now);
+        CListy::Vysledok v = CListy::priprav(db, m_indicator, m_zmluvaId, m_params, m_dataset, now);
         if (v.odmietnuty()) {
             run.kind = Run::Kind::Message;
             run.message = {v.odmietnutie, v.kod};

@@ -63,9 +63,10 @@ public:
     explicit CTlacoveZostavy(QString homePath = {});
 
     // The caller's request: indicator, caption, values in the layout of the indicator, an optional dataset
-    // (the lease periods of a contract for the contract prints). Prepares the page.
+    // (the lease periods of a contract for the contract prints) and the ID of the contract a one-contract
+    // letter is for. Prepares the page.
     void setParametre(const QString &indicator, const QString &caption, const QStringList &values,
-                      std::optional<CReportDataset> dataset = std::nullopt);
+                      std::optional<CReportDataset> dataset = std::nullopt, qint64 zmluvaId = 0);
 
     Choices &choices() { return m_c; }
     const Choices &choices() const { return m_c; }
@@ -74,6 +75,7 @@ public:
     const QString &caption() const { return m_caption; }
     const QStringList &params() const { return m_params; }
     const std::optional<CReportDataset> &dataset() const { return m_dataset; }
+    qint64 zmluvaId() const { return m_zmluvaId; }
 
     // Refines the indicator from the page's choices (PrehladZosnulych..., ObsadHrobovMiesta...) and turns
     // "," typed into the date edits into ".".
@@ -117,5 +119,6 @@ private:
     QString m_indicator, m_rozdel, m_caption;
     QStringList m_params;
     std::optional<CReportDataset> m_dataset;
+    qint64 m_zmluvaId = 0;
     Choices m_c;
 };

@@ -52,7 +52,7 @@ void TFTlacoveMenu::tlacZmluvy(const QSqlDatabase &db, QWidget *parent, const CT
         TFErrorMsg::showException(e, marker(request.indicator), parent);
         return;
     }
-    TFTlacoveZostavy::tlac(db, parent, request.indicator, request.caption, values, std::move(dataset));
+    TFTlacoveZostavy::tlac(db, parent, request.indicator, request.caption, values, std::move(dataset), zmluvaId);
 }
 
 std::unique_ptr<QMenu> TFTlacoveMenu::menuZmluvy(const QSqlDatabase &db, QWidget *parent, qint64 zmluvaId,

@@ -241,11 +241,11 @@ void TFTlacoveZostavy::buildPage6()
 }
 
 void TFTlacoveZostavy::setParametre(const QString &indicator, const QString &caption, const QStringList &values,
-                                    std::optional<CReportDataset> dataset)
+                                    std::optional<CReportDataset> dataset, qint64 zmluvaId)
 {
     setWindowTitle(m_baseCaption + u'_' + caption);
     try {
-        m_logic.setParametre(indicator, caption, values, std::move(dataset));
+        m_logic.setParametre(indicator, caption, values, std::move(dataset), zmluvaId);
         toControls();
     } catch (const std::exception &e) {
         TFErrorMsg::showMessage(u"TFTlacoveZostavy.setParametre"_s + CKolvaryException::classNameOf(e) + u" - "_s
@@ -255,10 +255,10 @@ void TFTlacoveZostavy::setParametre(const QString &indicator, const QString &cap
 }
 
 void TFTlacoveZostavy::tlac(const QSqlDatabase &db, QWidget *parent, const QString &indicator, const QString &caption,
-                            const QStringList &values, std::optional<CReportDataset> dataset)
+                            const QStringList &values, std::optional<CReportDataset> dataset, qint64 zmluvaId)
 {
     TFTlacoveZostavy w(db, parent);
-    w.setParametre(indicator, caption, values, std::move(dataset));
+    w.setParametre(indicator, caption, values, std::move(dataset), zmluvaId);
     w.exec();
 }
 

@@ -23,11 +23,13 @@ public:
     // Reports run on db, the main connection of the data module.
     explicit TFTlacoveZostavy(const QSqlDatabase &db, QWidget *parent = nullptr);
 
+    // zmluvaId: the contract a one-contract letter is for (CTlacoveZostavy::setParametre).
     void setParametre(const QString &indicator, const QString &caption, const QStringList &values,
-                      std::optional<CReportDataset> dataset = std::nullopt);
+                      std::optional<CReportDataset> dataset = std::nullopt, qint64 zmluvaId = 0);
     // The callers' print frame: the window for one request, shown modally, freed.
     static void tlac(const QSqlDatabase &db, QWidget *parent, const QString &indicator, const QString &caption,
-                     const QStringList &values, std::optional<CReportDataset> dataset = std::nullopt);
+                     const QStringList &values, std::optional<CReportDataset> dataset = std::nullopt,
+                     qint64 zmluvaId = 0);
 
     CTlacoveZostavy &logic() { return m_logic; }
     // "Prehľad": refine, check, run and show the preview.

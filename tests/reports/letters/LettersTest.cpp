@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -84,7 +85,7 @@ const QString kTabTable = u"meno cintorína    \thr. sekcia    \thr. rad    \thr
 
 TEST_P(Letters, ContractKeepsFormattingAndPrintsDataLiterally)
 {
-    CListy::Vysledok r = CListy::priprav(db, u"NajomnaZmluva"_s, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow);
+    CListy::Vysledok r = CListy::priprav(db, u"NajomnaZmluva"_s, 1, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow);
     EXPECT_EQ(r.sekcia, u"zmluva1"_s);
     QTextDocument doc;
     letter(r, doc);
@@ -111,7 +112,7 @@ TEST_P(Letters, ContractKeepsFormattingAndPrintsDataLiterally)
 
     // With the deceased each place is followed by its dead; the template's other text is the same.
     QTextDocument withDead;
-    letter(CListy::priprav(db, u"NajomnaZmluvaSoZosnulych"_s, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow), withDead);
+    letter(CListy::priprav(db, u"NajomnaZmluvaSoZosnulych"_s, 1, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow), withDead);
     EXPECT_TRUE(withDead.toPlainText().contains(u"\tJednohrob     \nZosnulý:Novák Karol(narod.:,úmrt.:10.06.2015)\n"_s));
     EXPECT_TRUE(withDead.toPlainText().contains(u"\tDvojhrob      \nZosnulý:(narod.:,úmrt.:)\n"_s));
 }
@@ -121,7 +122,7 @@ TEST_P(Letters, AmendmentUsesTheLatestPeriod)
     const QStringList p = CTlacoveParametre::zmluvaBlok(db, 1);
     const QStringList before = p;
     QTextDocument doc;
-    letter(CListy::priprav(db, u"DodatokNajomZmluva"_s, p, CTlacoveParametre::lehotyZmluvy(db, 1), kNow), doc);
+    letter(CListy::priprav(db, u"DodatokNajomZmluva"_s, 1, p, CTlacoveParametre::lehotyZmluvy(db, 1), kNow), doc);
     EXPECT_EQ(doc.toPlainText(),
               u"DODATOK č. 1/2010\n"
               "Ján Novák & syn #zmluvaCislo# {\\b}\n"
@@ -139,7 +140,7 @@ TEST_P(Letters, AmendmentUsesTheLatestPeriod)
 TEST_P(Letters, TerminationAndArrears)
 {
     QTextDocument doc;
-    letter(CListy::priprav(db, u"Vypoved"_s, CTlacoveParametre::vypovedBlok(db, 3), std::nullopt, kNow), doc);
+    letter(CListy::priprav(db, u"Vypoved"_s, 3, CTlacoveParametre::vypovedBlok(db, 3), std::nullopt, kNow), doc);
     const QStringList lines = doc.toPlainText().split(u'\n');
     ASSERT_GE(lines.size(), 6);
     EXPECT_EQ(lines[0], u"VÝPOVEĎ č. 3/2012"_s);
@@ -152,7 +153,7 @@ TEST_P(Letters, TerminationAndArrears)
     EXPECT_EQ(lines.last(), u"Ing. Ľubomír Šťastný <starosta>"_s);
 
     QTextDocument arrears;
-    letter(CListy::priprav(db, u"OznamenieONedoplatku"_s, CTlacoveParametre::nedoplatokBlok(db, 1), std::nullopt, kNow), arrears);
+    letter(CListy::priprav(db, u"OznamenieONedoplatku"_s, 1, CTlacoveParametre::nedoplatokBlok(db, 1), std::nullopt, kNow), arrears);
     EXPECT_EQ(arrears.toPlainText(), u"Kolváry,Kolváry Námestie {SNP} č.1,90001 Kolváry\n"
                                      "Nedoplatok k zmluve 1/2010: 60.00 Eur\n"_s
                                          + kTabTable.chopped(1))
@@ -170,22 +171,23 @@ TEST_P(Letters, ShippedTemplatesLeaveNoTagOfTheirLetter)
     CGlobalVar::instance().setSposPlatNaZml(true);
     const struct {
         const char *indicator;
+        qint64 zmluvaId;
         QStringList params;
         std::optional<CReportDataset> periods;
     } runs[] = {
-        {"NajomnaZmluva", CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
-        {"NajomnaZmluvaSoZosnulych", CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
-        {"DodatokNajomZmluva", CTlacoveParametre::zmluvaBlok(db, 1), CTlacoveParametre::lehotyZmluvy(db, 1)},
-        {"Vypoved", CTlacoveParametre::vypovedBlok(db, 3), std::nullopt},
-        {"OznamenieONedoplatku", CTlacoveParametre::nedoplatokBlok(db, 1), std::nullopt},
-        {"OznamenieUplynutieObdobie", CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
-        {"upozornenieUplinutieObdobie", CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
+        {"NajomnaZmluva", 1, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
+        {"NajomnaZmluvaSoZosnulych", 1, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
+        {"DodatokNajomZmluva", 1, CTlacoveParametre::zmluvaBlok(db, 1), CTlacoveParametre::lehotyZmluvy(db, 1)},
+        {"Vypoved", 3, CTlacoveParametre::vypovedBlok(db, 3), std::nullopt},
+        {"OznamenieONedoplatku", 1, CTlacoveParametre::nedoplatokBlok(db, 1), std::nullopt},
+        {"OznamenieUplynutieObdobie", 1, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
+        {"upozornenieUplinutieObdobie", 1, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt},
     };
     const QRegularExpression tag(u"#[A-Za-z]+#"_s);
     for (const auto &run : runs) {
         SCOPED_TRACE(run.indicator);
         QTextDocument doc;
-        letter(CListy::priprav(db, QString::fromLatin1(run.indicator), run.params, run.periods, kNow), doc);
+        letter(CListy::priprav(db, QString::fromLatin1(run.indicator), run.zmluvaId, run.params, run.periods, kNow), doc);
         QString text = doc.toPlainText();
         text.remove(u"#zmluvaCislo#"_s).remove(u"#dovod#"_s); // the data hold these
         EXPECT_FALSE(tag.match(text).hasMatch()) << qPrintable(tag.match(text).captured());
@@ -206,7 +208,7 @@ TEST_P(Letters, MissingDefaultTemplateIsRefusedNotPrintedEmpty)
                  {"Vypoved", "Nenašli sa údaje!"},
                  {"OznamenieONedoplatku", "Nenašli sa údaje!"}};
     for (const auto &c : cases) {
-        const CListy::Vysledok r = CListy::priprav(db, QString::fromLatin1(c.indicator), QStringList(20), std::nullopt, kNow);
+        const CListy::Vysledok r = CListy::priprav(db, QString::fromLatin1(c.indicator), 0, QStringList(20), std::nullopt, kNow);
         EXPECT_EQ(r.odmietnutie, QString::fromUtf8(c.message)) << c.indicator;
         EXPECT_EQ(r.kod, u"???"_s);
         EXPECT_EQ(r.data.dataset(1).rowCount(), 0);
@@ -229,14 +231,89 @@ TEST_P(Letters, PaymentWayFollowsTheContractsAccount)
                      {c.cash, QString::fromLatin1(c.vs), QString::fromLatin1(c.iban), u"TATRSKBX"_s})
             .exec(db);
         CTagFiller::Values v;
-        CListy::sposobPlatenia(db, u"1/2010"_s, true, v);
+        CListy::sposobPlatenia(db, 1, true, v);
         const QString expected = c.text ? CFormulare::podlaMena(db, QString::fromLatin1(c.text))->text : QString();
         EXPECT_EQ(v.value(u"sposPlatText"_s).text, expected) << c.cash << c.vs << c.iban;
         EXPECT_EQ(v.value(u"sposPlatVarSymb"_s).text, QString::fromLatin1(c.vs));
         EXPECT_EQ(v.value(u"sposPlatBic"_s).text, u"TATRSKBX"_s);
         // The setting off empties all four.
-        CListy::sposobPlatenia(db, u"1/2010"_s, false, v);
+        CListy::sposobPlatenia(db, 1, false, v);
         EXPECT_TRUE(v.value(u"sposPlatText"_s).text.isEmpty() && v.value(u"sposPlatBic"_s).text.isEmpty());
+    }
+}
+
+// Contract numbers need not be unique: each letter of a contract shows that contract's places, dates and
+// payment way, never those of another contract with the same number.
+TEST_P(Letters, ContractsSharingANumberEachGetTheirOwnData)
+{
+    exec(u"UPDATE Zmluva SET Cislo = ? WHERE ID IN (2, 3)"_s, {u"1/2010"_s});
+    // Contract 2's period has ended too: the run for all notices holds both open contracts.
+    exec(u"UPDATE Lehota SET PrenajateDo = ? WHERE ID = 12"_s, {QDate(2024, 1, 31)});
+    for (const int id : {1, 2, 3})
+        exec(u"UPDATE Zmluva SET VarSymb = ?, Iban = ? WHERE ID = ?"_s, {QString::number(111 * id), u"SK31"_s, id});
+    const std::map<qint64, QStringList> places = {{1, {u"A 1 1"_s, u"A 1 2"_s}}, {2, {u"B 2 5"_s}}, {3, {u"C 1 1"_s}}};
+    // Whatever form the list takes (tabs, padding, "cintorín/sekcia/rad/číslo,"), its places are found.
+    const auto expectPlacesOf = [&places](qint64 id, QString text) {
+        text = text.replace(u'/', u' ').replace(u',', u' ').simplified();
+        for (const auto &[owner, list] : places)
+            for (const QString &place : list)
+                EXPECT_EQ(text.contains(u"Sever "_s + place), owner == id) << id << ' ' << qPrintable(place) << '\n' << qPrintable(text);
+    };
+    const struct {
+        const char *indicator;
+        qint64 id;
+        const char *also; // a value of that contract the letter shows
+    } cases[] = {
+        {"NajomnaZmluva", 1, "01.05.2010"},          {"NajomnaZmluva", 2, "01.01.2015"},
+        {"NajomnaZmluvaSoZosnulych", 2, "Malá Anna"}, {"DodatokNajomZmluva", 2, "31.01.2024"},
+        {"Vypoved", 3, "01.01.2020"},                {"OznamenieONedoplatku", 2, "1/2010"},
+        {"OznamenieUplynutieObdobie", 2, "31.01.2024"}, {"upozornenieUplinutieObdobie", 1, "30.04.2020"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.indicator);
+        const QString indicator = QString::fromLatin1(c.indicator);
+        const QStringList p = indicator == u"Vypoved"_s                ? CTlacoveParametre::vypovedBlok(db, c.id)
+                              : indicator == u"OznamenieONedoplatku"_s ? CTlacoveParametre::nedoplatokBlok(db, c.id)
+                                                                        : CTlacoveParametre::zmluvaBlok(db, c.id);
+        QTextDocument doc;
+        letter(CListy::priprav(db, indicator, c.id, p, CTlacoveParametre::lehotyZmluvy(db, c.id), kNow), doc);
+        expectPlacesOf(c.id, doc.toPlainText());
+        EXPECT_TRUE(doc.toPlainText().contains(QString::fromUtf8(c.also))) << qPrintable(doc.toPlainText());
+    }
+
+    // Through the print window, as the contract list's print menu asks for it.
+    CTlacoveZostavy z(home.path());
+    z.setParametre(u"NajomnaZmluva"_s, u"Nájomná zmluva"_s, CTlacoveParametre::zmluvaBlok(db, 2), CTlacoveParametre::lehotyZmluvy(db, 2), 2);
+    const CTlacoveZostavy::Run run = z.prepare(db, kNow.date());
+    ASSERT_EQ(run.kind, CTlacoveZostavy::Run::Kind::Letter);
+    QTextDocument printed;
+    CRtfReader::read(run.data.dataset(1).value(0, 0).toString(), printed);
+    expectPlacesOf(2, printed.toPlainText());
+
+    // The notices of all contracts: each letter with its own contract's places.
+    const CListy::Vysledok all = CListy::priprav(db, u"allOznamenieUplynutieObdobie"_s, 0, QStringList(20), std::nullopt, kNow);
+    ASSERT_EQ(all.data.dataset(1).rowCount(), 3); // contract 1 has places of two types
+    for (qsizetype i = 0; i < all.data.dataset(1).rowCount(); ++i) {
+        QTextDocument doc;
+        CRtfReader::read(all.data.dataset(1).value(i, 0).toString(), doc);
+        expectPlacesOf(doc.toPlainText().contains(u"Eva Malá"_s) ? 2 : 1, doc.toPlainText());
+    }
+
+    // The payment way of each contract.
+    for (const int id : {1, 2}) {
+        CTagFiller::Values v;
+        CListy::sposobPlatenia(db, id, true, v);
+        EXPECT_EQ(v.value(u"sposPlatVarSymb"_s).text, QString::number(111 * id));
+    }
+
+    // The contract through the report variables lists its own places.
+    CFormulare::nastavPredvoleny(db, 2, CFormulare::Zmluvy, true);
+    for (const bool soZosnulymi : {false, true}) {
+        const CListy::Vysledok r = CListy::priprav(db, soZosnulymi ? u"NajomnaZmluvaSoZosnulych"_s : u"NajomnaZmluva"_s, 2,
+                                                   CTlacoveParametre::zmluvaBlok(db, 2), std::nullopt, kNow);
+        const CReportDataset &ds = r.data.dataset(1);
+        ASSERT_EQ(ds.rowCount(), 1) << soZosnulymi;
+        EXPECT_EQ(ds.value(0, ds.columnIndex(u"HrobSekcia"_s)).toString(), u"B"_s);
     }
 }
 
@@ -244,7 +321,7 @@ TEST_P(Letters, PaymentWayFollowsTheContractsAccount)
 TEST_P(Letters, PrintWindowPreparesTheLetterReport)
 {
     CTlacoveZostavy z(home.path());
-    z.setParametre(u"NajomnaZmluva"_s, u"Nájomná zmluva"_s, CTlacoveParametre::zmluvaBlok(db, 1), CTlacoveParametre::lehotyZmluvy(db, 1));
+    z.setParametre(u"NajomnaZmluva"_s, u"Nájomná zmluva"_s, CTlacoveParametre::zmluvaBlok(db, 1), CTlacoveParametre::lehotyZmluvy(db, 1), 1);
     CTlacoveZostavy::Run run = z.prepare(db, kNow.date());
     ASSERT_EQ(run.kind, CTlacoveZostavy::Run::Kind::Letter);
     EXPECT_TRUE(run.templateFile.endsWith(u"Reporty/Zmluva.json"_s)) << qPrintable(run.templateFile);
@@ -255,7 +332,7 @@ TEST_P(Letters, PrintWindowPreparesTheLetterReport)
     // Pressing "Prehľad" again prints the same letter.
     EXPECT_EQ(z.prepare(db, kNow.date()).data.dataset(1).value(0, 0), run.data.dataset(1).value(0, 0));
 
-    z.setParametre(u"upozornenieUplinutieObdobie"_s, u"Upozornenie"_s, CTlacoveParametre::zmluvaBlok(db, 1));
+    z.setParametre(u"upozornenieUplinutieObdobie"_s, u"Upozornenie"_s, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, 1);
     run = z.prepare(db, kNow.date());
     EXPECT_TRUE(run.templateFile.endsWith(u"Reporty/NovaNajomnaZmluva.json"_s)) << qPrintable(run.templateFile);
 }
@@ -267,7 +344,7 @@ TEST_P(Letters, PrintWindowShowsTheAmendment)
     w.logic() = CTlacoveZostavy(home.path());
     CTlacoveZostavy::Run shown;
     w.showReport = [&](const CTlacoveZostavy::Run &r) { shown = r; };
-    w.setParametre(u"NajomnaZmluva"_s, u"Nájomná zmluva"_s, CTlacoveParametre::zmluvaBlok(db, 1), CTlacoveParametre::lehotyZmluvy(db, 1));
+    w.setParametre(u"NajomnaZmluva"_s, u"Nájomná zmluva"_s, CTlacoveParametre::zmluvaBlok(db, 1), CTlacoveParametre::lehotyZmluvy(db, 1), 1);
     w.logic().chooseTreeNode(u"Dodatok_1"_s);
     w.prehlad();
     ASSERT_EQ(shown.kind, CTlacoveZostavy::Run::Kind::Letter);
@@ -283,7 +360,7 @@ TEST_P(Letters, ContractThroughReportVariables)
 {
     CFormulare::nastavPredvoleny(db, 2, CFormulare::Zmluvy, true);
     for (const bool soZosnulymi : {false, true}) {
-        const CListy::Vysledok r = CListy::priprav(db, soZosnulymi ? u"NajomnaZmluvaSoZosnulych"_s : u"NajomnaZmluva"_s,
+        const CListy::Vysledok r = CListy::priprav(db, soZosnulymi ? u"NajomnaZmluvaSoZosnulych"_s : u"NajomnaZmluva"_s, 1,
                                                    CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow);
         ASSERT_FALSE(r.odmietnuty());
         EXPECT_EQ(r.sekcia, soZosnulymi ? u"zmluva2SoZosnulych"_s : u"zmluva2"_s);

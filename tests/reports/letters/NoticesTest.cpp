@@ -58,7 +58,7 @@ protected:
 
     QStringList letters(const QString &indicator)
     {
-        const CListy::Vysledok r = CListy::priprav(db, indicator, QStringList(20), std::nullopt, now);
+        const CListy::Vysledok r = CListy::priprav(db, indicator, 0, QStringList(20), std::nullopt, now);
         EXPECT_FALSE(r.odmietnuty()) << qPrintable(r.odmietnutie);
         QStringList out;
         for (qsizetype i = 0; i < r.data.dataset(1).rowCount(); ++i) {
@@ -98,10 +98,11 @@ TEST_P(Notices, EndedAndEndingPeriodsAreClassifiedByTheClock)
     QStringList p(20);
     p[0] = u"dve-miesta"_s;
     p[8] = u"Ján Novák"_s;
-    EXPECT_EQ(CListy::priprav(db, u"OznamenieUplynutieObdobie"_s, p, std::nullopt, now).data.dataset(1).rowCount(), 1);
+    EXPECT_EQ(CListy::priprav(db, u"OznamenieUplynutieObdobie"_s, 9, p, std::nullopt, now).data.dataset(1).rowCount(), 1);
     // A letter printed alone whether or not its period has ended.
     p[0] = u"o-4-mesiace-a-den"_s;
-    const CListy::Vysledok alone = CListy::priprav(db, u"OznamenieUplynutieObdobie"_s, p, std::nullopt, now);
+    const qint64 id = scalar(u"SELECT ID FROM Zmluva WHERE Cislo = ?"_s, {p[0]}).toLongLong();
+    const CListy::Vysledok alone = CListy::priprav(db, u"OznamenieUplynutieObdobie"_s, id, p, std::nullopt, now);
     ASSERT_EQ(alone.data.dataset(1).rowCount(), 1);
 }
 
@@ -116,9 +117,9 @@ TEST_P(Notices, LetterOfARowOfTheRunForAll)
 TEST_P(Notices, NothingToSendGivesTheMessage)
 {
     SqlStatement(u"UPDATE Zmluva SET ZmlDo = ?"_s, {QDate(2020, 1, 1)}).exec(db);
-    const CListy::Vysledok n = CListy::priprav(db, u"allOznamenieUplynutieObdobie"_s, QStringList(20), std::nullopt, now);
+    const CListy::Vysledok n = CListy::priprav(db, u"allOznamenieUplynutieObdobie"_s, 0, QStringList(20), std::nullopt, now);
     EXPECT_EQ(n.odmietnutie, u"Nenašli sa údaje!"_s);
-    const CListy::Vysledok r = CListy::priprav(db, u"allUpozornenieUplinutieObdobie"_s, QStringList(20), std::nullopt, now);
+    const CListy::Vysledok r = CListy::priprav(db, u"allUpozornenieUplinutieObdobie"_s, 0, QStringList(20), std::nullopt, now);
     EXPECT_EQ(r.odmietnutie, u"Nenašli sa uplynuté lehoty!"_s);
     EXPECT_EQ(r.data.dataset(1).rowCount(), 0);
 }

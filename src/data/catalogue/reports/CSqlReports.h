@@ -61,6 +61,9 @@ public:
     static SqlStatement SelectNajomnikOrganizaciaZmluvaByZmluvaID(qint64 id);
     static SqlStatement NajomnaZmluvaUdajeByZmlCislo2(const QString &cislo);
     static SqlStatement NajomnaZmluvaUdajeByZmlCisloZosnuly(const QString &cislo);
+    // The same places of one contract by its ID: contract numbers need not be unique.
+    static SqlStatement NajomnaZmluvaUdajeByZmlID2(qint64 id);
+    static SqlStatement NajomnaZmluvaUdajeByZmlIDZosnuly(qint64 id);
     static SqlStatement VypovedUdajeByZmlID(qint64 id);
 
     // Tenant picker: tenants ("NJ") followed by the register's residents ("OB", ID -2).

@@ -39,16 +39,44 @@ SqlStatement zmluvaFrom(bool withPlaceType, std::optional<qint64> id)
     return rest + u"lh.PrenajateOd = (SELECT MIN(lhh.PrenajateOd) FROM Lehota lhh WHERE lhh.ZmluvaID = zm.ID)"_s;
 }
 
-// Places of the contract with that number, for the contract and amendment texts.
-SqlStatement miestaZmluvy(const QString &cislo, const QString &moreCols, const QString &deceasedTable,
+// Places of one contract (zmluva: the test that picks it), for the contract and amendment texts.
+SqlStatement miestaZmluvy(const SqlStatement &zmluva, const QString &moreCols, const QString &deceasedTable,
                           const QString &condition)
 {
     return SqlStatement(u"SELECT crn.Nazov AS \"Nazov\", hm.HrobSekcia AS \"HrobSekcia\", hm.HrobRad AS \"HrobRad\", "
                         "hm.HrobCislo AS \"HrobCislo\", tph.Popis AS \"TypHrobu\", "_s
-                            + moreCols + u" FROM "_s + deceasedTable
-                            + u"Zmluva zm, HroboveMiesta hm, TypHrobov tph, Cintorin crn WHERE zm.Cislo = ?"_s,
-                        {cislo})
-           + u" AND zm.ID = hm.ZmluvaID AND tph.Typ = hm.HrobTyp AND crn.Cislo = hm.CintorinCislo"_s + condition;
+                        + moreCols + u" FROM "_s + deceasedTable
+                        + u"Zmluva zm, HroboveMiesta hm, TypHrobov tph, Cintorin crn WHERE "_s)
+           + zmluva + u" AND zm.ID = hm.ZmluvaID AND tph.Typ = hm.HrobTyp AND crn.Cislo = hm.CintorinCislo"_s + condition;
+}
+
+SqlStatement miestaBezZosnulych(const SqlStatement &zmluva)
+{
+    return u"SELECT DISTINCT hr.* FROM ("_s + miestaZmluvy(zmluva, u"hm.ID AS \"ID\", '' AS \"zosnName\""_s, {}, {}) + u") hr ORDER BY hr.\"ID\""_s;
+}
+
+SqlStatement miestaSoZosnulymi(const SqlStatement &zmluva)
+{
+    // Places with nobody buried are found with NOT EXISTS: a deceased row without a place would make
+    // NOT IN unknown for every place.
+    return u"SELECT DISTINCT hr.* FROM ("_s
+           + miestaZmluvy(zmluva,
+                          u"TRIM(COALESCE(zs.Priezvisko, '') || ' ' || COALESCE(zs.Meno, '')) AS \"zosnName\", hm.ID AS \"ID\""_s,
+                          u"Zosnuly zs, "_s,
+                          u" AND zs.HroboveMiestoID = hm.ID"_s)
+           + u" UNION ALL "_s
+           + miestaZmluvy(zmluva, u"'' AS \"zosnName\", hm.ID AS \"ID\""_s, {}, u" AND NOT EXISTS (SELECT 1 FROM Zosnuly zs WHERE zs.HroboveMiestoID = hm.ID)"_s)
+           + u") hr ORDER BY hr.\"ID\""_s;
+}
+
+SqlStatement podlaCisla(const QString &cislo)
+{
+    return SqlStatement(u"zm.Cislo = ?"_s, {cislo});
+}
+
+SqlStatement podlaID(qint64 id)
+{
+    return SqlStatement(u"zm.ID = ?"_s, {id});
 }
 
 } // namespace
@@ -71,21 +99,22 @@ SqlStatement CSqlReports::SelectNajomnikOrganizaciaZmluvaByZmluvaID(qint64 id)
 
 SqlStatement CSqlReports::NajomnaZmluvaUdajeByZmlCislo2(const QString &cislo)
 {
-    return u"SELECT DISTINCT hr.* FROM ("_s + miestaZmluvy(cislo, u"hm.ID AS \"ID\", '' AS \"zosnName\""_s, {}, {}) + u") hr ORDER BY hr.\"ID\""_s;
+    return miestaBezZosnulych(podlaCisla(cislo));
 }
 
 SqlStatement CSqlReports::NajomnaZmluvaUdajeByZmlCisloZosnuly(const QString &cislo)
 {
-    // Places with nobody buried are found with NOT EXISTS: a deceased row without a place would make
-    // NOT IN unknown for every place.
-    return u"SELECT DISTINCT hr.* FROM ("_s
-           + miestaZmluvy(cislo,
-                          u"TRIM(COALESCE(zs.Priezvisko, '') || ' ' || COALESCE(zs.Meno, '')) AS \"zosnName\", hm.ID AS \"ID\""_s,
-                          u"Zosnuly zs, "_s,
-                          u" AND zs.HroboveMiestoID = hm.ID"_s)
-           + u" UNION ALL "_s
-           + miestaZmluvy(cislo, u"'' AS \"zosnName\", hm.ID AS \"ID\""_s, {}, u" AND NOT EXISTS (SELECT 1 FROM Zosnuly zs WHERE zs.HroboveMiestoID = hm.ID)"_s)
-           + u") hr ORDER BY hr.\"ID\""_s;
+    return miestaSoZosnulymi(podlaCisla(cislo));
+}
+
+SqlStatement CSqlReports::NajomnaZmluvaUdajeByZmlID2(qint64 id)
+{
+    return miestaBezZosnulych(podlaID(id));
+}
+
+SqlStatement CSqlReports::NajomnaZmluvaUdajeByZmlIDZosnuly(qint64 id)
+{
+    return miestaSoZosnulymi(podlaID(id));
 }
 
 SqlStatement CSqlReports::VypovedUdajeByZmlID(qint64 id)
