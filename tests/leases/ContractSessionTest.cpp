@@ -1,4 +1,6 @@
 #include "CContractSession.h"
+#include "CErrorText.h"
+#include "CGravePlaceEditor.h"
 #include "CKolvaryException.h"
 #include "CListDeletion.h"
 #include "CTenantPickerList.h"
@@ -389,6 +391,58 @@ TEST_P(ContractSession, PlaceDeletedFromTheListMeanwhileIsNotBroughtBack)
     EXPECT_EQ(scalar(u"SELECT HrobCislo FROM HroboveMiesta WHERE ID = ?"_s, {newPlace}).toLongLong(), 8);
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2024"_s);
     EXPECT_TRUE(dm->lockTableList().isEmpty());
+}
+
+// Another clerk edits a free place from the grave-place list while it is picked into this contract. While
+// that editor is open, and after it saved a new note, the save is refused with message 53 naming the
+// place and writes nothing, so neither clerk's details are overwritten by an older copy. The place taken
+// again (as it is stored now) saves with the other clerk's note.
+TEST_P(ContractSession, PlaceDetailsEditedFromTheListMeanwhileAreNotOverwritten)
+{
+    CContractSession mine(*dm);
+    ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
+    auto &t = mine.tables();
+    mine.takeFreePlace(1);
+    t.places.updateRow(t.places.rowKeyOfId(1), {{u"Pamiatka"_s, true}});
+    t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"Cislo"_s, u"3/2024"_s}});
+
+    TDMDefault &theirDm = otherUser();
+    auto list = std::make_unique<CGravePlaceEditor>(theirDm);
+    ASSERT_TRUE(list->open(1).passed);
+    const auto refusedWithNothingWritten = [&](const QString &says) {
+        const QStringList before = dump();
+        CContractSave save(*dm, t, mine.loaded());
+        EXPECT_FALSE(save.save());
+        EXPECT_EQ(save.refusalCode(), u"53"_s);
+        for (const QString &part : {u"sekcia S, rad R, číslo 7"_s, says})
+            EXPECT_TRUE(save.refusalText().contains(part)) << save.refusalText().toStdString();
+        const QStringList after = dump();
+        EXPECT_TRUE(after == before) << difference(before, after);
+        EXPECT_EQ(t.zmluva.rows().first().value(u"Cislo"_s).toString(), u"3/2024"_s);
+        EXPECT_TRUE(CContractSave::heldLocks(*dm).size() == 2); // the contract and its tenant
+    };
+    refusedWithNothingWritten(CErrorText::instance().getErrorMsg(53));
+
+    GravePlaceValues v = list->values();
+    v.insert(u"Poznamka"_s, u"pri bráne"_s);
+    ASSERT_TRUE(list->checkBeforeSave(v).passed);
+    list->save(v, {});
+    list.reset();
+    refusedWithNothingWritten(u"medzitým zmenil"_s);
+    EXPECT_EQ(scalar(u"SELECT Poznamka FROM HroboveMiesta WHERE ID = 1"_s).toString(), u"pri bráne"_s);
+
+    mine.removePlace(1);
+    mine.takeFreePlace(1);
+    {
+        CContractSave save(*dm, t, mine.loaded());
+        ASSERT_TRUE(save.save()) << save.refusalText().toStdString();
+    }
+    mine.close();
+    const QSqlRecord r = row(u"HroboveMiesta"_s, 1);
+    EXPECT_EQ(r.value(u"ZmluvaID"_s).toLongLong(), 3);
+    EXPECT_EQ(r.value(u"Poznamka"_s).toString(), u"pri bráne"_s);
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+    EXPECT_TRUE(theirDm.lockRecords(1, u"HroboveMiesta"_s));
 }
 
 KOLVARY_BOTH_ENGINES(ContractSession);

@@ -286,6 +286,7 @@ TEST_P(ContractWindow, PlaceChangedFromOutsideMeanwhileRefusesTheSave)
     };
     const Case cases[] = {
         {"deleted", u"DELETE FROM HroboveMiesta WHERE ID = 2"_s, u"medzitým vymazali"_s},
+        {"note changed", u"UPDATE HroboveMiesta SET Poznamka = 'pri bráne' WHERE ID = 2"_s, u"medzitým zmenil"_s},
     };
     exec(u"INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Mestský cintorín')"_s);
     for (const Case &c : cases) {

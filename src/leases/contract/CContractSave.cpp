@@ -297,7 +297,8 @@ void CContractSave::writePlaces()
         // Read locked: another user's save that gives this place to its contract meanwhile is seen here
         // (it finishes first), and none can give it away until this transaction ends.
         QSqlQuery stored = run(QStringLiteral("stored place"),
-                               SqlStatement(QStringLiteral("SELECT CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID "
+                               SqlStatement(QStringLiteral("SELECT CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID, "
+                                                           "HrobTyp, Poznamka, VojnovyHrob, Pamiatka, PocetPochov, hrobPicture "
                                                            "FROM HroboveMiesta WHERE ID = ?")
                                                 + CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(),
                                             {id}));
@@ -308,6 +309,8 @@ void CContractSave::writePlaces()
             refuseDeletedPlace(p);
         if (exists && !stored.value(4).isNull() && idOf(stored.value(4)) != zmlId)
             refusePlaceOfAnotherContract(id);
+        if (exists && stored.value(4).isNull())
+            checkPickedPlace(id, stored.record());
         if (exists && !m_printDue) {
             if (stored.value(4).isNull()) {
                 m_amendmentDue = true;
@@ -417,6 +420,29 @@ void CContractSave::refuseDeletedPlace(const QSqlRecord &place)
                   + placeText(real.value(QStringLiteral("CintorinCislo")), real.value(QStringLiteral("HrobSekcia")),
                               real.value(QStringLiteral("HrobRad")), real.value(QStringLiteral("HrobCislo")))
                   + QStringLiteral(" medzitým vymazali. Odstráňte ho zo zmluvy a uložte ju znova."));
+}
+
+// A free place taken into the contract is written from the copy read when it was taken. So the save is
+// refused (message 53) while another user has the place open in the grave-place editor, which would
+// later write its own copy over this one, and when another user changed the place since it was taken,
+// which this copy would undo. The place's lock is held from here until the editor closes; a refused or
+// failed save gives it back.
+void CContractSave::checkPickedPlace(qint64 placeId, const QSqlRecord &stored)
+{
+    const auto picked = m_loaded.picked.constFind(placeId);
+    if (picked == m_loaded.picked.cend())
+        return;
+    const QString place = QStringLiteral("hrobové miesto ")
+                          + placeText(stored.value(0), stored.value(1), stored.value(2), stored.value(3));
+    if (!m_dm.lockRecords(placeId, QStringLiteral("HroboveMiesta")))
+        refuse(53, place);
+    for (const QString &c : placeColumns()) {
+        const QVariant now = stored.value(c);
+        const QVariant then = picked->value(c);
+        if (c != QLatin1String("ZmluvaID") && !(now.isNull() && then.isNull()) && now != then)
+            refuse(53, place + QStringLiteral(" medzitým zmenil iný používateľ. Odstráňte ho zo zmluvy, pridajte ho znova "
+                                              "a zmluvu uložte."));
+    }
 }
 
 // The refusal of the save with a numbered message and its details: thrown inside the transaction, so

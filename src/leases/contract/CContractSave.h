@@ -65,7 +65,9 @@ public:
     // Why the last save() returned false: message 53 when the matching tenant is held by another
     // connection; message 7 naming the place and the other contract when a grave place of the contract
     // belongs to another contract by now, or naming the place when a place taken into the contract was
-    // deleted meanwhile; empty when the user declined the question.
+    // deleted meanwhile; message 53 naming the place when a free place taken into the contract is open in
+    // another user's grave-place editor or was changed by another user since it was taken; empty when the
+    // user declined the question.
     QString refusalText() const { return m_refusal.first; }
     QString refusalCode() const { return m_refusal.second; }
     // The (table, ID) pairs whose locks the data module holds, each once.
@@ -86,6 +88,7 @@ private:
     void writeDeceased(qint64 placeId);
     [[noreturn]] void refusePlaceOfAnotherContract(qint64 placeId);
     [[noreturn]] void refuseDeletedPlace(const QSqlRecord &place);
+    void checkPickedPlace(qint64 placeId, const QSqlRecord &stored);
     [[noreturn]] void refuse(int message, const QString &details);
     QString placeText(const QVariant &cintorin, const QVariant &sekcia, const QVariant &rad, const QVariant &cislo);
     void writePeriods();
