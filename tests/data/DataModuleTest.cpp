@@ -339,8 +339,11 @@ TEST_P(DataModule, DatabaseLockIsRefusedByARecordLockAndKeepsNewOnesOut)
         EXPECT_FALSE(other.lockRecords(1, QStringLiteral("Zmluva")));
         EXPECT_FALSE(dm.lockRecords(3, QStringLiteral("HroboveMiesta")));
         EXPECT_TRUE(other.lockTableList().isEmpty());
+        // Writers that only test a row's lock (deletes, the clean-up of placeholders) keep away as well.
+        EXPECT_TRUE(other.isLockedRecord(5, QStringLiteral("Lehota")));
         EXPECT_TRUE(refused(testDb->open(QStringLiteral("second")))) << "one holder at a time";
     }
+    EXPECT_FALSE(other.isLockedRecord(5, QStringLiteral("Lehota")));
     EXPECT_TRUE(other.lockRecords(1, QStringLiteral("Zmluva")));
     EXPECT_TRUE(dm.lockRecords(3, QStringLiteral("HroboveMiesta")));
 }

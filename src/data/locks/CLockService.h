@@ -22,7 +22,8 @@ public:
     // The lock of the whole database, for work that replaces the organisation's rows wholesale: false
     // when any connection, this one included, holds a record lock, or another holds the database lock.
     // While it is held no other connection can take a record lock (their tryLock answers false), so the
-    // test and the replacement leave no moment in which a clerk starts editing a row unnoticed. It goes
+    // test and the replacement leave no moment in which a clerk starts editing a row unnoticed, and
+    // isLocked() answers true for every record, so writers that test locks keep away too. It goes
     // with unlockDatabase() or when the connection closes. Take it once, before any record lock.
     virtual bool tryLockDatabase() = 0;
     virtual void unlockDatabase() = 0;

@@ -24,10 +24,12 @@ CPgLockService::CPgLockService(const QSqlDatabase &db)
     : m_lock(prepared(db, QStringLiteral("SELECT CASE WHEN pg_try_advisory_xact_lock_shared(0, 0)"
                                          " THEN pg_try_advisory_lock(?, ?) ELSE false END")))
     , m_unlock(prepared(db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)")))
-    // Two-key advisory locks show the keys as classid and objid with objsubid 2.
+    // Two-key advisory locks show the keys as classid and objid with objsubid 2. While the database key
+    // is held exclusively every record counts as held, as the whole lock file does on SQLite.
     , m_probe(prepared(db, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"
                                           " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"
-                                          " AND classid = ? AND objid = ? AND objsubid = 2 AND granted")))
+                                          " AND objsubid = 2 AND granted AND ((classid = ? AND objid = ?)"
+                                          " OR (classid = 0 AND objid = 0 AND mode = 'ExclusiveLock'))")))
     , m_db(db)
 {
 }
