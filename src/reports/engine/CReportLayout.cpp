@@ -58,7 +58,8 @@ double cutAbove(const QTextDocument &doc, double from, double limit)
             const QTextLine line = tl->lineAt(i);
             const double top = br.top() + line.y();
             const double bottom = top + line.height();
-            if (top < limit && bottom > limit && top > from)
+            // A line starting right at from counts too: cutting there means nothing fits on this page.
+            if (top < limit && bottom > limit && top >= from)
                 cut = std::min(cut, top);
         }
     }
