@@ -6,8 +6,11 @@
 #include "CTenantPickerList.h"
 #include "LeasesDbTest.h"
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThread>
+#include <atomic>
+#include <latch>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -443,6 +446,100 @@ TEST_P(ContractSession, PlaceDetailsEditedFromTheListMeanwhileAreNotOverwritten)
     EXPECT_EQ(r.value(u"Poznamka"_s).toString(), u"pri bráne"_s);
     EXPECT_TRUE(dm->lockTableList().isEmpty());
     EXPECT_TRUE(theirDm.lockRecords(1, u"HroboveMiesta"_s));
+}
+
+// Two clerks save contracts that take the same two free places in opposite orders, at once. On PostgreSQL
+// the second save waits for the first instead of deadlocking with it (the server would abort one with an
+// error): it is then refused, as the places belong to the first contract by now. Each save pauses once it
+// holds the first place it writes, until the other holds one too or waits for one, so the crossing
+// happens every time. (SQLite lets one writer at a time into the database, so nothing crosses there.)
+TEST_P(ContractSession, CrossedPlaceSavesWaitInsteadOfDeadlocking)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "SQLite lets one writer at a time into the database";
+    place(2, 1, "S", "R", 8, "A", std::nullopt);
+    exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2) VALUES (7, 'Prvý Ján', '600101', '111'), "
+         "(8, 'Druhý Jozef', '610101', '222')"_s);
+    exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (5, '5/2020', 7), (6, '6/2020', 8)"_s);
+    struct Clerk {
+        qint64 contract = 0;
+        QList<qint64> places;
+        std::atomic<int> pid{0};
+        QSemaphore holds;
+        bool saved = false;
+        QString refusal;
+        QString error;
+    };
+    Clerk clerks[2];
+    clerks[0].contract = 5;
+    clerks[0].places = {1, 2};
+    clerks[1].contract = 6;
+    clerks[1].places = {2, 1};
+    const QString target = connectTarget();
+    const TDMDefault::ServerType type = serverType();
+    std::latch started(2);
+    std::thread threads[2];
+    for (int i = 0; i < 2; ++i) {
+        threads[i] = std::thread([&, i] {
+            Clerk &me = clerks[i];
+            Clerk &other = clerks[1 - i];
+            bool arrived = false;
+            try {
+                TDMDefault m;
+                if (!m.setConnectToDefDB2(target, type, TestDatabase::pgUser(), QString()))
+                    throw CKolvaryException(m.lastConnectError());
+                {
+                    QSqlQuery q = m.getDataSet(SqlStatement(u"SELECT pg_backend_pid()"_s));
+                    me.pid = q.next() ? q.value(0).toInt() : 0;
+                }
+                CContractSession s(m);
+                if (s.open(me.contract) != CContractSession::Opened::Ok)
+                    throw CKolvaryException(s.refusalText());
+                for (const qint64 p : me.places)
+                    s.takeFreePlace(p);
+                CContractSave save(m, s.tables(), s.loaded());
+                save.setTenantEdited(false);
+                bool paused = false;
+                save.setWriteHook([&](int, const QString &what) {
+                    if (paused || what != u"update HroboveMiesta"_s)
+                        return;
+                    paused = true;
+                    me.holds.release();
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (!other.holds.tryAcquire(1, 20)) {
+                        QSqlQuery q = SqlStatement(u"SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND NOT granted"_s,
+                                                   {other.pid.load()})
+                                          .exec(m.getAdsConnection());
+                        if (q.next() && q.value(0).toInt() > 0)
+                            return;
+                        if (waited.elapsed() > 20000)
+                            throw CKolvaryException(u"the other save neither holds a place nor waits for one"_s);
+                    }
+                    other.holds.release();
+                });
+                started.arrive_and_wait();
+                arrived = true;
+                me.saved = save.save();
+                me.refusal = save.refusalCode();
+                s.close();
+            } catch (const std::exception &e) {
+                me.error = QString::fromUtf8(e.what());
+            }
+            if (!arrived)
+                started.count_down();
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    ASSERT_TRUE(clerks[0].error.isEmpty()) << clerks[0].error.toStdString();
+    ASSERT_TRUE(clerks[1].error.isEmpty()) << clerks[1].error.toStdString();
+    ASSERT_NE(clerks[0].saved, clerks[1].saved);
+    const Clerk &first = clerks[0].saved ? clerks[0] : clerks[1];
+    const Clerk &second = clerks[0].saved ? clerks[1] : clerks[0];
+    EXPECT_EQ(second.refusal, u"7"_s);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM HroboveMiesta WHERE ZmluvaID = ?"_s, {first.contract}), 2);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM DodatokHrobMiesta WHERE ZmluvaID = ?"_s, {second.contract}), 0);
 }
 
 KOLVARY_BOTH_ENGINES(ContractSession);

@@ -287,6 +287,21 @@ void CContractSave::writePlaces()
     std::sort(removed.begin(), removed.end());
     if (!removed.isEmpty())
         m_amendmentDue = true;
+    // Two saves sharing places must lock them in one order, or each could hold a place the other waits
+    // for and the server would abort one. So every place this save writes or releases is locked here
+    // first, in the order of its ID (nothing to take where the transaction holds the whole database).
+    if (const QString lockRows = CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(); !lockRows.isEmpty()) {
+        QList<qint64> ids(working.cbegin(), working.cend());
+        ids << removed;
+        if (!ids.isEmpty()) {
+            QVariantList values;
+            for (const qint64 id : std::as_const(ids))
+                values << id;
+            m_dm.execInTransaction(SqlStatement(QStringLiteral("SELECT ID FROM HroboveMiesta WHERE ID IN (") + placeholders(ids.size())
+                                                    + QStringLiteral(") ORDER BY ID") + lockRows,
+                                                values));
+        }
+    }
     {
         QSqlQuery q = run(QStringLiteral("contract placeholder"), CSQLCommand::selectCountZmluvaEmthyRow(zmlId));
         m_printDue = q.next() && q.value(0).toLongLong() > 0;
