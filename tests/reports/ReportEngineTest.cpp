@@ -300,30 +300,32 @@ TEST(ReportLayout, RichTextFlowsOverPagesWithoutCuttingALine)
     EXPECT_EQ(PdfText::pageCount(pdf), doc.pageCount());
 }
 
-// A rich text whose first line does not fit below the band above it starts on the next page whole.
+// A rich text whose first line does not fit below the band above it starts on the next page whole, also
+// when that band is the first page's title.
 TEST(ReportLayout, RichTextWhoseFirstLineDoesNotFitStartsOnTheNextPage)
 {
-    // The page's body is 277 mm: a header of 275 mm leaves 2 mm, less than one line of 12 points.
-    const CReportTemplate t = CReportTemplate::parse(R"({
-      "bands": [
-        {"type": "header", "dataset": 1, "height": 275, "cells": [{"w": 50, "text": "Hlavička"}]},
-        {"type": "data", "height": 0, "cells": [{"type": "richtext", "w": 190, "field": "letter", "font": {"size": 12}}]}
-      ]})");
-    CReportData data;
-    data.dataset(1) = CReportDataset({u"letter"_s});
-    data.dataset(1).appendRow({u"<p>Prvý riadok listu</p><p>Druhý riadok</p>"_s});
-    const CReportDocument doc = CReportLayout::layout(t, data);
-    ASSERT_EQ(doc.pageCount(), 2);
-    for (const CReportItem &it : doc.pages[0].items)
-        EXPECT_NE(it.kind, CReportItem::Kind::Rich) << it.rect.height();
-    QList<CReportItem> slices;
-    for (const CReportItem &it : doc.pages[1].items)
-        if (it.kind == CReportItem::Kind::Rich)
-            slices << it;
-    ASSERT_EQ(slices.size(), 1);
-    EXPECT_EQ(slices[0].richOffset, 0);
-    EXPECT_NEAR(slices[0].rect.top(), 10, 1e-6);
-    EXPECT_NEAR(slices[0].rect.height() * CReportDocument::richDpi() / 25.4, doc.richTexts[0]->size().height(), 0.5);
+    // The page's body is 277 mm: a band of 275 mm leaves 2 mm, less than one line of 12 points.
+    for (const char *above : {R"({"type": "header", "dataset": 1)", R"({"type": "title")"}) {
+        SCOPED_TRACE(above);
+        const CReportTemplate t = CReportTemplate::parse(QByteArray(R"({"bands": [)") + above + R"(,
+          "height": 275, "cells": [{"w": 50, "text": "Hlavička"}]},
+          {"type": "data", "height": 0, "cells": [{"type": "richtext", "w": 190, "field": "letter", "font": {"size": 12}}]}]})");
+        CReportData data;
+        data.dataset(1) = CReportDataset({u"letter"_s});
+        data.dataset(1).appendRow({u"<p>Prvý riadok listu</p><p>Druhý riadok</p>"_s});
+        const CReportDocument doc = CReportLayout::layout(t, data);
+        ASSERT_EQ(doc.pageCount(), 2);
+        for (const CReportItem &it : doc.pages[0].items)
+            EXPECT_NE(it.kind, CReportItem::Kind::Rich) << it.rect.height();
+        QList<CReportItem> slices;
+        for (const CReportItem &it : doc.pages[1].items)
+            if (it.kind == CReportItem::Kind::Rich)
+                slices << it;
+        ASSERT_EQ(slices.size(), 1);
+        EXPECT_EQ(slices[0].richOffset, 0);
+        EXPECT_NEAR(slices[0].rect.top(), 10, 1e-6);
+        EXPECT_NEAR(slices[0].rect.height() * CReportDocument::richDpi() / 25.4, doc.richTexts[0]->size().height(), 0.5);
+    }
 }
 
 TEST(ReportPdf, PdfHoldsTheTextsAndPages)

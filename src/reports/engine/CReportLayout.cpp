@@ -218,7 +218,8 @@ private:
             if (cut < total)
                 cut = cutAbove(*doc, done, cut);
             if (cut <= done + 0.01 && total > done) { // not even one line fits here
-                if (m_y > m_bodyTop + 1e-9) {
+                // The next page has more room when bands stand above on this one (the first page's title too).
+                if (m_y > m_bodyTop + 1e-9 || (m_doc.pages.size() == 1 && m_t.band(CReportBand::Type::Title))) {
                     newPage();
                     continue;
                 }
