@@ -26,6 +26,29 @@ protected:
         exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2) VALUES (4, 'Starý Peter', '500101', '123')"_s);
         exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (3, '3/2020', 4)"_s);
     }
+    // The free place 1 taken into the open contract and a new place (cemetery 1, S/R/8) added; its ID.
+    qint64 takeFreeAndNewPlace(CContractSession &s)
+    {
+        s.takeFreePlace(1);
+        const qint64 id = s.addNewPlace();
+        auto &places = s.tables().places;
+        places.updateRow(places.rowKeyOfId(id), {{u"CintorinCislo"_s, 1}, {u"HrobSekcia"_s, u"S"_s}, {u"HrobRad"_s, u"R"_s},
+                                                 {u"HrobCislo"_s, 8}, {u"HrobTyp"_s, u"A"_s}});
+        return id;
+    }
+    // The save of the open contract is refused with that message code and a text holding each part, and
+    // the database is left as it was.
+    void expectRefusedWithNothingWritten(CContractSession &s, const QString &code, const QStringList &parts)
+    {
+        const QStringList before = dump();
+        CContractSave save(*dm, s.tables(), s.loaded());
+        EXPECT_FALSE(save.save());
+        EXPECT_EQ(save.refusalCode(), code);
+        for (const QString &part : parts)
+            EXPECT_TRUE(save.refusalText().contains(part)) << save.refusalText().toStdString();
+        const QStringList after = dump();
+        EXPECT_TRUE(after == before) << difference(before, after);
+    }
 };
 
 } // namespace
@@ -240,10 +263,7 @@ TEST_P(ContractSession, FreePlaceSavedByAnotherClerkIsNotTakenOver)
     CContractSession mine(*dm);
     ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
     auto &t = mine.tables();
-    mine.takeFreePlace(1);
-    const qint64 newPlace = mine.addNewPlace();
-    t.places.updateRow(t.places.rowKeyOfId(newPlace), {{u"CintorinCislo"_s, 1}, {u"HrobSekcia"_s, u"S"_s}, {u"HrobRad"_s, u"R"_s},
-                                                       {u"HrobCislo"_s, 8}, {u"HrobTyp"_s, u"A"_s}});
+    const qint64 newPlace = takeFreeAndNewPlace(mine);
     const qint64 period = mine.addNewPeriod();
     t.periods.updateRow(t.periods.rowKeyOfId(period), {{u"PrenajateOd"_s, QDate(2024, 1, 1)}, {u"PoplatokNaRok"_s, 10}});
     t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"Cislo"_s, u"3/2024"_s}, {u"LehotaID"_s, period}});
@@ -355,10 +375,7 @@ TEST_P(ContractSession, PlaceDeletedFromTheListMeanwhileIsNotBroughtBack)
     CContractSession mine(*dm);
     ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
     auto &t = mine.tables();
-    mine.takeFreePlace(1);
-    const qint64 newPlace = mine.addNewPlace();
-    t.places.updateRow(t.places.rowKeyOfId(newPlace), {{u"CintorinCislo"_s, 1}, {u"HrobSekcia"_s, u"S"_s}, {u"HrobRad"_s, u"R"_s},
-                                                       {u"HrobCislo"_s, 8}, {u"HrobTyp"_s, u"A"_s}});
+    const qint64 newPlace = takeFreeAndNewPlace(mine);
     t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"Cislo"_s, u"3/2024"_s}});
 
     // Another clerk deletes the place, still free in the database, with its deceased.
@@ -366,16 +383,7 @@ TEST_P(ContractSession, PlaceDeletedFromTheListMeanwhileIsNotBroughtBack)
     ASSERT_TRUE(CListDeletion(theirDm).deleteHrobMiesto(1).passed);
     ASSERT_EQ(count(u"SELECT COUNT(*) FROM HroboveMiesta WHERE ID = 1"_s), 0);
 
-    const QStringList before = dump();
-    {
-        CContractSave save(*dm, t, mine.loaded());
-        EXPECT_FALSE(save.save());
-        EXPECT_EQ(save.refusalCode(), u"7"_s);
-        const QString text = save.refusalText();
-        EXPECT_TRUE(text.contains(u"cintorín 1 (Mestský cintorín), sekcia S, rad R, číslo 7"_s)) << text.toStdString();
-        const QStringList after = dump();
-        EXPECT_TRUE(after == before) << difference(before, after);
-    }
+    expectRefusedWithNothingWritten(mine, u"7"_s, {u"cintorín 1 (Mestský cintorín), sekcia S, rad R, číslo 7"_s});
     EXPECT_EQ(t.places.rowCount(), 2);
     EXPECT_EQ(t.deceased.rowCount(), 1);
     EXPECT_EQ(t.zmluva.rows().first().value(u"Cislo"_s).toString(), u"3/2024"_s);
@@ -413,14 +421,7 @@ TEST_P(ContractSession, PlaceDetailsEditedFromTheListMeanwhileAreNotOverwritten)
     auto list = std::make_unique<CGravePlaceEditor>(theirDm);
     ASSERT_TRUE(list->open(1).passed);
     const auto refusedWithNothingWritten = [&](const QString &says) {
-        const QStringList before = dump();
-        CContractSave save(*dm, t, mine.loaded());
-        EXPECT_FALSE(save.save());
-        EXPECT_EQ(save.refusalCode(), u"53"_s);
-        for (const QString &part : {u"sekcia S, rad R, číslo 7"_s, says})
-            EXPECT_TRUE(save.refusalText().contains(part)) << save.refusalText().toStdString();
-        const QStringList after = dump();
-        EXPECT_TRUE(after == before) << difference(before, after);
+        expectRefusedWithNothingWritten(mine, u"53"_s, {u"sekcia S, rad R, číslo 7"_s, says});
         EXPECT_EQ(t.zmluva.rows().first().value(u"Cislo"_s).toString(), u"3/2024"_s);
         EXPECT_TRUE(CContractSave::heldLocks(*dm).size() == 2); // the contract and its tenant
     };
