@@ -2,11 +2,11 @@
 
 #include "CCodePage.h"
 #include "CKolvaryException.h"
+#include "CWholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
@@ -247,8 +247,5 @@ void CIniFile::save() const
     const QString folder = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(folder))
         refuse(QStringLiteral("Priečinok %1 sa nepodarilo vytvoriť").arg(folder));
-    QSaveFile file(m_fileName);
-    const QByteArray bytes = toBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        refuse(QStringLiteral("Súbor %1 sa nepodarilo zapísať: %2").arg(m_fileName, file.errorString()));
+    CWholeFile::save(m_fileName, toBytes(), QStringLiteral("CIniFile"));
 }

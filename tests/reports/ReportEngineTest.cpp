@@ -5,6 +5,7 @@
 #include "CReportTemplate.h"
 #include "CReportWalker.h"
 #include "CRtfWriter.h"
+#include "FileSizeLimit.h"
 #include "PdfText.h"
 
 #include <QBuffer>
@@ -12,10 +13,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -341,28 +340,6 @@ TEST(ReportPdf, PdfHoldsTheTextsAndPages)
         EXPECT_TRUE(text.contains(s)) << qPrintable(s) << "\n" << qPrintable(text);
     EXPECT_THROW(doc.writePdf(dir.filePath(u"missing/z.pdf"_s)), CKolvaryException);
 }
-
-// A full disk, as far as this process is concerned: writes past the limit fail (EFBIG) until it ends.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // An export that fails half-way keeps the file it was to replace; one that succeeds replaces it.
 TEST(ReportExport, FailedExportLeavesTheOldFile)

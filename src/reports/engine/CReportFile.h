@@ -5,10 +5,9 @@
 
 class QSaveFile;
 
-// Writes an export so that the file it replaces is given up only for a whole new one: the bytes go to a
-// temporary file in the same folder, which is checked and then renamed over the old file. A failure (a
-// full disk) throws CKolvaryException naming the file, with the writer as the class, and leaves the old
-// file as it was.
+// Writes an export so that the file it replaces is given up only for a whole new one (see CWholeFile).
+// A failure (a full disk) throws CKolvaryException naming the file, with the writer as the class, and
+// leaves the old file as it was.
 class CReportFile {
 public:
     static void save(const QString &fileName, const QByteArray &bytes, const QString &writer);
