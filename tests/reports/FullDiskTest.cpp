@@ -1,3 +1,4 @@
+#include "CCSV.h"
 #include "CDatabaseArchive.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
@@ -35,6 +36,14 @@ QString settingsText()
     for (int i = 0; i < 100; ++i)
         text += u"Kľúč %1: hodnota, ktorú nastavil používateľ\n"_s.arg(i);
     return text;
+}
+
+QList<QStringList> tableRows()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 300; ++i)
+        rows << QStringList{QString::number(i), u"Hrobové miesto %1"_s.arg(i)};
+    return rows;
 }
 
 // Bytes that do not compress, so that the archive is as large as they are.
@@ -80,6 +89,9 @@ TEST(FullDisk, WritersKeepTheOldFileAndReportTheFailure)
              return ini.keys(u"Nastavenia"_s).size() == 100
                     && ini.readString(u"Nastavenia"_s, u"k99"_s) == u"Kľúč 99: hodnota, ktorú nastavil používateľ"_s;
          }},
+        {home.filePath(u"CSV/HroboveMiesta.csv"_s),
+         [&] { CCSV::createCSV(home.filePath(u"CSV/HroboveMiesta.csv"_s), {u"ID"_s, u"Nazov"_s}, tableRows()); },
+         [&](const QString &file) { return CCSV::readCSV(file).rows == tableRows(); }},
         {home.filePath(u"Zaloha/ZalKLV.zip"_s), [&] { CDatabaseArchive::zipFolder(staging.path(), home.filePath(u"Zaloha/ZalKLV.zip"_s)); },
          [&](const QString &file) {
              QTemporaryDir out;

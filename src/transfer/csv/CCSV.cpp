@@ -4,6 +4,7 @@
 #include "CDbSchema.h"
 #include "CExceptionTrail.h"
 #include "CKolvaryException.h"
+#include "CWholeFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -86,12 +87,10 @@ DbColumnType typeOfValue(const QVariant &v)
 void writeLines(const QString &filePath, const QStringList &lines)
 {
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CKolvaryException(file.errorString() + QStringLiteral(": ") + filePath, QStringLiteral("EFCreateError"));
+    CWholeFile::open(file, QStringLiteral("EFCreateError"));
     for (const QString &line : lines)
-        file.write((line + kCrLf).toUtf8());
-    if (!file.commit())
-        throw CKolvaryException(file.errorString() + QStringLiteral(": ") + filePath, QStringLiteral("EWriteError"));
+        CWholeFile::write(file, (line + kCrLf).toUtf8(), QStringLiteral("EWriteError"));
+    CWholeFile::commit(file, QStringLiteral("EWriteError"));
 }
 
 } // namespace
