@@ -1,5 +1,6 @@
 #include "CCSV.h"
 #include "CDatabaseArchive.h"
+#include "CEmailSettings.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
 #include "CZipExtractor.h"
@@ -92,6 +93,8 @@ TEST(FullDisk, WritersKeepTheOldFileAndReportTheFailure)
         {home.filePath(u"CSV/HroboveMiesta.csv"_s),
          [&] { CCSV::createCSV(home.filePath(u"CSV/HroboveMiesta.csv"_s), {u"ID"_s, u"Nazov"_s}, tableRows()); },
          [&](const QString &file) { return CCSV::readCSV(file).rows == tableRows(); }},
+        {CEmailSettings::bodyPath(), [&] { CEmailSettings::saveBody(settingsText()); },
+         [&](const QString &file) { return QString::fromUtf8(readAll(file)) == settingsText(); }},
         {home.filePath(u"Zaloha/ZalKLV.zip"_s), [&] { CDatabaseArchive::zipFolder(staging.path(), home.filePath(u"Zaloha/ZalKLV.zip"_s)); },
          [&](const QString &file) {
              QTemporaryDir out;

@@ -2,6 +2,11 @@
 
 #include "CHomeFolder.h"
 #include "CIniFile.h"
+#include "CKolvaryException.h"
+#include "CWholeFile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 const QString kMail = QStringLiteral("MAIL");
@@ -36,4 +41,16 @@ void CEmailSettings::saveRecipientAndSubject() const
     ini.writeString(kMail, QStringLiteral("To"), to);
     ini.writeString(kMail, QStringLiteral("Subject"), subject);
     ini.save();
+}
+
+void CEmailSettings::saveBody(const QString &text)
+{
+    QDir().mkpath(QFileInfo(bodyPath()).absolutePath());
+    // Written whole or not at all; a failure is said, not swallowed.
+    try {
+        CWholeFile::save(bodyPath(), text.toUtf8(), QStringLiteral("CEmailSettings"));
+    } catch (const std::exception &e) {
+        throw CKolvaryException(QStringLiteral("Text správy sa nepodarilo uložiť: %1").arg(CKolvaryException::messageOf(e)),
+                                QStringLiteral("CEmailSettings"));
+    }
 }

@@ -20,4 +20,6 @@ struct CEmailSettings {
     static CEmailSettings load();
     // Writes back only the recipient and the subject; the other keys stay as they are.
     void saveRecipientAndSubject() const;
+    // Replaces the body text the window keeps (UTF-8); throws CKolvaryException when it cannot be written.
+    static void saveBody(const QString &text);
 };

@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -176,12 +175,7 @@ void TFEmailVlastny::saveFields()
     m_settings.to = Edit_To->text();
     m_settings.subject = Edit_Subject->text();
     m_settings.saveRecipientAndSubject();
-    QDir().mkpath(QFileInfo(CEmailSettings::bodyPath()).absolutePath());
-    // Written whole or not at all; a failure is said, not swallowed.
-    QSaveFile body(CEmailSettings::bodyPath());
-    const QByteArray text = Memo_Body->toPlainText().toUtf8();
-    if (!body.open(QIODevice::WriteOnly) || body.write(text) != text.size() || !body.commit())
-        throw CKolvaryException(QStringLiteral("Text správy sa nepodarilo uložiť do %1: %2").arg(CEmailSettings::bodyPath(), body.errorString()));
+    CEmailSettings::saveBody(Memo_Body->toPlainText());
 }
 
 void TFEmailVlastny::done(int result)
