@@ -1,4 +1,5 @@
 #include "CContractSession.h"
+#include "CDeceasedEditor.h"
 #include "CErrorText.h"
 #include "CGravePlaceEditor.h"
 #include "CKolvaryException.h"
@@ -50,6 +51,13 @@ protected:
         EXPECT_TRUE(after == before) << difference(before, after);
     }
 };
+
+// A page of the deceased editor that passes its checks.
+DeceasedPage filledPage(const QString &priezvisko, const QString &meno)
+{
+    return {{u"Priezvisko"_s, priezvisko}, {u"Meno"_s, meno},     {u"NarodRok"_s, u"1941"_s},  {u"PSC"_s, u"81101"_s},
+            {u"Obec"_s, u"Senec"_s},       {u"UmrtRok"_s, u"2020"_s}, {u"UlozenRok"_s, u"2020"_s}, {u"Hlbka"_s, u"1.8"_s}};
+}
 
 } // namespace
 
@@ -447,6 +455,106 @@ TEST_P(ContractSession, PlaceDetailsEditedFromTheListMeanwhileAreNotOverwritten)
     EXPECT_EQ(r.value(u"Poznamka"_s).toString(), u"pri bráne"_s);
     EXPECT_TRUE(dm->lockTableList().isEmpty());
     EXPECT_TRUE(theirDm.lockRecords(1, u"HroboveMiesta"_s));
+}
+
+// Another clerk edits the deceased of a free place from the deceased list while the place is picked into
+// this contract. While that editor is open, and after it saved a new surname, the save is refused with
+// message 53 naming the deceased or the place and writes nothing, so the other clerk's entry is not
+// overwritten by the copy read at the pick. The place taken again saves with the other clerk's entry and
+// holds its deceased until the contract closes.
+TEST_P(ContractSession, DeceasedOfAPickedPlaceEditedFromTheListMeanwhileAreNotOverwritten)
+{
+    exec(u"INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Mestský cintorín')"_s);
+    CContractSession mine(*dm);
+    ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
+    auto &t = mine.tables();
+    mine.takeFreePlace(1);
+    ASSERT_EQ(t.deceased.rowCount(), 1);
+    t.deceased.updateRow(t.deceased.rowKeys().first(), {{u"Meno"_s, u"Anna Mária"_s}});
+    t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"Cislo"_s, u"3/2024"_s}});
+
+    TDMDefault &theirDm = otherUser();
+    auto list = std::make_unique<CDeceasedEditor>(theirDm);
+    ASSERT_TRUE(list->openOne(1, 1).passed);
+    const auto refusedWithNothingWritten = [&](const QStringList &says) {
+        expectRefusedWithNothingWritten(mine, u"53"_s, QStringList{CErrorText::instance().getErrorMsg(53)} + says);
+        EXPECT_EQ(t.zmluva.rows().first().value(u"Cislo"_s).toString(), u"3/2024"_s);
+        EXPECT_EQ(t.deceased.rows().first().value(u"Meno"_s).toString(), u"Anna Mária"_s);
+        EXPECT_TRUE(CContractSave::heldLocks(*dm).size() == 2); // the contract and its tenant
+    };
+    refusedWithNothingWritten({u"zosnulý Stará Anna"_s, u"cintorín 1 (Mestský cintorín), sekcia S, rad R, číslo 7"_s});
+
+    DeceasedPage page = filledPage(u"Staršia"_s, u"Anna"_s);
+    list->setEditing(true);
+    ASSERT_TRUE(list->confirmPage(page).passed);
+    list.reset();
+    refusedWithNothingWritten({u"sekcia S, rad R, číslo 7"_s, u"zosnulých v ňom medzitým zmenil"_s});
+    EXPECT_EQ(scalar(u"SELECT Priezvisko FROM Zosnuly WHERE ID = 1"_s).toString(), u"Staršia"_s);
+
+    mine.removePlace(1);
+    mine.takeFreePlace(1);
+    {
+        CContractSave save(*dm, t, mine.loaded());
+        ASSERT_TRUE(save.save()) << save.refusalText().toStdString();
+    }
+    EXPECT_FALSE(CDeceasedEditor(theirDm).openOne(1, 1).passed);
+    mine.close();
+    EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), 3);
+    EXPECT_EQ(scalar(u"SELECT Priezvisko FROM Zosnuly WHERE ID = 1"_s).toString(), u"Staršia"_s);
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+    EXPECT_TRUE(CDeceasedEditor(theirDm).openOne(1, 1).passed);
+}
+
+// A deceased of a free place picked into this contract is deleted from the deceased list, or another is
+// buried in it from the grave-place list, meanwhile. The save neither brings the deleted one back nor
+// writes the place with a set of deceased it has not seen: it is refused with message 53 and writes
+// nothing. The place taken again saves, and the other clerk's change stays.
+TEST_P(ContractSession, DeceasedOfAPickedPlaceDeletedOrAddedMeanwhileAreKept)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TDMDefault &)> change;
+        qint64 deceasedAfter;
+    };
+    const Case cases[] = {
+        {"deleted", [](TDMDefault &their) { ASSERT_TRUE(CListDeletion(their).deleteZosnuly(1, 1).passed); }, 0},
+        {"added",
+         [](TDMDefault &their) {
+             CGravePlaceEditor place(their);
+             ASSERT_TRUE(place.open(1).passed);
+             CDeceasedEditor deceased(their);
+             ASSERT_TRUE(deceased.openPlace(1, 2).passed);
+             deceased.showPage(1);
+             DeceasedPage p = filledPage(u"Nový"_s, u"Karol"_s);
+             deceased.setEditing(true);
+             ASSERT_TRUE(deceased.confirmPage(p).passed);
+         },
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(u"DELETE FROM Zosnuly"_s);
+        exec(u"INSERT INTO Zosnuly (ID, Priezvisko, Meno, HroboveMiestoID) VALUES (1, 'Stará', 'Anna', 1)"_s);
+        exec(u"UPDATE HroboveMiesta SET ZmluvaID = NULL"_s);
+        CContractSession mine(*dm);
+        ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
+        mine.takeFreePlace(1);
+        TDMDefault &theirDm = otherUser();
+        c.change(theirDm);
+        ASSERT_FALSE(HasFatalFailure());
+        expectRefusedWithNothingWritten(mine, u"53"_s, {u"zosnulých v ňom medzitým zmenil"_s});
+        EXPECT_EQ(mine.tables().deceased.rowCount(), 1);
+
+        mine.removePlace(1);
+        mine.takeFreePlace(1);
+        {
+            CContractSave save(*dm, mine.tables(), mine.loaded());
+            ASSERT_TRUE(save.save()) << save.refusalText().toStdString();
+        }
+        mine.close();
+        EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID = 1"_s), c.deceasedAfter);
+        EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), 3);
+    }
 }
 
 // Two clerks save contracts that take the same two free places in opposite orders, at once. On PostgreSQL

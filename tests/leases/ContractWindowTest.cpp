@@ -274,9 +274,9 @@ TEST_P(ContractWindow, PlaceAnotherContractGotMeanwhileRefusesTheSave)
     EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), 3);
 }
 
-// A free place picked into the contract is changed from outside while the window is open: "Uložiť" shows
-// one message naming the place, writes nothing and keeps the window with what the clerk typed; once the
-// place is removed from the contract, the contract saves.
+// A free place picked into the contract, or its deceased, is changed from outside while the window is
+// open: "Uložiť" shows one message naming the place, writes nothing and keeps the window with what the
+// clerk typed; once the place is removed from the contract, the contract saves.
 TEST_P(ContractWindow, PlaceChangedFromOutsideMeanwhileRefusesTheSave)
 {
     struct Case {
@@ -287,10 +287,13 @@ TEST_P(ContractWindow, PlaceChangedFromOutsideMeanwhileRefusesTheSave)
     const Case cases[] = {
         {"deleted", u"DELETE FROM HroboveMiesta WHERE ID = 2"_s, u"medzitým vymazali"_s},
         {"note changed", u"UPDATE HroboveMiesta SET Poznamka = 'pri bráne' WHERE ID = 2"_s, u"medzitým zmenil"_s},
+        {"deceased added", u"INSERT INTO Zosnuly (ID, Priezvisko, HroboveMiestoID) VALUES (9, 'Nový', 2)"_s,
+         u"zosnulých v ňom medzitým zmenil"_s},
     };
     exec(u"INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Mestský cintorín')"_s);
     for (const Case &c : cases) {
         exec(u"DELETE FROM HroboveMiesta WHERE ID = 2"_s);
+        exec(u"DELETE FROM Zosnuly"_s);
         exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (2, 1, 'S', 'R', 8, 'A')"_s);
         TFZmluva w(*dm);
         w.openDB(u"3"_s, u"4"_s, QString(), 2);

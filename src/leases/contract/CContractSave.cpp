@@ -55,6 +55,12 @@ const QStringList &positionColumns()
     return c;
 }
 
+// Whether a value read now differs from the one read before (both NULL is the same).
+bool differs(const QVariant &now, const QVariant &then)
+{
+    return !(now.isNull() && then.isNull()) && now != then;
+}
+
 // The columns of a working row that its real table has, except ID and the stamp the triggers keep.
 QStringList sharedColumns(const QSqlRecord &real)
 {
@@ -454,10 +460,52 @@ void CContractSave::checkPickedPlace(qint64 placeId, const QSqlRecord &stored)
     for (const QString &c : placeColumns()) {
         const QVariant now = stored.value(c);
         const QVariant then = picked->value(c);
-        if (c != QLatin1String("ZmluvaID") && !(now.isNull() && then.isNull()) && now != then)
+        if (c != QLatin1String("ZmluvaID") && differs(now, then))
             refuse(53, place + QStringLiteral(" medzitým zmenil iný používateľ. Odstráňte ho zo zmluvy, pridajte ho znova "
                                               "a zmluvu uložte."));
     }
+    checkPickedDeceased(placeId, place);
+}
+
+SqlStatement CContractSave::deceasedOfPlace(qint64 placeId)
+{
+    return SqlStatement(QStringLiteral("SELECT * FROM Zosnuly WHERE HroboveMiestoID = ? ORDER BY ID"), {placeId});
+}
+
+// The deceased of a free place taken into the contract are written from the copy read when it was taken
+// too, and a deceased read then and removed in this editor is deleted. So the save is refused (message
+// 53) while another user has one of them open in the deceased editor, and when another user changed,
+// added or deleted any of them since. Their locks are taken before they are compared, so none can change
+// in between, and are held like the place's until the editor closes.
+void CContractSave::checkPickedDeceased(qint64 placeId, const QString &place)
+{
+    QSqlQuery held = m_dm.execInTransaction(
+        SqlStatement(QStringLiteral("SELECT ID, Priezvisko, Meno FROM Zosnuly WHERE HroboveMiestoID = ? ORDER BY ID"), {placeId}));
+    QList<QPair<qint64, QString>> stored;
+    while (held.next())
+        stored << qMakePair(held.value(0).toLongLong(),
+                            QStringList{held.value(1).toString().trimmed(), held.value(2).toString().trimmed()}.join(u' ').trimmed());
+    for (const auto &[id, name] : std::as_const(stored)) {
+        if (!m_dm.lockRecords(id, QStringLiteral("Zosnuly")))
+            refuse(53, QStringLiteral("zosnulý ") + (name.isEmpty() ? QStringLiteral("ID %1").arg(id) : name) + QStringLiteral(", ")
+                           + place);
+    }
+    const QList<QSqlRecord> then = m_loaded.pickedDeceased.value(placeId);
+    QSqlQuery now = m_dm.execInTransaction(deceasedOfPlace(placeId));
+    qsizetype i = 0;
+    bool same = true;
+    while (same && now.next()) {
+        const QSqlRecord r = now.record();
+        same = i < then.size();
+        for (int c = 0; same && c < r.count(); ++c) {
+            if (r.fieldName(c).compare(QLatin1String("ModifyDate"), Qt::CaseInsensitive) != 0)
+                same = !differs(r.value(c), then.at(i).value(r.fieldName(c)));
+        }
+        ++i;
+    }
+    if (!same || i != then.size())
+        refuse(53, place + QStringLiteral(": zosnulých v ňom medzitým zmenil iný používateľ. Odstráňte ho zo zmluvy, pridajte "
+                                          "ho znova a zmluvu uložte."));
 }
 
 // The refusal of the save with a numbered message and its details: thrown inside the transaction, so

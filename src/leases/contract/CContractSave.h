@@ -32,6 +32,7 @@ struct ContractLoaded {
     bool isNew = true;               // a new contract (its Zmluva row is the placeholder)
     QSet<qint64> places;             // grave places stored with the contract
     QHash<qint64, QSqlRecord> picked; // free places taken into the contract, each as stored when taken
+    QHash<qint64, QList<QSqlRecord>> pickedDeceased; // the deceased of each of those places, as stored when taken
     QSet<qint64> deceased;           // deceased of those places and of free places taken into the contract
     QSet<qint64> periods;
     QSet<qint64> payments;
@@ -66,12 +67,16 @@ public:
     // connection; message 7 naming the place and the other contract when a grave place of the contract
     // belongs to another contract by now, or naming the place when a place taken into the contract was
     // deleted meanwhile; message 53 naming the place when a free place taken into the contract is open in
-    // another user's grave-place editor or was changed by another user since it was taken; empty when the
-    // user declined the question.
+    // another user's grave-place editor or was changed by another user since it was taken, or when one of
+    // its deceased is open in another user's deceased editor or its deceased were changed, added or
+    // deleted by another user since; empty when the user declined the question.
     QString refusalText() const { return m_refusal.first; }
     QString refusalCode() const { return m_refusal.second; }
     // The (table, ID) pairs whose locks the data module holds, each once.
     static QList<QPair<QString, qint64>> heldLocks(const TDMDefault &dm);
+    // The deceased stored in a grave place, in the order of their IDs: what a free place taken into the
+    // contract is compared by when it is saved.
+    static SqlStatement deceasedOfPlace(qint64 placeId);
     // The contract ID written by the last save.
     qint64 contractId() const;
     // Statements the last save ran inside its transaction.
@@ -89,6 +94,7 @@ private:
     [[noreturn]] void refusePlaceOfAnotherContract(qint64 placeId);
     [[noreturn]] void refuseDeletedPlace(const QSqlRecord &place);
     void checkPickedPlace(qint64 placeId, const QSqlRecord &stored);
+    void checkPickedDeceased(qint64 placeId, const QString &place);
     [[noreturn]] void refuse(int message, const QString &details);
     QString placeText(const QVariant &cintorin, const QVariant &sekcia, const QVariant &rad, const QVariant &cislo);
     void writePeriods();

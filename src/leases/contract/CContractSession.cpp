@@ -240,6 +240,10 @@ void CContractSession::takeFreePlace(qint64 placeId)
     // As stored now: the save tells by it whether the place was deleted or changed meanwhile.
     if (q.next())
         m_loaded.picked.insert(placeId, q.record());
+    QList<QSqlRecord> deceased;
+    for (QSqlQuery d = m_dm.getDataSet(CContractSave::deceasedOfPlace(placeId)); d.next();)
+        deceased << d.record();
+    m_loaded.pickedDeceased.insert(placeId, deceased);
     q.seek(QSql::BeforeFirstRow);
     CControlFields::setAdsTableHroboveMiestaAZmluvaID(q, contractId(), m_tables.places);
     const qint64 key = m_tables.places.rowKeyOfId(placeId);
@@ -292,6 +296,7 @@ void CContractSession::removePlace(qint64 placeId)
     SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.places.name() + QStringLiteral(" WHERE ID = ?"), {placeId})
         .exec(m_dm.getAdsConnection());
     m_loaded.picked.remove(placeId);
+    m_loaded.pickedDeceased.remove(placeId);
 }
 
 qint64 CContractSession::addNewPeriod()
