@@ -1,7 +1,7 @@
 #include "CReportCsvWriter.h"
 
 #include "CKolvaryException.h"
-#include "CReportFile.h"
+#include "CWholeFile.h"
 #include "CReportWalker.h"
 #include "CRtfReader.h"
 
@@ -113,7 +113,7 @@ void CReportCsvWriter::write(const CReportTemplate &t, const CReportData &data, 
 void CReportCsvWriter::writeFile(const CReportTemplate &t, const CReportData &data, const QString &fileName)
 {
     QSaveFile f(fileName);
-    CReportFile::open(f, u"CReportCsvWriter"_s);
+    CWholeFile::open(f, u"CReportCsvWriter"_s);
     write(t, data, f);
-    CReportFile::commit(f, u"CReportCsvWriter"_s);
+    CWholeFile::commit(f, u"CReportCsvWriter"_s);
 }

@@ -1,7 +1,7 @@
 #include "CReportDocument.h"
 
 #include "CKolvaryException.h"
-#include "CReportFile.h"
+#include "CWholeFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -145,7 +145,7 @@ void CReportDocument::writePdf(const QString &fileName, const QString &title) co
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         paintAll(writer, writer.resolution(), 0, int(pages.size()) - 1);
     }
-    CReportFile::save(fileName, pdf.data(), u"CReportDocument"_s);
+    CWholeFile::save(fileName, pdf.data(), u"CReportDocument"_s);
 }
 
 void CReportDocument::print(QPrinter &printer) const

@@ -1,6 +1,6 @@
 #include "CRtfWriter.h"
 
-#include "CReportFile.h"
+#include "CWholeFile.h"
 #include "CRtfReader.h"
 
 #include <QTextBlock>
@@ -249,5 +249,5 @@ void CRtfWriter::writeFile(const QTextDocument &doc, const QString &fileName)
 
 void CRtfWriter::save(const QByteArray &rtf, const QString &fileName)
 {
-    CReportFile::save(fileName, rtf, u"CRtfWriter"_s);
+    CWholeFile::save(fileName, rtf, u"CRtfWriter"_s);
 }
