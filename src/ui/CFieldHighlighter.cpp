@@ -141,6 +141,13 @@ void CFieldHighlighter::restore(QWidget *w)
 void CFieldHighlighter::leave(QWidget *w)
 {
     Field &f = m_fields[w];
+    if (m_checking) {
+        if (f.error)
+            paint(w, errorColor());
+        else
+            restore(w);
+        return;
+    }
     if (f.skipCheck || !f.check) {
         f.skipCheck = false;
         f.error = false;
@@ -148,13 +155,18 @@ void CFieldHighlighter::leave(QWidget *w)
         return;
     }
     bool passed = false;
+    const QPointer<CFieldHighlighter> alive(this);
+    m_checking = true;
     try {
         passed = f.check();
     } catch (const std::exception &e) {
         TFErrorMsg::showException(e, QStringLiteral("CFieldHighlighter.check"));
         passed = false;
     }
-    // The check may have shown a window that destroyed the field's window meanwhile.
+    // The check may have shown a window that destroyed the field's window (and this) meanwhile.
+    if (!alive)
+        return;
+    m_checking = false;
     if (!m_fields.contains(w))
         return;
     m_fields[w].error = !passed;

@@ -12,7 +12,8 @@ class QWidget;
 
 // The shared behaviour of the editing windows' fields, installed once per window:
 // - entering an edit selects its text and turns it yellow; leaving turns it back to the window colour,
-//   or red when the field's check (if it has one) fails; Esc in a field skips that check once;
+//   or red when the field's check (if it has one) fails; Esc in a field skips that check once; a field
+//   the focus passes through while another field's check runs is not checked;
 // - Enter or Down (without Shift) in an edit moves to the next control, Up to the previous one; on a
 //   check box Right or Enter moves on;
 // - markError() turns a field red from outside (a validator that refused it), until it is entered again.
@@ -60,4 +61,7 @@ private:
 
     QPointer<QWidget> m_window;
     QHash<QWidget *, Field> m_fields;
+    // True while a field's check runs: a field the focus only passes through meanwhile (the one being
+    // entered, when the check shows a message and puts the focus back) is not left by the user.
+    bool m_checking = false;
 };

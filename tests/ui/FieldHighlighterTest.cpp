@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -85,6 +87,44 @@ TEST(FieldHighlighter, FailedCheckPaintsRedUntilItPassesEscSkipsItOnce)
     win.focus(win.b);
     EXPECT_EQ(runs, 2);
     EXPECT_FALSE(win.h->hasError(win.a));
+}
+
+// Leaving a with a wrong value: its check shows a message (a modal window that takes the focus) and
+// puts the focus back on a, as the editing windows do. b, which the focus only passed through, must not
+// have its own check run: that stacked a second message about a field the user never touched.
+TEST(FieldHighlighter, AFieldPassedThroughWhileAnotherCheckFailsIsNotChecked)
+{
+    Window win;
+    int runsA = 0, runsB = 0;
+    win.h->setCheck(win.a, [&] {
+        ++runsA;
+        if (!win.a->text().isEmpty())
+            return true;
+        QDialog message(&win.w);
+        QTimer::singleShot(0, &message, &QDialog::accept);
+        message.exec();
+        win.a->setFocus();
+        return false;
+    });
+    win.h->setCheck(win.b, [&] { ++runsB; return false; });
+    win.focus(win.a);
+    win.a->clear();
+    win.focus(win.b);
+    QApplication::processEvents();
+    EXPECT_EQ(runsA, 1);
+    EXPECT_EQ(runsB, 0);
+    EXPECT_FALSE(win.h->hasError(win.b));
+    EXPECT_NE(Window::base(win.b), CFieldHighlighter::errorColor());
+    EXPECT_TRUE(win.h->hasError(win.a));
+
+    // b keeps its check when the user really leaves it.
+    QApplication::setActiveWindow(&win.w);
+    QApplication::processEvents();
+    win.a->setText(QStringLiteral("x"));
+    win.focus(win.b);
+    win.focus(win.c);
+    EXPECT_EQ(runsB, 1);
+    EXPECT_TRUE(win.h->hasError(win.b));
 }
 
 TEST(FieldHighlighter, EnterDownAndUpWalkTheControls)
