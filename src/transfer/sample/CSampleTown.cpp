@@ -48,6 +48,10 @@ const char *const kStreets[] = {"Hlavná", "Školská", "Záhradná", "Hviezdosl
                                 "Kollárova", "Kukučínova", "Nábrežná", "Poľná", "Cintorínska", "Hurbanova", "Moyzesova"};
 const char *const kTowns[] = {"Kolvary", "Bratislava", "Trnava", "Nitra", "Trenčín", "Žilina", "Banská Bystrica",
                               "Prešov", "Košice", "Martin", "Poprad", "Zvolen", "Lučenec", "Senica", "Piešťany"};
+// The postcode of each town above, in the same order.
+const char *const kTownPostcodes[] = {"05999", "81101", "91701", "94901", "91101", "01001", "97401", "08001",
+                                      "04001", "03601", "05801", "96001", "98401", "90501", "92101"};
+static_assert(std::size(kTownPostcodes) == std::size(kTowns));
 const char *const kSections[] = {"A", "B", "C", "D", "E", "F", "G", "H", "1", "2", "3", "4", "5", "6", "7", "8",
                                  "9", "10", "11", "12", "I", "II", "III", "IV"};
 struct GraveType {
@@ -248,14 +252,17 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
     }
     rows += miesto.rows();
 
+    // The deceased's editor requires a postcode: each lived in a town with its own.
     Insert zosnuly(db, QStringLiteral("INSERT INTO Zosnuly (ID, RodCislo1, RodCislo2, Priezvisko, Meno, DatumNarod, MiestoNarod, "
-                                      "Obec, Ulica, SupisneCislo, DatumUmrtia, MiestoUmrtia, DatumUlozenia, Hlbka, "
-                                      "HroboveMiestoID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                      "Obec, PSC, Ulica, SupisneCislo, DatumUmrtia, MiestoUmrtia, DatumUlozenia, Hlbka, "
+                                      "HroboveMiestoID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (int id = 1; id <= size.deceased; ++id) {
         const Person p = person(d, QDate(1900, 1, 1), QDate(1995, 12, 31));
         const QDate died = d.date(p.narodeny.addYears(1), QDate(2025, 12, 31));
-        zosnuly.row({id, p.rc1, p.rc2, p.priezvisko, p.meno, p.narodeny, QString::fromUtf8(d.pick(kTowns)),
-                     QString::fromUtf8(d.pick(kTowns)), QString::fromUtf8(d.pick(kStreets)), d.between(1, 2500), died,
+        const QString birthPlace = QString::fromUtf8(d.pick(kTowns));
+        const int town = d.below(int(std::size(kTowns)));
+        zosnuly.row({id, p.rc1, p.rc2, p.priezvisko, p.meno, p.narodeny, birthPlace, QString::fromUtf8(kTowns[town]),
+                     QString::fromLatin1(kTownPostcodes[town]), QString::fromUtf8(d.pick(kStreets)), d.between(1, 2500), died,
                      QString::fromUtf8(d.pick(kTowns)), died.addDays(d.between(2, 7)), 1.8, 1 + d.below(size.places)});
     }
     rows += zosnuly.rows();
