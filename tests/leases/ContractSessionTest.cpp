@@ -37,6 +37,48 @@ protected:
                                                  {u"HrobCislo"_s, 8}, {u"HrobTyp"_s, u"A"_s}});
         return id;
     }
+    // Saves while a writer outside the contract editor, on a connection of its own, has run the statement
+    // in a write transaction that stays open for a while after the save starts; whether it saved.
+    bool saveWhileAnotherWriterHolds(CContractSave &save, const QString &statement)
+    {
+        QSemaphore written;
+        std::thread writer([this, &written, statement] {
+            const QString name = u"writer_meanwhile"_s;
+            {
+                QSqlDatabase w = QSqlDatabase::addDatabase(CSqlDialect(GetParam()).driverName(), name);
+                w.setDatabaseName(testDb->databaseName());
+                if (GetParam() == DbEngine::PostgreSQL) {
+                    w.setHostName(TestDatabase::pgHost());
+                    w.setPort(TestDatabase::pgPort());
+                    w.setUserName(TestDatabase::pgUser());
+                }
+                try {
+                    if (!w.open())
+                        throw CKolvaryException(u"the writer cannot connect"_s);
+                    SqlStatement(CSqlDialect(GetParam()).beginWriteTransaction()).exec(w);
+                    SqlStatement(statement).exec(w);
+                    written.release();
+                    QThread::msleep(800);
+                    SqlStatement(u"COMMIT"_s).exec(w);
+                } catch (const std::exception &e) {
+                    ADD_FAILURE() << e.what();
+                    if (written.available() == 0)
+                        written.release();
+                }
+                w.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        written.acquire();
+        bool saved = true;
+        try {
+            saved = save.save();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+        writer.join();
+        return saved;
+    }
     // The save of the open contract is refused with that message code and a text holding each part, and
     // the database is left as it was.
     void expectRefusedWithNothingWritten(CContractSession &s, const QString &code, const QStringList &parts)
@@ -331,43 +373,8 @@ TEST_P(ContractSession, PlaceGivenAwayByAWriterStillInItsTransactionIsNotTakenOv
     CContractSession mine(*dm);
     ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
     mine.takeFreePlace(1);
-    QSemaphore written;
-    std::thread writer([this, &written] {
-        const QString name = u"writer_meanwhile"_s;
-        {
-            QSqlDatabase w = QSqlDatabase::addDatabase(CSqlDialect(GetParam()).driverName(), name);
-            w.setDatabaseName(testDb->databaseName());
-            if (GetParam() == DbEngine::PostgreSQL) {
-                w.setHostName(TestDatabase::pgHost());
-                w.setPort(TestDatabase::pgPort());
-                w.setUserName(TestDatabase::pgUser());
-            }
-            try {
-                if (!w.open())
-                    throw CKolvaryException(u"the writer cannot connect"_s);
-                SqlStatement(CSqlDialect(GetParam()).beginWriteTransaction()).exec(w);
-                SqlStatement(u"UPDATE HroboveMiesta SET ZmluvaID = 5 WHERE ID = 1"_s).exec(w);
-                written.release();
-                QThread::msleep(800);
-                SqlStatement(u"COMMIT"_s).exec(w);
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << e.what();
-                if (written.available() == 0)
-                    written.release();
-            }
-            w.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    });
-    written.acquire();
     CContractSave save(*dm, mine.tables(), mine.loaded());
-    bool saved = true;
-    try {
-        saved = save.save();
-    } catch (const std::exception &e) {
-        ADD_FAILURE() << e.what();
-    }
-    writer.join();
+    const bool saved = saveWhileAnotherWriterHolds(save, u"UPDATE HroboveMiesta SET ZmluvaID = 5 WHERE ID = 1"_s);
     EXPECT_FALSE(saved);
     EXPECT_TRUE(save.refusalText().contains(u"5/2020"_s)) << save.refusalText().toStdString();
     EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), 5);
@@ -555,6 +562,21 @@ TEST_P(ContractSession, DeceasedOfAPickedPlaceDeletedOrAddedMeanwhileAreKept)
         EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID = 1"_s), c.deceasedAfter);
         EXPECT_EQ(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).toLongLong(), 3);
     }
+}
+
+// A deceased of a free place picked into this contract is deleted by a writer whose transaction is still
+// open when the save starts (a deletion from the deceased list tests the locks before it deletes): the
+// save waits for it and is refused, instead of bringing the deceased back.
+TEST_P(ContractSession, DeceasedDeletedByAWriterStillInItsTransactionIsNotBroughtBack)
+{
+    CContractSession mine(*dm);
+    ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
+    mine.takeFreePlace(1);
+    CContractSave save(*dm, mine.tables(), mine.loaded());
+    EXPECT_FALSE(saveWhileAnotherWriterHolds(save, u"DELETE FROM Zosnuly WHERE ID = 1"_s));
+    EXPECT_EQ(save.refusalCode(), u"53"_s) << save.refusalText().toStdString();
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly"_s), 0);
+    EXPECT_TRUE(scalar(u"SELECT ZmluvaID FROM HroboveMiesta WHERE ID = 1"_s).isNull());
 }
 
 // Two clerks save contracts that take the same two free places in opposite orders, at once. On PostgreSQL

@@ -476,11 +476,15 @@ SqlStatement CContractSave::deceasedOfPlace(qint64 placeId)
 // too, and a deceased read then and removed in this editor is deleted. So the save is refused (message
 // 53) while another user has one of them open in the deceased editor, and when another user changed,
 // added or deleted any of them since. Their locks are taken before they are compared, so none can change
-// in between, and are held like the place's until the editor closes.
+// in between, and are held like the place's until the editor closes. Read locked: a writer that changed
+// or deleted one of them in a transaction still open (it tested the locks before this save took them)
+// finishes first and is seen here.
 void CContractSave::checkPickedDeceased(qint64 placeId, const QString &place)
 {
     QSqlQuery held = m_dm.execInTransaction(
-        SqlStatement(QStringLiteral("SELECT ID, Priezvisko, Meno FROM Zosnuly WHERE HroboveMiestoID = ? ORDER BY ID"), {placeId}));
+        SqlStatement(QStringLiteral("SELECT ID, Priezvisko, Meno FROM Zosnuly WHERE HroboveMiestoID = ? ORDER BY ID")
+                         + CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(),
+                     {placeId}));
     QList<QPair<qint64, QString>> stored;
     while (held.next())
         stored << qMakePair(held.value(0).toLongLong(),
