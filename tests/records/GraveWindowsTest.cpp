@@ -18,6 +18,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -204,6 +206,48 @@ TEST_P(GraveWindows, TheNoteIsEditedInTheNoteWindow)
     EXPECT_TRUE(window.editor().isEditing());
     window.save();
     EXPECT_EQ(row("HroboveMiesta", 10).value("Poznamka").toString(), QStringLiteral("Pri bráne"));
+}
+
+// Enter in the number of buried asks about the recorded deceased, and Enter in the note opens the note
+// window. Before, the window's general field keys took Enter first and only moved the focus on.
+TEST_P(GraveWindows, EnterInTheNumberOfBuriedAndInTheNoteOpensTheirWindows)
+{
+    TFAddHroboveMiesto window(*dm);
+    window.setHroboveMiestoID("10", false);
+    window.openDB();
+    window.QDialog::show();
+    QApplication::setActiveWindow(&window);
+    auto pressEnter = [](QLineEdit *field) {
+        field->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        // Lets an answer that found no window run out before the next step.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400)
+            QApplication::processEvents();
+    };
+
+    bool asked = false;
+    answerNextModal<CQuestionDialog>([&](CQuestionDialog *d) {
+        asked = true;
+        d->button(CQuestionDialog::Answer::No)->click();
+    }, 300);
+    window.form()->pocetPochov()->setText("2");
+    pressEnter(window.form()->pocetPochov());
+    EXPECT_TRUE(asked);
+
+    bool noted = false;
+    answerNextModal<TFMemo>([&](TFMemo *m) {
+        noted = true;
+        m->Memo1->setPlainText(QStringLiteral("Pri bráne"));
+        m->BitBtn_Ulozit->click();
+    }, 300);
+    pressEnter(window.form()->poznamka());
+    EXPECT_TRUE(noted);
+    EXPECT_EQ(window.form()->note(), QStringLiteral("Pri bráne"));
+    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+    window.koniecButton()->click();
 }
 
 // A place saved through the window: message 1 at a taken position, then saved at a free one.

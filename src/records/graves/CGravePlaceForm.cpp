@@ -1,5 +1,6 @@
 #include "CGravePlaceForm.h"
 
+#include "CFieldHighlighter.h"
 #include "CGravePicture.h"
 #include "CService.h"
 
@@ -110,6 +111,9 @@ CGravePlaceForm::CGravePlaceForm(QWidget *parent) : QWidget(parent)
         connect(c, &QCheckBox::toggled, this, changed);
     connect(m_hladat, &QPushButton::clicked, this, &CGravePlaceForm::browseRequested);
     connect(m_vymazat, &QPushButton::clicked, this, &CGravePlaceForm::clearPictureRequested);
+    // The window's field keys first: a filter installed later sees a key earlier, so Enter in the number
+    // of buried and in the note reaches these filters instead of only moving the focus on.
+    CFieldHighlighter::install(window());
     for (QWidget *w : {static_cast<QWidget *>(m_cislo), static_cast<QWidget *>(m_pocet),
                        static_cast<QWidget *>(m_poznamka), static_cast<QWidget *>(m_cintorin),
                        static_cast<QWidget *>(m_typ)})
