@@ -1,5 +1,7 @@
 #include "CContractSave.h"
+#include "CContractSession.h"
 #include "CControlFields.h"
+#include "CGlobalVar.h"
 #include "CPaymentFromList.h"
 #include "CPaymentsOfPeriod.h"
 #include "LeasesDbTest.h"
@@ -305,6 +307,54 @@ TEST_P(Payments, PaymentListEditAndTheContractEditorExcludeEachOther)
     EXPECT_TRUE(contractHeld);
     EXPECT_TRUE(CContractSave::heldLocks(*dm).isEmpty());
     EXPECT_TRUE(other->lockRecords(1, u"Zmluva"_s));
+}
+
+// A payment added to the period of a new contract in the contract editor: the contract then saves with
+// it. Before, the period's new sums were stamped with the program clock bound as it stood (with its
+// milliseconds), which the period's working row then no longer read as a time: on SQLite the save of the
+// contract failed with an exception and nothing was written.
+TEST_P(Payments, APaymentOfANewContractsPeriodIsSavedWithTheContract)
+{
+    freePlaceWithDeceased();
+    CGlobalVar &clock = CGlobalVar::instance();
+    const QDateTime before = clock.GerverTime();
+    clock.SetServerTime(QDateTime(QDate(2026, 12, 14), QTime(7, 13, 22, 280)));
+    qint64 contract = 0, payment = 0;
+    {
+        CContractSession s(*dm);
+        ASSERT_EQ(s.open(-1), CContractSession::Opened::Ok);
+        contract = s.contractId();
+        s.takeFreePlace(1);
+        const qint64 period = s.addNewPeriod();
+        auto &t = s.tables();
+        t.periods.updateRow(t.periods.rowKeyOfId(period), {{u"PrenajateOd"_s, QDate(2024, 1, 1)}, {u"PoplatokNaRok"_s, 10},
+                                                           {u"Vystaveni"_s, QDate(2024, 1, 1)}, {u"Predpis"_s, 50}});
+        t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"Cislo"_s, u"9/2024"_s}, {u"LehotaID"_s, period}});
+        t.najomnik.updateRow(t.najomnik.rowKeys().first(), {{u"MenoPriezvisko"_s, u"Nová Eva"_s}, {u"RodCislo1"_s, u"855615"_s},
+                                                            {u"RodCislo2"_s, u"1234"_s}});
+        {
+            CPaymentsOfPeriod p(*dm, QString::number(period), u"9/2024"_s, u"01.01.2024"_s, QString(), t.payments.name(),
+                                t.periods.name());
+            p.open();
+            ASSERT_EQ(p.rowKeys().size(), 1);
+            const qint64 key = p.rowKeys().first();
+            QVariantMap v = p.values(key);
+            payment = v.value(u"ID"_s).toLongLong();
+            v.insert(u"PlatbaEur"_s, 50.0);
+            v.insert(u"DatumPlatby"_s, QDate(2024, 1, 2));
+            p.setValues(key, v);
+            const QString failure = p.close(true);
+            ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        }
+        CContractSave save(*dm, t, s.loaded());
+        bool saved = false;
+        EXPECT_NO_THROW(saved = save.save());
+        EXPECT_TRUE(saved) << save.refusalText().toStdString();
+        s.close();
+    }
+    clock.SetServerTime(before);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ZmluvaID = ?"_s, {contract}).toDouble(), 50.0);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = ?"_s, {payment}).toDouble(), 50.0);
 }
 
 KOLVARY_BOTH_ENGINES(Payments);

@@ -3,6 +3,7 @@
 #include "CControlFields.h"
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
+#include "CSqlCatalogueBase.h"
 #include "CSqlDeceasedPayments.h"
 #include "CSqlTenantsPeriods.h"
 #include "SqlStatement.h"
@@ -186,7 +187,10 @@ void CPaymentsOfPeriod::updatePeriodSums()
         if (q.value(3).toInt() > 0)
             skk = q.value(1).toDouble();
     }
+    // The stamp in the working table's own form: a date-time bound as it is keeps its milliseconds, which
+    // the contract's save can no longer read back as a time.
     SqlStatement(QStringLiteral("UPDATE %1 SET UhradaEur = ?, UhradaSKK = ?, ModifyDate = ? WHERE ID = ?").arg(m_obdobie),
-                 {eur, skk, now.isValid() ? now : QDateTime::currentDateTime(), m_lehotaId.toLongLong()})
+                 {eur, skk, CSqlCatalogueBase::timestamp(now.isValid() ? now : QDateTime::currentDateTime()),
+                  m_lehotaId.toLongLong()})
         .exec(db);
 }
