@@ -251,6 +251,30 @@ TEST_P(MapWindow, ClickOpensTheGravePlaceReadOnly)
     EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join('|').toStdString();
 }
 
+// A grave reused after an ended lease has a second place at the same position; the map shows the
+// new one, and a click opens that one, not the old place of the ended contract.
+TEST_P(MapWindow, ClickOnAReusedGraveOpensThePlaceShown)
+{
+    grave(41, 7, "A", "1", 1, Ended);
+    grave(42, 7, "A", "1", 2);
+    grave(43, 7, "A", "1", 1);
+    auto w = open();
+    ASSERT_EQ(w->zone().getRegionCount(), 2);
+    const int i = w->zone().find("7", "A", "1", "1");
+    ASSERT_GE(i, 0);
+    qint64 shown = -1;
+    ModalDriver driver;
+    driver.then("TFAddHroboveMiesto", [&](QWidget *window) {
+        shown = static_cast<TFAddHroboveMiesto *>(window)->editor().id();
+        window->close();
+    });
+    mouse(*w, QEvent::MouseMove, w->zone().getRgn(i).center());
+    mouse(*w, QEvent::MouseButtonPress, w->zone().getRgn(i).center());
+    mouse(*w, QEvent::MouseButtonRelease, w->zone().getRgn(i).center());
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(shown, 43);
+}
+
 // A failing drawing run shows message 8 with the code "008", logs it and closes the window.
 TEST_P(MapWindow, FailureShowsMessage8AndClosesTheWindow)
 {

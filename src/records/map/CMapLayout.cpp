@@ -66,7 +66,7 @@ void CMapLayout::addPlace(const CMapPlace &place, CMapBlock &out)
     if (gap > 1)
         m_row.rx() += G::slotWidth() * (gap - 1);
 
-    RRegion grave{G::body(m_row), number(m_cemetery), m_sekcia, m_rad, Rsirhely{number(m_cislo), names, m_row}};
+    RRegion grave{G::body(m_row), number(m_cemetery), m_sekcia, m_rad, Rsirhely{number(m_cislo), names, m_row}, place.id};
     m_extent |= G::slot(m_row);
     out.graves.append(std::move(grave));
     out.placesDone = ++m_placesDone;

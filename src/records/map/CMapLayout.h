@@ -35,13 +35,15 @@ struct Rsirhely {
     QPoint kezdoPont;
 };
 
-// One click region: the symbol's body with the grave's identifiers.
+// One click region: the symbol's body with the grave's identifiers and the ID of the place drawn (a
+// position can also hold older places under ended contracts).
 struct RRegion {
     QRect Rgn;
     int cintorinCislo = 0;
     QString HrobSekcia;
     QString HrobRad;
     Rsirhely sirhely;
+    qint64 hroboveMiestoID = 0;
 };
 
 // A section's frame and its caption.

@@ -267,11 +267,23 @@ void TFGraf_mapa::click(QPoint at)
     const RRegion &r = m_zone.getRRegion(i);
     QSqlQuery q = m_dm.getDataSet(CSQLCommand::selectHroboveMiestoIDByCintorinCisloHrobSekciaHrobRadHrobCislo(
         HrobPosition{r.cintorinCislo, r.HrobSekcia, r.HrobRad, r.sirhely.hrobCisloI}));
-    if (!q.next())
-        return;
-    bool ok = false;
-    const qint64 id = q.value(0).toLongLong(&ok);
-    if (!ok || q.value(0).isNull())
+    // The position may also hold older places under ended contracts: the place drawn wins when it is
+    // still there, else the first place found.
+    qint64 id = -1;
+    for (bool first = true; q.next(); first = false) {
+        bool ok = false;
+        const qint64 found = q.value(0).toLongLong(&ok);
+        const bool valid = ok && !q.value(0).isNull();
+        if (first && !valid)
+            return;
+        if (first)
+            id = found;
+        if (valid && found == r.hroboveMiestoID) {
+            id = found;
+            break;
+        }
+    }
+    if (id < 0)
         return;
     TFAddHroboveMiesto editor(m_dm, this);
     editor.setHroboveMiestoID(QString::number(id), true);
