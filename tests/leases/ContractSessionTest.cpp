@@ -564,6 +564,37 @@ TEST_P(ContractSession, DeceasedOfAPickedPlaceDeletedOrAddedMeanwhileAreKept)
     }
 }
 
+// A deceased of a grave place stored with the contract is gone when the contract is saved (deleted from
+// the deceased list by a clerk who tested the contract's lock just before this editor took it): the save
+// does not bring it back; it is refused with a message naming the deceased and writes nothing. Once the
+// clerk removes the deceased from the contract too, the contract saves.
+TEST_P(ContractSession, DeceasedOfAStoredPlaceDeletedMeanwhileIsNotBroughtBack)
+{
+    exec(u"INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Mestský cintorín')"_s);
+    exec(u"UPDATE HroboveMiesta SET ZmluvaID = 3 WHERE ID = 1"_s);
+    CContractSession mine(*dm);
+    ASSERT_EQ(mine.open(3), CContractSession::Opened::Ok);
+    auto &t = mine.tables();
+    ASSERT_EQ(t.deceased.rowCount(), 1);
+    t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"Cislo"_s, u"3/2024"_s}});
+    exec(u"DELETE FROM Zosnuly WHERE ID = 1"_s);
+
+    expectRefusedWithNothingWritten(mine, u"7"_s,
+                                    {u"zosnulého Stará Anna"_s, u"cintorín 1 (Mestský cintorín), sekcia S, rad R, číslo 7"_s,
+                                     u"medzitým vymazali"_s});
+    EXPECT_EQ(t.deceased.rowCount(), 1);
+    EXPECT_EQ(t.zmluva.rows().first().value(u"Cislo"_s).toString(), u"3/2024"_s);
+
+    t.deceased.clear();
+    {
+        CContractSave save(*dm, t, mine.loaded());
+        ASSERT_TRUE(save.save()) << save.refusalText().toStdString();
+    }
+    mine.close();
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly"_s), 0);
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2024"_s);
+}
+
 // A deceased of a free place picked into this contract is deleted by a writer whose transaction is still
 // open when the save starts (a deletion from the deceased list tests the locks before it deletes): the
 // save waits for it and is refused, instead of bringing the deceased back.

@@ -55,6 +55,13 @@ const QStringList &positionColumns()
     return c;
 }
 
+// "Priezvisko Meno" of a deceased, or its ID when it has no name.
+QString deceasedName(const QVariant &priezvisko, const QVariant &meno, qint64 id)
+{
+    const QString name = QStringList{priezvisko.toString().trimmed(), meno.toString().trimmed()}.join(u' ').trimmed();
+    return name.isEmpty() ? QStringLiteral("ID %1").arg(id) : name;
+}
+
 // Whether a value read now differs from the one read before (both NULL is the same).
 bool differs(const QVariant &now, const QVariant &then)
 {
@@ -251,8 +258,9 @@ void CContractSave::writeAll()
     writeContract();
 }
 
-// Overwrites the named columns of the row with that ID from the working row, or inserts the row.
-void CContractSave::upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id)
+// Overwrites the named columns of the row with that ID from the working row, or inserts the row (unless
+// mayInsert is false); whether the row was written.
+bool CContractSave::upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id, bool mayInsert)
 {
     const QSqlRecord real = CSharedTableRules::realRecord(working, table);
     QStringList sets;
@@ -271,11 +279,14 @@ void CContractSave::upsert(const QString &table, const QSqlRecord &working, cons
                                        + QStringLiteral(" WHERE ID = ?"),
                                    values + QVariantList{id}));
     if (q.numRowsAffected() > 0)
-        return;
+        return true;
+    if (!mayInsert)
+        return false;
     run(QStringLiteral("insert ") + table,
         SqlStatement(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (ID, ") + names.join(QStringLiteral(", "))
                          + QStringLiteral(") VALUES (") + placeholders(names.size() + 1) + QStringLiteral(")"),
                      QVariantList{id} + values));
+    return true;
 }
 
 void CContractSave::writePlaces()
@@ -486,13 +497,13 @@ void CContractSave::checkPickedDeceased(qint64 placeId, const QString &place)
                          + CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(),
                      {placeId}));
     QList<QPair<qint64, QString>> stored;
-    while (held.next())
-        stored << qMakePair(held.value(0).toLongLong(),
-                            QStringList{held.value(1).toString().trimmed(), held.value(2).toString().trimmed()}.join(u' ').trimmed());
+    while (held.next()) {
+        const qint64 id = held.value(0).toLongLong();
+        stored << qMakePair(id, deceasedName(held.value(1), held.value(2), id));
+    }
     for (const auto &[id, name] : std::as_const(stored)) {
         if (!m_dm.lockRecords(id, QStringLiteral("Zosnuly")))
-            refuse(53, QStringLiteral("zosnulý ") + (name.isEmpty() ? QStringLiteral("ID %1").arg(id) : name) + QStringLiteral(", ")
-                           + place);
+            refuse(53, QStringLiteral("zosnulý ") + name + QStringLiteral(", ") + place);
     }
     const QList<QSqlRecord> then = m_loaded.pickedDeceased.value(placeId);
     QSqlQuery now = m_dm.execInTransaction(deceasedOfPlace(placeId));
@@ -510,6 +521,24 @@ void CContractSave::checkPickedDeceased(qint64 placeId, const QString &place)
     if (!same || i != then.size())
         refuse(53, place + QStringLiteral(": zosnulých v ňom medzitým zmenil iný používateľ. Odstráňte ho zo zmluvy, pridajte "
                                           "ho znova a zmluvu uložte."));
+}
+
+// A deceased read from the database with the contract's places that another user deleted since (a
+// deletion from the deceased list that tested the contract's lock just before this editor took it):
+// writing it would bring it back, so the save is refused and the message names it as the editor holds it.
+void CContractSave::refuseDeletedDeceased(const QSqlRecord &deceased, qint64 placeId)
+{
+    QSqlRecord place;
+    for (const QSqlRecord &p : m_tables.places.rows()) {
+        if (idOf(p.value(kID)) == placeId)
+            place = CSharedTableRules::realRecord(p, QStringLiteral("HroboveMiesta"));
+    }
+    const auto v = [&](const char *c) { return place.value(QLatin1String(c)); };
+    refuse(7, QStringLiteral("zosnulého ")
+                  + deceasedName(deceased.value(QStringLiteral("Priezvisko")), deceased.value(QStringLiteral("Meno")),
+                                 idOf(deceased.value(kID)))
+                  + QStringLiteral(" (hrobové miesto ") + placeText(v("CintorinCislo"), v("HrobSekcia"), v("HrobRad"), v("HrobCislo"))
+                  + QStringLiteral(") medzitým vymazali. Odstráňte ho zo zmluvy a uložte ju znova."));
 }
 
 // The refusal of the save with a numbered message and its details: thrown inside the transaction, so
@@ -539,7 +568,10 @@ void CContractSave::writeDeceased(qint64 placeId)
         if (idOf(d.value(QStringLiteral("HroboveMiestoID"))) != placeId)
             continue;
         const QSqlRecord real = CSharedTableRules::realRecord(d, QStringLiteral("Zosnuly"));
-        upsert(QStringLiteral("Zosnuly"), d, sharedColumns(real), id);
+        // A deceased read from the database and deleted since would come back; only one entered in this
+        // editor (its reserved row perhaps cleaned up meanwhile) is written anew.
+        if (!upsert(QStringLiteral("Zosnuly"), d, sharedColumns(real), id, !m_loaded.deceased.contains(id)))
+            refuseDeletedDeceased(real, placeId);
     }
     // Deceased read from this place and removed by the user; rows added elsewhere are left alone.
     QList<qint64> gone;

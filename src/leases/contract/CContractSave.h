@@ -66,7 +66,8 @@ public:
     // Why the last save() returned false: message 53 when the matching tenant is held by another
     // connection; message 7 naming the place and the other contract when a grave place of the contract
     // belongs to another contract by now, or naming the place when a place taken into the contract was
-    // deleted meanwhile; message 53 naming the place when a free place taken into the contract is open in
+    // deleted meanwhile, or naming a deceased read with the contract's places and deleted meanwhile;
+    // message 53 naming the place when a free place taken into the contract is open in
     // another user's grave-place editor or was changed by another user since it was taken, or when one of
     // its deceased is open in another user's deceased editor or its deceased were changed, added or
     // deleted by another user since; empty when the user declined the question.
@@ -93,6 +94,7 @@ private:
     void writeDeceased(qint64 placeId);
     [[noreturn]] void refusePlaceOfAnotherContract(qint64 placeId);
     [[noreturn]] void refuseDeletedPlace(const QSqlRecord &place);
+    [[noreturn]] void refuseDeletedDeceased(const QSqlRecord &deceased, qint64 placeId);
     void checkPickedPlace(qint64 placeId, const QSqlRecord &stored);
     void checkPickedDeceased(qint64 placeId, const QString &place);
     [[noreturn]] void refuse(int message, const QString &details);
@@ -103,7 +105,7 @@ private:
     void writeContract();
     QSqlQuery run(const QString &what, const SqlStatement &st);
     void step(const QString &what);
-    void upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id);
+    bool upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id, bool mayInsert = true);
     void giveBackSince(const QList<QPair<QString, qint64>> &before);
     static RowSnapshot snapshot(const CWorkingTable &tb);
     static void restore(const CWorkingTable &tb, const RowSnapshot &s);
