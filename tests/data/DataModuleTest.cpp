@@ -4,6 +4,7 @@
 #include "CRecordTables.h"
 #include "CRefusal.h"
 #include "CSqliteLockService.h"
+#include "SqlStatement.h"
 #include "TDMDefault.h"
 #include "TempHome.h"
 #include "TestDatabase.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlField>
@@ -102,6 +104,33 @@ public:
     }
 };
 const auto *const holderEnvironment = ::testing::AddGlobalTestEnvironment(new LockHolderEnvironment);
+
+// A child process that opens the local database given in KOLVARY_OPEN_AND_CLOSE as another copy of the
+// program would, prints "ROWS" and the number of contracts it sees, closes it again and ends.
+constexpr const char *kOpenCloseVar = "KOLVARY_OPEN_AND_CLOSE";
+
+class OpenAndCloseEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet(kOpenCloseVar))
+            return;
+        qint64 rows = -1;
+        {
+            TDMDefault dm;
+            if (!dm.setConnectToDefDB2(qEnvironmentVariable(kOpenCloseVar), TDMDefault::ServerType::Local, QString(), QString())) {
+                std::cout << "FAILED " << dm.lastConnectError().toStdString() << std::endl;
+                std::_Exit(1);
+            }
+            QSqlQuery q = dm.getDataSet(SqlStatement(QStringLiteral("SELECT COUNT(*) FROM Zmluva")));
+            if (q.next())
+                rows = q.value(0).toLongLong();
+        }
+        std::cout << "ROWS " << rows << std::endl;
+        std::_Exit(0);
+    }
+};
+const auto *const openCloseEnvironment = ::testing::AddGlobalTestEnvironment(new OpenAndCloseEnvironment);
 
 } // namespace
 
@@ -490,6 +519,37 @@ TEST_P(DataModule, LockOfAnotherProcessConflictsAndDiesWithIt)
     }
     EXPECT_TRUE(freed);
     EXPECT_TRUE(dm.lockRecords(3, QStringLiteral("Zmluva")));
+}
+
+// Another copy of the program opens the database and closes it again while this one works on it: it
+// must find the database in use and leave its write-ahead log alone. Before, every further connection
+// this program opened to the file (another clerk's data module, a worker's) read its header by a plain
+// open and close, which dropped all of this program's file locks on it; the other copy then took the
+// database for unused, checkpointed it and deleted the log under the open connections, and what this
+// program wrote afterwards went into a deleted file that nobody else saw and that was lost on closing.
+TEST_P(DataModule, AnotherProgramOpeningAndClosingTheDatabaseLeavesItInUse)
+{
+    if (GetParam() != DbEngine::SQLite)
+        GTEST_SKIP() << "a database file only";
+    const QString file = connectTarget();
+    const auto contractsSeenByAnotherProgram = [&] {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kOpenCloseVar), file);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHolderFilter)});
+        EXPECT_TRUE(child.waitForFinished(20000));
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.indexOf("ROWS ");
+        EXPECT_GE(at, 0) << out.toStdString() << child.readAllStandardError().toStdString();
+        return at < 0 ? -1 : out.mid(at + 5).trimmed().toLongLong();
+    };
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Zmluva (ID, Cislo) VALUES (900, '900/2026')"))) << q.lastError().text().toStdString();
+    const qint64 before = contractsSeenByAnotherProgram();
+    EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Zmluva (ID, Cislo) VALUES (901, '901/2026')"))) << q.lastError().text().toStdString();
+    EXPECT_EQ(contractsSeenByAnotherProgram(), before + 1);
 }
 
 KOLVARY_BOTH_ENGINES(DataModule);
