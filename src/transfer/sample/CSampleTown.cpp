@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -209,7 +210,8 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
             for (int i = 0; i < nPayments; ++i) {
                 const double amount = i + 1 < nPayments ? std::nearbyint(left / 2 * 100) / 100 : left;
                 left -= amount;
-                const QDate when = d.date(issued, issued.addDays(90));
+                // Not before the contract began: the payment window refuses such a date.
+                const QDate when = std::max(d.date(issued, issued.addDays(90)), start);
                 const bool inSkk = when < euro;
                 // A crown period paid after the change of currency is paid in euros.
                 const double eur = skk ? CMoneyRules::SkkToEur(amount) : amount;
@@ -217,8 +219,10 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
                     paidSkk += amount;
                 else
                     paidEur += eur;
+                // Paid in cash against a receipt: no variable symbol, which would make it a payment by account
+                // without the payer's account, one the payment window refuses to save.
                 platba.row({++paymentId, periodId, p.rc1.toInt(), p.rc2.toInt(), p.meno, p.priezvisko,
-                            QString::number(c).rightJustified(10, QLatin1Char('0')), QStringLiteral("P%1").arg(paymentId),
+                            QVariant(), QStringLiteral("P%1").arg(paymentId),
                             when, inSkk ? QVariant() : QVariant(eur), inSkk ? QVariant(amount) : QVariant()});
             }
             lehota.row({periodId, from, to, years, issued, issued.addDays(30), sadzba, predpis,
