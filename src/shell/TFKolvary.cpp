@@ -917,6 +917,11 @@ void TFKolvary::vybratOrganizacie()
         Timer_updatePanelInform->stop();
         Timer_TimeUpdate->stop();
 
+        // A new sign-in or another organisation reconnects the database: the lists' copies of the old
+        // connection go first, the loader builds them anew on the new one.
+        for (Page &p : m_pages)
+            if (p.list)
+                p.list->releaseList();
         COrganizaciaConnection connection(m_dm, CHomeFolder::path());
         COrganizaciaConnection::Hooks hooks;
         hooks.chooseOrganisation = [this](const QString &previousIco) {

@@ -125,3 +125,38 @@ TEST_F(ListActionsFrame, ListControlsOpenTheirWindows)
         EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
     }
 }
+
+// Signing in again (or choosing the organisation again) while the lists hold rows reconnects the
+// database: the lists are built anew on the new connection and the program goes on.
+TEST_F(ListActionsFrame, SigningInAgainRebuildsTheListsOnTheNewConnection)
+{
+    startOnDemo();
+    fillCodeLists();
+    sql(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec, Ulica, SupisneCislo, PSC) "
+        "VALUES (1, 'Novák Ján', 'Lumenorovo', 'Hlavná', 5, '94901')"_s);
+    sql(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (1, 1, 'A', '1', 1, 'H1')"_s);
+    ASSERT_TRUE(openList(ListPageId::Najomnik));
+    ASSERT_TRUE(openList(ListPageId::HrobMiesto));
+
+    for (QAction *again : {window->actPrihlasitSa, window->actVyberOrganizacie}) {
+        ModalDriver driver;
+        // The organisation signed in to is opened again without asking; "Výber organizácie" asks.
+        if (again == window->actPrihlasitSa)
+            driver.then("TFSignIn", signInAs(u"admin"_s, adminPassword));
+        else
+            driver.then("TFVybratOrganizaciu", chooseOrganisation(u"Obec Lumenorovo"_s));
+        again->trigger();
+        ASSERT_TRUE(waitFor([&] { return driver.done() && !window->isLoading(); }, 20000)) << driver.pending().join(u',').toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+        EXPECT_EQ(endCode, -1);
+        ASSERT_TRUE(dm.isConnected());
+
+        sql(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec, Ulica, SupisneCislo, PSC) "
+            "VALUES (?, 'Nová Eva', 'Lumenorovo', 'Hlavná', 6, '94901')"_s, {again == window->actPrihlasitSa ? 2 : 3});
+        CListPage *tenants = openList(ListPageId::Najomnik);
+        ASSERT_TRUE(tenants);
+        const int expected = again == window->actPrihlasitSa ? 2 : 3;
+        EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == expected; }, 5000)) << tenants->listRowCount();
+    }
+}

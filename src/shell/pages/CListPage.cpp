@@ -209,6 +209,15 @@ void CListPage::buildList()
     updateButtons();
 }
 
+void CListPage::releaseList()
+{
+    m_sync.setList(m_kind, nullptr);
+    table->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+    m_list.reset();
+}
+
 void CListPage::openList()
 {
     if (m_model)

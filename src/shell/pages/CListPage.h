@@ -41,6 +41,7 @@ public:
 
     // IListPage
     void buildList() override;
+    void releaseList() override;
     void openList() override;
     void setSyncRunning(bool running) override;
     int listRowCount() const override;

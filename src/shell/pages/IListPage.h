@@ -30,6 +30,9 @@ public:
     // --- start-up and synchronisation ---------------------------------------------------------
     // Builds the list's local copy and reads its first change stamps (the start-up loader, in page order).
     virtual void buildList() {}
+    // Gives up the list's local copy, back to the state before the first buildList (the frame does this
+    // before it reconnects the database: nothing may go on holding the old connection).
+    virtual void releaseList() {}
     // Opens the list for showing (one step of the loading window).
     virtual void openList() {}
     // Starts or stops the list's synchronisation timer.
