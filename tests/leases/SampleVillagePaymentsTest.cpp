@@ -1,11 +1,16 @@
+#include "CLeaseFee.h"
+#include "CMoneyRules.h"
 #include "CSampleTown.h"
+#include "CSqlCodeLists.h"
 #include "ModalDriver.h"
 #include "OrganisationDbTest.h"
 #include "TFErrorMsg.h"
 #include "TFPlatobneUdajeFromDBGridKolvary.h"
 
 #include <QDate>
+#include <cmath>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -51,6 +56,47 @@ TEST_P(SampleVillagePayments, EveryPaymentPassesTheWindowsChecksUnchanged)
             break;
     }
     EXPECT_GT(checked, 0);
+}
+
+// The village's dated rates are found on the dates they hold from, read back as the rates window shows
+// them, and every period carries the rate and fee the period editor gives it from them, so a clerk who
+// only passes through a period's fields sees its fee unchanged. Before, the valid-from dates were written
+// in display form: the lookup took the newest rate for any day (a 2015 period of a double grave got 20
+// instead of 16) and the rates window showed the dates garbled.
+TEST_P(SampleVillagePayments, PeriodsCarryTheRatesValidOnTheirStart)
+{
+    EXPECT_EQ(CLeaseFee::sadzbaTypu(db, QStringLiteral("D"), {2015, 6, 1}, {2015, 6, 1}), 16.0);
+    EXPECT_EQ(CLeaseFee::sadzbaTypu(db, QStringLiteral("D"), {2020, 6, 1}, {2020, 6, 1}), 20.0);
+    QSqlQuery shown = run(CSqlCodeLists::getTypHrobovSadzbyByTypHrobFK(QStringLiteral("D"), {}));
+    QStringList dates;
+    while (shown.next())
+        dates << shown.value(QStringLiteral("Datum")).toString();
+    EXPECT_EQ(dates, (QStringList{QStringLiteral("01.01.2009"), QStringLiteral("01.01.2020")}));
+
+    // Read first: the lookups below run on the same connection.
+    QList<QSqlRecord> periods;
+    for (QSqlQuery q = run(QStringLiteral("SELECT ID, ZmluvaID, PrenajateOd, Vystaveni, PracovnaSadzb, Predpis, PoplatokNaRok "
+                                          "FROM Lehota ORDER BY ID"));
+         q.next();)
+        periods << q.record();
+    int checked = 0, beforeNewRates = 0;
+    QStringList wrong;
+    for (const QSqlRecord &p : std::as_const(periods)) {
+        const QDate od = p.value(2).toDate(), issued = p.value(3).toDate();
+        QStringList typy;
+        QSqlQuery places = run(QStringLiteral("SELECT HrobTyp FROM HroboveMiesta WHERE ZmluvaID = ?"), {p.value(1)});
+        while (places.next())
+            typy << places.value(0).toString();
+        const double rate = CLeaseFee::pracovnaSadzba(db, typy, od, issued);
+        if (std::abs(p.value(4).toDouble() - rate) > 1e-9 || std::abs(p.value(5).toDouble() - rate * p.value(6).toDouble()) > 1e-6)
+            wrong << QStringLiteral("%1: %2 / %3, editor gives %4").arg(p.value(0).toString(), p.value(4).toString(), p.value(5).toString()).arg(rate);
+        if (!CMoneyRules::isSkkPeriod(issued) && od < QDate(2020, 1, 1))
+            ++beforeNewRates;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " periods, first " << wrong.value(0).toStdString();
+    EXPECT_GT(beforeNewRates, 0); // the village has euro periods the older rates apply to
 }
 
 KOLVARY_BOTH_ENGINES(SampleVillagePayments);

@@ -1,7 +1,9 @@
 #include "CSampleTown.h"
 
 #include "CKolvaryException.h"
+#include "CLeaseFee.h"
 #include "CMoneyRules.h"
+#include "CSqlCatalogueBase.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -141,8 +143,9 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
     for (const GraveType &t : kTypes) {
         const QString skk = QString::number(CMoneyRules::EurToSkk(t.eur));
         typ.row({++typId, QString::fromUtf8(t.code), QString::fromUtf8(t.popis), skk, QString::number(t.eur)});
-        sadzba.row({QString::fromUtf8(t.code), QStringLiteral("01.01.2009"), QString::number(t.eur * 0.8), skk, ++sadzbaId});
-        sadzba.row({QString::fromUtf8(t.code), QStringLiteral("01.01.2020"), QString::number(t.eur), skk, ++sadzbaId});
+        // The valid-from dates in the stored form every other writer uses, so the rate lookups find them.
+        sadzba.row({QString::fromUtf8(t.code), CSqlCatalogueBase::date(QDate(2009, 1, 1)), QString::number(t.eur * 0.8), skk, ++sadzbaId});
+        sadzba.row({QString::fromUtf8(t.code), CSqlCatalogueBase::date(QDate(2020, 1, 1)), QString::number(t.eur), skk, ++sadzbaId});
     }
     rows += typ.rows() + sadzba.rows();
 
@@ -189,9 +192,9 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
                       QString::fromUtf8(d.pick(kStreets)), d.between(1, 2500), QStringLiteral("0%1").arg(d.between(1000, 9999)),
                       QString::fromUtf8(d.pick(kTowns)), QString::number(d.between(1, 120)), p.narodeny});
 
-        double rate = 0;
+        QStringList typy;
         for (int pl : std::as_const(placesOfContract[c]))
-            rate += kTypes[pl % int(std::size(kTypes))].eur;
+            typy << QString::fromUtf8(kTypes[pl % int(std::size(kTypes))].code);
         const QDate start = d.date(QDate(1995, 1, 1), QDate(2008, 6, 30));
         QDate from = start;
         int current = 0;
@@ -200,7 +203,8 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
             const QDate to = from.addYears(years).addDays(-1);
             const QDate issued = from.addDays(-d.between(0, 30));
             const bool skk = issued < euro;
-            const double sadzba = skk ? CMoneyRules::EurToSkk(rate) : rate;
+            // The rate the period editor takes for the period: the dated rates valid on its start.
+            const double sadzba = CLeaseFee::pracovnaSadzba(db, typy, from, issued);
             const double predpis = sadzba * years;
             // Most pay in full, the others a part.
             const int share = d.chance(85) ? 100 : d.between(10, 90);
