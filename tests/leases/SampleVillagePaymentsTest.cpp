@@ -2,6 +2,7 @@
 #include "CMoneyRules.h"
 #include "CSampleTown.h"
 #include "CSqlCodeLists.h"
+#include "CUcetPrijemcaRules.h"
 #include "ModalDriver.h"
 #include "OrganisationDbTest.h"
 #include "TFErrorMsg.h"
@@ -97,6 +98,21 @@ TEST_P(SampleVillagePayments, PeriodsCarryTheRatesValidOnTheirStart)
     EXPECT_GT(checked, 0);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " periods, first " << wrong.value(0).toStdString();
     EXPECT_GT(beforeNewRates, 0); // the village has euro periods the older rates apply to
+}
+
+// The village's recipient account passes the recipient-account editor's save checks as it is, and its IBAN
+// is the one the account and bank code make. Before, neither the number nor the IBAN's check digits were
+// valid, so a clerk who only opened and saved the account was refused.
+TEST_P(SampleVillagePayments, RecipientAccountPassesTheEditorsChecks)
+{
+    const QSqlRecord r = row(QStringLiteral("tbUcetPrijemca"), 1);
+    const auto f = CUcetPrijemcaRules::fields(r.value(QStringLiteral("Account")).toString(),
+                                              r.value(QStringLiteral("CodeBank")).toString(), r.value(QStringLiteral("Iban")).toString());
+    const CUcetPrijemcaRules::Result saved = CUcetPrijemcaRules::saveChecks(f);
+    EXPECT_TRUE(saved.check.passed) << saved.check.text.toStdString();
+    // Leaving the bank code builds the IBAN from the pair: the stored one.
+    const CUcetPrijemcaRules::Result built = CUcetPrijemcaRules::pairRule(CUcetPrijemcaRules::fields(f.account, f.bankCode), false, true);
+    EXPECT_EQ(built.fields.iban, f.iban);
 }
 
 KOLVARY_BOTH_ENGINES(SampleVillagePayments);

@@ -280,7 +280,8 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
     organizacia.row({QStringLiteral("Ing. Ján Veľký"), organisation.obec, QStringLiteral("Hlavná"), 1, QStringLiteral("01001"),
                      organisation.ico, QStringLiteral("2021234567"), organisation.kodObce});
     Insert ucet(db, QStringLiteral("INSERT INTO tbUcetPrijemca (ID, Account, CodeBank, Iban) VALUES (1, ?, ?, ?)"));
-    ucet.row({QStringLiteral("1234567890"), QStringLiteral("0200"), QStringLiteral("SK3102000000001234567890")});
+    // A number that passes the Slovak weighted test, with the IBAN it makes with the bank code.
+    ucet.row({QStringLiteral("1234567899"), QStringLiteral("0200"), QStringLiteral("SK1802000000001234567899")});
     return rows + 2;
 }
 
