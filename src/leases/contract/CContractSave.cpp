@@ -492,33 +492,27 @@ SqlStatement CContractSave::deceasedOfPlace(qint64 placeId)
 // finishes first and is seen here.
 void CContractSave::checkPickedDeceased(qint64 placeId, const QString &place)
 {
-    QSqlQuery held = m_dm.execInTransaction(
-        SqlStatement(QStringLiteral("SELECT ID, Priezvisko, Meno FROM Zosnuly WHERE HroboveMiestoID = ? ORDER BY ID")
-                         + CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(),
-                     {placeId}));
-    QList<QPair<qint64, QString>> stored;
-    while (held.next()) {
-        const qint64 id = held.value(0).toLongLong();
-        stored << qMakePair(id, deceasedName(held.value(1), held.value(2), id));
-    }
-    for (const auto &[id, name] : std::as_const(stored)) {
+    SqlStatement read = deceasedOfPlace(placeId);
+    read.sql += CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead();
+    QList<QSqlRecord> now;
+    for (QSqlQuery q = m_dm.execInTransaction(read); q.next();)
+        now << q.record();
+    for (const QSqlRecord &r : std::as_const(now)) {
+        const qint64 id = idOf(r.value(kID));
         if (!m_dm.lockRecords(id, QStringLiteral("Zosnuly")))
-            refuse(53, QStringLiteral("zosnulý ") + name + QStringLiteral(", ") + place);
+            refuse(53, QStringLiteral("zosnulý ") + deceasedName(r.value(QStringLiteral("Priezvisko")), r.value(QStringLiteral("Meno")), id)
+                           + QStringLiteral(", ") + place);
     }
     const QList<QSqlRecord> then = m_loaded.pickedDeceased.value(placeId);
-    QSqlQuery now = m_dm.execInTransaction(deceasedOfPlace(placeId));
-    qsizetype i = 0;
-    bool same = true;
-    while (same && now.next()) {
-        const QSqlRecord r = now.record();
-        same = i < then.size();
+    bool same = now.size() == then.size();
+    for (qsizetype i = 0; same && i < now.size(); ++i) {
+        const QSqlRecord &r = now.at(i);
         for (int c = 0; same && c < r.count(); ++c) {
             if (r.fieldName(c).compare(QLatin1String("ModifyDate"), Qt::CaseInsensitive) != 0)
                 same = !differs(r.value(c), then.at(i).value(r.fieldName(c)));
         }
-        ++i;
     }
-    if (!same || i != then.size())
+    if (!same)
         refuse(53, place + QStringLiteral(": zosnulých v ňom medzitým zmenil iný používateľ. Odstráňte ho zo zmluvy, pridajte "
                                           "ho znova a zmluvu uložte."));
 }
