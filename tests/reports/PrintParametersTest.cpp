@@ -32,8 +32,8 @@ protected:
 
 TEST(PrintParameterRules, AddressWithAndWithoutOrientationNumber)
 {
-    EXPECT_EQ(P::adresa(u"Hlavná"_s, u"12"_s, {}, u"91701"_s, u"Trnava"_s), u"Hlavná č.12,91701 Trnava"_s);
-    EXPECT_EQ(P::adresa(u"Hlavná"_s, u"12"_s, u"3a"_s, u"91701"_s, u"Trnava"_s), u"Hlavná č.12 / 3a,91701 Trnava"_s);
+    EXPECT_EQ(P::adresa(u"Hlavná"_s, u"12"_s, {}, u"91701"_s, u"Trnava"_s), u"Hlavná č. 12, 91701 Trnava"_s);
+    EXPECT_EQ(P::adresa(u"Hlavná"_s, u"12"_s, u"3a"_s, u"91701"_s, u"Trnava"_s), u"Hlavná č. 12 / 3a, 91701 Trnava"_s);
 }
 
 TEST_P(PrintParameters, ContractBlock)
@@ -41,13 +41,13 @@ TEST_P(PrintParameters, ContractBlock)
     const QStringList p = P::zmluvaBlok(db, 1);
     ASSERT_EQ(p.size(), 20);
     const QStringList expected = {u"1/2010"_s, u"1"_s, u"Kolvary"_s, u"Kolvary"_s, u"00312345"_s, u"2021234567"_s,
-                                  u"Námestie č.1 / 7,90001 Kolvary"_s, u"Mgr. Peter Starosta"_s, u"Ján Novák"_s, {}, {},
-                                  u"Hlavná č.12,91701 Trnava"_s, u"100 Eur"_s, u"10"_s, u"01.05.2010"_s, u"30.04.2020"_s,
+                                  u"Námestie č. 1 / 7, 90001 Kolvary"_s, u"Mgr. Peter Starosta"_s, u"Ján Novák"_s, {}, {},
+                                  u"Hlavná č. 12, 91701 Trnava"_s, u"100 Eur"_s, u"10"_s, u"01.05.2010"_s, u"30.04.2020"_s,
                                   u"01.05.2010"_s, {}, {}, {}};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(p[i], expected[i]) << i;
     // The currency label follows the contract's start.
-    EXPECT_EQ(P::zmluvaBlok(db, 7)[12], u"3012.6 SK"_s);
+    EXPECT_EQ(P::zmluvaBlok(db, 7)[12], u"3012.6 Sk"_s);
     EXPECT_EQ(P::zmluvaBlok(db, 8)[12], u"100 Eur"_s);
     EXPECT_EQ(P::zmluvaBlok(db, 8)[9], u"12345678"_s);
     EXPECT_EQ(P::zmluvaBlok(db, 8)[17], u"02.01.1950"_s);
@@ -63,7 +63,7 @@ TEST_P(PrintParameters, TerminationBlock)
     ASSERT_EQ(p.size(), 20);
     EXPECT_EQ(p[0], u"3/2012"_s);
     EXPECT_EQ(p[1], u"Kolvary"_s);
-    EXPECT_EQ(p[4], u"Námestie č.1 / 7,90001 Kolvary"_s);
+    EXPECT_EQ(p[4], u"Námestie č. 1 / 7, 90001 Kolvary"_s);
     for (int i = 5; i <= 11; ++i)
         EXPECT_TRUE(p[i].isEmpty()) << i;
     EXPECT_EQ(p[12], u"01.01.2012"_s);
@@ -79,13 +79,13 @@ TEST_P(PrintParameters, ArrearsInThePeriodsCurrency)
     QStringList p = P::nedoplatokBlok(db, 1);
     EXPECT_EQ(p[0], u"1/2010"_s);
     EXPECT_EQ(p[1], u"Kolvary"_s);
-    EXPECT_EQ(p[3], u"Námestie č.1 / 7,90001 Kolvary"_s);
+    EXPECT_EQ(p[3], u"Námestie č. 1 / 7, 90001 Kolvary"_s);
     EXPECT_EQ(p[4], u"60.00"_s);
     EXPECT_EQ(p[6], u"Eur"_s);
-    // Crown period: due 3012.60 SK, paid 1000 SK and 10 EUR (301 whole crowns): 1711.60 SK in arrears.
+    // Crown period: due 3012.60 Sk, paid 1000 Sk and 10 EUR (301 whole crowns): 1711.60 Sk in arrears.
     p = P::nedoplatokBlok(db, 7);
     EXPECT_EQ(p[4], u"1711.60"_s);
-    EXPECT_EQ(p[6], u"SK"_s);
+    EXPECT_EQ(p[6], u"Sk"_s);
     EXPECT_EQ(P::nedoplatokBlok(db, 8)[4], u"12.50"_s);
 }
 

@@ -4,6 +4,7 @@
 #include "CReportLayout.h"
 #include "CReportTemplate.h"
 #include "CReportWalker.h"
+#include "CRtfReader.h"
 #include "CRtfWriter.h"
 #include "FileSizeLimit.h"
 #include "PdfText.h"
@@ -11,7 +12,9 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
+#include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <functional>
 #include <gtest/gtest.h>
@@ -325,6 +328,64 @@ TEST(ReportLayout, RichTextWhoseFirstLineDoesNotFitStartsOnTheNextPage)
         EXPECT_NEAR(slices[0].rect.top(), 10, 1e-6);
         EXPECT_NEAR(slices[0].rect.height() * CReportDocument::richDpi() / 25.4, doc.richTexts[0]->size().height(), 0.5);
     }
+}
+
+// A letter's closing lines keep with its signature, and the signature's lines stay together: whatever the
+// length of the text above them, the page never breaks between the closing paragraph and the end of the
+// signature. The same marks survive the letter's way through RTF.
+TEST(ReportLayout, ClosingLinesOfALetterStayWithTheSignature)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [
+        {"type": "data", "height": 0, "cells": [{"type": "richtext", "w": 190, "field": "letter"}]}
+      ]})");
+    auto letter = [](int paragraphs, bool marked) {
+        QString html;
+        for (int i = 1; i <= paragraphs; ++i)
+            html += u"<p>Odsek %1 zmluvy o nájme hrobového miesta, dosť dlhý na jeden riadok.</p>"_s.arg(i);
+        const QString keep = marked ? u" style=\"-qt-user-state:1\""_s : QString();
+        const QString together = marked ? u" style=\"-qt-user-state:2\""_s : QString();
+        return html + u"<p%1>Zmluvné strany ju na znak súhlasu podpisujú.</p><p%1>&nbsp;</p><p%1>Lumenorovo, dňa ....</p>"
+                      "<p%1>&nbsp;</p><p%2>.................... ....................<br>prenajímateľ nájomca</p>"_s.arg(keep, together);
+    };
+    // Where the second page begins, in the letter's own pixels, and where the kept lines begin and end.
+    struct Cut {
+        double at = -1, closing = 0, end = 0;
+        bool split() const { return at > closing + 0.5 && at < end - 0.5; }
+    };
+    auto cutOf = [&](const QString &text) {
+        CReportData data;
+        data.dataset(1) = CReportDataset({u"letter"_s});
+        data.dataset(1).appendRow({text});
+        const CReportDocument doc = CReportLayout::layout(t, data);
+        Cut c;
+        const QTextDocument &rich = *doc.richTexts.value(0);
+        for (QTextBlock b = rich.begin(); b.isValid(); b = b.next()) {
+            const QRectF r = rich.documentLayout()->blockBoundingRect(b);
+            if (b.text().startsWith(u"Zmluvné strany"_s))
+                c.closing = r.top();
+            c.end = r.bottom();
+        }
+        if (doc.pageCount() > 1)
+            for (const CReportItem &it : doc.pages[1].items)
+                if (it.kind == CReportItem::Kind::Rich)
+                    c.at = it.richOffset * CReportDocument::richDpi() / 25.4;
+        return c;
+    };
+    int splitUnmarked = 0;
+    for (int n = 5; n <= 120; ++n) {
+        SCOPED_TRACE(n);
+        if (cutOf(letter(n, false)).split())
+            ++splitUnmarked;
+        const Cut marked = cutOf(letter(n, true));
+        EXPECT_FALSE(marked.split()) << marked.at << " in " << marked.closing << ".." << marked.end;
+        QTextDocument html;
+        CRtfReader::loadText(letter(n, true), html);
+        const Cut throughRtf = cutOf(QString::fromLatin1(CRtfWriter::toRtf(html)));
+        EXPECT_FALSE(throughRtf.split()) << throughRtf.at << " in " << throughRtf.closing << ".." << throughRtf.end;
+    }
+    // Without the marks the page does break there for some lengths, so the cases above test the marks.
+    EXPECT_GT(splitUnmarked, 0);
 }
 
 TEST(ReportPdf, PdfHoldsTheTextsAndPages)

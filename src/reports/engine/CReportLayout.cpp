@@ -46,11 +46,15 @@ constexpr double kPxPerMm = CReportDocument::richDpi() / 25.4;
 
 // The lowest place at or above limit (document pixels) where the document can be cut without cutting a
 // line in two; from when no line starts below it (a line taller than the page is cut where it must be).
+// A paragraph whose lines keep together is not cut, and the paragraphs that keep with the next one go to
+// the next page with it (a letter's closing lines stay with its signature), unless that would leave
+// nothing above the cut.
 double cutAbove(const QTextDocument &doc, double from, double limit)
 {
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
     double cut = limit;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const QRectF br = doc.documentLayout()->blockBoundingRect(b);
+        const QRectF br = layout->blockBoundingRect(b);
         if (br.bottom() <= from || br.top() >= limit)
             continue;
         const QTextLayout *tl = b.layout();
@@ -63,7 +67,30 @@ double cutAbove(const QTextDocument &doc, double from, double limit)
                 cut = std::min(cut, top);
         }
     }
-    return cut;
+    // The paragraph the next page would begin with, or the one the cut falls in.
+    QTextBlock next;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (layout->blockBoundingRect(b).bottom() > cut + 0.5) {
+            next = b;
+            break;
+        }
+    }
+    if (!next.isValid())
+        return cut;
+    double kept = cut;
+    const QRectF nextRect = layout->blockBoundingRect(next);
+    const double firstLineTop = nextRect.top() + (next.layout()->lineCount() > 0 ? next.layout()->lineAt(0).y() : 0.0);
+    if (next.blockFormat().nonBreakableLines() && firstLineTop < cut - 0.5)
+        kept = firstLineTop;
+    // The paragraph begins the next page whole (the cut may lie in the space above it): the ones that keep
+    // with it go along.
+    if (kept <= firstLineTop + 0.5) {
+        for (QTextBlock b = next.previous(); b.isValid() && CRtfReader::keepsWithNext(b.blockFormat()); b = b.previous()) {
+            const QRectF br = layout->blockBoundingRect(b);
+            kept = br.top() + (b.layout()->lineCount() > 0 ? b.layout()->lineAt(0).y() : 0.0);
+        }
+    }
+    return kept > from + 0.5 ? kept : cut;
 }
 
 class Layout : public CReportWalker::Visitor {

@@ -382,7 +382,11 @@ private:
             m_block = QTextBlockFormat();
             return;
         }
-        if (w == u"ql"_s)
+        if (w == u"keepn"_s)
+            m_block.setProperty(CRtfReader::KeepWithNext, true);
+        else if (w == u"keep"_s)
+            m_block.setNonBreakableLines(true);
+        else if (w == u"ql"_s)
             m_block.setAlignment(Qt::AlignLeft);
         else if (w == u"qc"_s)
             m_block.setAlignment(Qt::AlignHCenter);
@@ -442,8 +446,22 @@ void CRtfReader::loadText(const QString &text, QTextDocument &doc)
 {
     if (isRtf(text))
         read(text, doc);
-    else if (Qt::mightBeRichText(text))
+    else if (Qt::mightBeRichText(text)) {
         doc.setHtml(text);
+        // The templates' marks of paragraphs that keep together (see KeepWithNext) become block formats.
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const int state = b.userState();
+            if (state <= 0)
+                continue;
+            QTextBlockFormat f;
+            if (state & 1)
+                f.setProperty(KeepWithNext, true);
+            if (state & 2)
+                f.setNonBreakableLines(true);
+            QTextCursor(b).mergeBlockFormat(f);
+            b.setUserState(-1);
+        }
+    }
     else
         doc.setPlainText(text);
 }

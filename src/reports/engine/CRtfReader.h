@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextFormat>
 
 class QTextDocument;
 
@@ -17,6 +18,12 @@ public:
     static void read(const QString &rtf, QTextDocument &doc);
     // Loads a stored rich text: RTF through this reader, HTML as Qt rich text, anything else as plain text.
     static void loadText(const QString &text, QTextDocument &doc);
+    // A paragraph kept on the page of the one after it (RTF \keepn), as word processors keep a letter's
+    // closing lines with its signature. A paragraph whose lines stay on one page is a block with
+    // non-breakable lines (RTF \keep). Stored HTML templates mark both in a paragraph's style with
+    // "-qt-user-state:" 1 (keep with next), 2 (keep together) or 3 (both).
+    static constexpr int KeepWithNext = QTextFormat::UserProperty + 1;
+    static bool keepsWithNext(const QTextBlockFormat &f) { return f.boolProperty(KeepWithNext); }
     // Tab positions, indents and spacing: RTF counts twips, a text document 1/96 inch.
     static double twipsToTabPosition(int twips) { return twips / 15.0; }
     static int tabPositionToTwips(double position) { return int(position * 15.0 + 0.5); }

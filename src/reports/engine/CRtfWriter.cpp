@@ -48,6 +48,10 @@ QByteArray number(double v)
 QByteArray blockCodes(const QTextBlockFormat &f)
 {
     QByteArray out = alignCode(f.alignment());
+    if (CRtfReader::keepsWithNext(f))
+        out += "\\keepn";
+    if (f.nonBreakableLines())
+        out += "\\keep";
     if (f.leftMargin() > 0)
         out += "\\li" + QByteArray::number(CRtfReader::tabPositionToTwips(f.leftMargin()));
     if (f.rightMargin() > 0)

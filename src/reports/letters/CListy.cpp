@@ -117,7 +117,7 @@ CListy::Vysledok jednoOznamenie(const QSqlDatabase &db, qint64 zmluvaId, const Q
         return r;
     }
     Oznamenie o;
-    o.adresaOrganizacia = at(p, 3) + u',' + at(p, 2) + u' ' + at(p, 6);
+    o.adresaOrganizacia = at(p, 3) + u", "_s + at(p, 2) + u' ' + at(p, 6);
     o.najomca = at(p, 8);
     o.cintorin = CListy::nazovCintorina(db, at(p, 1));
     o.ico = at(p, 9);
@@ -174,7 +174,7 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
         CReportDataset ds = listDataset();
         for (qsizetype i = 0; i < rows.rowCount(); ++i) {
             Oznamenie o;
-            o.adresaOrganizacia = obec + u',' + obec + u' ' + adresaOrg;
+            o.adresaOrganizacia = obec + u", "_s + obec + u' ' + adresaOrg;
             o.najomca = text(i, "MenoPriezvisko");
             o.cintorin = text(i, "Nazov");
             o.ico = text(i, "ico_cisloop");
@@ -314,7 +314,7 @@ V CListy::hodnotyZmluvyBezMiest(const QSqlDatabase &db, qint64 zmluvaId, const Q
 
 QString CListy::sumaDodatku(const QVariant &predpis, const QDate &vystaveni)
 {
-    return CTlacoveParametre::cisloText(predpis) + (vystaveni.isValid() && vystaveni <= QDate(2009, 1, 1) ? u"SKK"_s : u"EUR"_s);
+    return CTlacoveParametre::cisloText(predpis) + (vystaveni.isValid() && vystaveni <= QDate(2009, 1, 1) ? u" Sk"_s : u" EUR"_s);
 }
 
 V CListy::hodnotyDodatku(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p, const CReportDataset &periods,
@@ -353,7 +353,7 @@ V CListy::hodnotyNedoplatku(const QSqlDatabase &db, qint64 zmluvaId, const QStri
 {
     // The amount carries the currency of its period.
     const QString mena = at(p, 6);
-    V v = {{u"adresaOrganizacia"_s, plain(at(p, 2) + u',' + at(p, 1) + u' ' + at(p, 3))},
+    V v = {{u"adresaOrganizacia"_s, plain(at(p, 2) + u", "_s + at(p, 1) + u' ' + at(p, 3))},
            {u"zmluvaCislo"_s, plain(at(p, 0))},
            {u"suma"_s, plain(mena.isEmpty() ? at(p, 4) : at(p, 4) + u' ' + mena)}};
     v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, zmluvaId, false), false),

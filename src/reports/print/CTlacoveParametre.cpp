@@ -64,10 +64,10 @@ QString CTlacoveParametre::adresa(const QSqlRecord &r)
 QString CTlacoveParametre::adresa(const QString &ulica, const QString &supisneCislo, const QString &orientacCislo,
                                   const QString &psc, const QString &obec)
 {
-    QString out = ulica + u" č."_s + supisneCislo;
+    QString out = ulica + u" č. "_s + supisneCislo;
     if (!orientacCislo.isEmpty())
         out += u" / "_s + orientacCislo;
-    return out + u',' + psc + u' ' + obec;
+    return out + u", "_s + psc + u' ' + obec;
 }
 
 QStringList CTlacoveParametre::zmluvaBlok(const QSqlDatabase &db, qint64 zmluvaId)
@@ -83,7 +83,7 @@ QStringList CTlacoveParametre::zmluvaBlok(const QSqlDatabase &db, qint64 zmluvaI
     p[9] = text(z, "ico_cisloop");
     p[10] = text(z, "dic_rodcislo");
     p[11] = CTlacoveParametre::adresa(z);
-    p[12] = cisloText(z.value(u"Predpis"_s)) + (zmlOd < CMoneyRules::datumPrechoduNaEuro() ? u" SK"_s : u" Eur"_s);
+    p[12] = cisloText(z.value(u"Predpis"_s)) + (zmlOd < CMoneyRules::datumPrechoduNaEuro() ? u" Sk"_s : u" Eur"_s);
     p[13] = text(z, "PoplatokNaRok");
     p[14] = dateText(z, "PrenajateOd");
     p[15] = dateText(z, "PrenajateDo");
@@ -144,7 +144,7 @@ QStringList CTlacoveParametre::nedoplatokBlok(const QSqlDatabase &db, qint64 zml
     p[3] = CTlacoveParametre::adresa(o);
     const Zostatok zs = zostatokZmluvy(db, zmluvaId);
     p[4] = QString::number(std::abs(zs.suma), 'f', 2);
-    p[6] = zs.skk ? u"SK"_s : u"Eur"_s;
+    p[6] = zs.skk ? u"Sk"_s : u"Eur"_s;
     return p;
 }
 

@@ -13,7 +13,7 @@
 // and which items the contract list's print menu offers. Read from the database by the contract's ID.
 class CTlacoveParametre {
 public:
-    // Street + " č." + house number [+ " / " + orientation number] + "," + postcode + " " + municipality.
+    // Street + " č. " + house number [+ " / " + orientation number] + ", " + postcode + " " + municipality.
     static QString adresa(const QString &ulica, const QString &supisneCislo, const QString &orientacCislo,
                           const QString &psc, const QString &obec);
     // The same from a row's columns Ulica, SupisneCislo, OrientacCislo, PSC and Obec (missing values empty).
@@ -21,13 +21,13 @@ public:
     // An amount as plain number text, without a fixed number of decimals ("3012.6", "100").
     static QString cisloText(const QVariant &v);
     // 20 values: contract, first grave place's cemetery, the organisation as lessor, the tenant, the first
-    // period's amount due with " SK" (contract started before 01.01.2009) or " Eur", its years and dates.
+    // period's amount due with " Sk" (crowns: contract started before 01.01.2009) or " Eur", its years and dates.
     // Throws CKolvaryException when the contract has no places or its start is not a date.
     static QStringList zmluvaBlok(const QSqlDatabase &db, qint64 zmluvaId);
     // 20 values of the termination letter.
     static QStringList vypovedBlok(const QSqlDatabase &db, qint64 zmluvaId);
     // The arrears notice: number, municipality twice, the organisation's address, the arrears amount
-    // ("#0.00", without sign), the tenant's date of birth, and the amount's currency ("SK" or "Eur").
+    // ("#0.00", without sign), the tenant's date of birth, and the amount's currency ("Sk" or "Eur").
     static QStringList nedoplatokBlok(const QSqlDatabase &db, qint64 zmluvaId);
     // The balance of the contract's current period by the money rules, in the period's currency; 0 when the
     // contract has no current period.

@@ -91,7 +91,7 @@ TEST_P(Letters, ContractKeepsFormattingAndPrintsDataLiterally)
     letter(r, doc);
     EXPECT_EQ(doc.toPlainText(),
               u"NÁJOMNÁ ZMLUVA č. 1/2010\n"
-              "Prenajímateľ: Kolváry, Námestie {SNP} č.1,90001 Kolváry, Ing. Ľubomír Šťastný <starosta>\n"
+              "Prenajímateľ: Kolváry, Námestie {SNP} č. 1, 90001 Kolváry, Ing. Ľubomír Šťastný <starosta>\n"
               "Nájomca: Ján Novák & syn #zmluvaCislo# {\\b}\n"
               "100 Eur (01.05.2010 - 30.04.2020) #prenajOd#\n"_s
                   + kTabTable + u"\nV Kolváry Cintorín Sever"_s)
@@ -126,7 +126,7 @@ TEST_P(Letters, AmendmentUsesTheLatestPeriod)
     EXPECT_EQ(doc.toPlainText(),
               u"DODATOK č. 1/2010\n"
               "Ján Novák & syn #zmluvaCislo# {\\b}\n"
-              "01.05.2020 - 30.04.2030, 10, 01.01.2009: 3012.6SKK, dňa 15.06.2024\n"
+              "01.05.2020 - 30.04.2030, 10, 01.01.2009: 3012.6 Sk, dňa 15.06.2024\n"
               "\tmeno cintorína    \thr. sekcia    \thr. rad    \thr. číslo    \ttyp hrobu    \n"
               "\tCintorín Sever     \tA              \t1           \t1             \tJednohrob     \n"
               "\tCintorín Sever     \tA              \t1           \t2             \tDvojhrob      "_s);
@@ -154,7 +154,7 @@ TEST_P(Letters, TerminationAndArrears)
 
     QTextDocument arrears;
     letter(CListy::priprav(db, u"OznamenieONedoplatku"_s, 1, CTlacoveParametre::nedoplatokBlok(db, 1), std::nullopt, kNow), arrears);
-    EXPECT_EQ(arrears.toPlainText(), u"Kolváry,Kolváry Námestie {SNP} č.1,90001 Kolváry\n"
+    EXPECT_EQ(arrears.toPlainText(), u"Kolváry, Kolváry Námestie {SNP} č. 1, 90001 Kolváry\n"
                                      "Nedoplatok k zmluve 1/2010: 60.00 Eur\n"_s
                                          + kTabTable.chopped(1))
         << arrears.toPlainText().toStdString();

@@ -111,7 +111,7 @@ TEST_P(Notices, LetterOfARowOfTheRunForAll)
     const QStringList all = letters(u"allOznamenieUplynutieObdobie"_s);
     const auto it = std::find_if(all.begin(), all.end(), [](const QString &l) { return l.startsWith(u"vcera|"_s); });
     ASSERT_NE(it, all.end());
-    EXPECT_EQ(*it, u"vcera|Ing. Ján Novák|Dlhá č.5,94901 Nitra|14.06.2024|Sever/A/1/1,|Kolváry,Kolváry Hlavná č.1,90001 Kolváry"_s) << it->toStdString();
+    EXPECT_EQ(*it, u"vcera|Ing. Ján Novák|Dlhá č. 5, 94901 Nitra|14.06.2024|Sever/A/1/1,|Kolváry, Kolváry Hlavná č. 1, 90001 Kolváry"_s) << it->toStdString();
 }
 
 TEST_P(Notices, NothingToSendGivesTheMessage)

@@ -145,10 +145,10 @@ TEST(AmendmentAmount, CrownsUpToTheFirstDayOfTheEuro)
         QVariant predpis;
         QString expected;
     } cases[] = {
-        {QDate(2008, 12, 31), 3012.6, u"3012.6SKK"_s},
-        {QDate(2009, 1, 1), 3012.6, u"3012.6SKK"_s},
-        {QDate(2009, 1, 2), 100.0, u"100EUR"_s},
-        {QDate(2024, 5, 1), 12.5, u"12.5EUR"_s},
+        {QDate(2008, 12, 31), 3012.6, u"3012.6 Sk"_s},
+        {QDate(2009, 1, 1), 3012.6, u"3012.6 Sk"_s},
+        {QDate(2009, 1, 2), 100.0, u"100 EUR"_s},
+        {QDate(2024, 5, 1), 12.5, u"12.5 EUR"_s},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CListy::sumaDodatku(c.predpis, c.vystaveni), c.expected) << c.vystaveni.toString().toStdString();
