@@ -2,6 +2,7 @@
 
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
 
 #include <QRegularExpression>
@@ -78,11 +79,32 @@ SqlScript CPostgresSchemaUpdate::pendingStatements(Summary *summary) const
         found.functions << f.name;
     }
 
+    // Functions of earlier versions that this one replaced by others of the same name: left in place they
+    // would still answer a statement written for them, by the old rule.
+    QSqlQuery retired(m_db);
+    retired.setForwardOnly(true);
+    retired.prepare(QStringLiteral("SELECT to_regprocedure(?) IS NOT NULL"));
+    for (const QString &signature : CDbFunctions::postgresRetiredSignatures()) {
+        retired.addBindValue(signature);
+        if (!retired.exec() || !retired.next())
+            throw CKolvaryException(retired.lastError().text(), marker);
+        if (!retired.value(0).toBool())
+            continue;
+        script << SqlStatement(QStringLiteral("DROP FUNCTION ") + signature);
+        const QString name = signature.left(signature.indexOf(QLatin1Char('(')));
+        if (!found.functions.contains(name))
+            found.functions << name;
+    }
+
     const QStringList present =
         namesOf(m_db, QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"));
     for (const CDbSchema::NamedIndexStatement &ix : CDbSchema::missingIndexes(tables, present)) {
         script << ix.statement;
         found.indexes << ix.name;
+    }
+    for (const CDbTriggers::View &view : CDbTriggers::missingViews(m_db.tables(QSql::Views))) {
+        script << CDbTriggers::createView(view);
+        found.views << view.name;
     }
     if (summary)
         *summary = found;
