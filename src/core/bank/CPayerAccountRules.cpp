@@ -122,9 +122,12 @@ CPayerAccountRules::Result CPayerAccountRules::pairRule(const Fields &in, bool f
     if (f.account.size() + f.bankCode.size() != length)
         return failed(f, CPlatbaCheck::failPlain(QStringLiteral("Štát '%1 musí obsahovať %2 znakov!").arg(f.country).arg(length)),
                       Focus::Account);
+    QString refusal;
     if (onExit)
-        f.iban = CIBAN::kiir(f.bankCode, f.account, {}, {}, f.country);
-    return passed(f);
+        f.iban = CIBAN::kiir(f.bankCode, f.account, {}, {}, f.country, &refusal);
+    Result r = passed(f);
+    r.notice = refusal;
+    return r;
 }
 
 CPayerAccountRules::Result CPayerAccountRules::ibanCheck(const Fields &in, bool onExit)
