@@ -76,7 +76,9 @@ SqlScript CPostgresSchemaUpdate::pendingStatements(Summary *summary) const
         QString replace = definition.sql;
         replace.replace(0, int(qstrlen("CREATE FUNCTION")), QStringLiteral("CREATE OR REPLACE FUNCTION"));
         script << SqlStatement(replace);
-        found.functions << f.name;
+        // A name with several argument lists (dlh of numbers, dlh of texts) is named once.
+        if (!found.functions.contains(f.name))
+            found.functions << f.name;
     }
 
     // Functions of earlier versions that this one replaced by others of the same name: left in place they
