@@ -159,6 +159,7 @@ TEST_P(Debtors, EscapeStepsBackBeforeClosing)
 {
     TFDlznik w(dm);
     w.show();
+    w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
     w.showFilter();

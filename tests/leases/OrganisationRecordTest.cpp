@@ -155,6 +155,7 @@ TEST_P(OrganisationRecord, EscapeStepsBackBeforeClosing)
     TFOrgatnizacia w(*dm);
     w.openDB();
     w.show();
+    w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
     QTest::mouseClick(w.edit(F::PSC), Qt::LeftButton);

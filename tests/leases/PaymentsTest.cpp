@@ -282,6 +282,7 @@ TEST_P(Payments, AnIbanTheCountryRefusesIsToldWhenThePayerAccountIsLeft)
     w.setLehotaID(u"7"_s);
     w.setPlatUdajeID(u"10"_s);
     w.show();
+    w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QLineEdit *account = w.field(u"CisloUctuPlatitela"_s);
     QLineEdit *iban = w.field(u"IbanPlatitela"_s);

@@ -96,6 +96,7 @@ TEST_P(SearchByDeceased, EscapeStepsBackBeforeClosing)
 {
     TFHladatZmluvyPodlaZosnly w(*dm);
     w.show();
+    w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
     w.searchEdit()->setFocus();

@@ -193,6 +193,7 @@ TEST_P(TenantPickerWindow, SmallButtonsOfTheSearchAndFilterEdits)
 {
     TFZoznamNajomnikov w(*dm);
     w.show();
+    w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const auto rows = [&] { return w.grid()->model()->rowCount(); };
     ASSERT_EQ(rows(), 4); // the tenants

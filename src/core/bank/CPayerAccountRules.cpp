@@ -11,12 +11,12 @@ QString msg(int n) { return CErrorText::instance().getErrorMsg(n); }
 
 CPayerAccountRules::Result passed(const CPayerAccountRules::Fields &f)
 {
-    return {CPlatbaCheck::ok(), CPayerAccountRules::Focus::None, f};
+    return {CPlatbaCheck::ok(), CPayerAccountRules::Focus::None, f, {}};
 }
 
 CPayerAccountRules::Result failed(const CPayerAccountRules::Fields &f, CPlatbaCheck check, CPayerAccountRules::Focus focus)
 {
-    return {std::move(check), focus, f};
+    return {std::move(check), focus, f, {}};
 }
 
 QString withoutBlanksAndDashes(QString text)
