@@ -83,7 +83,7 @@ QList<Report> reports()
         {"Tlac_Zosnuly_SoZmlvou", R::Tlac_Zosnuly_SoZmlvou(R::ZosnulyOrderBy::Default), deceased},
         {"Tlac_Zosnuly_BezZmlvou", R::Tlac_Zosnuly_BezZmlvou(R::ZosnulyOrderBy::Default), {"Zosnuly", "HroboveMiesta", "Cintorin", "TypHrobov"}},
         {"Tlac_Zosnuly_SoABezZmlvou", R::Tlac_Zosnuly_SoABezZmlvou(R::ZosnulyOrderBy::MenoZosnulych), deceased},
-        {"tlac_VypocetUhradyZaUctovanie (rok)", R::tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaRok, last), debt},
+        {"tlac_VypocetUhradyZaUctovanie (rok)", R::tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaRok, last, QString()), debt},
     };
 }
 

@@ -33,5 +33,8 @@ CKolvaryException CExceptionTrail::wrapBareMarker(const std::exception &e, const
 
 QString CExceptionTrail::shown(const std::exception &e, const QString &marker)
 {
-    return marker + QStringLiteral(">> ") + CKolvaryException::classNameOf(e) + kDash + CKolvaryException::messageOf(e);
+    // A marker written with its own ">>" keeps it once: the trail never shows ">> >>".
+    const QString trimmed = marker.trimmed();
+    const QString m = trimmed.endsWith(QStringLiteral(">>")) ? trimmed.chopped(2) : marker;
+    return m + QStringLiteral(">> ") + CKolvaryException::classNameOf(e) + kDash + CKolvaryException::messageOf(e);
 }

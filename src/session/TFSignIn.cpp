@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +30,8 @@ TFSignIn::TFSignIn(TDM_AdsUsers &users, QWidget *parent)
     setObjectName(QStringLiteral("TFSignIn"));
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel_Main"));
+    panel->setFocusPolicy(Qt::ClickFocus);
+    Panel_Main = panel;
     auto *form = new QFormLayout;
     Edit_UserName = new QLineEdit(panel);
     Edit_UserName->setObjectName(QStringLiteral("Edit_UserName"));
@@ -89,6 +92,16 @@ void TFSignIn::Button1Click()
     } catch (const std::exception &e) {
         TFErrorMsg::showException(e, QStringLiteral("TFSignIn.Button1Click"), this);
     }
+}
+
+void TFSignIn::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (focusWidget() == Panel_Main)
+        reject();
 }
 
 void TFSignIn::done(int result)

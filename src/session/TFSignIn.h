@@ -23,12 +23,18 @@ public:
     QLineEdit *Edit_UserPassw = nullptr;
     QCheckBox *CheckBox_SaveName = nullptr;
     QPushButton *Button1 = nullptr;
+    QWidget *Panel_Main = nullptr;
 
     // The sign-in button's work: checks the account and closes the window on success.
     void Button1Click();
 
 public slots:
     void done(int result) override;
+
+protected:
+    // Escape closes the window only while its main panel holds the focus (a click on the panel gives it
+    // the focus); anywhere else, in the name and password edits above all, it does nothing.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     TDM_AdsUsers &m_users;

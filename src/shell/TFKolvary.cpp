@@ -350,7 +350,9 @@ void TFKolvary::buildPages()
     // loader asks, and one synchroniser keeps them current.
     m_listSync = new CListSynchronizer(this);
     m_listSync->setErrorHandler(
-        [this](ListKind, const QString &text) { TFErrorMsg::showMessage(text, TFErrorMsg::UnexpectedCode, this); });
+        [this](ListKind, const QString &text, const QString &cause) {
+            TFErrorMsg::showMessage(text, TFErrorMsg::UnexpectedCode, this, cause);
+        });
     for (int i = 0; i < listPageCount; ++i) {
         auto *list = new CListPage(static_cast<ListKind>(i), [this] { return m_dm.getAdsConnection(); }, *m_listSync);
         connect(list, &CListPage::actionRequested, this, [this, list](CListPage::Action action) {
@@ -1011,7 +1013,7 @@ void TFKolvary::startLoader()
         hideBusy();
         TFErrorMsg::showMessage(CKolvaryException::messageOf(e) + QLatin1Char(' ') + CKolvaryException::classNameOf(e)
                                     + QStringLiteral(" - TFormCreateThread.DoHandleException>> "),
-                                TFErrorMsg::UnexpectedCode, this);
+                                TFErrorMsg::UnexpectedCode, this, CKolvaryException::causeOf(e));
         ukoncitProgram(1);
         return;
     }

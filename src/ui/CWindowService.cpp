@@ -179,6 +179,19 @@ QPushButton *CWindowService::addChooseButtons(QBoxLayout *layout, QDialog *dialo
     return b.at(0);
 }
 
+void CWindowService::escapeStepsBack(QDialog *dialog, QWidget *back)
+{
+    QWidget *focus = dialog->focusWidget();
+    if (!focus || focus == dialog || dialog->hasFocus()) {
+        dialog->close();
+        return;
+    }
+    if (back && focus != back && back->isVisible() && back->isEnabled())
+        back->setFocus(Qt::OtherFocusReason);
+    else
+        dialog->setFocus(Qt::OtherFocusReason);
+}
+
 QPushButton *CWindowService::addAdjustButton(QBoxLayout *row, QWidget *owner, const QStringList &sortLabels,
                                              const std::function<void(int)> &sortBy, const std::function<void()> &search,
                                              const std::function<void()> &filter)

@@ -45,6 +45,10 @@ public:
     // Adds the row "Vybrať" / "Koniec" (left-aligned, neither a default button) under a choosing
     // window's grid; "Koniec" rejects the dialog. Returns "Vybrať" for the caller to connect.
     static QPushButton *addChooseButtons(QBoxLayout *layout, QDialog *dialog);
+    // Escape that steps back before it closes: from any control it takes the focus to back, from back
+    // (or when back is missing, hidden or disabled) to the window itself, and only while the window
+    // holds the focus does it close the window (close(), so that an editor can still ask to save).
+    static void escapeStepsBack(QDialog *dialog, QWidget *back);
 
     // Adds the choosing windows' "Prispôsobiť" button to row: its menu offers "Triediť" (one item per
     // sort label, sortBy gets the label's index), "Hľadať" and "Filter". Returns the button.

@@ -42,14 +42,15 @@ QString CWorkerError::message8WindowText(const QString &exceptionMessage)
 void CWorkerError::showOnMainThread(const std::exception &e, Form form, QWidget *parent)
 {
     const QString message = CKolvaryException::messageOf(e);
+    const QString cause = CKolvaryException::causeOf(e);
     if (form == Form::Trail) {
-        TFErrorMsg::showMessage(message, TFErrorMsg::UnexpectedCode, parent);
+        TFErrorMsg::showMessage(message, TFErrorMsg::UnexpectedCode, parent, cause);
         return;
     }
     TFErrorMsg window(parent);
     window.setLabelErrorMsg(message8WindowText(message), QStringLiteral("008"));
     try {
-        CErrorLog::append(message8LogText(message));
+        CErrorLog::append(TFErrorMsg::logText(message8LogText(message), cause));
     } catch (const std::exception &logFailure) {
         window.addLogFailure(CKolvaryException::messageOf(logFailure));
     }

@@ -51,17 +51,22 @@ TFErrorMsg::TFErrorMsg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     }
 }
 
-void TFErrorMsg::setLabelErrorMsg(const QString &msg, const QString &msgCode)
+void TFErrorMsg::setLabelErrorMsg(const QString &msg, const QString &msgCode, const QString &cause)
 {
     m_label->setText(msg + QStringLiteral("Kód riešenia:") + msgCode);
-    if (msgCode == UnexpectedCode) {
+    if (msgCode == UnexpectedCode || !cause.isEmpty()) {
         try {
-            CErrorLog::append(msg);
+            CErrorLog::append(logText(msg, cause));
         } catch (const std::exception &e) {
             addLogFailure(CKolvaryException::messageOf(e));
         }
     }
     fitLabel();
+}
+
+QString TFErrorMsg::logText(const QString &msg, const QString &cause)
+{
+    return cause.isEmpty() ? msg : msg + QStringLiteral(" [príčina: ") + cause + QLatin1Char(']');
 }
 
 void TFErrorMsg::addLogFailure(const QString &reason)
@@ -86,11 +91,11 @@ void TFErrorMsg::fitLabel()
     setFixedSize(418, 145 + extra);
 }
 
-void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget *parent)
+void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget *parent, const QString &cause)
 {
     auto show = [&] {
         TFErrorMsg window(parent);
-        window.setLabelErrorMsg(msg, msgCode);
+        window.setLabelErrorMsg(msg, msgCode, cause);
         window.exec();
     };
     if (QThread::currentThread() == qApp->thread())
@@ -101,7 +106,7 @@ void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget
 
 void TFErrorMsg::showException(const std::exception &e, const QString &marker, QWidget *parent)
 {
-    showMessage(CExceptionTrail::shown(e, marker), UnexpectedCode, parent);
+    showMessage(CExceptionTrail::shown(e, marker), UnexpectedCode, parent, CKolvaryException::causeOf(e));
 }
 
 bool TFErrorMsg::showCheck(const CFieldCheck &check, QWidget *field, QWidget *parent)

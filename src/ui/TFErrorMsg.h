@@ -19,8 +19,12 @@ public:
     explicit TFErrorMsg(QWidget *parent = nullptr);
 
     // Shows msg + "Kód riešenia:" + msgCode (nothing in between). With the code "???" the message
-    // is first written to the error log; when that fails the window still shows, and says so.
-    void setLabelErrorMsg(const QString &msg, const QString &msgCode);
+    // is first written to the error log; when that fails the window still shows, and says so. A cause
+    // (what a fixed text stands in for) is never shown: it goes to the log with the message, whatever
+    // the code.
+    void setLabelErrorMsg(const QString &msg, const QString &msgCode, const QString &cause = {});
+    // The log line's text: the message, and the cause when there is one.
+    static QString logText(const QString &msg, const QString &cause);
     // Adds the note that the error could not be logged, with the reason.
     void addLogFailure(const QString &reason);
     QString labelText() const;
@@ -28,8 +32,10 @@ public:
 
     // Creates the window, sets the text, shows it modally. From another thread it runs on the main
     // thread and returns when the window has been closed.
-    static void showMessage(const QString &msg, const QString &msgCode, QWidget *parent = nullptr);
-    // A top-level handler's end of the trail: marker + ">> " + class + " - " + message, code "???".
+    static void showMessage(const QString &msg, const QString &msgCode, QWidget *parent = nullptr,
+                            const QString &cause = {});
+    // A top-level handler's end of the trail: marker + ">> " + class + " - " + message, code "???";
+    // the exception's hidden cause goes to the log.
     static void showException(const std::exception &e, const QString &marker, QWidget *parent = nullptr);
 
     // Shows a failed check of a typed value (its numbered message and code) and marks the field, when

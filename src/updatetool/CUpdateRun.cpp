@@ -2,6 +2,7 @@
 
 #include "CCodePage.h"
 #include "CDbSchema.h"
+#include "CDbTriggers.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
 #include "CService.h"
@@ -177,6 +178,9 @@ QString CUpdateRun::updateOrganisation(const COrganizacie::Organizacia &org, con
     }
     // Indexes added since the database was made: the reports rely on them to be fast.
     script << CDbSchema::missingIndexStatements(db.getAdsConnection().tables());
+    // Views added since the database was made.
+    for (const CDbTriggers::View &view : CDbTriggers::missingViews(db.getAdsConnection().tables(QSql::Views)))
+        script << CDbTriggers::createView(view);
     for (const QString &name : {QStringLiteral("SQL/sql.txt"), QStringLiteral("SQL/sql2.txt")}) {
         QFile file(m_settings.programFile(name));
         if (!file.exists())

@@ -20,6 +20,12 @@ TEST(CExceptionTrail, FormsOfTheTrail)
               QStringLiteral("disk full - EInOutErrorCGlobalVar.getMap"));
     EXPECT_EQ(CExceptionTrail::shown(inner, QStringLiteral("TFKolvary.FormClose")),
               QStringLiteral("TFKolvary.FormClose>> EInOutError - disk full"));
+    // A marker that brings its own ">>" is not doubled.
+    for (const char *marker : {"TFZmluva.openHrobMiesto>> ", "TFZmluva.openHrobMiesto>>", "TFZmluva.openHrobMiesto"})
+        EXPECT_EQ(CExceptionTrail::shown(inner, QString::fromLatin1(marker)),
+                  QStringLiteral("TFZmluva.openHrobMiesto>> EInOutError - disk full"))
+            << marker;
+    EXPECT_EQ(CExceptionTrail::shown(inner, QStringLiteral("TFZosnuly.openDB ")), QStringLiteral("TFZosnuly.openDB >> EInOutError - disk full"));
 }
 
 TEST(CExceptionTrail, GrowsFromTheInnermostMethodOutwards)

@@ -74,8 +74,11 @@ TEST(CMoneyRules, FeeOfAPeriod)
 TEST(CMoneyRules, BalanceAsAtADay)
 {
     // Before the start nothing is due; from the start the yearly fee of the whole period.
-    EXPECT_DOUBLE_EQ(CMoneyRules::zostatokKuDnu(d("30.04.2010"), d("01.05.2010"), d("30.04.2020"), d("01.05.2010"), 10, 0, 50), 50);
-    EXPECT_DOUBLE_EQ(CMoneyRules::zostatokKuDnu(d("01.05.2010"), d("01.05.2010"), d("30.04.2020"), d("01.05.2010"), 10, 0, 50), -50);
+    EXPECT_DOUBLE_EQ(CMoneyRules::zostatokKuDnu(d("30.04.2010"), d("01.05.2010"), d("30.04.2020"), d("01.05.2010"), 10, 0, 50, false), 50);
+    EXPECT_DOUBLE_EQ(CMoneyRules::zostatokKuDnu(d("01.05.2010"), d("01.05.2010"), d("30.04.2020"), d("01.05.2010"), 10, 0, 50, false), -50);
+    // A one-off fee is the rate sum once, however long the period.
+    EXPECT_DOUBLE_EQ(CMoneyRules::zostatokKuDnu(d("01.05.2010"), d("01.05.2010"), d("30.04.2020"), d("01.05.2010"), 10, 0, 50, true), 40);
+    EXPECT_DOUBLE_EQ(CMoneyRules::zostatokKuDnu(d("30.04.2010"), d("01.05.2010"), d("30.04.2020"), d("01.05.2010"), 10, 0, 0, true), 0);
 }
 
 // The whole-period test keeps its own amount due (days / 365) but converts the paid sums as the

@@ -25,6 +25,38 @@ TEST(CPayerAccountRules, AccountAndBankCodeBuildTheIban)
     EXPECT_TRUE(CPayerAccountRules::bankCodeCheck(sk("19", "1200"), false, false).fields.iban.isEmpty());
 }
 
+// The pair passes, but an IBAN the country's own rule refuses is not built: the window is told why.
+TEST(CPayerAccountRules, AnIbanThatCannotBeBuiltIsToldNotLeftEmptySilently)
+{
+    const struct {
+        const char *country, *bank, *account, *notice, *iban;
+    } cases[] = {
+        {"HU", "1177", "30161111101800000000", "", "HU42117730161111101800000000"},
+        {"HU", "1177", "30171111101800000000", "Chyba CDV (8.poz.)!", ""},
+        {"HU", "1177", "30161111101800000001", "Chyba CDV (poslendá poz.)!", ""},
+        {"SK", "1200", "19", "", "SK2212000000000000000019"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        CPayerAccountRules::Fields f;
+        f.country = QString::fromLatin1(c.country);
+        f.bankCode = QString::fromLatin1(c.bank);
+        f.account = QString::fromLatin1(c.account);
+        f.iban = QStringLiteral("HU00 stale");
+        for (const auto &r : {CPayerAccountRules::bankCodeCheck(f, false, true), CPayerAccountRules::accountCheck(f, false, true)}) {
+            EXPECT_TRUE(r.check.passed);
+            EXPECT_EQ(r.notice, QString::fromUtf8(c.notice));
+            EXPECT_EQ(r.fields.iban, QString::fromLatin1(c.iban));
+        }
+    }
+    // Before posting no IBAN is built, so nothing is told.
+    CPayerAccountRules::Fields f;
+    f.country = QStringLiteral("HU");
+    f.bankCode = QStringLiteral("1177");
+    f.account = QStringLiteral("30171111101800000000");
+    EXPECT_TRUE(CPayerAccountRules::bankCodeCheck(f, false, false).notice.isEmpty());
+}
+
 TEST(CPayerAccountRules, RefusalsAndTheirCodes)
 {
     const struct {

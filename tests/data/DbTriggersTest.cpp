@@ -1,5 +1,6 @@
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
+#include "CDbTriggers.h"
 #include "OrganisationDbTest.h"
 
 #include <QProcess>
@@ -225,11 +226,16 @@ TEST(DbTriggersSqlite, PlainShellWritesMoveTheStamps)
     CDbSchema::createOrganisationDatabase(db);
     ::run(db, QStringLiteral("UPDATE SynchTables SET lstModNum = '2000-01-01 00:00:00'"));
 
+    // Every view is read as well: none may call a function of the program.
+    QString readViews;
+    for (const CDbTriggers::View &v : CDbTriggers::views())
+        readViews += QStringLiteral(" SELECT count(*) FROM %1;").arg(v.name);
     QProcess p;
     p.start(shell, {tdb.databaseName(),
                     QStringLiteral("INSERT INTO Zmluva (ID, Cislo) VALUES (1, 'Z-1'); "
                                    "INSERT INTO HroboveMiesta (ID, HrobSekcia, ZmluvaID) VALUES (1, 'A', 1); "
-                                   "UPDATE Zmluva SET Cislo = 'Z-1b' WHERE ID = 1; SELECT count(*) FROM ViewDataNajomnik;")});
+                                   "UPDATE Zmluva SET Cislo = 'Z-1b' WHERE ID = 1;")
+                        + readViews});
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 

@@ -263,7 +263,7 @@ TEST_P(ListCopies, MissingStampRowIsReportedOnce)
     CListSynchronizer sync;
     sync.setList(ListKind::Zosnuly, &list(ListKind::Zosnuly));
     QStringList errors;
-    sync.setErrorHandler([&](ListKind, const QString &text) { errors << text; });
+    sync.setErrorHandler([&](ListKind, const QString &text, const QString &) { errors << text; });
     settle(ListKind::Zosnuly);
     write("DELETE FROM SynchTables WHERE tbName = 'HroboveMiesta'");
     for (int i = 0; i < 3; ++i)
@@ -277,6 +277,32 @@ TEST_P(ListCopies, MissingStampRowIsReportedOnce)
     write("DELETE FROM SynchTables WHERE tbName = 'HroboveMiesta'");
     sync.tick(ListKind::Zosnuly);
     EXPECT_EQ(errors.size(), 2);
+}
+
+// A copy that cannot be filled shows the fixed text of its fill step with the list's trail; the
+// driver's message it replaced travels with it as the cause, for the error log.
+TEST_P(ListCopies, AFailedFillReportsItsOwnTextAndKeepsTheDriversCause)
+{
+    CListSynchronizer sync;
+    sync.setList(ListKind::PlatobneUdaje, &list(ListKind::PlatobneUdaje));
+    QStringList errors, causes;
+    sync.setErrorHandler([&](ListKind, const QString &text, const QString &cause) {
+        errors << text;
+        causes << cause;
+    });
+    settle(ListKind::PlatobneUdaje);
+    write("DELETE FROM PlatobneUdaje WHERE ID = 2"); // a delete builds the copy again
+    write("ALTER TABLE PlatobneUdaje RENAME TO PlatobneUdajeStare");
+    sync.tick(ListKind::PlatobneUdaje);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith("CControlFields.setAdsTablePlatobneUdajeEV ")) << errors.first().toStdString();
+    // SQLite says "no such table: PlatobneUdaje", PostgreSQL 'relation "platobneudaje" does not exist'.
+    for (const char *driver : {"no such table", "does not exist"})
+        EXPECT_FALSE(errors.first().contains(driver)) << errors.first().toStdString();
+    EXPECT_TRUE(causes.first().contains("platobneudaje", Qt::CaseInsensitive)) << causes.first().toStdString();
+    EXPECT_TRUE(causes.first().contains("no such table") || causes.first().contains("does not exist"))
+        << causes.first().toStdString();
+    write("ALTER TABLE PlatobneUdajeStare RENAME TO PlatobneUdaje");
 }
 
 TEST_P(ListCopies, EditorProtocolPausesAndRestores)

@@ -10,7 +10,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // One lease period, its payments and what every reader of it must say: the contract list's debtor
-// test, the database's balance and the debtor reports on both engines, and the whole-period test.
+// test, the database's balance, the debtor reports and the accounting computation on both engines, and
+// the whole-period test that decides whether a next period may be added.
 struct Case {
     const char *what;
     QDate issued, od, to;
@@ -27,7 +28,9 @@ const Case kCases[] = {
     {"crown period paid in euros only", {2008, 12, 31}, {2008, 1, 1}, {2017, 12, 31}, 100, 0, 33.2, "", 0, true},
     {"euro period, crown part to the cent covers it", {2009, 3, 1}, {2009, 3, 1}, {2019, 2, 28}, 16.6, 100, 162.68, "", 0, true},
     {"euro period, crown part a cent short", {2009, 3, 1}, {2009, 3, 1}, {2019, 2, 28}, 16.6, 100, 162.67, "", -0.01, false},
-    {"one-off fee paid", {2010, 5, 1}, {2010, 5, 1}, {2020, 4, 30}, 50, 0, 50, "True", 0, false},
+    {"one-off fee paid", {2010, 5, 1}, {2010, 5, 1}, {2020, 4, 30}, 50, 0, 50, "True", 0, true},
+    {"one-off fee paid in full, a single rate", {2015, 6, 1}, {2015, 6, 1}, {2025, 5, 31}, 12.5, 0, 12.5, "True", 0, true},
+    {"one-off fee short by a cent", {2015, 6, 1}, {2015, 6, 1}, {2025, 5, 31}, 12.5, 0, 12.49, "True", -0.01, false},
     {"the same without the one-off setting", {2010, 5, 1}, {2010, 5, 1}, {2020, 4, 30}, 50, 0, 50, "", -450, false},
     // The balance takes the due amount to the cent; the whole-period test compares it unrounded.
     {"due with a fraction of a cent", {2020, 1, 2}, {2020, 1, 1}, {2029, 12, 31}, 10.0004, 0, 100, "", 0, false},
@@ -67,7 +70,7 @@ TEST_P(MoneyRulesAgreement, ListDatabaseAndReportsGiveOneAnswer)
         run(u"DELETE FROM Zmluva"_s);
         run(u"DELETE FROM Najomnik"_s);
         int id = 0;
-        std::set<qint64> debtors;
+        std::set<qint64> debtors, paidUp;
         for (const Case &c : kCases) {
             ++id;
             if (QLatin1String(c.oneOff) != QLatin1String(setting))
@@ -79,7 +82,7 @@ TEST_P(MoneyRulesAgreement, ListDatabaseAndReportsGiveOneAnswer)
             // The contract list.
             EXPECT_EQ(CService::IsDlzny(c.od, c.to, c.issued, c.rate, c.skk, c.eur, due), c.balance < 0);
             EXPECT_DOUBLE_EQ(CMoneyRules::zostatok(c.issued, c.skk, c.eur, due), c.balance);
-            EXPECT_EQ(CService::vyplatilCeluDobu(c.od, c.to, c.issued, c.rate, c.skk, c.eur), c.paidWholePeriod);
+            EXPECT_EQ(CService::vyplatilCeluDobu(c.od, c.to, c.issued, c.rate, c.skk, c.eur, oneOff), c.paidWholePeriod);
             // The database function over the stored columns, against the fee rule and the stored due.
             const QSqlRecord r = record(
                 u"SELECT dlh2(Vystaveni, UhradaSKK, UhradaEur, kifizetendo(PrenajateDo, PrenajateOd, ?, Vystaveni, "
@@ -87,12 +90,33 @@ TEST_P(MoneyRulesAgreement, ListDatabaseAndReportsGiveOneAnswer)
                 {QString::fromLatin1(setting), id});
             EXPECT_EQ(r.value(u"rule"_s).toDouble(), c.balance);
             EXPECT_EQ(r.value(u"stored"_s).toDouble(), c.balance);
+            // The balance as at a day: the whole fee from the period's first day on, nothing before it.
+            const QSqlRecord at = record(
+                u"SELECT dlh(?, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, UhradaSKK, UhradaEur, ?) AS started, "
+                "dlh(?, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, UhradaSKK, UhradaEur, ?) AS before "
+                "FROM Lehota WHERE ID = ?"_s,
+                {c.od, QString::fromLatin1(setting), c.od.addDays(-1), QString::fromLatin1(setting), id});
+            EXPECT_EQ(at.value(u"started"_s).toDouble(), c.balance);
+            EXPECT_EQ(at.value(u"before"_s).toDouble(), CMoneyRules::zostatok(c.issued, c.skk, c.eur, 0));
             if (c.balance < 0)
                 debtors.insert(id);
+            else
+                paidUp.insert(id);
         }
         // The debtor reports: by the fee rule with the setting, and by the stored amount due.
         EXPECT_EQ(listed(CSqlReports::getDlznik(QString::fromLatin1(setting)), u"zmlID"_s), debtors);
         EXPECT_EQ(listed(CSqlReports::NezaplatPoplatkyMaster(), u"zmlID"_s), debtors);
+        // The accounting computation keeps the periods paid up as at a day after every period began.
+        std::set<QString> paidUpNumbers;
+        for (qint64 v : paidUp)
+            paidUpNumbers.insert(u"%1/2000"_s.arg(v));
+        std::set<QString> accounted;
+        for (const QVariant &v : column(CSqlReports::tlac_VypocetUhradyZaUctovanie(CSqlReports::NamesiacRok::NaRok,
+                                                                                  QDate(2024, 12, 31),
+                                                                                  QString::fromLatin1(setting)),
+                                        u"Cislo"_s))
+            accounted.insert(v.toString());
+        EXPECT_EQ(accounted, paidUpNumbers);
     }
 }
 

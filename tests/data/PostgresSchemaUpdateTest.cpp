@@ -44,6 +44,34 @@ TEST_P(PostgresSchemaUpdate, ReplacesOlderFunctionsAndBuildsMissingIndexesOnce)
     EXPECT_FALSE(CPostgresSchemaUpdate(db).run().changed());
 }
 
+// An older version's balance as at a day took no one-off-fee flag. Left beside the new one it would
+// still answer by the yearly fee; the update drops it, and the new one takes its place.
+TEST_P(PostgresSchemaUpdate, RetiresTheBalanceWithoutTheOneOffFlag)
+{
+    exec("DROP FUNCTION dlh(timestamp, timestamp, timestamp, timestamp, text, text, text, text)");
+    exec("DROP FUNCTION dlh(timestamp, timestamp, timestamp, timestamp, double precision, double precision, "
+         "double precision, text)");
+    exec("CREATE FUNCTION dlh(dt timestamp, od timestamp, pdo timestamp, vyst timestamp, sadzba double precision, "
+         "skk double precision, eur double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ "
+         "SELECT CASE WHEN dt IS NULL OR od IS NULL THEN NULL ELSE dlh2(vyst, skk, eur, "
+         "CASE WHEN dt < od THEN 0::double precision ELSE kifizetendo(pdo, od, 'False', vyst, sadzba) END) END $f$");
+    exec("CREATE FUNCTION dlh(dt timestamp, od timestamp, pdo timestamp, vyst timestamp, sadzba text, skk text, "
+         "eur text) RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT dlh(dt, od, pdo, vyst, "
+         "NULLIF(btrim(sadzba), '')::double precision, NULLIF(btrim(skk), '')::double precision, "
+         "NULLIF(btrim(eur), '')::double precision) $f$");
+
+    const CPostgresSchemaUpdate::Summary done = CPostgresSchemaUpdate(db).run();
+    EXPECT_EQ(done.functions, QStringList({"dlh"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                    "WHERE n.nspname = current_schema() AND p.proname = 'dlh' AND p.pronargs = 7"),
+              0);
+    EXPECT_EQ(scalar("SELECT dlh('2016-01-31', '2015-06-01', '2025-05-31', '2015-06-01', '12.5', '0.0', '12.5', "
+                     "'True')")
+                  .toDouble(),
+              0.0);
+    EXPECT_FALSE(CPostgresSchemaUpdate(db).run().changed());
+}
+
 // A clerk's role may use the tables but does not own the functions: the update is refused as a whole.
 TEST_P(PostgresSchemaUpdate, ARoleThatOwnsNothingChangesNothing)
 {

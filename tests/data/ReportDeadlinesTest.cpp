@@ -63,7 +63,7 @@ TEST(ReportArguments, InvalidDatesConditionsAndClockAreRefused)
     EXPECT_THROW(R::KoniecPlatnostouPrenajmu({ok, QDate()}), CKolvaryException);
     EXPECT_THROW(R::ZosnulyByDate({QDate(), ok}), CKolvaryException);
     EXPECT_THROW(R::PrehladPoplatkovMaster({ok, ok, ok, QDate()}), CKolvaryException);
-    EXPECT_THROW(R::tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaRok, QDate()), CKolvaryException);
+    EXPECT_THROW(R::tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaRok, QDate(), QString()), CKolvaryException);
     EXPECT_THROW(R::StavMaster(static_cast<R::StavPodmienka>(0)), CKolvaryException);
     EXPECT_THROW(R::StavDetail(static_cast<R::StavPodmienka>(8)), CKolvaryException);
     EXPECT_THROW(R::getAllOznamenieSkoncPlat(QDateTime()), CKolvaryException);

@@ -234,7 +234,7 @@ TEST_P(ReportQueries, EveryStatementHasItsExactColumnNames)
         {"Tlac_Zosnuly_BezZmlvou", {c.Tlac_Zosnuly_BezZmlvou(R::ZosnulyOrderBy::Default), zosnulyBezZmluvy}},
         {"Tlac_Zosnuly_SoABezZmlvou", {c.Tlac_Zosnuly_SoABezZmlvou(R::ZosnulyOrderBy::Default), zosnulySoABez}},
         {"tlac_VypocetUhradyZaUctovanie",
-         {c.tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaMesiacARok, d(2024, 1, 31)),
+         {c.tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaMesiacARok, d(2024, 1, 31), "False"),
           {"Cislo", "PrenajateOd", "PracovnaSadzb", "PoplatokNaRok", "Predpis", "UhradaSKK", "UhradaEur",
            "MenoPriezvisko", "gr", "PrenajateDo"}}},
     };
@@ -340,7 +340,7 @@ TEST_P(ReportQueries, APeriodCurrentForTwoContractsIsListedOnce)
     // A place of Z3 at H2's position: equal positions follow the period, then the place.
     place(10, 1, "A", "1", 2, "J", 3);
     EXPECT_EQ(ids(c.NezaplatPoplatky("False"), "hmID"), (Ids{1, 2, 10, 4}));
-    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaRok, d(2014, 12, 31)), "Cislo"),
+    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(R::NamesiacRok::NaRok, d(2014, 12, 31), "False"), "Cislo"),
               (QStringList{"2/2005", "3/2015", "5/2020", "6/2023"}));
 }
 
@@ -668,14 +668,14 @@ TEST_P(ReportQueries, AccountingComputationAsAtTheChosenDay)
     const R c;
     using M = R::NamesiacRok;
     // Paid up on 31.01.2024: Z2, Z5 (to the cent) and Z6; Z6's period starts in February.
-    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaRok, d(2024, 1, 31)), "Cislo"),
+    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaRok, d(2024, 1, 31), "False"), "Cislo"),
               (QStringList{"2/2005", "5/2020", "6/2023"}));
-    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaMesiacARok, d(2024, 1, 31)), "Cislo"),
+    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaMesiacARok, d(2024, 1, 31), "False"), "Cislo"),
               (QStringList{"2/2005", "5/2020"}));
-    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaMesiacARok, d(2024, 2, 29)), "Cislo"),
+    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaMesiacARok, d(2024, 2, 29), "False"), "Cislo"),
               QStringList{"6/2023"});
     // Before a period starts nothing of it is due.
-    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaRok, d(2014, 12, 31)), "Cislo"),
+    EXPECT_EQ(column(c.tlac_VypocetUhradyZaUctovanie(M::NaRok, d(2014, 12, 31), "False"), "Cislo"),
               (QStringList{"2/2005", "3/2015", "5/2020", "6/2023"}));
 }
 

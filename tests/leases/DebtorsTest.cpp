@@ -3,11 +3,14 @@
 #include "OrganisationDbTest.h"
 #include "TFDlznik.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +150,32 @@ TEST_P(Debtors, WindowChoosesAContractAndPrints)
     EXPECT_EQ(empty.grid()->model()->rowCount(), 0);
     EXPECT_FALSE(empty.vybrat()->isEnabled());
     empty.choose();
+    EXPECT_TRUE(TFDlznik::getSelectedID().isEmpty());
+}
+
+// Escape steps back before it closes: the filter's small button drops the filter, the grid gives the
+// focus to the window, and only from there does Escape close it.
+TEST_P(Debtors, EscapeStepsBackBeforeClosing)
+{
+    TFDlznik w(dm);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
+    w.showFilter();
+    QTest::keyClicks(w.filterEdit(), u"4/"_s);
+    ASSERT_EQ(w.grid()->model()->rowCount(), 1);
+    QTest::keyClick(w.filterEdit(), Qt::Key_Tab);
+    ASSERT_TRUE(w.filterOffButton()->hasFocus());
+    escape();
+    EXPECT_FALSE(w.filterEdit()->isVisible());
+    EXPECT_EQ(w.grid()->model()->rowCount(), 3);
+    EXPECT_TRUE(w.grid()->hasFocus());
+    escape();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.hasFocus());
+    escape();
+    EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(TFDlznik::getSelectedID().isEmpty());
 }
 

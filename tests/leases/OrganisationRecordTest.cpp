@@ -3,13 +3,16 @@
 #include "CQuestionDialog.h"
 #include "CUsersConsolWindowText.h"
 #include "LeasesDbTest.h"
+#include "ModalAnswer.h"
 #include "ModalDriver.h"
 #include "TFErrorMsg.h"
 #include "TFOrgatnizacia.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using F = COrganizaciaRecord::Field;
@@ -143,6 +146,42 @@ TEST_P(OrganisationRecord, WindowKeepsOpenWhenTheCloseQuestionFindsAnEmptyMayor)
     EXPECT_TRUE(w.save());
     EXPECT_EQ(scalar(u"SELECT ICO FROM tbOrganizacia WHERE ID = 1"_s).toString(), u"00312345"_s);
     EXPECT_EQ(scalar(u"SELECT PSC FROM tbOrganizacia WHERE ID = 1"_s).toString(), u"03482"_s);
+}
+
+// Escape leaves a field without its check for the control before "Koniec", then for the window, and
+// only from there closes it (asking about the change first).
+TEST_P(OrganisationRecord, EscapeStepsBackBeforeClosing)
+{
+    TFOrgatnizacia w(*dm);
+    w.openDB();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
+    QTest::mouseClick(w.edit(F::PSC), Qt::LeftButton);
+    ASSERT_TRUE(w.edit(F::PSC)->hasFocus());
+    QTest::keyClicks(w.edit(F::PSC), u"12"_s); // too short: its check would refuse it
+    bool checked = false;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *m) {
+        checked = true;
+        m->close();
+    });
+    escape();
+    EXPECT_TRUE(w.ulozit()->hasFocus());
+    escape();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.hasFocus());
+    {
+        ModalDriver driver;
+        driver.then("CQuestionDialog", [](QWidget *q) {
+            static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No)->click();
+        });
+        escape();
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM tbOrganizacia"_s).toInt(), 0);
 }
 
 KOLVARY_BOTH_ENGINES(OrganisationRecord);

@@ -19,8 +19,10 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -264,6 +266,40 @@ TEST_P(Payments, ForeignPayerAccountIsKeptWhole)
     EXPECT_EQ(w.countryBox()->currentText(), u"HU"_s);
     EXPECT_EQ(w.field(u"KodBankyPlatitela"_s)->text(), u"1177"_s);
     EXPECT_EQ(w.field(u"CisloUctuPlatitela"_s)->text(), account);
+}
+
+// A Hungarian account number whose check digit is wrong builds no IBAN: the clerk is told why in a
+// message box, and the IBAN field is left empty.
+TEST_P(Payments, AnIbanTheCountryRefusesIsToldWhenThePayerAccountIsLeft)
+{
+    exec(u"INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd) VALUES (1, '1/2010', 7, ?)"_s, {QDate(2010, 1, 1)});
+    exec(u"INSERT INTO Lehota (ID, ZmluvaID) VALUES (7, 1)"_s);
+    exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, DatumPlatby, CisloUctuPlatitela, KodBankyPlatitela, IbanPlatitela) "
+         "VALUES (10, 7, 10, ?, '30161111101800000000', '1177', 'HU42117730161111101800000000')"_s,
+         {QDate(2010, 1, 1)});
+    TFPlatobneUdajeFromDBGridKolvary w(*dm);
+    w.setZmlCisloZmlOd(u"1/2010"_s, u"01.01.2010"_s, QString());
+    w.setLehotaID(u"7"_s);
+    w.setPlatUdajeID(u"10"_s);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QLineEdit *account = w.field(u"CisloUctuPlatitela"_s);
+    QLineEdit *iban = w.field(u"IbanPlatitela"_s);
+    ASSERT_EQ(w.countryBox()->currentText(), u"HU"_s);
+    QTest::mouseClick(account, Qt::LeftButton);
+    QTRY_VERIFY(account->hasFocus());
+    QTest::keyClick(account, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(account, u"30171111101800000000"_s); // the eighth digit of the national part is wrong
+    QString told;
+    answerNextModal<QMessageBox>([&](QMessageBox *box) {
+        told = box->text();
+        box->accept();
+    });
+    QTest::mouseClick(iban, Qt::LeftButton);
+    QTRY_COMPARE(told, u"Chyba CDV (8.poz.)!"_s);
+    EXPECT_TRUE(iban->text().isEmpty());
+    EXPECT_EQ(account->text(), u"30171111101800000000"_s);
 }
 
 // The contract editor writes every payment of its contract back when it saves, so a payment of a

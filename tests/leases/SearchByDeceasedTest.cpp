@@ -2,9 +2,11 @@
 #include "LeasesDbTest.h"
 #include "TFHladatZmluvyPodlaZosnly.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +88,32 @@ TEST_P(SearchByDeceased, WindowChoosesAFoundContract)
         w.choose();
     }
     EXPECT_EQ(TFHladatZmluvyPodlaZosnly::getSelectedID(), u"2"_s);
+}
+
+// Escape steps back before it closes: the search text goes first, then the focus moves to the control
+// before "Koniec", then to the window, and only from there does Escape close it.
+TEST_P(SearchByDeceased, EscapeStepsBackBeforeClosing)
+{
+    TFHladatZmluvyPodlaZosnly w(*dm);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
+    w.searchEdit()->setFocus();
+    QTest::keyClicks(w.searchEdit(), u"nov"_s);
+    QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+    ASSERT_EQ(w.grid()->model()->rowCount(), 2);
+    escape();
+    EXPECT_TRUE(w.searchEdit()->text().isEmpty());
+    EXPECT_TRUE(w.searchEdit()->hasFocus());
+    escape();
+    EXPECT_TRUE(w.vybrat()->hasFocus());
+    escape();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.hasFocus());
+    escape();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(TFHladatZmluvyPodlaZosnly::getSelectedID().isEmpty());
 }
 
 KOLVARY_BOTH_ENGINES(SearchByDeceased);

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,50 @@ TEST_P(TenantPickerWindow, EscapeStepsBackBeforeClosing)
     escape();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(TFZoznamNajomnikov::getNajID(), -1);
+}
+
+// The small button of the filter edit puts the edit away and keeps the filter; Escape on it drops the
+// filter altogether, so that the stored tenants and the register's residents are listed together.
+TEST_P(TenantPickerWindow, SmallButtonsOfTheSearchAndFilterEdits)
+{
+    TFZoznamNajomnikov w(*dm);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto rows = [&] { return w.grid()->model()->rowCount(); };
+    ASSERT_EQ(rows(), 4); // the tenants
+
+    w.showFilter();
+    QTest::keyClicks(w.filterEdit(), u"nov"_s);
+    ASSERT_EQ(rows(), 1);
+    QTest::mouseClick(w.filterOffButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.filterEdit()->isVisible());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(w.grid()->hasFocus());
+
+    w.showFilter();
+    QTest::keyClicks(w.filterEdit(), u"nov"_s);
+    ASSERT_EQ(rows(), 1);
+    QTest::keyClick(w.filterEdit(), Qt::Key_Tab);
+    ASSERT_TRUE(w.filterOffButton()->hasFocus());
+    QTest::keyClick(w.filterOffButton(), Qt::Key_Escape);
+    EXPECT_FALSE(w.filterEdit()->isVisible());
+    EXPECT_EQ(rows(), 5); // tenants and the resident
+    EXPECT_TRUE(w.grid()->hasFocus());
+    EXPECT_TRUE(w.isVisible());
+
+    // The search edit's button puts it away, by a click or by Escape.
+    w.showSearch();
+    QTest::mouseClick(w.searchOffButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.searchEdit()->isVisible());
+    EXPECT_TRUE(w.grid()->hasFocus());
+    w.showSearch();
+    QTest::keyClick(w.searchEdit(), Qt::Key_Tab);
+    ASSERT_TRUE(w.searchOffButton()->hasFocus());
+    QTest::keyClick(w.searchOffButton(), Qt::Key_Escape);
+    EXPECT_FALSE(w.searchEdit()->isVisible());
+    EXPECT_TRUE(w.grid()->hasFocus());
+    EXPECT_TRUE(w.isVisible());
 }
 
 KOLVARY_BOTH_ENGINES(TenantPickerWindow);

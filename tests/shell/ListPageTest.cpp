@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
@@ -101,6 +103,19 @@ TEST_F(ListPage, OpensInPositionOrderAndSortsByTitleClick)
     EXPECT_EQ(surnameAt(2), "Chudá"); // ch after h: the numbered names start with P, so Chudá comes before them
     EXPECT_TRUE(page->model()->isSortColumn(column));
     EXPECT_EQ(page->searchLabelText(), "Hladat podľa 'Priezvisko':");
+}
+
+// "Prispôsobiť" opens the page's menu where the pointer is; its items work as from a right click.
+TEST_F(ListPage, AdjustButtonPopsThePagesMenuUp)
+{
+    page->hideSearch();
+    ASSERT_FALSE(page->searchPanel->isVisible());
+    QTest::mouseClick(page->adjustButton, Qt::LeftButton);
+    QTRY_VERIFY(page->popup->isVisible());
+    EXPECT_LT((page->popup->geometry().topLeft() - QCursor::pos()).manhattanLength(), 40);
+    QTest::mouseClick(page->popup, Qt::LeftButton, {}, page->popup->actionGeometry(page->actHladat).center());
+    QTRY_VERIFY(!page->popup->isVisible());
+    EXPECT_TRUE(page->searchPanel->isVisible());
 }
 
 TEST_F(ListPage, IncrementalSearchAndEscape)
@@ -261,7 +276,7 @@ TEST_F(ListPage, ColumnsFillTheGridWithoutCuttingTitles)
 TEST_F(ListPage, LostConnectionIsReportedAndNothingEscapes)
 {
     QStringList errors;
-    sync.setErrorHandler([&](ListKind, const QString &t) { errors << t; });
+    sync.setErrorHandler([&](ListKind, const QString &t, const QString &) { errors << t; });
     db.close();
     QVariant shown;
     EXPECT_NO_THROW(shown = page->model()->data(page->model()->index(290, 1)));

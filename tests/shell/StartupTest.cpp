@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -121,6 +122,29 @@ TEST_F(Startup, CancelledSignInKeepsTheRestrictedMenus)
     window->actPrihlasitSa->trigger();
     EXPECT_TRUE(later.done());
     EXPECT_EQ(CGlobalVar::instance().getTxtIco(), QStringLiteral("99999999"));
+}
+
+// Escape in the name or password edit does nothing; it closes the window only from its main panel.
+TEST_F(Startup, EscapeClosesTheSignInOnlyFromItsPanel)
+{
+    bool stayedOpen = false;
+    ModalDriver driver;
+    driver.then("TFSignIn", [&](QWidget *w) {
+        auto *signIn = static_cast<TFSignIn *>(w);
+        signIn->Edit_UserName->setFocus();
+        QTest::keyClicks(signIn->Edit_UserName, QStringLiteral("jana"));
+        QTest::keyClick(signIn->Edit_UserName, Qt::Key_Escape);
+        QTest::keyClick(signIn->Edit_UserName, Qt::Key_Tab);
+        QTest::keyClick(signIn->Edit_UserPassw, Qt::Key_Escape);
+        stayedOpen = signIn->isVisible() && signIn->Edit_UserName->text() == QStringLiteral("jana");
+        QTest::mouseClick(signIn->Panel_Main, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::keyClick(signIn->Panel_Main, Qt::Key_Escape);
+    });
+    start(driver);
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(restricted());
+    EXPECT_FALSE(TFSignIn::getUserConnected());
 }
 
 TEST_F(Startup, WithoutTheUsersDatabaseMessageOne)

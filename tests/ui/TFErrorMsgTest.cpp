@@ -2,6 +2,7 @@
 #include "CErrorText.h"
 #include "CFieldHighlighter.h"
 #include "CFieldValidators.h"
+#include "CKolvaryException.h"
 #include "CSilentAbort.h"
 #include "CWorkerError.h"
 #include "HomeFolderFixture.h"
@@ -108,6 +109,63 @@ TEST_F(ErrorWindow, ShowsTheTrailOfAnException)
     TFErrorMsg::showException(CKolvaryException(QStringLiteral("disk full")), QStringLiteral("TFKolvary.FormClose"));
     EXPECT_EQ(seen, QStringLiteral("TFKolvary.FormClose>> Exception - disk fullKód riešenia:???"));
     EXPECT_EQ(logged(), QStringList{QStringLiteral("TFKolvary.FormClose>> Exception - disk full")});
+}
+
+// A step that replaces the driver's message by its own fixed text keeps the message as the cause: the
+// window shows the fixed text with the trail the callers add, the log has the cause beside it.
+TEST_F(ErrorWindow, ACauseReplacedByAFixedTextIsLoggedButNotShown)
+{
+    QString seen;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        seen = w->labelText();
+        w->okButton()->click();
+    });
+    EXPECT_FALSE(TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.Timer_ZmluvaTimer"), [] {
+        try {
+            try {
+                throw CKolvaryException(QStringLiteral("no such table: tbDataZmluva"));
+            } catch (const std::exception &driver) {
+                throw CKolvaryException(QStringLiteral("CControlFields.setAdsTableZmluvaEV ")).replacing(driver);
+            }
+        } catch (const std::exception &e) {
+            // A caller's trail made by hand, as most callers do.
+            throw CKolvaryException(CKolvaryException::messageOf(e) + QStringLiteral(" - TDBServer.createAdsTableZmluva2>> "));
+        }
+    }));
+    EXPECT_EQ(seen, QStringLiteral("TFKolvary.Timer_ZmluvaTimer>> Exception - CControlFields.setAdsTableZmluvaEV  - "
+                                   "TDBServer.createAdsTableZmluva2>> Kód riešenia:???"));
+    EXPECT_FALSE(seen.contains(QStringLiteral("no such table")));
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("TFKolvary.Timer_ZmluvaTimer>> Exception - CControlFields.setAdsTableZmluvaEV  - "
+                                                   "TDBServer.createAdsTableZmluva2>>  [príčina: no such table: tbDataZmluva - "
+                                                   "Exception]")});
+
+    // A numbered message shown in place of a failure is not logged by its code, but its cause is.
+    answerNextModal<TFErrorMsg>([](TFErrorMsg *w) { w->okButton()->click(); });
+    TFErrorMsg::showMessage(QStringLiteral("Zmazanie nebolo úspešné!!"), QStringLiteral("11"), nullptr,
+                            QStringLiteral("database is locked - Exception"));
+    EXPECT_EQ(logged().size(), 2);
+    EXPECT_EQ(logged().last(), QStringLiteral("Zmazanie nebolo úspešné!! [príčina: database is locked - Exception]"));
+}
+
+TEST(ExceptionCause, TravelsThroughEveryTrailAndNests)
+{
+    const CKolvaryException driver(QStringLiteral("disk I/O error"), QStringLiteral("EADSDatabaseError"));
+    CKolvaryException replaced(QStringLiteral("CControlFields.setAdsTableZosnulyEV "));
+    replaced.replacing(driver);
+    EXPECT_EQ(replaced.cause(), QStringLiteral("disk I/O error - EADSDatabaseError"));
+    EXPECT_EQ(replaced.message(), QStringLiteral("CControlFields.setAdsTableZosnulyEV "));
+    // A second replacement keeps the first one's cause inside its own.
+    CKolvaryException again(QStringLiteral("Zmazanie nebolo úspešne!!"));
+    again.replacing(replaced);
+    EXPECT_EQ(again.cause(), QStringLiteral("CControlFields.setAdsTableZosnulyEV - Exception (disk I/O error - EADSDatabaseError)"));
+    // Made outside a handler, an exception has no cause of its own.
+    EXPECT_TRUE(CKolvaryException(QStringLiteral("x")).cause().isEmpty());
+    EXPECT_TRUE(CKolvaryException::causeOf(std::runtime_error("y")).isEmpty());
+    try {
+        throw replaced;
+    } catch (const std::exception &e) {
+        EXPECT_EQ(CKolvaryException::wrap(e, QStringLiteral("TFKolvary.a")).cause(), replaced.cause());
+    }
 }
 
 TEST_F(ErrorWindow, GuardedHandlerShowsWhatEscapes)

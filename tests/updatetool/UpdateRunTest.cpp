@@ -315,6 +315,27 @@ TEST_F(UpdateRunTest, IndexesMissingFromAnOlderDatabaseAreAdded)
     EXPECT_TRUE(plan.join(' ').contains(QStringLiteral("COVERING INDEX ix_PlatobneUdaje_DatumPlatby_LehotaID"))) << qPrintable(plan.join('\n'));
 }
 
+TEST_F(UpdateRunTest, ViewsMissingFromAnOlderDatabaseAreAdded)
+{
+    auto views = [&](Db &db) { return db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name")); };
+    QStringList current;
+    {
+        Db db(dbPath(QStringLiteral("11111111")));
+        current = views(db);
+        ASSERT_EQ(current.size(), 5);
+        // An older version had the tenant view alone.
+        for (const QString &name : current) {
+            if (name != QLatin1String("ViewDataNajomnik"))
+                db.exec(QStringLiteral("DROP VIEW ") + name);
+        }
+    }
+    const CUpdateRun::Result r = run();
+    EXPECT_TRUE(r.failures.isEmpty()) << qPrintable(r.failures.join('\n'));
+    Db db(dbPath(QStringLiteral("11111111")));
+    EXPECT_EQ(views(db), current);
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT COUNT(*) >= 0 FROM viewDataPlatobneUdaje")), QStringList{QStringLiteral("1")});
+}
+
 TEST_F(UpdateRunTest, DamagedDatabaseIsReportedByNameAndTheRunGoesOn)
 {
     QFile damaged(dbPath(QStringLiteral("11111111")));

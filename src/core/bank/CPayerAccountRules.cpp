@@ -11,12 +11,12 @@ QString msg(int n) { return CErrorText::instance().getErrorMsg(n); }
 
 CPayerAccountRules::Result passed(const CPayerAccountRules::Fields &f)
 {
-    return {CPlatbaCheck::ok(), CPayerAccountRules::Focus::None, f};
+    return {CPlatbaCheck::ok(), CPayerAccountRules::Focus::None, f, {}};
 }
 
 CPayerAccountRules::Result failed(const CPayerAccountRules::Fields &f, CPlatbaCheck check, CPayerAccountRules::Focus focus)
 {
-    return {std::move(check), focus, f};
+    return {std::move(check), focus, f, {}};
 }
 
 QString withoutBlanksAndDashes(QString text)
@@ -122,9 +122,12 @@ CPayerAccountRules::Result CPayerAccountRules::pairRule(const Fields &in, bool f
     if (f.account.size() + f.bankCode.size() != length)
         return failed(f, CPlatbaCheck::failPlain(QStringLiteral("Štát '%1 musí obsahovať %2 znakov!").arg(f.country).arg(length)),
                       Focus::Account);
+    QString refusal;
     if (onExit)
-        f.iban = CIBAN::kiir(f.bankCode, f.account, {}, {}, f.country);
-    return passed(f);
+        f.iban = CIBAN::kiir(f.bankCode, f.account, {}, {}, f.country, &refusal);
+    Result r = passed(f);
+    r.notice = refusal;
+    return r;
 }
 
 CPayerAccountRules::Result CPayerAccountRules::ibanCheck(const Fields &in, bool onExit)

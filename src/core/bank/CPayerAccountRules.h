@@ -22,6 +22,9 @@ public:
         CPlatbaCheck check;
         Focus focus = Focus::None; // where the focus goes on a failure
         Fields fields;             // the fields as they are to be shown afterwards
+        // A plain message the window shows although the check passed: why no IBAN could be built from
+        // the account number and bank code (a Hungarian check digit, say); the IBAN is left empty.
+        QString notice;
     };
 
     // The national-part length of the box's country (0 when there is none).

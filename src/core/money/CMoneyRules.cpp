@@ -99,9 +99,11 @@ double CMoneyRules::zostatok(const QDate &vystaveni, double uhradaSkk, double uh
 }
 
 double CMoneyRules::zostatokKuDnu(const QDate &asAt, const QDate &prenajateOd, const QDate &prenajateDo,
-                                  const QDate &vystaveni, double pracovnaSadzb, double uhradaSkk, double uhradaEur)
+                                  const QDate &vystaveni, double pracovnaSadzb, double uhradaSkk, double uhradaEur,
+                                  bool isJednorazovyPopl)
 {
-    const double due = asAt < prenajateOd ? 0.0 : ennyitKellKifizetni(pracovnaSadzb, prenajateOd, prenajateDo, false);
+    const double due =
+        asAt < prenajateOd ? 0.0 : ennyitKellKifizetni(pracovnaSadzb, prenajateOd, prenajateDo, isJednorazovyPopl);
     return zostatok(vystaveni, uhradaSkk, uhradaEur, due);
 }
 

@@ -90,10 +90,11 @@ public:
     {
         return zostatok(vystaveni, uhradaSkk, uhradaEur, due) < 0;
     }
-    // The balance as at a day: nothing is due before the period starts; from then on the yearly fee
-    // of the whole period.
+    // The balance as at a day: nothing is due before the period starts; from then on the fee of the
+    // whole period (the rate sum once with a one-off fee, else the yearly fee times the years).
     static double zostatokKuDnu(const QDate &asAt, const QDate &prenajateOd, const QDate &prenajateDo,
-                                const QDate &vystaveni, double pracovnaSadzb, double uhradaSkk, double uhradaEur);
+                                const QDate &vystaveni, double pracovnaSadzb, double uhradaSkk, double uhradaEur,
+                                bool isJednorazovyPopl);
 
     // --- Paid for the whole period -----------------------------------------------------------------
     // Its own amount due: years = days of the period / 365 (halves to even), times the rate sum.

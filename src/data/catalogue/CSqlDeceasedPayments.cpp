@@ -305,3 +305,13 @@ SqlStatement CSqlDeceasedPayments::selectPlatUdajeBy(PlatbyOrder orderby)
 {
     return SqlStatement(kPlatbyStaraColumns + kPlatbyStaraFrom + orderClause(orderby, QStringLiteral("pu.")));
 }
+
+SqlStatement CSqlDeceasedPayments::SelectViewDataZosnulyBymodifyDateToKolvary(const QDateTime &modifyDate)
+{
+    return viewChangedSince(QStringLiteral("viewDataZosnuly"), modifyDate);
+}
+
+SqlStatement CSqlDeceasedPayments::selectViewDataPlatUdajeByModifyDate(const QDateTime &modifyDate)
+{
+    return viewChangedSince(QStringLiteral("viewDataPlatobneUdaje"), modifyDate);
+}

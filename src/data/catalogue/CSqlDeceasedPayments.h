@@ -81,6 +81,8 @@ public:
     static SqlStatement SelectZosnulyByHroboveMiestoID2(const OptId &hroboveMiestoId, const QString &tbName);
     static SqlStatement SelectZosnulyByIDToKolvary(bool sOtvorenouZmluvou, bool bezZmluvy, ZosnulyOrder orderby);
     static SqlStatement SelectPocetZosnulyByIDToKolvary();
+    // The deceased list's view: every row, or those stamped at or after modifyDate.
+    static SqlStatement SelectViewDataZosnulyBymodifyDateToKolvary(const QDateTime &modifyDate = {});
     static SqlStatement selectMaxDateUlozenByHrobMiestoID(const OptId &hroboveMiestoId);
 
     // Payments
@@ -97,5 +99,7 @@ public:
     static SqlStatement InsertIntoPlatobneUdajeByTbName(const PlatobneUdajeRow &row, const QString &tbName);
     // Payments of open contracts in the older one-place layout.
     static SqlStatement selectPlatUdajeByModifyDate(const QDateTime &modifyDate);
+    // The payment list's view: every row, or those stamped at or after modifyDate.
+    static SqlStatement selectViewDataPlatUdajeByModifyDate(const QDateTime &modifyDate = {});
     static SqlStatement selectPlatUdajeBy(PlatbyOrder orderby);
 };

@@ -88,7 +88,7 @@ bool CListSynchronizer::runPoll(ListKind kind)
     } catch (const std::exception &ex) {
         // Rows applied before the failure stay: the views re-read them (as far as they can).
         announceChange(kind);
-        report(kind, CKolvaryException::messageOf(ex));
+        report(kind, CKolvaryException::messageOf(ex), CKolvaryException::causeOf(ex));
         return false;
     }
 }
@@ -105,14 +105,14 @@ QString CListSynchronizer::announceChange(ListKind kind)
     }
 }
 
-void CListSynchronizer::report(ListKind kind, const QString &text)
+void CListSynchronizer::report(ListKind kind, const QString &text, const QString &cause)
 {
     Entry &e = m_entries[int(kind)];
     if (text == e.lastError)
         return;
     e.lastError = text;
     if (m_onError)
-        m_onError(kind, text);
+        m_onError(kind, text, cause);
 }
 
 bool CListSynchronizer::refreshManually(ListKind kind, const QDateTime &programClock)

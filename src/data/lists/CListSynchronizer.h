@@ -32,8 +32,11 @@ public:
 
     void setManualMode(bool manual) { m_manual = manual; }
     bool manualMode() const { return m_manual; }
-    // Text of the failure, with the list's trail; called on the lists' thread.
-    void setErrorHandler(std::function<void(ListKind, const QString &)> handler) { m_onError = std::move(handler); }
+    // Text of the failure, with the list's trail, and what that text stands in for when a step replaced
+    // the driver's message by its own (for the error log; empty when nothing was replaced); called on the
+    // lists' thread.
+    using ErrorHandler = std::function<void(ListKind, const QString &text, const QString &cause)>;
+    void setErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
     void setInterval(int ms);
 
     void startAll();
@@ -112,11 +115,11 @@ private:
     // Emits listChanged; the failure of a view that could not re-read its rows, empty when none.
     QString announceChange(ListKind kind);
     // Shows the failure through the error handler, unless it is the one shown last.
-    void report(ListKind kind, const QString &text);
+    void report(ListKind kind, const QString &text, const QString &cause = {});
     void endEdit(EditScope &scope);
     void endPause(PauseScope &scope);
 
     std::array<Entry, kListCount> m_entries;
     bool m_manual = false;
-    std::function<void(ListKind, const QString &)> m_onError;
+    ErrorHandler m_onError;
 };

@@ -260,7 +260,8 @@ void fnDlh(sqlite3_context *ctx, int, sqlite3_value **argv)
     const auto sadzba = a.number(4);
     const auto skk = a.number(5);
     const auto eur = a.number(6);
-    resultNumber(a, CDbFunctions::dlh(a.date(0), a.date(1), a.date(2), a.date(3), sadzba, skk, eur));
+    const QString flag = a.isNull(7) ? QString() : a.text(7);
+    resultNumber(a, CDbFunctions::dlh(a.date(0), a.date(1), a.date(2), a.date(3), sadzba, skk, eur, flag));
 }
 
 void fnPredpisVEur(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -381,15 +382,17 @@ std::optional<double> CDbFunctions::dlh2(const QDate &vystaveni, std::optional<d
 
 std::optional<double> CDbFunctions::dlh(const QDate &asAt, const QDate &prenajateOd, const QDate &prenajateDo,
                                         const QDate &vystaveni, std::optional<double> pracovnaSadzb,
-                                        std::optional<double> uhradaSkk, std::optional<double> uhradaEur)
+                                        std::optional<double> uhradaSkk, std::optional<double> uhradaEur,
+                                        const QString &flag)
 {
     if (!asAt.isValid() || !prenajateOd.isValid())
         return std::nullopt;
+    const bool oneOff = CMoneyRules::isJednorazovyPopl(flag);
     // A missing end date leaves the yearly fee unknown, as kifizetendo does.
-    if (!(asAt < prenajateOd) && !prenajateDo.isValid())
+    if (!(asAt < prenajateOd) && !oneOff && !prenajateDo.isValid())
         return std::nullopt;
     return CMoneyRules::zostatokKuDnu(asAt, prenajateOd, prenajateDo, vystaveni, pracovnaSadzb.value_or(0.0),
-                                      uhradaSkk.value_or(0.0), uhradaEur.value_or(0.0));
+                                      uhradaSkk.value_or(0.0), uhradaEur.value_or(0.0), oneOff);
 }
 
 std::optional<double> CDbFunctions::predpisVEur(const QDate &vystaveni, std::optional<double> predpis)
@@ -423,7 +426,7 @@ void CDbFunctions::registerOn(QSqlDatabase &db)
     static const Def defs[] = {
         {"GetDateInCHAR", 1, fnGetDateInChar}, {"GetDateTimeInCHAR", 1, fnGetDateTimeInChar},
         {"OrderByAscii", 1, fnOrderByAscii},   {"kifizetendo", 5, fnKifizetendo},
-        {"dlh2", 4, fnDlh2},                   {"dlh", 7, fnDlh},
+        {"dlh2", 4, fnDlh2},                   {"dlh", 8, fnDlh},
         {"PredpisVEUR", 2, fnPredpisVEur},     {"FloatToChar", 3, fnFloatToChar},
         {"GetMeno", 1, fnGetMeno},             {"GetPriezvisko", 1, fnGetPriezvisko},
         {"SkFold", 1, fnSkFold},
@@ -436,6 +439,14 @@ void CDbFunctions::registerOn(QSqlDatabase &db)
                                     QLatin1String(d.name) + QStringLiteral(" >>CDbFunctions.registerOn"));
         }
     }
+}
+
+QStringList CDbFunctions::postgresRetiredSignatures()
+{
+    // dlh without the one-off-fee flag reckoned every period by the yearly fee.
+    return {QStringLiteral("dlh(timestamp, timestamp, timestamp, timestamp, text, text, text)"),
+            QStringLiteral("dlh(timestamp, timestamp, timestamp, timestamp, double precision, double precision, "
+                           "double precision)")};
 }
 
 SqlScript CDbFunctions::postgresDefinitions()
@@ -499,13 +510,13 @@ SqlScript CDbFunctions::postgresDefinitions()
         "LANGUAGE sql IMMUTABLE AS $f$ SELECT dlh2(vyst, NULLIF(btrim(skk), '')::double precision, "
         "NULLIF(btrim(eur), '')::double precision, NULLIF(btrim(due), '')::double precision) $f$",
         "CREATE FUNCTION dlh(dt timestamp, od timestamp, pdo timestamp, vyst timestamp, sadzba double precision, "
-        "skk double precision, eur double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ "
+        "skk double precision, eur double precision, flag text) RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ "
         "SELECT CASE WHEN dt IS NULL OR od IS NULL THEN NULL ELSE dlh2(vyst, skk, eur, "
-        "CASE WHEN dt < od THEN 0::double precision ELSE kifizetendo(pdo, od, 'False', vyst, sadzba) END) END $f$",
-        "CREATE FUNCTION dlh(dt timestamp, od timestamp, pdo timestamp, vyst timestamp, sadzba text, skk text, eur text) "
-        "RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT dlh(dt, od, pdo, vyst, "
+        "CASE WHEN dt < od THEN 0::double precision ELSE kifizetendo(pdo, od, flag, vyst, sadzba) END) END $f$",
+        "CREATE FUNCTION dlh(dt timestamp, od timestamp, pdo timestamp, vyst timestamp, sadzba text, skk text, eur text, "
+        "flag text) RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT dlh(dt, od, pdo, vyst, "
         "NULLIF(btrim(sadzba), '')::double precision, NULLIF(btrim(skk), '')::double precision, "
-        "NULLIF(btrim(eur), '')::double precision) $f$",
+        "NULLIF(btrim(eur), '')::double precision, flag) $f$",
         "CREATE FUNCTION PredpisVEUR(vyst timestamp, predpis double precision) RETURNS double precision "
         "LANGUAGE sql IMMUTABLE AS $f$ SELECT CASE WHEN vyst IS NULL OR predpis IS NULL THEN NULL "
         "WHEN vyst < {euroOd} THEN round(predpis / {kurz} * 100) / 100 + 0.0 "

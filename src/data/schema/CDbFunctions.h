@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The database-side functions (GetDateInCHAR, OrderByAscii, dlh2, ...). On SQLite they are registered
@@ -19,6 +20,9 @@ public:
     static void registerOn(QSqlDatabase &db);
     // CREATE FUNCTION statements of the PostgreSQL side.
     static SqlScript postgresDefinitions();
+    // Signatures of PostgreSQL functions that earlier versions created and this one no longer has
+    // (a function whose arguments changed is a new function there, the old one stays beside it).
+    static QStringList postgresRetiredSignatures();
 
     // The same rules for C++ callers. An empty optional stands for SQL NULL.
     // Natural sort key: each run of digits becomes its length and its digits without leading zeros
@@ -39,11 +43,12 @@ public:
     // currency; below 0 in arrears.
     static std::optional<double> dlh2(const QDate &vystaveni, std::optional<double> uhradaSkk,
                                       std::optional<double> uhradaEur, std::optional<double> due);
-    // Balance as at a date: nothing is due before the period starts; from then on the yearly fee of
-    // the whole period (kifizetendo without the one-off flag), reckoned as dlh2.
+    // Balance as at a date: nothing is due before the period starts; from then on the fee of the whole
+    // period as kifizetendo gives it for the one-off-fee flag, reckoned as dlh2.
     static std::optional<double> dlh(const QDate &asAt, const QDate &prenajateOd, const QDate &prenajateDo,
                                      const QDate &vystaveni, std::optional<double> pracovnaSadzb,
-                                     std::optional<double> uhradaSkk, std::optional<double> uhradaEur);
+                                     std::optional<double> uhradaSkk, std::optional<double> uhradaEur,
+                                     const QString &flag);
     static std::optional<double> predpisVEur(const QDate &vystaveni, std::optional<double> predpis);
     // The number rounded to the decimals (halves to even), "." as decimal point; the width never cuts.
     static QString floatToChar(double value, int decimals);

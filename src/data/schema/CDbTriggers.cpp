@@ -294,15 +294,61 @@ void postgresTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, S
 
 } // namespace
 
+const QList<CDbTriggers::View> &CDbTriggers::views()
+{
+    // A place is listed while it is free or its contract has no end date; so are its deceased.
+    static const QString listedPlace =
+        QStringLiteral("(hm.ZmluvaID IS NULL OR hm.ZmluvaID = 0 OR (zm.ID IS NOT NULL AND zm.ZmlDo IS NULL))");
+    static const QList<View> all{
+        // RodCislo joins the two parts of the birth number as it is printed, with "/".
+        {CDbSchema::tenantViewName(),
+         QStringLiteral("SELECT ID, MenoPriezvisko, CisloOP, "
+                        "CASE WHEN RodCislo1 IS NULL AND RodCislo2 IS NULL THEN NULL "
+                        "ELSE COALESCE(RodCislo1, '') || '/' || COALESCE(RodCislo2, '') END AS RodCislo, "
+                        "ICO, DIC_ICDPH, PSC, Obec, Ulica, SupisneCislo, OrientacCislo, ModifyDate FROM Najomnik")},
+        // One row per grave place of each contract.
+        {QStringLiteral("ViewDataZmluva"),
+         QStringLiteral("SELECT ID, NajomnikID, LehotaID, Cislo, ZmlOd, ZmlDo, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, "
+                        "HroboveMiestoID, MenoPriezvisko, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, UhradaSKK, "
+                        "UhradaEur, ModifyDate FROM tbDataZmluva")},
+        {QStringLiteral("viewDataHroboveMiesta"),
+         QStringLiteral("SELECT hm.ID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, hm.HrobCislo, hm.HrobTyp, hm.ZmluvaID, "
+                        "zm.Cislo, hm.ModifyDate FROM HroboveMiesta hm LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID WHERE ")
+             + listedPlace},
+        {QStringLiteral("viewDataZosnuly"),
+         QStringLiteral("SELECT zs.ID, zs.HroboveMiestoID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, hm.HrobCislo, zs.Meno, "
+                        "zs.Priezvisko, zs.ModifyDate FROM Zosnuly zs JOIN HroboveMiesta hm ON hm.ID = zs.HroboveMiestoID "
+                        "LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID WHERE ")
+             + listedPlace},
+        {QStringLiteral("viewDataPlatobneUdaje"),
+         QStringLiteral("SELECT pu.ID, pu.LehotaID, zml.Cislo, zml.ZmlOd, zml.ZmlDo, pu.PlatbaEur, pu.PlatbaSkk, lh.Predpis, "
+                        "lh.PrenajateOd, lh.PrenajateDo, pu.ModifyDate FROM PlatobneUdaje pu "
+                        "JOIN Lehota lh ON lh.ID = pu.LehotaID JOIN Zmluva zml ON zml.ID = lh.ZmluvaID")},
+    };
+    return all;
+}
+
+SqlStatement CDbTriggers::createView(const View &view)
+{
+    return SqlStatement(QStringLiteral("CREATE VIEW %1 AS %2").arg(view.name, view.select));
+}
+
 SqlScript CDbTriggers::viewStatements(const CSqlDialect &)
 {
-    // RodCislo joins the two parts of the birth number as it is printed, with "/".
-    return {SqlStatement(QStringLiteral(
-        "CREATE VIEW %1 AS SELECT ID, MenoPriezvisko, CisloOP, "
-        "CASE WHEN RodCislo1 IS NULL AND RodCislo2 IS NULL THEN NULL "
-        "ELSE COALESCE(RodCislo1, '') || '/' || COALESCE(RodCislo2, '') END AS RodCislo, "
-        "ICO, DIC_ICDPH, PSC, Obec, Ulica, SupisneCislo, OrientacCislo, ModifyDate FROM Najomnik")
-                             .arg(CDbSchema::tenantViewName()))};
+    SqlScript script;
+    for (const View &v : views())
+        script << createView(v);
+    return script;
+}
+
+QList<CDbTriggers::View> CDbTriggers::missingViews(const QStringList &presentViews)
+{
+    QList<View> missing;
+    for (const View &v : views()) {
+        if (!presentViews.contains(v.name, Qt::CaseInsensitive))
+            missing << v;
+    }
+    return missing;
 }
 
 namespace {

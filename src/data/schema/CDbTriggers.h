@@ -3,13 +3,27 @@
 #include "CSqlDialect.h"
 #include "SqlStatement.h"
 
+#include <QList>
+#include <QStringList>
+
 // The database keeps its change stamps itself: every row's ModifyDate, the stamps of SynchTables and
 // DeleteSynchTables, and the contract list tbDataZmluva, by triggers on both engines. The triggers and
 // the tenant view use plain SQL only (no program-registered function), so any SQLite tool or psql
 // session can write the database and the stamps still move.
 class CDbTriggers {
 public:
+    // The views: the tenant list's view, and for the contracts, grave places, deceased and payments
+    // the rows the main window's lists show (without their sort keys, which need the program's
+    // functions), each with the ModifyDate of its row.
+    struct View {
+        QString name;
+        QString select;
+    };
+    static const QList<View> &views();
     static SqlScript viewStatements(const CSqlDialect &dialect);
+    // The views a database made by an earlier version lacks (presentViews: the names it has, in any case).
+    static QList<View> missingViews(const QStringList &presentViews);
+    static SqlStatement createView(const View &view);
     static SqlScript triggerStatements(const CSqlDialect &dialect);
     // The triggers of some tables only (names as the schema has them), and the statements that drop
     // exactly those (nothing fails when one is missing).

@@ -2,6 +2,7 @@
 
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
 
 #include <QRegularExpression>
@@ -75,7 +76,26 @@ SqlScript CPostgresSchemaUpdate::pendingStatements(Summary *summary) const
         QString replace = definition.sql;
         replace.replace(0, int(qstrlen("CREATE FUNCTION")), QStringLiteral("CREATE OR REPLACE FUNCTION"));
         script << SqlStatement(replace);
-        found.functions << f.name;
+        // A name with several argument lists (dlh of numbers, dlh of texts) is named once.
+        if (!found.functions.contains(f.name))
+            found.functions << f.name;
+    }
+
+    // Functions of earlier versions that this one replaced by others of the same name: left in place they
+    // would still answer a statement written for them, by the old rule.
+    QSqlQuery retired(m_db);
+    retired.setForwardOnly(true);
+    retired.prepare(QStringLiteral("SELECT to_regprocedure(?) IS NOT NULL"));
+    for (const QString &signature : CDbFunctions::postgresRetiredSignatures()) {
+        retired.addBindValue(signature);
+        if (!retired.exec() || !retired.next())
+            throw CKolvaryException(retired.lastError().text(), marker);
+        if (!retired.value(0).toBool())
+            continue;
+        script << SqlStatement(QStringLiteral("DROP FUNCTION ") + signature);
+        const QString name = signature.left(signature.indexOf(QLatin1Char('(')));
+        if (!found.functions.contains(name))
+            found.functions << name;
     }
 
     const QStringList present =
@@ -83,6 +103,10 @@ SqlScript CPostgresSchemaUpdate::pendingStatements(Summary *summary) const
     for (const CDbSchema::NamedIndexStatement &ix : CDbSchema::missingIndexes(tables, present)) {
         script << ix.statement;
         found.indexes << ix.name;
+    }
+    for (const CDbTriggers::View &view : CDbTriggers::missingViews(m_db.tables(QSql::Views))) {
+        script << CDbTriggers::createView(view);
+        found.views << view.name;
     }
     if (summary)
         *summary = found;

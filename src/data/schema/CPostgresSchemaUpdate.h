@@ -6,17 +6,17 @@
 #include <QStringList>
 
 // Brings an organisation database on a PostgreSQL server up to this version of the program: the
-// database-side functions whose text differs from the program's are replaced, and the plain indexes
-// added since the database was made are built. Local files get the same through the update tool; a
-// server's database has no such step, so its administrator runs this once after installing a new
-// version ("kolvary --update-remote"). Replacing a function keeps its results; the reports only get
-// faster.
+// database-side functions whose text differs from the program's are replaced, those an earlier version
+// had under other arguments are dropped, and the plain indexes and views added since the database was
+// made are built. Local files get the same through the update tool; a server's database has no such step, so its
+// administrator runs this once after installing a new version ("kolvary --update-remote").
 class CPostgresSchemaUpdate {
 public:
     struct Summary {
-        QStringList functions; // names of the functions replaced or added
+        QStringList functions; // names of the functions replaced, added or retired
         QStringList indexes;   // names of the indexes built
-        bool changed() const { return !functions.isEmpty() || !indexes.isEmpty(); }
+        QStringList views;     // names of the views created
+        bool changed() const { return !functions.isEmpty() || !indexes.isEmpty() || !views.isEmpty(); }
     };
 
     explicit CPostgresSchemaUpdate(QSqlDatabase db);

@@ -56,7 +56,7 @@ CUcetPrijemcaRules::Result CUcetPrijemcaRules::accountCheck(const Fields &f, boo
 {
     if (f.country == u"SK"_s) {
         if (const int failure = CIBAN::slovakAccountCheck(f.account))
-            return {CPlatbaCheck::failPlain(CIBAN::slovakAccountMessage(failure)), Focus::Account, f};
+            return {CPlatbaCheck::failPlain(CIBAN::slovakAccountMessage(failure)), Focus::Account, f, {}};
     }
     return pairRule(f, focusInPair, onExit);
 }
@@ -69,7 +69,7 @@ CUcetPrijemcaRules::Result CUcetPrijemcaRules::bankCodeCheck(const Fields &f, bo
 CUcetPrijemcaRules::Result CUcetPrijemcaRules::pairRule(const Fields &f, bool focusInPair, bool onExit)
 {
     if (f.account.isEmpty() && f.bankCode.isEmpty())
-        return {CPlatbaCheck::ok(), Focus::None, f};
+        return {CPlatbaCheck::ok(), Focus::None, f, {}};
     return worded(CPayerAccountRules::pairRule(f, focusInPair, onExit));
 }
 

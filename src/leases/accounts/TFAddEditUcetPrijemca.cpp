@@ -177,8 +177,12 @@ bool TFAddEditUcetPrijemca::apply(const CUcetPrijemcaRules::Result &r)
         m_code->setText(f.bankCode);
     if (m_iban->text() != f.iban)
         m_iban->setText(f.iban);
-    if (r.check.passed)
+    if (r.check.passed) {
+        // The pair passed, but the country's rule refused to build an IBAN from it: say why.
+        if (!r.notice.isEmpty())
+            QMessageBox::warning(this, windowTitle(), r.notice);
         return true;
+    }
     QLineEdit *target = r.focus == CUcetPrijemcaRules::Focus::BankCode ? m_code
                         : r.focus == CUcetPrijemcaRules::Focus::Iban   ? m_iban
                                                                        : m_account;

@@ -284,7 +284,7 @@ void TFZmluva::pickTenant()
 {
     if (!m_session || !m_picker)
         return;
-    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.najomniciFromADT>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.najomniciFromADT"), [&] {
         storeValues();
         const QString current = m_session->tables().najomnik.rows().first().value(QStringLiteral("ID")).toString();
         const CContractSession::TenantPicked picked = m_session->takeTenant(m_picker(current));
@@ -301,7 +301,7 @@ void TFZmluva::pickTenant()
 
 void TFZmluva::openDB(const QString &tempZmlID, const QString &, const QString &, int tempPridatEdit)
 {
-    TFErrorMsg::runGuarded(QStringLiteral("Zmluva.openDB>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("Zmluva.openDB"), [&] {
         bool ok = false;
         qint64 id = tempZmlID.trimmed().toLongLong(&ok);
         if (!ok || tempPridatEdit == 1)
@@ -491,7 +491,7 @@ void TFZmluva::derivedBirthDate()
 
 void TFZmluva::addPlace()
 {
-    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.pridatHrobMiesto>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.pridatHrobMiesto"), [&] {
         QList<qint64> inContract;
         for (const QSqlRecord &r : m_session->tables().places.rows())
             inContract << r.value(QStringLiteral("ID")).toLongLong();
@@ -519,7 +519,7 @@ void TFZmluva::editPlace(qint64 id, bool felvanVeve)
 {
     if (id <= 0)
         return;
-    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.openHrobMiesto>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.openHrobMiesto"), [&] {
         {
             TFHroboveMiesta w(m_dm, m_session->tables().places, m_session->tables().deceased, this);
             w.openDB(QString::number(id), felvanVeve);
@@ -538,7 +538,7 @@ void TFZmluva::removePlace()
     const qint64 id = selectedId(m_placesView);
     if (id <= 0 || !CQuestionDialog::askYes(CUsersConsolWindowText::getText(5), CQuestionDialog::Kind::Confirmation, this))
         return;
-    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.BitBtn_HrobMiestoVymazatClick>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.BitBtn_HrobMiestoVymazatClick"), [&] {
         m_session->removePlace(id);
         markEdited();
         afterPlacesChanged();
@@ -566,7 +566,7 @@ void TFZmluva::afterPlacesChanged()
 
 void TFZmluva::addPeriod()
 {
-    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.BitBtn_LehotaPridatClick>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.BitBtn_LehotaPridatClick"), [&] {
         ContractFormValues v = formValues();
         CContractChecks checks(m_dm);
         for (const CContractChecks::Result &r : {checks.zmlOd(v), checks.gravePlace(v)}) {
@@ -591,7 +591,7 @@ void TFZmluva::editPeriod(qint64 id, bool updateRate)
 {
     if (id <= 0)
         return;
-    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.Button_ObnovitClick>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.Button_ObnovitClick"), [&] {
         QString typ;
         const qint64 place = selectedId(m_placesView);
         for (const QSqlRecord &r : m_session->tables().places.rows()) {
@@ -630,7 +630,7 @@ void TFZmluva::payments()
     const qint64 id = selectedId(m_periodsView);
     if (id <= 0)
         return;
-    TFErrorMsg::runGuarded(QStringLiteral("Lehota.platobneUdaje>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("Lehota.platobneUdaje"), [&] {
         {
             TFPlatobneUdaje w(m_dm, this, m_session->tables().payments.name(), m_session->tables().periods.name());
             w.setZmlCisloZmlOd(m_fields[QStringLiteral("Cislo")]->text(), m_fields[QStringLiteral("ZmlOd")]->text(),
@@ -732,7 +732,7 @@ QWidget *TFZmluva::focusOf(CContractChecks::Field f) const
 bool TFZmluva::controllBeforePost()
 {
     bool passed = false;
-    TFErrorMsg::runGuarded(QStringLiteral("Zmluva.controllBeforePost>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("Zmluva.controllBeforePost"), [&] {
         ContractFormValues v = formValues();
         const CContractChecks::Result r = CContractChecks(m_dm).beforePost(v);
         if (!r.passed()) {
@@ -758,7 +758,7 @@ bool TFZmluva::CheckFillComponents(const QString &name)
     if (!m_session || m_saved || focusWidget() == m_close || !isActiveWindow() || (modal && modal != this))
         return true;
     bool passed = false;
-    TFErrorMsg::runGuarded(QStringLiteral("Zmluva.CheckFillComponents>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("Zmluva.CheckFillComponents"), [&] {
         ContractFormValues v = formValues();
         const CContractChecks::Result r = CContractChecks(m_dm).onLeave(name, v);
         if (!r.passed()) {
@@ -793,7 +793,7 @@ bool TFZmluva::save()
     if (!controllBeforePost())
         return false;
     bool written = false;
-    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.Button_ZmluvaUlozitClick>> "), [&] {
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.Button_ZmluvaUlozitClick"), [&] {
         storeValues();
         CContractSave contract(m_dm, m_session->tables(), m_session->loaded());
         contract.setTenantEdited(m_tenantEdited);
@@ -830,7 +830,7 @@ void TFZmluva::closeEvent(QCloseEvent *e)
         }
     }
     if (m_session && !m_saved)
-        TFErrorMsg::runGuarded(QStringLiteral("Zmluva.closeForm>> "), [&] { m_session->discard(); }, this);
+        TFErrorMsg::runGuarded(QStringLiteral("Zmluva.closeForm"), [&] { m_session->discard(); }, this);
     m_session.reset();
     e->accept();
 }

@@ -59,9 +59,12 @@ TFDlznik::TFDlznik(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm),
     m_filter->setObjectName(u"edtFilter"_s);
     m_hideSearch = new QToolButton(this);
     m_hideFilter = new QToolButton(this);
+    m_hideSearch->setObjectName(u"btnHladanie"_s);
+    m_hideFilter->setObjectName(u"btnFilter"_s);
     for (QToolButton *b : {m_hideSearch, m_hideFilter}) {
         b->setText(u"×"_s);
         b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::StrongFocus);
     }
     findRow->addWidget(m_label);
     findRow->addWidget(m_search, 1);
@@ -217,11 +220,34 @@ void TFDlznik::print()
 
 void TFDlznik::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        reject();
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
         return;
     }
-    QDialog::keyPressEvent(event);
+    QWidget *focus = focusWidget();
+    if (focus == m_search || focus == m_filter) {
+        auto *edit = static_cast<QLineEdit *>(focus);
+        if (!edit->text().isEmpty()) {
+            edit->clear();
+            // Emptying the filter edit lists every debtor again, as typing would.
+            edit->textEdited(QString());
+        } else {
+            m_grid->setFocus();
+        }
+        return;
+    }
+    if (focus == m_hideSearch) {
+        m_hideSearch->click();
+        return;
+    }
+    if (focus == m_hideFilter) {
+        // Unlike its click, Escape on the filter's button also switches the filtering off.
+        m_list.setFilterText(QString());
+        refresh(0);
+        m_hideFilter->click();
+        return;
+    }
+    CWindowService::escapeStepsBack(this, nullptr);
 }
 
 bool TFDlznik::eventFilter(QObject *watched, QEvent *event)

@@ -28,6 +28,8 @@ public:
     QTableView *grid() const { return m_grid; }
     QLineEdit *searchEdit() const { return m_search; }
     QLineEdit *filterEdit() const { return m_filter; }
+    QToolButton *searchOffButton() const { return m_hideSearch; }
+    QToolButton *filterOffButton() const { return m_hideFilter; }
     QLabel *label() const { return m_label; }
     QPushButton *vybrat() const { return m_vybrat; }
     QPushButton *tlac() const { return m_tlac; }

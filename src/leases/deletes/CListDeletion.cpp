@@ -73,8 +73,8 @@ CEditCheck CListDeletion::run(const QList<Guard> &guards, const SqlScript &scrip
                 return refused.passed;
             }))
             return refused.passed ? locked : refused;
-    } catch (const std::exception &) {
-        throw CKolvaryException(failedText());
+    } catch (const std::exception &e) {
+        throw CKolvaryException(failedText()).replacing(e);
     }
     return CEditCheck::ok();
 }
@@ -187,10 +187,10 @@ CEditCheck CListDeletion::deletePlatUdaje(qint64 id, qint64 lehotaId)
             CPaymentFromList::writePeriodSums(m_dm, lehotaId);
             m_dm.unlockRecords(lehotaId, lehota);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         if (held)
             m_dm.unlockRecords(lehotaId, lehota);
-        throw CKolvaryException(failedText());
+        throw CKolvaryException(failedText()).replacing(e);
     }
     return CEditCheck::ok();
 }

@@ -174,7 +174,8 @@ void TFOrgatnizacia::closeEvent(QCloseEvent *event)
 void TFOrgatnizacia::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        // The field left by Escape is not checked (the field highlighter sees the key first).
+        CWindowService::escapeStepsBack(this, m_ulozit);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -567,6 +567,8 @@ bool TFPlatbaForm::payerCheck(const QString &name, bool onExit)
         return false;
     }
     applyPayer(r);
+    if (!r.notice.isEmpty())
+        QMessageBox::warning(this, windowTitle(), r.notice);
     return true;
 }
 

@@ -130,7 +130,7 @@ bool TFHladatZmluvyPodlaZosnly::eventFilter(QObject *watched, QEvent *event)
 void TFHladatZmluvyPodlaZosnly::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        reject();
+        CWindowService::escapeStepsBack(this, m_vybrat);
         return;
     }
     QDialog::keyPressEvent(event);

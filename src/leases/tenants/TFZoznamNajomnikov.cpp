@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -58,11 +59,31 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(u"edtFilter"_s);
     m_search->setStyleSheet(u"QLineEdit:focus { background: yellow; }"_s);
+    // The small buttons beside the edits put them away; Escape on the filter's one also drops the filter
+    // with its source, so that tenants and residents are listed together.
+    const auto smallButton = [this](const QString &name, const QString &tip) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(u"×"_s);
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::StrongFocus);
+        return b;
+    };
+    m_searchOff = smallButton(u"btnHladanie"_s, u"Skryť hľadanie"_s);
+    m_filterOff = smallButton(u"btnFilter"_s, u"Skryť filter (Esc: zrušiť filter)"_s);
     m_filter->hide();
+    m_filterOff->hide();
     findRow->addWidget(m_label);
     findRow->addWidget(m_search, 1);
+    findRow->addWidget(m_searchOff);
     findRow->addWidget(m_filter, 1);
+    findRow->addWidget(m_filterOff);
     root->addLayout(findRow);
+    setTabOrder(m_search, m_searchOff);
+    setTabOrder(m_searchOff, m_filter);
+    setTabOrder(m_filter, m_filterOff);
+    connect(m_searchOff, &QToolButton::clicked, this, [this] { hideSearch(); });
+    connect(m_filterOff, &QToolButton::clicked, this, [this] { hideFilter(false); });
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(u"DBGridNajomnik"_s);
@@ -153,7 +174,9 @@ void TFZoznamNajomnikov::sortBy(int sortIndex)
 void TFZoznamNajomnikov::showSearch()
 {
     m_filter->hide();
+    m_filterOff->hide();
     m_search->show();
+    m_searchOff->show();
     m_search->clear();
     m_label->setText(u"Hľadanie podľa \""_s + CTenantPickerList::sortColumns().at(m_list.sortIndex()).label + u"\":"_s);
     m_search->setFocus();
@@ -162,12 +185,34 @@ void TFZoznamNajomnikov::showSearch()
 void TFZoznamNajomnikov::showFilter()
 {
     m_search->hide();
+    m_searchOff->hide();
     m_filter->show();
+    m_filterOff->show();
     m_filter->clear();
     m_label->setText(u"Filter podľa \""_s + CTenantPickerList::sortColumns().at(m_list.sortIndex()).label + u"\":"_s);
     m_list.setFilterText(QString());
     refresh();
     m_filter->setFocus();
+}
+
+void TFZoznamNajomnikov::hideSearch()
+{
+    m_search->hide();
+    m_searchOff->hide();
+    m_grid->setFocus();
+}
+
+void TFZoznamNajomnikov::hideFilter(bool filterOff)
+{
+    m_filter->hide();
+    m_filterOff->hide();
+    if (filterOff) {
+        // No filter at all: neither a prefix nor a source, both tenants and residents are listed.
+        m_list.setFilterText(QString());
+        m_list.setSource(CTenantPickerList::Source::All);
+        refresh();
+    }
+    m_grid->setFocus();
 }
 
 void TFZoznamNajomnikov::refresh()
@@ -244,6 +289,14 @@ void TFZoznamNajomnikov::keyPressEvent(QKeyEvent *event)
         } else {
             m_grid->setFocus();
         }
+        return;
+    }
+    if (focus == m_searchOff) {
+        hideSearch();
+        return;
+    }
+    if (focus == m_filterOff) {
+        hideFilter(true);
         return;
     }
     if (hasFocus() || focus == nullptr) {

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QToolButton;
 class TDMDefault;
 
 // Chooses a person among the stored tenants and the register's residents. The choice outlives the
@@ -47,6 +48,8 @@ public:
     QComboBox *sourceChooser() const { return m_source; }
     QLineEdit *searchEdit() const { return m_search; }
     QLineEdit *filterEdit() const { return m_filter; }
+    QToolButton *searchOffButton() const { return m_searchOff; }
+    QToolButton *filterOffButton() const { return m_filterOff; }
     CTenantPickerList &list() { return m_list; }
     void sortBy(int sortIndex);
     void showSearch();
@@ -57,11 +60,16 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Escape steps back: an edit holding text is emptied, an empty edit gives the focus to the grid, any
-    // other control to the window itself, and only from there does Escape close the window.
+    // Escape steps back: an edit holding text is emptied, an empty edit gives the focus to the grid, the
+    // small button of the search edit puts the edit away, the one of the filter edit drops the filter
+    // altogether (tenants and residents together) and puts the edit away, any other control gives the
+    // focus to the window itself, and only from there does Escape close the window.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void hideSearch();
+    // Puts the filter edit away; the filter stays, or with filterOff is dropped with its source.
+    void hideFilter(bool filterOff);
     void refresh();
     void currentChanged();
 
@@ -73,4 +81,6 @@ private:
     QLabel *m_label = nullptr;
     QLineEdit *m_search = nullptr;
     QLineEdit *m_filter = nullptr;
+    QToolButton *m_searchOff = nullptr;
+    QToolButton *m_filterOff = nullptr;
 };

@@ -71,7 +71,7 @@ void TZmazanie::runDeletions()
             m_progress->setValue(m_progress->maximum());
     } catch (const std::exception &e) {
         m_failure = CKolvaryException::messageOf(e);
-        TFErrorMsg::showMessage(m_failure, TFErrorMsg::UnexpectedCode, this);
+        TFErrorMsg::showMessage(m_failure, TFErrorMsg::UnexpectedCode, this, CKolvaryException::causeOf(e));
     }
     accept();
 }

@@ -4,6 +4,7 @@
 #include "CErrorText.h"
 #include "CFieldHighlighter.h"
 #include "CHelpFile.h"
+#include "CKolvaryException.h"
 #include "CQuestionDialog.h"
 #include "CSilentAbort.h"
 #include "CUsersConsolWindowText.h"
@@ -148,7 +149,7 @@ bool CDeceasedWindow::confirmCurrent()
         throw;
     } catch (const std::exception &e) {
         TFErrorMsg::showMessage(QStringLiteral("TFZosnuly.controllBeforePost>> ") + QString::fromUtf8(e.what()),
-                                TFErrorMsg::UnexpectedCode, this);
+                                TFErrorMsg::UnexpectedCode, this, CKolvaryException::causeOf(e));
         return false;
     }
     if (!check.passed) {
@@ -293,7 +294,7 @@ void CDeceasedWindow::wireChecks()
                 c = rule();
             } catch (const std::exception &e) {
                 TFErrorMsg::showMessage(m_checkTrail + QStringLiteral(" - ") + QString::fromUtf8(e.what()),
-                                        TFErrorMsg::UnexpectedCode, this);
+                                        TFErrorMsg::UnexpectedCode, this, CKolvaryException::causeOf(e));
                 return false;
             }
             if (c.passed)

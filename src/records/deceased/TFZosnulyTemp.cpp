@@ -2,6 +2,7 @@
 
 #include "CDeceasedPageForm.h"
 
+#include "CKolvaryException.h"
 #include "CUsersConsolWindowText.h"
 #include "TFErrorMsg.h"
 
@@ -24,8 +25,9 @@ void TFZosnulyTemp::deletePage()
 {
     try {
         m_editor.deleteCurrent();
-    } catch (const std::exception &) {
-        TFErrorMsg::showMessage(CUsersConsolWindowText::getText(11), QStringLiteral("11"), this);
+    } catch (const std::exception &e) {
+        TFErrorMsg::showMessage(CUsersConsolWindowText::getText(11), QStringLiteral("11"), this,
+                                CKolvaryException::replacedText(e));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "CGravePicture.h"
 #include "CGravePlaceForm.h"
 #include "CHelpFile.h"
+#include "CKolvaryException.h"
 #include "CQuestionDialog.h"
 #include "CUsersConsolWindowText.h"
 #include "TFErrorMsg.h"
@@ -130,7 +131,7 @@ bool CGravePlaceWindow::checkAndSave()
         c = m_session->checkBeforeSave(v);
     } catch (const std::exception &e) {
         TFErrorMsg::showMessage(kTrail + QStringLiteral("CKolvaryException - ") + QString::fromUtf8(e.what()),
-                                TFErrorMsg::UnexpectedCode, this);
+                                TFErrorMsg::UnexpectedCode, this, CKolvaryException::causeOf(e));
         return false;
     }
     if (!c.passed) {

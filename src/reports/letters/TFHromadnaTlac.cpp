@@ -85,7 +85,7 @@ TFHromadnaTlac::TFHromadnaTlac(const QSqlDatabase &db, QWidget *parent, QString 
     connect(BitBtn_Pozastavit, &QPushButton::clicked, this, &TFHromadnaTlac::pozastavitClicked);
 
     // The options as the last run left them.
-    TFErrorMsg::runGuarded(u"TFHromadnaTlac.FormCreate>> "_s, [this] {
+    TFErrorMsg::runGuarded(u"TFHromadnaTlac.FormCreate"_s, [this] {
         m_n = CHromadnaTlac::nacitajNastavenia(m_home);
         CheckBox_LenSubor->setChecked(m_n.lenDoSuboru);
         CheckBox_Zosnulym->setChecked(m_n.zosnulym);
@@ -115,7 +115,7 @@ void TFHromadnaTlac::setudaje(const QString &reportKey, const QString &subtitle,
             m_logic.reset();
             TFErrorMsg::showMessage(u"TFHromadnaTlac.FormCreate>> "_s + CKolvaryException::classNameOf(e) + u" - "_s
                                         + CKolvaryException::messageOf(e),
-                                    TFErrorMsg::UnexpectedCode, this);
+                                    TFErrorMsg::UnexpectedCode, this, CKolvaryException::causeOf(e));
         }
     }
     Label_PocetZost->setText(kPocet + QString::number(count));

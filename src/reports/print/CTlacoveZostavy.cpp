@@ -1,5 +1,6 @@
 #include "CTlacoveZostavy.h"
 
+#include "CBasedConfig.h"
 #include "CErrorText.h"
 #include "CExceptionTrail.h"
 #include "CGlobalVar.h"
@@ -333,7 +334,7 @@ CTlacoveZostavy::Run CTlacoveZostavy::listReport(const QSqlDatabase &db, const Q
             const QDate first(c.p5Date.year(), c.p5Date.month(), 1);
             const QDate at = first.addMonths(1).addDays(-1);
             const auto mode = c.p5Choice == 1 ? R::NamesiacRok::NaRok : R::NamesiacRok::NaMesiacARok;
-            data.dataset(1) = fetch(db, R::tlac_VypocetUhradyZaUctovanie(mode, at));
+            data.dataset(1) = fetch(db, R::tlac_VypocetUhradyZaUctovanie(mode, at, CBasedConfig().text(CBasedConfig::JednoRazPopl)));
             remember(u"DTP_VypZauc"_s, {{CIniFile::valueKey(), CService::dateToStr(c.p5Date)}});
             remember(u"CmBVypZaucNaItmInd"_s, {{CIniFile::valueKey(), QString::number(c.p5Choice)}});
             data.variables[u"DTP_VypZauc"_s] = c.p5Date.toString(u"MM.yyyy"_s);

@@ -1,6 +1,7 @@
 #include "TFTlacoveMenu.h"
 
 #include "CExceptionTrail.h"
+#include "CKolvaryException.h"
 #include "CTlacoveParametre.h"
 #include "TFErrorMsg.h"
 #include "TFTlacoveZostavy.h"
@@ -83,7 +84,7 @@ void TFTlacoveMenu::zmluvy(const QSqlDatabase &db, QWidget *parent, qint64 zmluv
         menu = menuZmluvy(db, parent, zmluvaId, oznPredUkonObd, now);
     } catch (const std::exception &e) {
         const CKolvaryException trail = CExceptionTrail::wrapDashBeforeMarker(e, u"TFKolvary.SpeedButton_ZmluvaTlacClick"_s);
-        TFErrorMsg::showMessage(trail.message(), TFErrorMsg::UnexpectedCode, parent);
+        TFErrorMsg::showMessage(trail.message(), TFErrorMsg::UnexpectedCode, parent, trail.cause());
         return;
     }
     menu->exec(pos);

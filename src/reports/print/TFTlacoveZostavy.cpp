@@ -250,7 +250,7 @@ void TFTlacoveZostavy::setParametre(const QString &indicator, const QString &cap
     } catch (const std::exception &e) {
         TFErrorMsg::showMessage(u"TFTlacoveZostavy.setParametre"_s + CKolvaryException::classNameOf(e) + u" - "_s
                                     + CKolvaryException::messageOf(e),
-                                TFErrorMsg::UnexpectedCode, this);
+                                TFErrorMsg::UnexpectedCode, this, CKolvaryException::causeOf(e));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -111,7 +112,12 @@ CListPage::CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CL
     refreshButton->hide();
     closeButton = new QToolButton(this);
     closeButton->setText(QStringLiteral("✕"));
+    // The page's menu (sort, search) for a clerk who uses the mouse: it opens where the pointer is.
+    adjustButton = new QPushButton(QStringLiteral("Prispôsobiť"), this);
+    adjustButton->setObjectName(QStringLiteral("Button_Prisposobit") + ListDefinition::pageName(kind));
+    adjustButton->setAutoDefault(false);
     header->addWidget(titleLabel, 1);
+    header->addWidget(adjustButton);
     header->addWidget(refreshButton);
     header->addWidget(closeButton);
     layout->addLayout(header);
@@ -167,6 +173,7 @@ CListPage::CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CL
         m_sync.refreshManually(m_kind, clock.isValid() ? clock : QDateTime::currentDateTime());
     });
     connect(closeButton, &QToolButton::clicked, this, &CListPage::closeRequested);
+    connect(adjustButton, &QPushButton::clicked, this, [this] { popup->popup(QCursor::pos()); });
     connect(&sync, &CListSynchronizer::listChanged, this, &CListPage::onListChanged);
     // A double click edits the row, while "Editovať" is enabled (never on an empty list).
     connect(table, &QAbstractItemView::doubleClicked, this, [this] { request(btnEditovat, Action::Editovat); });

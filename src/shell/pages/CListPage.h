@@ -84,6 +84,7 @@ public:
     QLabel *titleLabel = nullptr;
     QToolButton *refreshButton = nullptr;
     QToolButton *closeButton = nullptr;
+    QPushButton *adjustButton = nullptr; // "Prispôsobiť": pops the page's menu up
     QWidget *searchPanel = nullptr;
     QLabel *searchLabel = nullptr;
     QLineEdit *searchEdit = nullptr;

@@ -15,8 +15,8 @@ qint64 CCodeListChecks::count(const QString &sql, const QString &failureText)
         bool ok = false;
         const qint64 n = q.value(0).toLongLong(&ok);
         return ok ? n : 0;
-    } catch (const std::exception &) {
-        throw CKolvaryException(failureText);
+    } catch (const std::exception &e) {
+        throw CKolvaryException(failureText).replacing(e);
     }
 }
 
@@ -62,8 +62,8 @@ bool CCodeListChecks::IstbEOObyvatelia(const QString &eoImportIniFile)
         const QString residents = ini.readValue(QStringLiteral("Obyvatelia"));
         if (deceased.isEmpty() || residents.isEmpty() || !QFileInfo::exists(deceased) || !QFileInfo::exists(residents))
             return true;
-    } catch (const std::exception &) {
-        throw CKolvaryException(QStringLiteral("TFKolvary.IstbEOObyvatelia "));
+    } catch (const std::exception &e) {
+        throw CKolvaryException(QStringLiteral("TFKolvary.IstbEOObyvatelia ")).replacing(e);
     }
     return count(QStringLiteral("Select count(*) counttbEOObyvatelia from tbEOObyvatelia"),
                  QStringLiteral("TFKolvary.IstbEOObyvatelia "))

@@ -576,8 +576,8 @@ void CAktualization::createArchHroboveMiestaA()
         } else {
             try {
                 addPeriod(lease, place->zmluvaId);
-            } catch (const std::exception &) {
-                throw CKolvaryException(QStringLiteral("Update HroboveMiesta set LehotaID ----"));
+            } catch (const std::exception &e) {
+                throw CKolvaryException(QStringLiteral("Update HroboveMiesta set LehotaID ----")).replacing(e);
             }
         }
     }

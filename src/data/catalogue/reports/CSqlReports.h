@@ -110,6 +110,7 @@ public:
     static SqlStatement Tlac_Zosnuly_BezZmlvou(ZosnulyOrderBy orderBy);
     static SqlStatement Tlac_Zosnuly_SoABezZmlvou(ZosnulyOrderBy orderBy);
 
-    // Accounting computation as at dt, the last day of the chosen month.
-    static SqlStatement tlac_VypocetUhradyZaUctovanie(NamesiacRok mode, const QDate &dt);
+    // Accounting computation as at dt, the last day of the chosen month; the fee follows the one-off-fee
+    // setting (its raw text) as the debtor reports do.
+    static SqlStatement tlac_VypocetUhradyZaUctovanie(NamesiacRok mode, const QDate &dt, const QString &isJednorazovyPop);
 };

@@ -130,15 +130,15 @@ SqlStatement CSqlReports::StavDetail(StavPodmienka parPodmienka)
     return detailMiesta(balanceTest(parPodmienka));
 }
 
-SqlStatement CSqlReports::tlac_VypocetUhradyZaUctovanie(NamesiacRok mode, const QDate &dt)
+SqlStatement CSqlReports::tlac_VypocetUhradyZaUctovanie(NamesiacRok mode, const QDate &dt, const QString &isJednorazovyPop)
 {
     const P::Cols cols =
         P::Cols{{u"zm.Cislo"_s, u"Cislo"_s}, {P::dateText(u"lh.PrenajateOd"_s), u"PrenajateOd"_s}}
         + P::sameNames(u"lh"_s, {u"PracovnaSadzb"_s, u"PoplatokNaRok"_s, u"Predpis"_s, u"UhradaSKK"_s, u"UhradaEur"_s})
         + P::Cols{{u"nm.MenoPriezvisko"_s, u"MenoPriezvisko"_s}, {u"'0'"_s, u"gr"_s}, {P::dateText(u"lh.PrenajateDo"_s), u"PrenajateDo"_s}};
     const SqlStatement debt(u"dlh(?, lh.PrenajateOd, lh.PrenajateDo, lh.Vystaveni, lh.PracovnaSadzb, COALESCE(lh.UhradaSKK, 0), "
-                            "COALESCE(lh.UhradaEur, 0))"_s,
-                            {P::checkedDate(dt, "výpočtu")});
+                            "COALESCE(lh.UhradaEur, 0), ?)"_s,
+                            {P::checkedDate(dt, "výpočtu"), isJednorazovyPop});
     SqlStatement rest = openContractPeriods(debt) + u" AND "_s + P::balance() + u" >= 0"_s;
     if (mode != NamesiacRok::NaRok) {
         // Periods that start in the chosen month (of any year).

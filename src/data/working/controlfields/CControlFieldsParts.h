@@ -77,8 +77,9 @@ inline QString marker(const char *operation)
     return QStringLiteral("CControlFields.") + QLatin1String(operation) + QLatin1Char(' ');
 }
 
-// The trail of the editing and list tables: the operation's name alone. A use from a thread that does
-// not own the connection is a fault of the program, not of the table, and travels on as it is.
+// The trail of the editing and list tables: the operation's name alone; what failed is kept as the
+// cause, for the error log. A use from a thread that does not own the connection is a fault of the
+// program, not of the table, and travels on as it is.
 template <typename F>
 inline auto plain(const char *operation, F &&f) -> decltype(f())
 {
@@ -87,7 +88,7 @@ inline auto plain(const char *operation, F &&f) -> decltype(f())
     } catch (const CKolvaryException &e) {
         if (e.className() == QLatin1String("EThreadError"))
             throw;
-        throw CKolvaryException(marker(operation));
+        throw CKolvaryException(marker(operation)).replacing(e);
     }
 }
 
