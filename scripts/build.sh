@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $KOLVARY_BUILD_DIR).
+# Configures and builds into build/ (or $KOLVARY_BUILD_DIR): every target, or only those named as
+# arguments (scripts/build.sh kolvary vestrel).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOLVARY_BUILD_DIR:-$root/build}
@@ -8,4 +9,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${KOLVARY_BUILD_TYPE:-
 # out. Dropping the stamps makes every target's moc step look at its headers again (cheap when
 # nothing changed).
 rm -f "$build"/*_autogen/timestamp "$build"/tests/*_autogen/timestamp "$build"/bench/*_autogen/timestamp
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

@@ -3,7 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Only the two programs: the tests, fuzzers and benchmarks are built by scripts/run-tests.sh.
+"$root/scripts/build.sh" kolvary vestrel
 exe=${KOLVARY_BUILD_DIR:-$root/build}/kolvary
 "$exe" --setup
 # On the first start the demo organisation gets its sample village; later starts leave it as it is.

@@ -2,9 +2,9 @@
 
 #include "CErrorText.h"
 #include "CHomeFolder.h"
+#include "CWebBrowser.h"
 #include "TFErrorMsg.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -16,5 +16,8 @@ void CHelpFile::open(int context, QWidget *parent)
                                 QStringLiteral("14"), parent);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (!CWebBrowser::open(QUrl::fromLocalFile(page)))
+        TFErrorMsg::showMessage(QStringLiteral("Pomocníka nemožno zobraziť. ") + CWebBrowser::missingText()
+                                    + QStringLiteral(" Stránku pomocníka si môžete otvoriť sami: ") + page + QLatin1Char(' '),
+                                QStringLiteral("14"), parent);
 }

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -38,10 +39,11 @@ CQuestionDialog::CQuestionDialog(const QString &text, Buttons buttons, Kind kind
     row->addWidget(label, 1);
 
     m_box = new QDialogButtonBox(this);
-    m_box->addButton(QDialogButtonBox::Yes)->setText(QStringLiteral("Áno"));
-    m_box->addButton(QDialogButtonBox::No)->setText(QStringLiteral("Nie"));
+    // Each answer has its letter: Alt with it, or the letter alone (keyPressEvent).
+    m_box->addButton(QDialogButtonBox::Yes)->setText(QStringLiteral("&Áno"));
+    m_box->addButton(QDialogButtonBox::No)->setText(QStringLiteral("&Nie"));
     if (buttons == Buttons::YesNoAbort)
-        m_box->addButton(QDialogButtonBox::Abort)->setText(QStringLiteral("Prerušiť"));
+        m_box->addButton(QDialogButtonBox::Abort)->setText(QStringLiteral("&Prerušiť"));
     m_box->button(QDialogButtonBox::Yes)->setDefault(true);
     connect(m_box, &QDialogButtonBox::clicked, this, [this](QAbstractButton *b) {
         switch (m_box->standardButton(b)) {
@@ -56,6 +58,24 @@ CQuestionDialog::CQuestionDialog(const QString &text, Buttons buttons, Kind kind
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(m_box);
+}
+
+void CQuestionDialog::keyPressEvent(QKeyEvent *event)
+{
+    // As in a message box, the answer's letter alone answers (with Alt too, where no shortcut took it);
+    // "a" counts for "Á".
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && !event->text().isEmpty()) {
+        const QString typed = event->text().toLower().normalized(QString::NormalizationForm_D).left(1);
+        for (QAbstractButton *b : m_box->buttons()) {
+            const qsizetype amp = b->text().indexOf(QLatin1Char('&'));
+            const QString letter = b->text().mid(amp + 1, 1).toLower().normalized(QString::NormalizationForm_D).left(1);
+            if (amp >= 0 && !letter.isEmpty() && letter == typed) {
+                b->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QAbstractButton *CQuestionDialog::button(Answer answer) const

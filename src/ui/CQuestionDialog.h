@@ -31,6 +31,9 @@ public:
         return ask(text, Buttons::YesNo, kind, parent) == Answer::Yes;
     }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QDialogButtonBox *m_box;
     QString m_text;

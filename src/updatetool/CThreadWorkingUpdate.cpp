@@ -22,6 +22,14 @@ void CThreadWorkingUpdate::run()
         events.uncheckAll = [this] { emit uncheckAll(); };
         events.connection = [this](bool c, const QString &p) { emit connection(c, p); };
         events.wait = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+        // The other program's share of the organisation goes when it closes; there is no signal of that
+        // to wait for, so the lock is tried again a few times a second.
+        events.stillWaiting = [this] {
+            if (m_stopWaiting)
+                return false;
+            QThread::msleep(200);
+            return !m_stopWaiting.load();
+        };
         CUpdateRun run(settings, events);
         std::optional<QList<COrganizacie::Organizacia>> list;
         const QString install = settings.getInstallPath();

@@ -3,6 +3,7 @@
 #include "CUpdateRun.h"
 
 #include <QThread>
+#include <atomic>
 
 // The worker of Vestrel's window: runs the update on its own thread with its own connections and
 // hands every change of the window to the main thread.
@@ -11,6 +12,9 @@ class CThreadWorkingUpdate : public QThread {
 public:
     explicit CThreadWorkingUpdate(QString programFolder);
     CUpdateRun::Result result() const { return m_result; }
+    // Stops waiting for an organisation that another program has open: it is left untouched and the
+    // run goes on. Any thread may call it.
+    void stopWaiting() { m_stopWaiting = true; }
 
 signals:
     void caption(const QString &text);
@@ -25,4 +29,5 @@ protected:
 private:
     QString m_programFolder;
     CUpdateRun::Result m_result;
+    std::atomic<bool> m_stopWaiting{false};
 };

@@ -14,7 +14,7 @@ CUpdateDataModule::CUpdateDataModule(QString traceFolder)
 {
 }
 
-bool CUpdateDataModule::setConnectToDefDB(const QString &fileName)
+bool CUpdateDataModule::setConnectToDefDB(const QString &fileName, const std::function<bool()> &keepWaiting)
 {
     m_lastError.clear();
     if (!QFileInfo(fileName).isFile()) {
@@ -26,6 +26,15 @@ bool CUpdateDataModule::setConnectToDefDB(const QString &fileName)
         return false;
     }
     try {
+        if (keepWaiting) {
+            while (!m_dm.tryUseAlone()) {
+                if (!keepWaiting()) {
+                    m_lastError = QStringLiteral("Databázu %1 má otvorenú iný program (Kolvary); nebola zmenená.").arg(fileName);
+                    m_dm.setDisconnect();
+                    return false;
+                }
+            }
+        }
         setReindex();
     } catch (const std::exception &e) {
         m_lastError = CKolvaryException::messageOf(e);

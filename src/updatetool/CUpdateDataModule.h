@@ -3,6 +3,7 @@
 #include "TDMDefault.h"
 
 #include <QString>
+#include <functional>
 
 // Vestrel's data module, one for the organisation's database and one for the letter-template
 // database. Unlike the main program's connection step it never raises: a database that is missing
@@ -12,7 +13,10 @@ class CUpdateDataModule {
 public:
     explicit CUpdateDataModule(QString traceFolder);
 
-    bool setConnectToDefDB(const QString &fileName);
+    // With keepWaiting the database is had alone (TDMDefault::tryUseAlone) before anything is written:
+    // while another program has it open keepWaiting is called, and the connection gives up with false
+    // when it answers false.
+    bool setConnectToDefDB(const QString &fileName, const std::function<bool()> &keepWaiting = {});
     // Rebuilds the indexes of the tables whose names begin with "tb" (with this letter case).
     void setReindex();
     bool setDisconnect();

@@ -41,7 +41,7 @@ CUpdateRun::CUpdateRun(CUpdateSettings &settings, Events events)
 {
 }
 
-void CUpdateRun::trace(const QString &file, const QString &line) { CService::WriteFile(line, m_settings.programFile(file)); }
+void CUpdateRun::trace(const QString &file, const QString &line) { CService::WriteFile(line, m_settings.traceFile(file)); }
 
 void CUpdateRun::show(const QString &caption, bool log)
 {
@@ -66,18 +66,21 @@ CUpdateRun::Result CUpdateRun::run(const std::optional<QList<COrganizacie::Organ
     if (installPath.isEmpty()) {
         // Without it every path would start in the current folder: refuse instead.
         result.end = End::NoInstallPath;
-        result.failures << QStringLiteral("Inštalačný priečinok nie je zadaný (%1, [Path] Value)")
+        result.failures << QStringLiteral("Inštalačný priečinok nie je zadaný: súbor %1 nemá v sekcii [Path] kľúč Value. "
+                                          "Spustite „kolvary --setup“, ktorý ho zapíše, alebo ho doplňte.")
                                .arg(m_settings.programFile(QStringLiteral("InstallPath.ini")));
         return result;
     }
-    QFile::remove(m_settings.programFile(QStringLiteral("11")));
-    QFile::remove(m_settings.programFile(QStringLiteral("1lofFile")));
+    if (!QDir().mkpath(m_settings.traceFolder()))
+        throw CKolvaryException(QStringLiteral("Priečinok %1 sa nepodarilo vytvoriť").arg(m_settings.traceFolder()));
+    QFile::remove(m_settings.traceFile(QStringLiteral("11")));
+    QFile::remove(m_settings.traceFile(QStringLiteral("1lofFile")));
     if (m_events.uncheckAll)
         m_events.uncheckAll();
 
     QHash<QString, QVariant> templates; // name (lower case) -> text
     {
-        CUpdateDataModule from(m_settings.programFolder());
+        CUpdateDataModule from(m_settings.traceFolder());
         if (!from.setConnectToDefDB(m_settings.templateDatabase())) {
             result.end = End::NoTemplateDatabase;
             result.failures << QStringLiteral("Nedalo sa najst databazu: ") + kTemplateDb;
@@ -113,12 +116,17 @@ CUpdateRun::Result CUpdateRun::run(const std::optional<QList<COrganizacie::Organ
             continue;
         m_settings.setdbFolderName(org.ico);
         QString failure;
+        bool refused = false;
         try {
-            failure = updateOrganisation(org, path, templates);
+            failure = updateOrganisation(org, path, templates, refused);
         } catch (const std::exception &e) {
             failure = CKolvaryException::messageOf(e);
         }
-        if (failure.isEmpty()) {
+        if (refused) {
+            result.refused << QStringLiteral("Organizácia %1 (IČO %2) nebola aktualizovaná: má ju otvorenú iný program (Kolvary). "
+                                             "Zatvorte ho a spustite aktualizáciu znova.")
+                                  .arg(org.nazov, org.ico);
+        } else if (failure.isEmpty()) {
             result.updated << org.nazov;
             if (m_events.updated)
                 m_events.updated(org.nazov);
@@ -137,7 +145,7 @@ CUpdateRun::Result CUpdateRun::run(const std::optional<QList<COrganizacie::Organ
 }
 
 QString CUpdateRun::updateOrganisation(const COrganizacie::Organizacia &org, const QString &dbPath,
-                                       const QHash<QString, QVariant> &templates)
+                                       const QHash<QString, QVariant> &templates, bool &refused)
 {
     show(QString());
     show(QStringLiteral("Vytvorí sa archív"));
@@ -146,8 +154,19 @@ QString CUpdateRun::updateOrganisation(const COrganizacie::Organizacia &org, con
     trace(QStringLiteral("11"), dbPath);
     wait();
 
-    CUpdateDataModule dm(m_settings.programFolder());
-    if (!dm.setConnectToDefDB(dbPath))
+    CUpdateDataModule dm(m_settings.traceFolder());
+    bool openElsewhere = false;
+    const auto keepWaiting = [&] {
+        if (!openElsewhere) {
+            openElsewhere = true;
+            show(QStringLiteral("Organizáciu %1 má otvorenú program Kolvary. Zatvorte ho; aktualizácia potom pokračuje.")
+                     .arg(org.nazov));
+        }
+        // Given up while another program had it open: nothing of it was touched.
+        refused = !(m_events.stillWaiting && m_events.stillWaiting());
+        return !refused;
+    };
+    if (!dm.setConnectToDefDB(dbPath, keepWaiting))
         return dm.lastError();
     if (m_events.connection)
         m_events.connection(true, dbPath);
@@ -201,7 +220,12 @@ QString CUpdateRun::updateOrganisation(const COrganizacie::Organizacia &org, con
                                {version});
     QString failure;
     try {
-        db.adsConnExecute(script);
+        // One transaction, kept out of the main program's statement log: the tool traces its scripts in 1adsq.
+        db.adsConnTransaction([&] {
+            QSqlDatabase connection = db.getAdsConnection();
+            for (const SqlStatement &st : script)
+                st.exec(connection);
+        });
     } catch (const std::exception &e) {
         failure = CKolvaryException::messageOf(e);
     }
@@ -223,11 +247,11 @@ QString CUpdateRun::updateOrganisation(const COrganizacie::Organizacia &org, con
 void CUpdateRun::writeResult(const QString &installPath, Result &result)
 {
     m_step = 32;
-    result.success = result.failures.isEmpty();
+    result.success = result.failures.isEmpty() && result.refused.isEmpty();
     const QString file = QDir(installPath).filePath(CUpdateSettings::resultFile());
-    // The installer makes the folder; when it is missing the result stays unwritten.
-    if (!QFileInfo(QFileInfo(file).absolutePath()).isDir()) {
-        result.failures << QStringLiteral("Výsledok aktualizácie sa nedá zapísať: priečinok %1 neexistuje")
+    if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+        result.success = false;
+        result.failures << QStringLiteral("Výsledok aktualizácie sa nedá zapísať: priečinok %1 sa nepodarilo vytvoriť")
                                .arg(QFileInfo(file).absolutePath());
         return;
     }

@@ -6,13 +6,17 @@
 // it holds InstallPath.ini (section [Path], key Value: the installation folder, normally the home
 // folder itself), the letter-template database Database/Default/DBformularOznamONedopl.add, the
 // optional scripts SQL/sql.txt and SQL/sql2.txt, INI/Vestrel.ini ([StepWait] value: the pause that
-// keeps each step visible, 1500 ms) and the trace files.
+// keeps each step visible, 1500 ms) and, in its folder VestrelLog, the trace files.
 class CUpdateSettings {
 public:
     explicit CUpdateSettings(QString programFolder);
 
     const QString &programFolder() const { return m_programFolder; }
     QString programFile(const QString &relative) const;
+    // The folder of the trace files ("11", "1lofFile", "1adsq", "1reindexTDMDefault", "Error.txt"), kept
+    // apart so that they do not litter the home folder.
+    QString traceFolder() const { return programFile(QStringLiteral("VestrelLog")); }
+    QString traceFile(const QString &name) const { return traceFolder() + QLatin1Char('/') + name; }
     // [Path] Value of InstallPath.ini in the program folder; empty when the file or key is missing.
     QString getInstallPath() const;
     QString templateDatabase() const { return programFile(QStringLiteral("Database/Default/DBformularOznamONedopl.add")); }

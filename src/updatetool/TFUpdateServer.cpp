@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -32,6 +33,8 @@ TFUpdateServer::TFUpdateServer(QString programFolder, QWidget *parent)
     CheckListBox_DB = new QListWidget(info);
     CheckListBox_DB->setEnabled(false);
     Label_Information = new QLabel(QStringLiteral("Informácie"), info);
+    Label_Information->setObjectName(QStringLiteral("Label_Information"));
+    Label_Information->setWordWrap(true);
     auto *infoLayout = new QVBoxLayout(info);
     infoLayout->addWidget(CheckBox1);
     infoLayout->addWidget(CheckBox3);
@@ -113,8 +116,10 @@ void TFUpdateServer::checkEntry(const QString &name)
 
 void TFUpdateServer::closeEvent(QCloseEvent *event)
 {
-    // Closed early, the tool would end before the run has given its result (and with success).
+    // Closed early, the tool would end before the run has given its result (and with success). Closing
+    // while the run waits for an organisation that Kolvary has open gives that organisation up.
     if (m_worker && !m_ended) {
+        m_worker->stopWaiting();
         event->ignore();
         return;
     }
@@ -124,10 +129,17 @@ void TFUpdateServer::closeEvent(QCloseEvent *event)
 void TFUpdateServer::runEnded()
 {
     const CUpdateRun::Result result = m_worker->result();
-    if (!result.failures.isEmpty())
+    // What the user can mend (a missing setting or template database, Kolvary left open) is said plainly;
+    // only what went wrong unexpectedly goes to the error window and its log.
+    QStringList plain = result.refused;
+    if (result.end == CUpdateRun::End::NoInstallPath || result.end == CUpdateRun::End::NoTemplateDatabase)
+        plain = result.failures + plain;
+    else if (!result.failures.isEmpty())
         TFErrorMsg::showMessage(QStringLiteral("Chyba: ") + result.failures.join(QLatin1Char('\n'))
                                     + QStringLiteral(" - ThreadIamWorking.DoHandleException>> "),
                                 TFErrorMsg::UnexpectedCode, this);
+    if (!plain.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Vestrel"), plain.join(QLatin1Char('\n')));
     m_ended = true;
-    emit finished(result.failures.isEmpty());
+    emit finished(result.failures.isEmpty() && result.refused.isEmpty());
 }

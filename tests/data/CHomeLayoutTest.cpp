@@ -1,4 +1,5 @@
 #include "CHomeLayout.h"
+#include "CIniFile.h"
 #include "CKolvaryException.h"
 #include "TempHome.h"
 
@@ -52,8 +53,11 @@ TEST_F(CHomeLayoutTest, FirstStartLaysOutTheHome)
     EXPECT_TRUE(QFile::permissions(at(QStringLiteral("DefReporty/Zmluvy/Zmluva.txt"))) & QFile::WriteOwner);
     EXPECT_TRUE(QFileInfo(at(CHomeLayout::templateDatabase())).isFile());
     EXPECT_FALSE(QFile::exists(at(CHomeLayout::templateDatabase() + QStringLiteral(".partial"))));
+    // The update tool finds the installation it updates, this home, without a hand-made file.
+    EXPECT_EQ(CIniFile(at(QStringLiteral("InstallPath.ini"))).readString(QStringLiteral("Path"), QStringLiteral("Value")),
+              QDir::cleanPath(home));
     for (const char *expected : {"INI", "Database/BasedDB", "Help/sk", "INI/BasedConfig.ini", "CSV/ErroTextRiesenie.csv",
-                                 "DefReporty/Zmluvy/Zmluva.txt", "Database/BasedDB/Based.add"})
+                                 "DefReporty/Zmluvy/Zmluva.txt", "Database/BasedDB/Based.add", "InstallPath.ini"})
         EXPECT_TRUE(created.contains(QString::fromUtf8(expected))) << expected;
 }
 

@@ -521,6 +521,53 @@ TEST_P(DataModule, LockOfAnotherProcessConflictsAndDiesWithIt)
     EXPECT_TRUE(dm.lockRecords(3, QStringLiteral("Zmluva")));
 }
 
+// The update after an installation wants the organisation to itself: while any other connection, of
+// this process or another, has it open it is refused; once it has it, nobody can open the organisation,
+// and sharing it again lets them in. Record and database locks go on beside the share.
+TEST_P(DataModule, OrganisationOpenElsewhereIsNotHadAloneAndOneHadAloneCannotBeOpened)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kHolderVar),
+               QStringList({GetParam() == DbEngine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres"),
+                            connectTarget(), TestDatabase::pgUser(), QStringLiteral("Zmluva"), QStringLiteral("4")})
+                   .join(QLatin1Char('|')));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHolderFilter)});
+    QByteArray out;
+    while (!out.contains("LOCKED") && !out.contains("FAILED") && child.waitForReadyRead(20000))
+        out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("LOCKED")) << out.toStdString() << child.readAllStandardError().toStdString();
+
+    other.setDisconnect();
+    EXPECT_FALSE(dm.tryUseAlone()) << "another process has it open";
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    // The server notices a killed client's closed socket a moment later.
+    bool alone = false;
+    for (int i = 0; i < 200 && !alone; ++i) {
+        alone = dm.tryUseAlone();
+        if (!alone)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(alone);
+    // The connection that has the organisation alone takes record locks as before.
+    EXPECT_TRUE(dm.lockRecords(2, QStringLiteral("Zmluva")));
+    EXPECT_TRUE(dm.unlockAllRecords());
+
+    TDMDefault late;
+    EXPECT_FALSE(late.setConnectToDefDB2(connectTarget(), serverType(), TestDatabase::pgUser(), QString()));
+    EXPECT_TRUE(late.lastConnectError().contains(QStringLiteral("má práve pre seba iný program"))) << late.lastConnectError().toStdString();
+
+    dm.endUseAlone();
+    ASSERT_TRUE(late.setConnectToDefDB2(connectTarget(), serverType(), TestDatabase::pgUser(), QString()))
+        << late.lastConnectError().toStdString();
+    EXPECT_FALSE(dm.tryUseAlone());
+    EXPECT_FALSE(late.tryUseAlone());
+    late.setDisconnect();
+    EXPECT_TRUE(dm.tryUseAlone());
+}
+
 // Another copy of the program opens the database and closes it again while this one works on it: it
 // must find the database in use and leave its write-ahead log alone. Before, every further connection
 // this program opened to the file (another clerk's data module, a worker's) read its header by a plain

@@ -3,6 +3,7 @@
 #include "ModalAnswer.h"
 
 #include <QAbstractButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(CQuestionDialog, TellsEachAnswerApart)
@@ -36,5 +37,36 @@ TEST(CQuestionDialog, EscapeIsNotAnAnswer)
     EXPECT_FALSE(CQuestionDialog::askYes(CUsersConsolWindowText::getText(5)));
     CQuestionDialog dialog(CUsersConsolWindowText::getText(2), CQuestionDialog::Buttons::YesNoAbort);
     EXPECT_EQ(dialog.answer(), CQuestionDialog::Answer::Closed);
-    EXPECT_EQ(dialog.button(CQuestionDialog::Answer::Yes)->text(), QStringLiteral("Áno"));
+    EXPECT_EQ(dialog.button(CQuestionDialog::Answer::Yes)->text(), QStringLiteral("&Áno"));
+}
+
+// Each answer has a keyboard letter (underlined, for Alt with it), and the letter alone answers, as in a
+// message box; "a" stands for "Á". Other keys answer nothing.
+TEST(CQuestionDialog, EachAnswerHasItsLetter)
+{
+    using A = CQuestionDialog::Answer;
+    const struct {
+        Qt::Key key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+        A answer;
+    } cases[] = {
+        {Qt::Key_N, QStringLiteral("n"), Qt::NoModifier, A::No},
+        {Qt::Key_A, QStringLiteral("a"), Qt::NoModifier, A::Yes},
+        {Qt::Key_Aacute, QStringLiteral("á"), Qt::NoModifier, A::Yes},
+        {Qt::Key_P, QStringLiteral("p"), Qt::NoModifier, A::Abort},
+        {Qt::Key_X, QStringLiteral("x"), Qt::NoModifier, A::Closed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        answerNextModal<CQuestionDialog>([&](CQuestionDialog *d) {
+            QTest::sendKeyEvent(QTest::Click, d, c.key, c.text, c.modifiers);
+            if (d->isVisible())
+                d->close(); // the key answered nothing
+        });
+        EXPECT_EQ(CQuestionDialog::ask(CUsersConsolWindowText::getText(2), CQuestionDialog::Buttons::YesNoAbort), c.answer);
+    }
+    CQuestionDialog dialog(CUsersConsolWindowText::getText(2), CQuestionDialog::Buttons::YesNoAbort);
+    EXPECT_EQ(dialog.button(A::No)->text(), QStringLiteral("&Nie"));
+    EXPECT_EQ(dialog.button(A::Abort)->text(), QStringLiteral("&Prerušiť"));
 }

@@ -4,9 +4,18 @@
 #include "CTemplateDatabase.h"
 #include "CUpdateRun.h"
 #include "CUpdateSettings.h"
+#include "ModalDriver.h"
+#include "TDMDefault.h"
 #include "TFUpdateServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThread>
 #include <QFile>
 #include <QListWidget>
 #include <QEventLoop>
@@ -18,9 +27,78 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
+
 namespace {
 
 using Org = COrganizacie::Organizacia;
+
+// A child process with an organisation open, as a running Kolvary has it: the test program started again
+// with KOLVARY_ORGANISATION_HOLDER = the database file. It prints OPEN once connected and keeps the
+// connection until it is killed.
+constexpr const char *kHolderVar = "KOLVARY_ORGANISATION_HOLDER";
+
+class OrganisationHolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet(kHolderVar))
+            return;
+        TDMDefault dm;
+        if (!dm.setConnectToDefDB2(qEnvironmentVariable(kHolderVar), TDMDefault::ServerType::Local, QString(), QString())) {
+            std::cout << "FAILED " << dm.lastConnectError().toStdString() << std::endl;
+            std::_Exit(1);
+        }
+        std::cout << "OPEN" << std::endl;
+        for (;;)
+            QThread::sleep(1);
+    }
+};
+const auto *const holderEnvironment = ::testing::AddGlobalTestEnvironment(new OrganisationHolderEnvironment);
+
+// Another process holding the organisation database at path open until the object goes.
+class OrganisationHolder {
+public:
+    explicit OrganisationHolder(const QString &path)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kHolderVar), path);
+        m_child.setProcessEnvironment(env);
+        m_child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=UpdateRunTest.RefusalsBeforeAnythingIsTouched")});
+        QByteArray out;
+        while (!out.contains("OPEN") && !out.contains("FAILED") && m_child.waitForReadyRead(20000))
+            out += m_child.readAllStandardOutput();
+        m_open = out.contains("OPEN");
+        if (!m_open)
+            std::cout << out.toStdString() << m_child.readAllStandardError().toStdString() << std::endl;
+    }
+    ~OrganisationHolder() { release(); }
+    bool isOpen() const { return m_open; }
+    void release()
+    {
+        if (m_child.state() == QProcess::NotRunning)
+            return;
+        m_child.kill();
+        m_child.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_child;
+    bool m_open = false;
+};
+
+// Runs the event loop until done() holds or limitMs have passed; whether it holds.
+bool waitUntil(const std::function<bool()> &done, int limitMs = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
 
 // A plain connection for preparing and inspecting an organisation's database.
 class Db {
@@ -250,7 +328,7 @@ TEST_F(UpdateRunTest, FailingScriptLeavesThatOrganisationAsItWasAndTheOthersAreU
     Db second(dbPath(QStringLiteral("22222222")));
     EXPECT_EQ(second.rows(QStringLiteral("SELECT Nazov FROM Cintorin WHERE ID = 900")), QStringList{QStringLiteral("Nový; cintorín")});
     EXPECT_EQ(second.rows(QStringLiteral("SELECT version FROM tbVerzia")), QStringList{QStringLiteral("1.2.0.1")});
-    QFile log(dir.filePath(QStringLiteral("1adsq")));
+    QFile log(settings.traceFile(QStringLiteral("1adsq")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Blocker"));
 }
@@ -286,7 +364,7 @@ TEST_F(UpdateRunTest, SecondRunWithoutScriptsChangesNothing)
     EXPECT_TRUE(again.failures.isEmpty());
     EXPECT_EQ(snapshot(QStringLiteral("11111111")), a);
     EXPECT_EQ(snapshot(QStringLiteral("22222222")), b);
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("1adsq"))));
+    EXPECT_FALSE(QFile::exists(settings.traceFile(QStringLiteral("1adsq"))));
 }
 
 TEST_F(UpdateRunTest, IndexesMissingFromAnOlderDatabaseAreAdded)
@@ -370,19 +448,29 @@ TEST_F(UpdateRunTest, RefusalsBeforeAnythingIsTouched)
         EXPECT_EQ(res.end, CUpdateRun::End::NoOrganisationList);
         EXPECT_EQ(resultFlag(), QStringLiteral("False"));
     }
-    // The result folder missing: everything updated, the result reported as unwritable.
+    // The result folder missing: it is made, and the result written into it.
     {
         QDir(dir.filePath(QStringLiteral("tempDir"))).removeRecursively();
         const CUpdateRun::Result r = run();
-        EXPECT_FALSE(r.resultWritten);
+        EXPECT_TRUE(r.failures.isEmpty()) << qPrintable(r.failures.join('\n'));
+        EXPECT_TRUE(r.resultWritten);
         EXPECT_EQ(r.updated.size(), 2);
+        EXPECT_EQ(resultFlag(), QStringLiteral("True"));
+    }
+    // The result folder cannot be made (a file is in its way): the result is reported as unwritable.
+    {
+        QDir(dir.filePath(QStringLiteral("tempDir"))).removeRecursively();
+        ASSERT_TRUE(dir.write(QStringLiteral("tempDir"), "not a folder"));
+        const CUpdateRun::Result r = run();
+        EXPECT_FALSE(r.resultWritten);
+        EXPECT_FALSE(r.success);
         ASSERT_EQ(r.failures.size(), 1);
         EXPECT_TRUE(r.failures.at(0).contains(QStringLiteral("UpdateDB")));
+        QFile::remove(dir.filePath(QStringLiteral("tempDir")));
     }
     // The template database missing: the message, nothing written.
     {
         QFile::remove(settings.templateDatabase());
-        QDir().mkpath(dir.filePath(QStringLiteral("tempDir/UpdateDB")));
         const CUpdateRun::Result r = run();
         EXPECT_EQ(r.end, CUpdateRun::End::NoTemplateDatabase);
         EXPECT_EQ(r.failures, QStringList{QStringLiteral("Nedalo sa najst databazu: DBformularOznamONedopl.add")});
@@ -430,6 +518,144 @@ TEST_F(UpdateRunTest, WindowStaysOpenUntilTheRunHasEnded)
     EXPECT_TRUE(*success);
     window.close();
     EXPECT_FALSE(window.isVisible());
+}
+
+// Kolvary has the first organisation open: the tool says so and waits, without writing into it, and
+// goes on once it has been closed.
+TEST_F(UpdateRunTest, WindowWaitsWhileAnotherProgramHasTheOrganisationOpen)
+{
+    writeOrganisations("11111111;Obec Prvá;X;1\r\n22222222;Obec Druhá;X;2\r\n");
+    OrganisationHolder kolvary(dbPath(QStringLiteral("11111111")));
+    ASSERT_TRUE(kolvary.isOpen());
+    TFUpdateServer window(dir.path());
+    std::optional<bool> success;
+    QObject::connect(&window, &TFUpdateServer::finished, [&](bool ok) { success = ok; });
+    window.show();
+    window.start();
+    auto *info = window.findChild<QLabel *>(QStringLiteral("Label_Information"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return info->text().contains(QStringLiteral("má otvorenú program Kolvary")); }))
+        << qPrintable(info->text());
+    EXPECT_TRUE(info->text().contains(QStringLiteral("Obec Prvá")));
+    {
+        Db db(dbPath(QStringLiteral("11111111")));
+        EXPECT_EQ(db.rows(QStringLiteral("SELECT version FROM tbVerzia")), QStringList{QStringLiteral("1.2.0.0")});
+    }
+    EXPECT_FALSE(success.has_value());
+    kolvary.release();
+    ASSERT_TRUE(waitUntil([&] { return success.has_value(); }));
+    EXPECT_TRUE(*success);
+    expectEveryEntryTicked(window, 2);
+    EXPECT_EQ(resultFlag(), QStringLiteral("True"));
+    Db db(dbPath(QStringLiteral("11111111")));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT version FROM tbVerzia")), QStringList{QStringLiteral("1.2.0.1")});
+}
+
+// Closing the window while it waits gives that organisation up untouched, says so plainly, and the run
+// goes on with the others; the result is "False".
+TEST_F(UpdateRunTest, ClosingTheWindowWhileItWaitsLeavesThatOrganisationUntouched)
+{
+    writeOrganisations("11111111;Obec Prvá;X;1\r\n22222222;Obec Druhá;X;2\r\n");
+    OrganisationHolder kolvary(dbPath(QStringLiteral("11111111")));
+    ASSERT_TRUE(kolvary.isOpen());
+    TFUpdateServer window(dir.path());
+    std::optional<bool> success;
+    QObject::connect(&window, &TFUpdateServer::finished, [&](bool ok) { success = ok; });
+    QString said;
+    ModalDriver driver;
+    driver.then("QMessageBox", [&](QWidget *w) {
+        said = static_cast<QMessageBox *>(w)->text();
+        w->close();
+    });
+    window.show();
+    window.start();
+    auto *info = window.findChild<QLabel *>(QStringLiteral("Label_Information"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return info->text().contains(QStringLiteral("má otvorenú program Kolvary")); }));
+    window.close();
+    ASSERT_TRUE(waitUntil([&] { return success.has_value(); }));
+    EXPECT_FALSE(*success);
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << qPrintable(driver.unexpected().join('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("Obec Prvá")) && said.contains(QStringLiteral("Kolvary"))) << qPrintable(said);
+    EXPECT_EQ(resultFlag(), QStringLiteral("False"));
+    {
+        Db db(dbPath(QStringLiteral("11111111")));
+        EXPECT_EQ(db.rows(QStringLiteral("SELECT version FROM tbVerzia")), QStringList{QStringLiteral("1.2.0.0")});
+    }
+    Db db(dbPath(QStringLiteral("22222222")));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT version FROM tbVerzia")), QStringList{QStringLiteral("1.2.0.1")});
+}
+
+// Every file and folder below root, relative to it.
+QStringList listing(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// The two programs as a new user runs them: "kolvary --setup", the sample organisation, then Vestrel
+// with nothing made by hand. It updates the organisation, writes "True" and leaves nothing beside its
+// result but its own trace folder.
+TEST(VestrelProgram, RunsOnAFreshlySetUpHomeAndLeavesNoStrayFiles)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    auto run = [&](const QString &program, const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KOLVARY_HOME"), home.path());
+        env.insert(QStringLiteral("KOLVARY_ADMIN_PASSWORD"), QStringLiteral("heslo-spravcu-1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setWorkingDirectory(home.path());
+        p.start(QStringLiteral(KOLVARY_BINARY_DIR "/") + program, args);
+        if (!p.waitForFinished(240000)) {
+            p.kill();
+            p.waitForFinished();
+            return QStringLiteral("did not end: ") + QString::fromUtf8(p.readAllStandardError());
+        }
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QStringLiteral("exit %1: ").arg(p.exitCode()) + QString::fromUtf8(p.readAllStandardError());
+        return QString();
+    };
+    ASSERT_EQ(run(QStringLiteral("kolvary"), {QStringLiteral("--setup")}), QString());
+    ASSERT_EQ(run(QStringLiteral("kolvary"), {QStringLiteral("--demo-data"), QStringLiteral("99999999")}), QString());
+    const QString org = home.filePath(QStringLiteral("Database/99999999/99999999.add"));
+    ASSERT_TRUE(QFileInfo(org).isFile());
+    {
+        Db db(org);
+        db.exec(QStringLiteral("UPDATE tbVerzia SET version = '1.2.0.0'"));
+    }
+    // Only to keep the test short: the pause that keeps each step visible.
+    CIniFile wait(home.filePath(QStringLiteral("INI/Vestrel.ini")));
+    wait.writeValue(QStringLiteral("StepWait"), QStringLiteral("0"));
+    wait.save();
+    const QStringList before = listing(home.path());
+
+    ASSERT_EQ(run(QStringLiteral("vestrel"), {}), QString());
+
+    EXPECT_EQ(CIniFile(home.filePath(QStringLiteral("tempDir/UpdateDB/InstallPath.ini")))
+                  .readString(QStringLiteral("InstallResult"), QStringLiteral("Value")),
+              QStringLiteral("True"));
+    Db db(org);
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT version FROM tbVerzia")), QStringList{QStringLiteral("1.2.0.1")});
+    QStringList added;
+    for (const QString &entry : listing(home.path()))
+        if (!before.contains(entry) && !entry.startsWith(QStringLiteral("VestrelLog")) && !entry.startsWith(QStringLiteral("tempDir"))
+            && !entry.startsWith(QStringLiteral("Database/Default"))) // the letter templates it completes from
+            added << entry;
+    // The databases' own companions (write-ahead log, lock file) are no stray files.
+    added.removeIf([](const QString &e) { return e.endsWith(QStringLiteral("-wal")) || e.endsWith(QStringLiteral("-shm"))
+                                                 || e.endsWith(QStringLiteral("-locks")); });
+    EXPECT_TRUE(added.isEmpty()) << qPrintable(added.join('\n'));
+    for (const char *trace : {"11", "1lofFile", "1reindexTDMDefault", "1adsq", "Error.txt"})
+        EXPECT_FALSE(QFile::exists(home.filePath(QString::fromLatin1(trace)))) << trace;
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("VestrelLog/1lofFile"))));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CHomeLayout.h"
 
 #include "CDbSchema.h"
+#include "CIniFile.h"
 #include "CKolvaryException.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,7 @@ QStringList CHomeLayout::ensure()
         makeFolder(folder, created);
     copyShippedFiles(created);
     createTemplateDatabase(created);
+    writeInstallPath(created);
     return created;
 }
 
@@ -128,6 +130,18 @@ void CHomeLayout::createTemplateDatabase(QStringList &created)
 {
     if (buildOrganisationDatabase(m_home + QLatin1Char('/') + templateDatabase()))
         created << templateDatabase();
+}
+
+void CHomeLayout::writeInstallPath(QStringList &created)
+{
+    const QString relative = QStringLiteral("InstallPath.ini");
+    const QString path = m_home + QLatin1Char('/') + relative;
+    if (present(path))
+        return;
+    CIniFile ini(path);
+    ini.writeString(QStringLiteral("Path"), QStringLiteral("Value"), m_home);
+    ini.save();
+    created << relative;
 }
 
 bool CHomeLayout::buildOrganisationDatabase(const QString &target)

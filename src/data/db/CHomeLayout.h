@@ -8,8 +8,9 @@
 // The layout of the program's home folder: at first start its folders are made, the shipped
 // defaults (message texts, report and letter templates, default INI files) are copied in from
 // the data folder, and the organisation template database Database/BasedDB/Based.add is created
-// from the schema. Later starts only fill in what is missing; a file that exists, changed or not,
-// is never overwritten.
+// from the schema, and InstallPath.ini names the home as the installation whose organisations the
+// update tool (Vestrel) brings up to date. Later starts only fill in what is missing; a file that
+// exists, changed or not, is never overwritten.
 class CHomeLayout {
 public:
     explicit CHomeLayout(QString homePath = CHomeFolder::path(), QString shippedDataPath = defaultShippedDataPath());
@@ -42,6 +43,7 @@ private:
     void makeFolder(const QString &relative, QStringList &created);
     void copyShippedFiles(QStringList &created);
     void createTemplateDatabase(QStringList &created);
+    void writeInstallPath(QStringList &created);
 
     QString m_home;
     QString m_data;

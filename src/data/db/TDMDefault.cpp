@@ -584,6 +584,21 @@ bool TDMDefault::isLockedRecord(qint64 id, const QString &tbName)
     }
 }
 
+bool TDMDefault::tryUseAlone()
+{
+    requireOwner("tryUseAlone");
+    if (!m_locks)
+        throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
+    return m_locks->tryUseAlone();
+}
+
+void TDMDefault::endUseAlone()
+{
+    requireOwner("endUseAlone");
+    if (m_locks)
+        m_locks->endUseAlone();
+}
+
 bool TDMDefault::isLockedRecordInDataSet(QSqlQuery &ds, const QString &tbName)
 {
     requireOwner("isLockedRecordInDataSet");

@@ -157,6 +157,10 @@ public:
     // Writes one column of the locked real row.
     void insertIntoLockedRecordByField(const QString &field, const QVariant &value, qint64 id, const QString &tbName);
     const QList<RlockedtbNameID> &lockTableList() const { return m_lockTableList; }
+    // The organisation to this connection alone (CLockService::tryUseAlone): false while another
+    // connection, of any process, has it open. endUseAlone() shares it again; closing ends it too.
+    bool tryUseAlone();
+    void endUseAlone();
 
 private:
     // Raises unless called from the owner thread.

@@ -19,3 +19,10 @@ void CLockService::checkKey(int table, qint64 id)
     if (table <= 0 || id <= 0 || id > std::numeric_limits<qint32>::max())
         throw CKolvaryException(QStringLiteral("Neplatný kľúč zámku: tabuľka %1, ID %2").arg(table).arg(id));
 }
+
+void CLockService::throwInSoleUse(const QString &where)
+{
+    throw CKolvaryException(QStringLiteral("Databázu %1 má práve pre seba iný program (aktualizácia databáz programom Vestrel). "
+                                           "Skúste to znova, keď skončí.")
+                                .arg(where));
+}

@@ -28,10 +28,20 @@ public:
     virtual bool tryLockDatabase() = 0;
     virtual void unlockDatabase() = 0;
 
+    // Every connection holds its organisation shared from the moment its service is made (the service's
+    // constructor raises CKolvaryException when another connection has the organisation to itself), so a
+    // tool that must have the organisation alone, such as the update after an installation, can tell
+    // that a clerk has it open. tryUseAlone() turns this connection's share into sole use: false while
+    // any other connection has the organisation open. endUseAlone() turns it back into a share.
+    virtual bool tryUseAlone() = 0;
+    virtual void endUseAlone() = 0;
+
     // The service for an open connection: byte-range locks beside a SQLite file, advisory locks on PostgreSQL.
     static std::unique_ptr<CLockService> create(const QSqlDatabase &db);
 
 protected:
     // Keys are (table number, ID) with both parts in 1..2^31-1, which both implementations can represent.
     static void checkKey(int table, qint64 id);
+    // The refusal of a connection while another has the organisation to itself.
+    [[noreturn]] static void throwInSoleUse(const QString &where);
 };

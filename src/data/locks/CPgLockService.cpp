@@ -32,6 +32,16 @@ CPgLockService::CPgLockService(const QSqlDatabase &db)
                                           " OR (classid = 0 AND objid = 0 AND mode = 'ExclusiveLock'))")))
     , m_db(db)
 {
+    if (!scalarOf(QStringLiteral("SELECT pg_try_advisory_lock_shared(0, 1)")).toBool())
+        throwInSoleUse(db.databaseName());
+}
+
+QVariant CPgLockService::scalarOf(const QString &sql)
+{
+    QSqlQuery q = prepared(m_db, sql);
+    if (!q.exec() || !q.next())
+        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
+    return q.value(0);
 }
 
 QVariant CPgLockService::scalar(QSqlQuery &q, int table, qint64 id)
@@ -64,12 +74,6 @@ bool CPgLockService::isLocked(int table, qint64 id)
 
 bool CPgLockService::tryLockDatabase()
 {
-    auto scalarOf = [this](const QString &sql) {
-        QSqlQuery q = prepared(m_db, sql);
-        if (!q.exec() || !q.next())
-            throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
-        return q.value(0);
-    };
     // A clerk taking a record lock holds the key shared for a moment (the length of a statement or of
     // the short transaction that adds a new row): wait a little for that to pass.
     QElapsedTimer waited;
@@ -83,7 +87,7 @@ bool CPgLockService::tryLockDatabase()
     const bool recordsLocked =
         scalarOf(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"
                                 " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"
-                                " AND objsubid = 2 AND granted AND NOT (classid = 0 AND objid = 0)"))
+                                 " AND objsubid = 2 AND granted AND classid <> 0"))
             .toLongLong()
         > 0;
     if (recordsLocked)
@@ -96,4 +100,15 @@ void CPgLockService::unlockDatabase()
     QSqlQuery q = prepared(m_db, QStringLiteral("SELECT pg_advisory_unlock(0, 0)"));
     if (!q.exec())
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + q.lastQuery());
+}
+
+bool CPgLockService::tryUseAlone()
+{
+    return scalarOf(QStringLiteral("SELECT pg_try_advisory_lock(0, 1)")).toBool();
+}
+
+void CPgLockService::endUseAlone()
+{
+    if (!scalarOf(QStringLiteral("SELECT pg_advisory_unlock(0, 1)")).toBool())
+        throw CKolvaryException(QStringLiteral("Výhradné použitie databázy nie je držané týmto spojením"));
 }

@@ -17,9 +17,14 @@ public:
     // The key (0, 0) held exclusively; record locks hold it shared for as long as they are being taken.
     bool tryLockDatabase() override;
     void unlockDatabase() override;
+    // The organisation's share is the key (0, 1) held shared by the session; sole use holds it exclusively
+    // too, which the server grants while no other session holds it.
+    bool tryUseAlone() override;
+    void endUseAlone() override;
 
 private:
     QVariant scalar(QSqlQuery &q, int table, qint64 id);
+    QVariant scalarOf(const QString &sql);
     QSqlQuery m_lock;
     QSqlQuery m_unlock;
     QSqlQuery m_probe;

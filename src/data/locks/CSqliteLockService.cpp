@@ -15,6 +15,10 @@ off_t offsetOf(int table, qint64 id)
     return (off_t(table) << 32) + off_t(id);
 }
 
+// Table numbers start at 1: the bytes below the first table's are free for the organisation's share.
+const off_t kShareByte = 0;
+const off_t kFirstRecordByte = offsetOf(1, 0);
+
 // A length of 0 reaches to the end of the file and beyond: every record's byte.
 struct flock bytesOf(short type, off_t start, off_t length)
 {
@@ -55,6 +59,15 @@ CSqliteLockService::CSqliteLockService(const QString &databaseFile) : m_path(loc
         if (m_fd >= 0)
             ::close(m_fd);
         throw CKolvaryException(QStringLiteral("Nedá sa otvoriť súbor zámkov %1: %2").arg(m_path, errnoText(err)));
+    }
+    struct flock share = bytesOf(F_RDLCK, kShareByte, 1);
+    if (::fcntl(m_fd, F_OFD_SETLK, &share) != 0) {
+        const int err = errno;
+        ::close(m_probeFd);
+        ::close(m_fd);
+        if (err == EAGAIN || err == EACCES)
+            throwInSoleUse(databaseFile);
+        throw CKolvaryException(QStringLiteral("Zámok sa nedá vziať (%1): %2").arg(m_path, errnoText(err)));
     }
 }
 
@@ -102,7 +115,7 @@ bool CSqliteLockService::tryLockDatabase()
     const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         throw CKolvaryException(QStringLiteral("Nedá sa otvoriť súbor zámkov %1: %2").arg(m_path, errnoText(errno)));
-    struct flock fl = bytesOf(F_WRLCK, 0, 0);
+    struct flock fl = bytesOf(F_WRLCK, kFirstRecordByte, 0);
     if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) {
         m_databaseFd = fd;
         return true;
@@ -120,4 +133,22 @@ void CSqliteLockService::unlockDatabase()
         return;
     ::close(m_databaseFd); // drops the whole-file lock
     m_databaseFd = -1;
+}
+
+bool CSqliteLockService::tryUseAlone()
+{
+    struct flock fl = bytesOf(F_WRLCK, kShareByte, 1);
+    if (::fcntl(m_fd, F_OFD_SETLK, &fl) == 0)
+        return true;
+    if (errno == EAGAIN || errno == EACCES)
+        return false;
+    throw CKolvaryException(QStringLiteral("Zámok sa nedá vziať (%1): %2").arg(m_path, errnoText(errno)));
+}
+
+void CSqliteLockService::endUseAlone()
+{
+    // Turning a write lock into a read lock on the same descriptor never waits.
+    struct flock fl = bytesOf(F_RDLCK, kShareByte, 1);
+    if (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0)
+        throw CKolvaryException(QStringLiteral("Zámok sa nedá uvoľniť (%1): %2").arg(m_path, errnoText(errno)));
 }

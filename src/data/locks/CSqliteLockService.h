@@ -15,9 +15,13 @@ public:
     bool tryLock(int table, qint64 id) override;
     void unlock(int table, qint64 id) override;
     bool isLocked(int table, qint64 id) override;
-    // A write lock on the whole lock file, through a descriptor of its own.
+    // A write lock on every record's byte, through a descriptor of its own.
     bool tryLockDatabase() override;
     void unlockDatabase() override;
+    // The organisation's share is a read lock on a byte before every record's, which the database lock
+    // does not cover; sole use is a write lock on it through the same descriptor.
+    bool tryUseAlone() override;
+    void endUseAlone() override;
 
     static QString lockFilePath(const QString &databaseFile);
 

@@ -1,6 +1,6 @@
 #include "TFReportPreview.h"
 
-#include "CHomeFolder.h"
+#include "CDialogFolder.h"
 #include "CReportCsvWriter.h"
 #include "CReportLayout.h"
 #include "CRtfWriter.h"
@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,7 +98,11 @@ QString TFReportPreview::askFileName(const QString &filter, const QString &suffi
 {
     QString name = m_template.title.isEmpty() ? u"zostava"_s : m_template.title;
     name.replace(u'/', u'_');
-    return QFileDialog::getSaveFileName(this, u"Uložiť ako"_s, CHomeFolder::path() + u'/' + name + suffix, filter);
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, u"Uložiť ako"_s, CDialogFolder::start(u"lastExportFolder"_s) + u'/' + name + suffix, filter);
+    if (!chosen.isEmpty())
+        CDialogFolder::remember(u"lastExportFolder"_s, QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 void TFReportPreview::exportPdf(QString fileName)
