@@ -120,9 +120,11 @@ int CCommandLine::run(QTextStream &out, QTextStream &err) const
             if (!done.changed())
                 out << QStringLiteral("Databáza organizácie %1 je aktuálna; nič nebolo treba meniť.").arg(m_args.at(0)) << '\n';
             else
-                out << QStringLiteral("Databáza organizácie %1 bola aktualizovaná. Obnovené funkcie: %2. Nové indexy: %3.")
+                out << QStringLiteral("Databáza organizácie %1 bola aktualizovaná. Obnovené funkcie: %2. Nové indexy: %3. "
+                                      "Sledovanie zmien: %4.")
                            .arg(m_args.at(0), done.functions.isEmpty() ? QStringLiteral("žiadne") : done.functions.join(QStringLiteral(", ")),
-                                done.indexes.isEmpty() ? QStringLiteral("žiadne") : done.indexes.join(QStringLiteral(", ")))
+                                done.indexes.isEmpty() ? QStringLiteral("žiadne") : done.indexes.join(QStringLiteral(", ")),
+                                done.triggers.isEmpty() ? QStringLiteral("bez zmeny") : done.triggers.join(QStringLiteral(", ")))
                     << '\n';
         }
         return 0;

@@ -2,6 +2,7 @@
 
 #include "CCodePage.h"
 #include "CDbSchema.h"
+#include "CDbTriggers.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
 #include "CService.h"
@@ -196,6 +197,8 @@ QString CUpdateRun::updateOrganisation(const COrganizacie::Organizacia &org, con
     }
     // Indexes added since the database was made: the reports rely on them to be fast.
     script << CDbSchema::missingIndexStatements(db.getAdsConnection().tables());
+    // The change bookkeeping the lists read: its tables and the triggers that keep it.
+    script << CDbTriggers::upgradeStatements(db.getAdsConnection());
     for (const QString &name : {QStringLiteral("SQL/sql.txt"), QStringLiteral("SQL/sql2.txt")}) {
         QFile file(m_settings.programFile(name));
         if (!file.exists())

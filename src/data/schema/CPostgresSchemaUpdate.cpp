@@ -2,6 +2,7 @@
 
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
 
 #include <QRegularExpression>
@@ -84,6 +85,7 @@ SqlScript CPostgresSchemaUpdate::pendingStatements(Summary *summary) const
         script << ix.statement;
         found.indexes << ix.name;
     }
+    script << CDbTriggers::upgradeStatements(m_db, &found.triggers);
     if (summary)
         *summary = found;
     return script;

@@ -6,8 +6,9 @@
 #include <QStringList>
 
 // Brings an organisation database on a PostgreSQL server up to this version of the program: the
-// database-side functions whose text differs from the program's are replaced, and the plain indexes
-// added since the database was made are built. Local files get the same through the update tool; a
+// database-side functions whose text differs from the program's are replaced, the plain indexes
+// added since the database was made are built, and the change bookkeeping the lists read (its tables
+// and the trigger functions that keep it) is brought to the program's. Local files get the same through the update tool; a
 // server's database has no such step, so its administrator runs this once after installing a new
 // version ("kolvary --update-remote"). Replacing a function keeps its results; the reports only get
 // faster.
@@ -16,7 +17,8 @@ public:
     struct Summary {
         QStringList functions; // names of the functions replaced or added
         QStringList indexes;   // names of the indexes built
-        bool changed() const { return !functions.isEmpty() || !indexes.isEmpty(); }
+        QStringList triggers;  // the change bookkeeping: tables, trigger functions and triggers added or replaced
+        bool changed() const { return !functions.isEmpty() || !indexes.isEmpty() || !triggers.isEmpty(); }
     };
 
     explicit CPostgresSchemaUpdate(QSqlDatabase db);

@@ -34,6 +34,8 @@ public:
     // The database clock as the engine writes a stamp: local time to the second, or the day only.
     QString nowTimestampSql() const;
     QString nowDateSql() const;
+    // A key column numbered by the engine in ascending order (never reused): a log's sequence.
+    QString ascendingSerialKey() const;
 
     // The Slovak sort key of a text expression (CDbFunctions::slovakSortKey), compared byte by byte;
     // NULL stays NULL. Usable in an index of a working table.
