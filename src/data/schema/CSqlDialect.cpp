@@ -1,5 +1,7 @@
 #include "CSqlDialect.h"
 
+#include <algorithm>
+
 #include <QSqlDriver>
 
 DbEngine CSqlDialect::engineOf(const QSqlDatabase &db)
@@ -41,6 +43,20 @@ QStringList CSqlDialect::connectionSetup() const
     return {QStringLiteral("PRAGMA busy_timeout = 10000"), QStringLiteral("PRAGMA journal_mode = WAL"),
             QStringLiteral("PRAGMA foreign_keys = OFF"), QStringLiteral("PRAGMA temp_store = MEMORY"),
             QStringLiteral("PRAGMA synchronous = FULL")};
+}
+
+QStringList CSqlDialect::pageCacheSetup(qint64 databaseBytes) const
+{
+    if (isPostgres())
+        return {};
+    // The lists join the town's tables by ID in no order of the file: with SQLite's default 2 MB cache
+    // those lookups become reads from the file. The file is mapped (its pages are shared with every
+    // other connection through the system's cache, with room to grow), and each connection keeps a cache
+    // of a quarter of the file for what it writes and what the map cannot hold.
+    constexpr qint64 MiB = 1024 * 1024;
+    const qint64 mapped = std::min<qint64>(2 * databaseBytes + 64 * MiB, 2048 * MiB - 1);
+    const qint64 cache = std::clamp<qint64>(databaseBytes / 4, 8 * MiB, 256 * MiB);
+    return {QStringLiteral("PRAGMA mmap_size = %1").arg(mapped), QStringLiteral("PRAGMA cache_size = -%1").arg(cache / 1024)};
 }
 
 QStringList CSqlDialect::beginReservation() const

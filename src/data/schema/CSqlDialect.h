@@ -50,6 +50,9 @@ public:
 
     // Statements run on every new connection (SQLite: WAL journal, busy timeout, foreign keys off).
     QStringList connectionSetup() const;
+    // The page cache a connection to a database of that size wants (run after connectionSetup; empty
+    // where the server keeps the cache).
+    QStringList pageCacheSetup(qint64 databaseBytes) const;
     // Starts a transaction that writes: SQLite takes the write lock at once, so a script never fails
     // half-way on a lock another writer took after its first read.
     QString beginWriteTransaction() const;
