@@ -1,7 +1,8 @@
 // Generates the organisation database of a large town for load tests:
-//   GenerateLargeTown <file.add | pg:host:port/dbname> [seed] [--empty]
+//   GenerateLargeTown <file.add | pg:host:port/dbname> [seed] [--empty] [--size small|large|five]
 // 100,000 grave places, 60,000 contracts with their tenants, 150,000 deceased, 120,000 lease periods
-// and 300,000 payments of plausible Slovak data. The same seed gives the same data. The SQLite file
+// and 300,000 payments of plausible Slovak data; --size small makes a town ten times smaller, --size five
+// one five times larger. The same seed gives the same data. The SQLite file
 // must not exist yet; a PostgreSQL database must exist and be empty (user from PGUSER, else
 // "postgres"; the password comes from the PostgreSQL password file). --empty creates the schema only.
 
@@ -60,8 +61,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool empty = args.removeAll(QStringLiteral("--empty")) > 0;
+    CSampleTown::Size size = CSampleTown::largeTown();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--size")); at >= 0) {
+        const QString name = args.value(at + 1);
+        const int scale10 = name == QLatin1String("small") ? 1 : name == QLatin1String("five") ? 50 : name == QLatin1String("large") ? 10 : 0;
+        if (scale10 == 0) {
+            std::fprintf(stderr, "--size takes small, large or five\n");
+            return 2;
+        }
+        size = {size.places * scale10 / 10, size.contracts * scale10 / 10, size.deceased * scale10 / 10};
+        args.remove(at, 2);
+    }
     if (args.isEmpty() || args.size() > 2) {
-        std::fprintf(stderr, "usage: GenerateLargeTown <file.add | pg:host:port/dbname> [seed] [--empty]\n");
+        std::fprintf(stderr, "usage: GenerateLargeTown <file.add | pg:host:port/dbname> [seed] [--empty] [--size small|large|five]\n");
         return 2;
     }
     const quint64 seed = args.size() > 1 ? args.at(1).toULongLong() : 20261213;
@@ -79,7 +91,7 @@ int main(int argc, char **argv)
             if (!db.transaction())
                 throw CKolvaryException(db.lastError().text());
             try {
-                rows = CSampleTown::insertRows(db, seed, CSampleTown::largeTown(),
+                rows = CSampleTown::insertRows(db, seed, size,
                                                {QStringLiteral("Kolvary"), QStringLiteral("00312345"), QStringLiteral("512345")});
             } catch (...) {
                 db.rollback();

@@ -121,10 +121,11 @@ int CCommandLine::run(QTextStream &out, QTextStream &err) const
                 out << QStringLiteral("Databáza organizácie %1 je aktuálna; nič nebolo treba meniť.").arg(m_args.at(0)) << '\n';
             else
                 out << QStringLiteral("Databáza organizácie %1 bola aktualizovaná. Obnovené funkcie: %2. Nové indexy: %3. "
-                                      "Nové pohľady: %4.")
+                                      "Nové pohľady: %4. Sledovanie zmien: %5.")
                            .arg(m_args.at(0), done.functions.isEmpty() ? QStringLiteral("žiadne") : done.functions.join(QStringLiteral(", ")),
                                 done.indexes.isEmpty() ? QStringLiteral("žiadne") : done.indexes.join(QStringLiteral(", ")),
-                                done.views.isEmpty() ? QStringLiteral("žiadne") : done.views.join(QStringLiteral(", ")))
+                                done.views.isEmpty() ? QStringLiteral("žiadne") : done.views.join(QStringLiteral(", ")),
+                                done.triggers.isEmpty() ? QStringLiteral("bez zmeny") : done.triggers.join(QStringLiteral(", ")))
                     << '\n';
         }
         return 0;

@@ -200,6 +200,8 @@ QString CUpdateRun::updateOrganisation(const COrganizacie::Organizacia &org, con
     // Views added since the database was made.
     for (const CDbTriggers::View &view : CDbTriggers::missingViews(db.getAdsConnection().tables(QSql::Views)))
         script << CDbTriggers::createView(view);
+    // The change bookkeeping the lists read: its tables and the triggers that keep it.
+    script << CDbTriggers::upgradeStatements(db.getAdsConnection());
     for (const QString &name : {QStringLiteral("SQL/sql.txt"), QStringLiteral("SQL/sql2.txt")}) {
         QFile file(m_settings.programFile(name));
         if (!file.exists())

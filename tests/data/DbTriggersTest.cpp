@@ -1,6 +1,7 @@
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
 #include "CDbTriggers.h"
+#include "CListCopy.h"
 #include "OrganisationDbTest.h"
 
 #include <QProcess>
@@ -196,6 +197,75 @@ TEST_P(DbTriggers, ContractListBuildsWhicheverRowComesFirst)
     ::run(db, QStringLiteral("INSERT INTO Lehota (ID, UhradaSKK) VALUES (8, 1500)"));
     EXPECT_EQ(contractRows(QStringLiteral("Cislo || ' ' || MenoPriezvisko")), (QStringList{"3/1:Z-3 Peter Veľký"}));
     EXPECT_EQ(::scalar(db, QStringLiteral("SELECT UhradaSKK FROM tbDataZmluva")).toDouble(), 1500.0);
+}
+
+
+// A database made before the lists read write counts and a deletion log: its lists poll by the stamps
+// alone, and the update adds the bookkeeping and the triggers that keep it, once.
+TEST_P(DbTriggers, AnOlderDatabaseGainsTheChangeBookkeepingOnce)
+{
+    QStringList names;
+    EXPECT_TRUE(CDbTriggers::upgradeStatements(db, &names).isEmpty()) << names.join(", ").toStdString();
+    insert("HroboveMiesta", {{"ID", 1}, {"CintorinCislo", 1}, {"HrobSekcia", "A"}, {"HrobRad", "1"}, {"HrobCislo", 1}});
+    insert("Zosnuly", {{"ID", 1}, {"Meno", "Ján"}, {"Priezvisko", "Starý"}, {"HroboveMiestoID", 1}});
+    insert("Zosnuly", {{"ID", 2}, {"Meno", "Eva"}, {"Priezvisko", "Stará"}, {"HroboveMiestoID", 1}});
+
+    // What an older version left: no bookkeeping tables, a deletion trigger that only moves the stamp.
+    exec("DROP TABLE SynchCount");
+    exec("DROP TABLE DeleteSynchLog");
+    QString replaced;
+    if (GetParam() == DbEngine::PostgreSQL) {
+        replaced = "kv_zosnuly_stamp";
+        exec("CREATE OR REPLACE FUNCTION kv_zosnuly_stamp() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+             "IF TG_OP = 'DELETE' THEN UPDATE DeleteSynchTables SET lstModNum = localtimestamp(0) WHERE tbName = 'Zosnuly'; "
+             "RETURN OLD; END IF; NEW.ModifyDate := localtimestamp(0); RETURN NEW; END $f$");
+    } else {
+        replaced = "trg_Zosnuly_stamp_ad";
+        exec("DROP TRIGGER trg_Zosnuly_stamp_ad");
+        exec("CREATE TRIGGER trg_Zosnuly_stamp_ad AFTER DELETE ON Zosnuly FOR EACH ROW BEGIN UPDATE DeleteSynchTables "
+             "SET lstModNum = datetime('now','localtime') WHERE tbName = 'Zosnuly'; END");
+    }
+    EXPECT_FALSE(CListCopy::keepsBookkeeping(db));
+    CListCopy list(db, ListKind::Zosnuly);
+    list.build();
+    ASSERT_EQ(list.rowCount(), 2);
+    ::run(otherUser().getAdsConnection(), "DELETE FROM Zosnuly WHERE ID = 2");
+    EXPECT_EQ(list.poll(), CListCopy::Poll::Rebuilt);
+    EXPECT_EQ(list.rowCount(), 1);
+
+    // On the server, a clerk's role was given the tables before the update.
+    const QString clerk = testDb->databaseName() + QStringLiteral("_older");
+    if (GetParam() == DbEngine::PostgreSQL) {
+        exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(clerk));
+        exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(clerk));
+    }
+    const SqlScript upgrade = CDbTriggers::upgradeStatements(db, &names);
+    EXPECT_TRUE(names.contains("SynchCount"));
+    EXPECT_TRUE(names.contains("DeleteSynchLog"));
+    EXPECT_TRUE(names.contains(replaced, Qt::CaseInsensitive)) << names.join(", ").toStdString();
+    EXPECT_EQ(names.size(), 3) << names.join(", ").toStdString();
+    runScript(upgrade);
+    EXPECT_TRUE(CDbTriggers::upgradeStatements(db, &names).isEmpty()) << names.join(", ").toStdString();
+
+    // Now every write is counted and every deletion logged, in the order of the commits.
+    const qint64 before = ::scalar(db, "SELECT lstModCount FROM SynchCount WHERE tbName = 'Zosnuly'").toLongLong();
+    exec("UPDATE Zosnuly SET Meno = 'Jano' WHERE ID = 1");
+    EXPECT_GT(::scalar(db, "SELECT lstModCount FROM SynchCount WHERE tbName = 'Zosnuly'").toLongLong(), before);
+    if (GetParam() == DbEngine::PostgreSQL) {
+        // The clerk's writes keep the new bookkeeping too.
+        exec(QStringLiteral("SET ROLE %1").arg(clerk));
+        exec("DELETE FROM Zosnuly WHERE ID = 1");
+        exec("RESET ROLE");
+        exec(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(clerk));
+        exec(QStringLiteral("DROP ROLE %1").arg(clerk));
+    } else {
+        exec("DELETE FROM Zosnuly WHERE ID = 1");
+    }
+    exec("DELETE FROM HroboveMiesta WHERE ID = 1");
+    QStringList logged;
+    for (const QVariant &v : column(SqlStatement("SELECT tbName || ':' || RowID AS e FROM DeleteSynchLog ORDER BY Seq"), "e"))
+        logged << v.toString();
+    EXPECT_EQ(logged, QStringList({"Zosnuly:1", "HroboveMiesta:1"}));
 }
 
 KOLVARY_BOTH_ENGINES(DbTriggers);

@@ -1,3 +1,4 @@
+#include "CDbTriggers.h"
 #include "CListCopy.h"
 #include "CListSynchronizer.h"
 #include "OrganisationDbTest.h"
@@ -44,6 +45,7 @@ public:
         for (auto &l : lists)
             l.reset();
         other = QSqlDatabase();
+        third = QSqlDatabase();
         OrganisationDbTest::TearDown();
     }
 
@@ -93,7 +95,46 @@ public:
         return out;
     }
 
-    QSqlDatabase other;
+    // Every row of a list as text, field by field, sorted: two copies of one list compare equal.
+    static QStringList contents(CListCopy &l)
+    {
+        QStringList out;
+        for (const QVariantList &r : l.rows(0, l.rowCount())) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out << cells.join(u'|');
+        }
+        out.sort();
+        return out;
+    }
+    // What a list built now, on a connection of its own, holds.
+    QStringList freshBuild(ListKind k)
+    {
+        if (!third.isValid()) {
+            third = testDb->open(QStringLiteral("fresh"));
+            for (const QString &sql : CSqlDialect::of(third).connectionSetup())
+                SqlStatement(sql).exec(third);
+            CDbFunctions::registerOn(third);
+        }
+        QStringList out;
+        {
+            CListCopy fresh(third, k);
+            fresh.build();
+            out = contents(fresh);
+        }
+        return out;
+    }
+    // Clerk B's statements in one transaction of its own, committed before the call returns.
+    void writeTogether(const QStringList &statements)
+    {
+        ASSERT_TRUE(other.transaction());
+        for (const QString &sql : statements)
+            SqlStatement(sql).exec(other);
+        ASSERT_TRUE(other.commit());
+    }
+
+    QSqlDatabase other, third; // third: fresh builds to compare with
     std::unique_ptr<CListCopy> lists[kListCount];
 };
 
@@ -131,7 +172,7 @@ TEST_P(ListCopies, OtherClerksChangesAppearAfterOneTick)
              EXPECT_EQ(t.rowWithId(ListKind::Zosnuly, 9).value("HrobSekcia").toString(), "B");
              EXPECT_EQ(t.list(ListKind::Zosnuly).rowCount(), 4);
          }},
-        {"deceased deleted", ListKind::Zosnuly, "DELETE FROM Zosnuly WHERE ID = 2", CListCopy::Poll::Rebuilt,
+        {"deceased deleted", ListKind::Zosnuly, "DELETE FROM Zosnuly WHERE ID = 2", CListCopy::Poll::Merged,
          [](ListCopies &t) {
              EXPECT_TRUE(t.rowWithId(ListKind::Zosnuly, 2).isEmpty());
              EXPECT_EQ(t.list(ListKind::Zosnuly).rowCount(), 3);
@@ -147,7 +188,7 @@ TEST_P(ListCopies, OtherClerksChangesAppearAfterOneTick)
          [](ListCopies &t) {
              EXPECT_EQ(t.column(ListKind::Najomnik, "MenoPriezvisko").value(0), "Adamec Ivan");
          }},
-        {"tenant deleted", ListKind::Najomnik, "DELETE FROM Najomnik WHERE ID = 2", CListCopy::Poll::Rebuilt,
+        {"tenant deleted", ListKind::Najomnik, "DELETE FROM Najomnik WHERE ID = 2", CListCopy::Poll::Merged,
          [](ListCopies &t) {
              EXPECT_EQ(t.column(ListKind::Najomnik, "MenoPriezvisko"), QStringList({"Adamec Ivan", "Nováková Jana"}));
          }},
@@ -198,11 +239,12 @@ TEST_P(ListCopies, TwoChangesInOneSecondBothAppear)
     FAIL() << "the two changes never fell into one second";
 }
 
-TEST_P(ListCopies, DeleteStampWinsOverChangeStamp)
+// A deletion and a change seen by one poll both reach the list, without building it again.
+TEST_P(ListCopies, DeletionAndChangeInOnePollBothApply)
 {
     write("UPDATE Zosnuly SET Meno = 'Zmenený' WHERE ID = 1");
     write("DELETE FROM Zosnuly WHERE ID = 3");
-    EXPECT_EQ(list(ListKind::Zosnuly).poll(), CListCopy::Poll::Rebuilt);
+    EXPECT_EQ(list(ListKind::Zosnuly).poll(), CListCopy::Poll::Merged);
     EXPECT_EQ(rowWithId(ListKind::Zosnuly, 1).value("Meno").toString(), "Zmenený");
     EXPECT_TRUE(rowWithId(ListKind::Zosnuly, 3).isEmpty());
 }
@@ -407,6 +449,118 @@ TEST_P(ListCopies, LocatesByPositionIdAndTestedColumns)
 
     CListCopy &zml = list(ListKind::Zmluva);
     EXPECT_EQ(zml.locate(5, "A"), -1); // contracts search sections only by digits
+}
+
+// A writer whose transaction stamped its rows in the second of a change the list has already polled,
+// and that commits only after the list's first tick of the next second: its edit and its deletion still
+// reach the list at the next tick.
+TEST_P(ListCopies, WritesCommittedAfterTheNextSecondsTickReachTheList)
+{
+    struct Case {
+        const char *name;
+        const char *sql;
+        std::function<void(ListCopies &)> check;
+    } cases[] = {
+        {"edit", "UPDATE Zosnuly SET Priezvisko = 'Neskorý' WHERE ID = 2",
+         [](ListCopies &t) { EXPECT_EQ(t.rowWithId(ListKind::Zosnuly, 2).value("Priezvisko").toString(), "Neskorý"); }},
+        {"deletion", "DELETE FROM Zosnuly WHERE ID = 3",
+         [](ListCopies &t) { EXPECT_TRUE(t.rowWithId(ListKind::Zosnuly, 3).isEmpty()); }},
+    };
+    CListCopy &zs = list(ListKind::Zosnuly);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool sameSecond = false;
+        for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt) {
+            settle(ListKind::Zosnuly);
+            write(QStringLiteral("UPDATE Zosnuly SET Meno = 'Skorý %1' WHERE ID = 1").arg(attempt));
+            ASSERT_EQ(zs.poll(), CListCopy::Poll::Merged);
+            const QDateTime seen = CListCopy::readStamps(db, {"Zosnuly"}).change.value("Zosnuly");
+            ASSERT_TRUE(other.transaction());
+            write(QString::fromUtf8(c.sql));
+            // The clock after the write still in the polled change's second: the write is stamped in it.
+            sameSecond = CListCopy::readStamps(other, {}).clock == seen;
+            if (!sameSecond) {
+                other.rollback();
+                continue;
+            }
+            waitForNextSecond();
+            zs.poll(); // the list's first tick of the next second sees nothing yet
+            ASSERT_TRUE(other.commit());
+            EXPECT_NE(zs.poll(), CListCopy::Poll::Unchanged);
+            c.check(*this);
+            EXPECT_EQ(zs.poll(), CListCopy::Poll::Unchanged);
+            c.check(*this);
+            EXPECT_EQ(contents(zs), freshBuild(ListKind::Zosnuly));
+        }
+        ASSERT_TRUE(sameSecond) << "the write never fell into the second of the polled change";
+    }
+}
+
+// Another clerk's deletions leave every list as a fresh build would, after one poll that builds
+// nothing again; the next poll finds nothing.
+TEST_P(ListCopies, DeletionsLeaveEveryListAsAFreshBuild)
+{
+    struct Case {
+        const char *name;
+        QStringList edit;
+        bool nextSecond; // the deletion in a later second than the edit, else in its transaction
+        QStringList deletion;
+    } cases[] = {
+        {"deceased, in the second of an edit", {"UPDATE Zosnuly SET Meno = 'Upravený' WHERE ID = 1"}, false,
+         {"DELETE FROM Zosnuly WHERE ID = 2"}},
+        {"a place of a contract with two, across a second", {"UPDATE HroboveMiesta SET HrobRad = '5' WHERE ID = 1"}, true,
+         {"DELETE FROM HroboveMiesta WHERE ID = 2"}},
+        {"a contract with all that hangs on it, in the second of an edit", {"UPDATE Zmluva SET Cislo = '2/2020-B' WHERE ID = 2"},
+         false,
+         {"DELETE FROM PlatobneUdaje WHERE LehotaID = 2", "DELETE FROM Lehota WHERE ZmluvaID = 2",
+          "DELETE FROM Zosnuly WHERE HroboveMiestoID = 4", "DELETE FROM HroboveMiesta WHERE ZmluvaID = 2",
+          "DELETE FROM Zmluva WHERE ID = 2"}},
+        {"a tenant, across a second", {"UPDATE Najomnik SET MenoPriezvisko = 'Horváth Pavol' WHERE ID = 2"}, true,
+         {"DELETE FROM Najomnik WHERE ID = 2"}},
+        {"a contract alone, its place left behind", {"UPDATE Zosnuly SET Meno = 'Ešte' WHERE ID = 1"}, true,
+         {"DELETE FROM Zmluva WHERE ID = 1"}},
+    };
+    for (int i = 0; i < kListCount; ++i)
+        settle(ListKind(i));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.nextSecond) {
+            writeTogether(c.edit);
+            waitForNextSecond();
+            writeTogether(c.deletion);
+        } else {
+            writeTogether(c.edit + c.deletion);
+        }
+        for (int i = 0; i < kListCount; ++i) {
+            const ListKind k = ListKind(i);
+            SCOPED_TRACE(ListDefinition::pageName(k).toStdString());
+            EXPECT_NE(list(k).poll(), CListCopy::Poll::Rebuilt);
+            EXPECT_EQ(contents(list(k)), freshBuild(k));
+            EXPECT_EQ(list(k).poll(), CListCopy::Poll::Unchanged);
+        }
+    }
+    EXPECT_EQ(list(ListKind::Zmluva).rowCount(), 0);
+    EXPECT_EQ(list(ListKind::Zosnuly).rowCount(), 0);
+}
+
+// A table rewritten as a whole, or a log that no longer reaches back to the list's last entry, leaves
+// nothing to apply row by row: the list is built again, once.
+TEST_P(ListCopies, UnreadableLogBuildsTheListOnce)
+{
+    CListCopy &zs = list(ListKind::Zosnuly);
+    settle(ListKind::Zosnuly);
+    write("DELETE FROM Zosnuly WHERE ID = 3");
+    CDbTriggers::logTableEmptied("Zosnuly", CSqlDialect::of(other)).exec(other);
+    EXPECT_EQ(zs.poll(), CListCopy::Poll::Rebuilt);
+    EXPECT_EQ(zs.poll(), CListCopy::Poll::Unchanged);
+
+    write("DELETE FROM Zosnuly WHERE ID = 2");
+    write("DELETE FROM Zosnuly WHERE ID = 1");
+    // Everything but the newest entry pruned: the list's last entry and the next one are gone.
+    CDbTriggers::pruneDeletionLog(dbClock().addDays(1)).exec(other);
+    EXPECT_EQ(zs.poll(), CListCopy::Poll::Rebuilt);
+    EXPECT_EQ(zs.rowCount(), 0);
+    EXPECT_EQ(zs.poll(), CListCopy::Poll::Unchanged);
 }
 
 KOLVARY_BOTH_ENGINES(ListCopies);

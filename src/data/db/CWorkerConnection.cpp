@@ -7,6 +7,7 @@
 #include "SqlStatement.h"
 
 #include <QAtomicInteger>
+#include <QFileInfo>
 #include <QSqlError>
 
 CWorkerConnection::CWorkerConnection(const TDMDefault::ConnectTarget &target) : m_dm(std::make_unique<TDMDefault>())
@@ -32,6 +33,8 @@ CWorkerConnection::CWorkerConnection(const QString &mainConnectionName, const QS
             throw CKolvaryException(QStringLiteral("CWorkerConnection: ") + reason);
         }
         for (const QString &sql : CSqlDialect::of(db).connectionSetup())
+            SqlStatement(sql).exec(db);
+        for (const QString &sql : CSqlDialect::of(db).pageCacheSetup(QFileInfo(db.databaseName()).size()))
             SqlStatement(sql).exec(db);
         CDbFunctions::registerOn(db);
     } catch (...) {

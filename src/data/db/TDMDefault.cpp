@@ -216,6 +216,8 @@ void TDMDefault::afterOpen(const QString &where)
     }
     for (const QString &sql : CSqlDialect::of(db).connectionSetup())
         SqlStatement(sql).exec(db);
+    for (const QString &sql : CSqlDialect::of(db).pageCacheSetup(QFileInfo(db.databaseName()).size()))
+        SqlStatement(sql).exec(db);
     CDbFunctions::registerOn(db);
     m_stringsOfNewDBTables = db.tables(QSql::Tables);
     m_locks = CLockService::create(db);

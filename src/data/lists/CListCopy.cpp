@@ -1,10 +1,12 @@
 #include "CListCopy.h"
 
 #include "CDbFunctions.h"
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
 #include "CService.h"
 
 #include <QSqlError>
+#include <functional>
 #include <QSqlRecord>
 
 namespace {
@@ -61,35 +63,64 @@ CListCopy::CListCopy(QSqlDatabase db, ListKind kind)
 {
 }
 
-CListCopy::Stamps CListCopy::readStamps(QSqlDatabase db, const QStringList &tables)
+CListCopy::Stamps CListCopy::readStamps(QSqlDatabase db, const QStringList &tables, bool withBookkeeping)
 {
     // The clock comes first, so a change stamped after it is never older than the clock read here.
-    QString sql = QStringLiteral("SELECT 0 AS k, NULL AS tbName, %1 AS v").arg(CSqlDialect::of(db).nowTimestampSql());
-    if (!tables.isEmpty()) {
-        sql += QStringLiteral(" UNION ALL SELECT 1, tbName, lstModNum FROM SynchTables WHERE tbName IN (%1) UNION ALL "
-                              "SELECT 2, tbName, lstModNum FROM DeleteSynchTables WHERE tbName IN (%1)")
-                   .arg(placeholders(tables.size()));
-    }
+    QString sql = QStringLiteral("SELECT 0 AS k, NULL AS tbName, %1 AS v, CAST(NULL AS bigint) AS n").arg(CSqlDialect::of(db).nowTimestampSql());
     QVariantList values;
-    for (const QString &t : tables)
-        values << t;
-    values += values;
+    if (!tables.isEmpty()) {
+        sql += QStringLiteral(" UNION ALL SELECT 1, tbName, lstModNum, NULL FROM SynchTables WHERE tbName IN (%1) UNION ALL "
+                              "SELECT 2, tbName, lstModNum, NULL FROM DeleteSynchTables WHERE tbName IN (%1)")
+                   .arg(placeholders(tables.size()));
+        for (const QString &t : tables)
+            values << t;
+        values += values;
+    }
+    if (withBookkeeping) {
+        if (!tables.isEmpty()) {
+            sql += QStringLiteral(" UNION ALL SELECT 3, tbName, NULL, lstModCount FROM %1 WHERE tbName IN (%2)")
+                       .arg(CDbTriggers::changeCountTable(), placeholders(tables.size()));
+            for (const QString &t : tables)
+                values << t;
+        }
+        // Both ends of the log come from its key: no row of it is read.
+        sql += QStringLiteral(" UNION ALL SELECT 4, NULL, NULL, MIN(Seq) FROM %1 UNION ALL SELECT 5, NULL, NULL, MAX(Seq) FROM %1")
+                   .arg(CDbTriggers::deletionLogTable());
+    }
     QSqlQuery q = SqlStatement(sql, values).exec(db);
     Stamps st;
     while (q.next()) {
         const int kind = q.value(0).toInt();
-        const QDateTime stamp = toStamp(q.value(2));
-        if (kind == 0)
-            st.clock = stamp;
-        else
-            (kind == 1 ? st.change : st.deleted).insert(q.value(1).toString(), stamp);
+        switch (kind) {
+        case 0: st.clock = toStamp(q.value(2)); break;
+        case 1: st.change.insert(q.value(1).toString(), toStamp(q.value(2))); break;
+        case 2: st.deleted.insert(q.value(1).toString(), toStamp(q.value(2))); break;
+        case 3: st.counts.insert(q.value(1).toString(), q.value(3).toLongLong()); break;
+        case 4: st.logFirst = q.value(3).toLongLong(); break;
+        case 5: st.logLast = q.value(3).toLongLong(); break;
+        }
     }
     return st;
+}
+
+bool CListCopy::keepsBookkeeping(QSqlDatabase db)
+{
+    const QStringList tables = db.tables();
+    return tables.contains(CDbTriggers::changeCountTable(), Qt::CaseInsensitive)
+        && tables.contains(CDbTriggers::deletionLogTable(), Qt::CaseInsensitive);
 }
 
 void CListCopy::build()
 {
     try {
+        if (m_logged < 0)
+            m_logged = keepsBookkeeping(m_db) ? 1 : 0;
+        if (m_logged) {
+            const Stamps st = readStamps(m_db, m_def->stampTables, true);
+            buildCopy();
+            adopt(st);
+            return;
+        }
         const QString own = m_def->stampTables.first();
         const Stamps st = readStamps(m_db, {own});
         buildCopy();
@@ -99,6 +130,23 @@ void CListCopy::build()
     } catch (const std::exception &e) {
         throw withTrail(e, m_def->buildTrail);
     }
+}
+
+void CListCopy::adopt(const Stamps &st)
+{
+    // Every table of the list counts: a write committed after these were read is stamped at or after
+    // the latest of them.
+    m_lastChange = QDateTime();
+    m_lastDelete = QDateTime();
+    for (const QString &t : m_def->stampTables) {
+        if (later(st.change.value(t), m_lastChange))
+            m_lastChange = st.change.value(t);
+        if (later(st.deleted.value(t), m_lastDelete))
+            m_lastDelete = st.deleted.value(t);
+    }
+    m_counts = st.counts;
+    m_lastSeq = st.logLast;
+    m_lastPollClock = st.clock;
 }
 
 void CListCopy::buildCopy()
@@ -118,38 +166,168 @@ void CListCopy::buildCopy()
 CListCopy::Poll CListCopy::poll()
 {
     try {
-        const Stamps st = readStamps(m_db, m_def->stampTables);
-        const QDateTime previousPoll = m_lastPollClock;
-        m_lastPollClock = st.clock;
-        if (!isBuilt()) {
-            buildCopy();
-            return Poll::Rebuilt;
-        }
-        for (const QString &t : m_def->stampTables) {
-            if (!st.change.contains(t) || !st.deleted.contains(t))
-                throw CKolvaryException(QStringLiteral("Chýba riadok zmien tabuľky %1.").arg(t));
-            // A stamp equal to the last seen one, seen by a poll in that very second, may hide a later
-            // write of the same second: a delete builds the list again, a change is fetched once more.
-            auto sameSecond = [&](const QDateTime &stamp, const QDateTime &seen) {
-                return stamp.isValid() && stamp == seen && previousPoll.isValid() && seen.secsTo(previousPoll) <= kSettleSeconds;
-            };
-            const QDateTime deleted = st.deleted.value(t);
-            if (later(deleted, m_lastDelete) || sameSecond(deleted, m_lastDelete)) {
-                buildCopy();
-                m_lastDelete = deleted;
-                return Poll::Rebuilt;
-            }
-            const QDateTime changed = st.change.value(t);
-            if (!later(changed, m_lastChange) && !sameSecond(changed, m_lastChange))
-                continue;
-            merge(m_lastChange.isValid() ? m_lastChange : kNever);
-            m_lastChange = changed;
-            return Poll::Merged;
-        }
-        return Poll::Unchanged;
+        if (m_logged < 0)
+            m_logged = keepsBookkeeping(m_db) ? 1 : 0;
+        return m_logged ? pollByLog() : pollByStamps();
     } catch (const std::exception &e) {
         throw withTrail(e, m_def->pollTrail);
     }
+}
+
+CListCopy::Poll CListCopy::pollByLog()
+{
+    const Stamps st = readStamps(m_db, m_def->stampTables, true);
+    if (!isBuilt()) {
+        buildCopy();
+        adopt(st);
+        return Poll::Rebuilt;
+    }
+    for (const QString &t : m_def->stampTables) {
+        if (!st.change.contains(t) || !st.deleted.contains(t) || !st.counts.contains(t))
+            throw CKolvaryException(QStringLiteral("Chýba riadok zmien tabuľky %1.").arg(t));
+    }
+    m_lastPollClock = st.clock;
+    Poll result = Poll::Unchanged;
+    if (st.logLast != m_lastSeq) {
+        // A log that restarted, or lost entries this list has not applied yet, cannot say what went.
+        const bool complete = st.logLast > m_lastSeq && m_lastSeq >= st.logFirst - 1;
+        const int removed = complete ? removeDeleted(m_lastSeq, st.logLast) : -1;
+        if (removed < 0) {
+            buildCopy();
+            adopt(st);
+            return Poll::Rebuilt;
+        }
+        m_lastSeq = st.logLast;
+        if (removed > 0)
+            result = Poll::Merged;
+        for (const QString &t : m_def->stampTables) {
+            if (later(st.deleted.value(t), m_lastDelete))
+                m_lastDelete = st.deleted.value(t);
+        }
+    }
+    bool written = false;
+    for (const QString &t : m_def->stampTables)
+        written = written || !m_counts.contains(t) || m_counts.value(t) != st.counts.value(t);
+    if (written) {
+        merge(m_lastChange.isValid() ? m_lastChange : kNever);
+        for (const QString &t : m_def->stampTables) {
+            if (later(st.change.value(t), m_lastChange))
+                m_lastChange = st.change.value(t);
+            m_counts.insert(t, st.counts.value(t));
+        }
+        result = Poll::Merged;
+    }
+    return result;
+}
+
+int CListCopy::removeDeleted(qint64 after, qint64 upTo)
+{
+    QStringList tables;
+    for (const auto &[table, condition] : m_def->goneRows)
+        tables << table;
+    QVariantList values{after, upTo};
+    for (const QString &t : tables)
+        values << t;
+    QSqlQuery log = SqlStatement(QStringLiteral("SELECT tbName, RowID FROM %1 WHERE Seq > ? AND Seq <= ? AND tbName IN (%2)")
+                                     .arg(CDbTriggers::deletionLogTable(), placeholders(tables.size())),
+                                 values)
+                        .exec(m_db);
+    QHash<QString, QList<qint64>> ids;
+    int entries = 0;
+    while (log.next()) {
+        if (log.value(1).isNull() || ++entries > kMaxLoggedDeletions)
+            return -1;
+        ids[log.value(0).toString()] << log.value(1).toLongLong();
+    }
+    log.finish();
+    if (ids.isEmpty())
+        return 0;
+
+    // Bound in slices: a bulk deletion must not run past the engines' limit of parameters.
+    constexpr int kSlice = 500;
+    auto slices = [](const QList<qint64> &all, const std::function<void(const QVariantList &)> &each) {
+        for (qsizetype i = 0; i < all.size(); i += kSlice) {
+            QVariantList part;
+            for (qsizetype j = i; j < std::min(all.size(), i + kSlice); ++j)
+                part << all.at(j);
+            each(part);
+        }
+    };
+    ensureIdIndex();
+    QSet<qint64> goneSet;
+    for (const auto &[table, condition] : m_def->goneRows) {
+        const QList<qint64> deleted = ids.value(table);
+        slices(deleted, [&](const QVariantList &part) {
+            QSqlQuery q = SqlStatement(QStringLiteral("SELECT DISTINCT ID FROM %1 WHERE ").arg(m_table.name())
+                                           + condition.arg(placeholders(part.size())),
+                                       part)
+                              .exec(m_db);
+            while (q.next())
+                goneSet.insert(q.value(0).toLongLong());
+        });
+    }
+    if (goneSet.isEmpty())
+        return 0;
+    QList<qint64> gone(goneSet.begin(), goneSet.end());
+    std::sort(gone.begin(), gone.end());
+    int removed = 0;
+    const bool own = m_db.transaction();
+    try {
+        // Every copy row of a gone ID goes; those still listed (a contract that kept other places, a
+        // place whose contract went) come back as the source has them now.
+        const bool hasWhere = m_def->source.contains(QLatin1String(" WHERE "));
+        slices(gone, [&](const QVariantList &part) {
+            QSqlQuery del = SqlStatement(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(m_table.name(), placeholders(part.size())),
+                                         part)
+                                .exec(m_db);
+            removed += std::max(0, del.numRowsAffected());
+            m_def->fill(SqlStatement(m_def->source + (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
+                                         + QStringLiteral("%1 IN (%2)").arg(m_def->idExpr, placeholders(part.size())),
+                                     part),
+                        m_table);
+        });
+        if (own && !m_db.commit())
+            throw CKolvaryException(QStringLiteral("COMMIT zlyhal."));
+    } catch (...) {
+        if (own)
+            m_db.rollback();
+        throw;
+    }
+    touched();
+    return removed;
+}
+
+CListCopy::Poll CListCopy::pollByStamps()
+{
+    const Stamps st = readStamps(m_db, m_def->stampTables);
+    const QDateTime previousPoll = m_lastPollClock;
+    m_lastPollClock = st.clock;
+    if (!isBuilt()) {
+        buildCopy();
+        return Poll::Rebuilt;
+    }
+    for (const QString &t : m_def->stampTables) {
+        if (!st.change.contains(t) || !st.deleted.contains(t))
+            throw CKolvaryException(QStringLiteral("Chýba riadok zmien tabuľky %1.").arg(t));
+        // A stamp equal to the last seen one, seen by a poll in that very second, may hide a later
+        // write of the same second: a delete builds the list again, a change is fetched once more.
+        auto sameSecond = [&](const QDateTime &stamp, const QDateTime &seen) {
+            return stamp.isValid() && stamp == seen && previousPoll.isValid() && seen.secsTo(previousPoll) <= kSettleSeconds;
+        };
+        const QDateTime deleted = st.deleted.value(t);
+        if (later(deleted, m_lastDelete) || sameSecond(deleted, m_lastDelete)) {
+            buildCopy();
+            m_lastDelete = deleted;
+            return Poll::Rebuilt;
+        }
+        const QDateTime changed = st.change.value(t);
+        if (!later(changed, m_lastChange) && !sameSecond(changed, m_lastChange))
+            continue;
+        merge(m_lastChange.isValid() ? m_lastChange : kNever);
+        m_lastChange = changed;
+        return Poll::Merged;
+    }
+    return Poll::Unchanged;
 }
 
 void CListCopy::ensureIdIndex()

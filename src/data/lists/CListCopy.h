@@ -15,12 +15,19 @@
 // current by polling the database's change stamps, and read in ordered blocks: the rows never
 // pass through the program all at once. Sorting and searching run as SQL on the copy's indexes.
 //
-// Synchronisation: the list's stamp tables are taken in their order, each first for its delete
-// stamp (newer: the whole copy is built again) and then for its change stamp (newer: the rows
-// changed at or after the last seen stamp are merged by ID). One pair of last seen stamps serves
-// all the list's tables. A change stamp equal to the last seen one is fetched once more when the
-// previous poll ran in that same second of the database clock, so a change made in the same second
-// as a poll is not lost; otherwise an equal stamp costs one short query.
+// Synchronisation: where the database keeps its change counts and deletion log (CDbTriggers), a poll
+// reads, in one statement, the stamps and the count of committed writes of each of the list's tables
+// and the last number of the deletion log. Rows logged as deleted since the last poll leave the copy
+// (with the rows that hang on them, which are read again by ID where they are still listed); a count
+// that moved fetches the rows changed at or after the last seen stamp and merges them by ID. Writers
+// are serialised and stamp after they take the write lock, so a write committed after a poll read its
+// stamps carries a stamp at or after every stamp that poll saw, and the counts and the log's numbers
+// follow the commits: nothing committed is missed, however long its transaction ran, and an idle
+// tick is one short statement. The copy is built again only when the log cannot say what went (a table
+// rewritten as a whole, a log pruned past the list's last number, more deletions than a build costs).
+// A database without that bookkeeping (not yet updated) is polled by its stamps alone: a newer delete
+// stamp builds the copy again, a change stamp equal to the last seen one is fetched once more when the
+// previous poll ran in that same second.
 // Merging replaces every copy row of a received ID, so a contract's rows (one per grave place)
 // are renewed together.
 //
@@ -51,8 +58,14 @@ public:
     QDateTime lastChange() const { return m_lastChange; }
     QDateTime lastDelete() const { return m_lastDelete; }
     // Sets the last seen change stamp back (manual refresh, data update): the next poll fetches
-    // everything changed since then, provided a change stamp is later.
-    void setLastChange(const QDateTime &stamp) { m_lastChange = stamp; }
+    // everything changed since then.
+    void setLastChange(const QDateTime &stamp)
+    {
+        m_lastChange = stamp;
+        m_counts.clear();
+    }
+    // Deletions the log holds at most for one poll to apply them row by row; beyond, a build is cheaper.
+    static constexpr int kMaxLoggedDeletions = 5000;
 
     // Orders the list by one of its sorts; false (nothing changes) for a code the list lacks.
     bool sortBy(int code);
@@ -81,11 +94,24 @@ public:
     struct Stamps {
         QDateTime clock;
         QHash<QString, QDateTime> change, deleted; // a missing row is absent, an empty stamp invalid
+        // With the bookkeeping: the write counts, and the first and last number of the deletion log
+        // (0 when it is empty).
+        QHash<QString, qint64> counts;
+        qint64 logFirst = 0, logLast = 0;
     };
-    static Stamps readStamps(QSqlDatabase db, const QStringList &tables);
+    static Stamps readStamps(QSqlDatabase db, const QStringList &tables, bool withBookkeeping = false);
+    // Whether the database keeps the write counts and the deletion log.
+    static bool keepsBookkeeping(QSqlDatabase db);
 
 private:
     void buildCopy();
+    Poll pollByStamps();
+    Poll pollByLog();
+    // Takes the state a build from these stamps has seen.
+    void adopt(const Stamps &st);
+    // Applies the deletions logged after..upTo; -1 when the copy must be built again instead, else the
+    // number of copy rows taken out.
+    int removeDeleted(qint64 after, qint64 upTo);
     void merge(const QDateTime &since);
     void ensureOrderIndex();
     void ensureIdIndex();
@@ -101,6 +127,9 @@ private:
     const ListSort *m_order;
     CWorkingTable m_table;
     QDateTime m_lastChange, m_lastDelete, m_lastPollClock;
+    int m_logged = -1; // whether the database keeps the bookkeeping; -1 not asked yet
+    QHash<QString, qint64> m_counts;
+    qint64 m_lastSeq = 0;
     quint64 m_revision = 0;
     int m_count = -1;
     bool m_idIndexed = false;

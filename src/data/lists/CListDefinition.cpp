@@ -47,6 +47,9 @@ std::array<ListDefinition, kListCount> build()
     // Every row of each contract that changed: one row per grave place replaces the old ones.
     zml.changedSince = zml.source + QStringLiteral(" WHERE zml.ID IN (SELECT ID FROM tbDataZmluva WHERE ModifyDate >= ?)");
     zml.stampTables = {QStringLiteral("tbDataZmluva")};
+    zml.idExpr = QStringLiteral("zml.ID");
+    // A contract's rows go with any of its rows: those left come back from the source.
+    zml.goneRows = {{QStringLiteral("tbDataZmluva"), QStringLiteral("ID IN (%1)")}};
     zml.visible = titles({{"Cislo", "Čislo zmluvy"}, {"ZmlOd", "Zmluva od"}, {"ZmlDo", "Zmluva do"},
                           {"MenoPriezvisko", "Meno nájomníka"}});
     zml.sorts = {{3, {k("aCislo")}, 1},          {4, {k("ZmlOd")}, 2},           {5, {k("ZmlDo")}, 3},
@@ -70,6 +73,10 @@ std::array<ListDefinition, kListCount> build()
                                "WHERE ") + QLatin1String(kListedPlace);
     hm.changedConditions = {QStringLiteral("hm.ModifyDate >= ?"), QLatin1String(kContractChanged)};
     hm.stampTables = {QStringLiteral("HroboveMiesta"), QStringLiteral("tbDataZmluva")};
+    hm.idExpr = QStringLiteral("hm.ID");
+    hm.goneRows = {{QStringLiteral("HroboveMiesta"), QStringLiteral("ID IN (%1)")},
+                   {QStringLiteral("Zmluva"), QStringLiteral("ZmluvaID IN (%1)")},
+                   {QStringLiteral("tbDataZmluva"), QStringLiteral("ZmluvaID IN (%1)")}};
     hm.visible = titles({{"CintorinCislo", "Cintorín čislo"}, {"HrobSekcia", "Hrob sekcia"}, {"HrobRad", "Hrob rad"},
                          {"HrobCislo", "Hrob čislo"}, {"Cislo", "Zmluva číslo"}});
     hm.sorts = {{-1, positionKeys(), -1},   {1, {k("CintorinCislo")}, 1}, {2, {k("aHrobSekcia")}, 2},
@@ -93,6 +100,12 @@ std::array<ListDefinition, kListCount> build()
     zs.changedConditions = {QStringLiteral("zs.ModifyDate >= ?"), QStringLiteral("hm.ModifyDate >= ?"),
                             QLatin1String(kContractChanged)};
     zs.stampTables = {QStringLiteral("Zosnuly"), QStringLiteral("HroboveMiesta"), QStringLiteral("tbDataZmluva")};
+    zs.idExpr = QStringLiteral("zs.ID");
+    const QString placesOfContracts = QStringLiteral("HroboveMiestoID IN (SELECT ID FROM HroboveMiesta WHERE ZmluvaID IN (%1))");
+    zs.goneRows = {{QStringLiteral("Zosnuly"), QStringLiteral("ID IN (%1)")},
+                   {QStringLiteral("HroboveMiesta"), QStringLiteral("HroboveMiestoID IN (%1)")},
+                   {QStringLiteral("Zmluva"), placesOfContracts},
+                   {QStringLiteral("tbDataZmluva"), placesOfContracts}};
     zs.visible = titles({{"CintorinCislo", "Cintorín čislo"}, {"HrobSekcia", "Hrob sekcia"}, {"HrobRad", "Hrob rad"},
                          {"HrobCislo", "Hrob čislo"}, {"Meno", "Meno"}, {"Priezvisko", "Priezvisko"}});
     zs.sorts = {{-1, positionKeys(), 1},     {2, {k("CintorinCislo")}, 1},  {3, {k("aHrobSekcia")}, 2},
@@ -119,6 +132,12 @@ std::array<ListDefinition, kListCount> build()
                             QStringLiteral("pu.LehotaID IN (SELECT ID FROM Lehota WHERE ModifyDate >= ?)")};
     pu.deltaFilter = QStringLiteral("zml.ZmlDo IS NULL");
     pu.stampTables = {QStringLiteral("PlatobneUdaje"), QStringLiteral("tbDataZmluva"), QStringLiteral("Lehota")};
+    pu.idExpr = QStringLiteral("pu.ID");
+    const QString periodsOfContracts = QStringLiteral("LehotaID IN (SELECT ID FROM Lehota WHERE ZmluvaID IN (%1))");
+    pu.goneRows = {{QStringLiteral("PlatobneUdaje"), QStringLiteral("ID IN (%1)")},
+                   {QStringLiteral("Lehota"), QStringLiteral("LehotaID IN (%1)")},
+                   {QStringLiteral("Zmluva"), periodsOfContracts},
+                   {QStringLiteral("tbDataZmluva"), periodsOfContracts}};
     pu.visible = titles({{"Cislo", "Zmluva Cislo"}, {"ZmlOd", "Zmluva od"}, {"ZmlDo", "Zmluva do"},
                          {"PlatbaEur", "Plat[EUR]"}, {"PlatbaSkk", "Plat[SKK]"}, {"Predpis", "Predpis"},
                          {"PrenajateOd", "Prenajate Od"}, {"PrenajateDo", "Prenajate Do"}});
@@ -143,6 +162,8 @@ std::array<ListDefinition, kListCount> build()
                                "SupisneCislo, OrientacCislo, ModifyDate FROM ViewDataNajomnik");
     nj.changedConditions = {QStringLiteral("ModifyDate >= ?")};
     nj.stampTables = {QStringLiteral("Najomnik")};
+    nj.idExpr = QStringLiteral("ID");
+    nj.goneRows = {{QStringLiteral("Najomnik"), QStringLiteral("ID IN (%1)")}};
     nj.visible = titles({{"MenoPriezvisko", "Priezvisko a meno"}, {"CisloOP", "Číslo OP"}, {"RodCislo", "Rodné číslo"},
                          {"ICO", "IČO"}, {"DIC_ICDPH", "DIČ/IČ DPH"}, {"PSC", "PSČ"}, {"Obec", "Obec/Mesto"},
                          {"Ulica", "Ulica"}, {"SupisneCislo", "Číslo domu"}, {"OrientacCislo", "Orientačné číslo"}});

@@ -54,6 +54,11 @@ struct ListDefinition {
     QString deltaFilter;
     QString changedSince;
     QStringList stampTables;
+    // The source's ID of a list row ("zs.ID"): rows are read again by it.
+    QString idExpr;
+    // Per table whose deletions the list follows, the copy rows that hang on its deleted IDs: a
+    // condition on the copy whose "%1" takes the IDs' placeholders.
+    QList<QPair<QString, QString>> goneRows;
     QList<QPair<QString, QString>> visible; // field, title, in column order
     QList<ListSort> sorts;
     int defaultSort = 0;

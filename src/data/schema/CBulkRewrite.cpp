@@ -98,6 +98,8 @@ void CBulkRewrite::finish()
         return; // the triggers did their work row by row
     // tbDataZmluva's fill looks its rows up by its key index.
     buildIndexes();
+    // The triggers made again below count and log into these (a database of an older version lacks them).
+    run(m_db, CDbTriggers::bookkeepingStatements(m_dialect));
     if (m_tables.contains(kContractList))
         CDbTriggers::contractListFill(m_dialect).exec(m_db);
     const QStringList &stamped = CDbSchema::stampedTables();
@@ -108,10 +110,14 @@ void CBulkRewrite::finish()
         if (!stamped.contains(t))
             continue;
         QSqlQuery any = SqlStatement(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(t)).exec(m_db);
-        if (any.next())
+        if (any.next()) {
             CDbTriggers::moveTableStamp(QStringLiteral("SynchTables"), t, m_dialect).exec(m_db);
-        if (m_emptied.contains(t))
+            CDbTriggers::countTableChange(t).exec(m_db);
+        }
+        if (m_emptied.contains(t)) {
             CDbTriggers::moveTableStamp(QStringLiteral("DeleteSynchTables"), t, m_dialect).exec(m_db);
+            CDbTriggers::logTableEmptied(t, m_dialect).exec(m_db);
+        }
     }
     run(m_db, CDbTriggers::triggerStatements(m_dialect, m_tables));
 }

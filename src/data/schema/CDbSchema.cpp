@@ -305,6 +305,7 @@ void CDbSchema::createOrganisationDatabase(QSqlDatabase &db)
     for (const DbTable &t : organisationTables())
         script << tableStatements(t, dialect);
     script << CDbTriggers::viewStatements(dialect);
+    script << CDbTriggers::bookkeepingStatements(dialect);
     script << CDbTriggers::triggerStatements(dialect);
     script << CDbShippedRows::organisationRows(dialect);
     runInTransaction(db, script, QStringLiteral("CDbSchema.createOrganisationDatabase"));

@@ -1,7 +1,11 @@
 #include "CDbTriggers.h"
 
 #include "CDbSchema.h"
+#include "CKolvaryException.h"
 
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace {
@@ -173,6 +177,21 @@ QString moveStamp(const QString &stampTable, const QString &name, const QString 
         .arg(stampTable, name, value);
 }
 
+// One more committed write of the table: the lists compare this count, not the stamp alone, because a
+// transaction may stamp its rows in a second whose stamp a list has already seen and commit later.
+QString countChange(const QString &name)
+{
+    return QStringLiteral("UPDATE %1 SET lstModCount = lstModCount + 1 WHERE tbName = '%2'")
+        .arg(CDbTriggers::changeCountTable(), name);
+}
+
+// Records which row went; rowId empty records the whole table (the lists then build their copies again).
+QString logDeletion(const QString &name, const QString &rowId, const QString &value)
+{
+    return QStringLiteral("INSERT INTO %1 (tbName, RowID, lstModNum) VALUES ('%2', %3, %4)")
+        .arg(CDbTriggers::deletionLogTable(), name, rowId.isEmpty() ? QStringLiteral("NULL") : rowId, value);
+}
+
 QString sqliteTrigger(const QString &name, const QString &event, const QString &table, const QString &when,
                       const QStringList &body)
 {
@@ -200,16 +219,17 @@ void sqliteTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, Sql
                               .arg(t.name, mdNow);
     const Maintenance m = contractListMaintenance(t.name, w);
 
+    const QString oldId = t.hasColumn(QStringLiteral("ID")) ? QStringLiteral("OLD.ID") : QString();
     QStringList ins, upd, del;
     if (md)
         ins << setMd + QStringLiteral(" AND ") + holdsData(t);
     if (stamped)
-        ins << moveStamp(QStringLiteral("SynchTables"), t.name, now);
+        ins << moveStamp(QStringLiteral("SynchTables"), t.name, now) << countChange(t.name);
     if (md)
         upd << setMd;
     if (stamped) {
-        upd << moveStamp(QStringLiteral("SynchTables"), t.name, now);
-        del << moveStamp(QStringLiteral("DeleteSynchTables"), t.name, now);
+        upd << moveStamp(QStringLiteral("SynchTables"), t.name, now) << countChange(t.name);
+        del << moveStamp(QStringLiteral("DeleteSynchTables"), t.name, now) << logDeletion(t.name, oldId, now);
     }
     const QString base = QStringLiteral("trg_") + t.name;
     auto add = [&](const QString &suffix, const QString &event, const QString &when, const QStringList &body) {
@@ -260,15 +280,19 @@ void postgresTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, S
             body += QStringLiteral("PERFORM pg_advisory_xact_lock(%1); ").arg(CDbTriggers::StampLockKey);
         body += QStringLiteral("v := %1; ").arg(d.nowTimestampSql());
         if (stamped) {
-            body += QStringLiteral("IF TG_OP = 'DELETE' THEN %1; RETURN OLD; END IF; ")
-                        .arg(moveStamp(QStringLiteral("DeleteSynchTables"), t.name, QStringLiteral("v")));
+            // The log's sequence is taken under the lock too, so its numbers follow the commits.
+            body += QStringLiteral("IF TG_OP = 'DELETE' THEN %1; %2; RETURN OLD; END IF; ")
+                        .arg(moveStamp(QStringLiteral("DeleteSynchTables"), t.name, QStringLiteral("v")),
+                             logDeletion(t.name, t.hasColumn(QStringLiteral("ID")) ? QStringLiteral("OLD.ID") : QString(),
+                                         QStringLiteral("v")));
         }
         if (md) {
             body += QStringLiteral("IF TG_OP = 'UPDATE' OR %1 THEN NEW.ModifyDate := v%2; END IF; ")
                         .arg(holdsData(t), md->type == DbColumnType::Date ? QStringLiteral("::date") : QString());
         }
         if (stamped)
-            body += moveStamp(QStringLiteral("SynchTables"), t.name, QStringLiteral("v")) + QStringLiteral("; ");
+            body += moveStamp(QStringLiteral("SynchTables"), t.name, QStringLiteral("v")) + QStringLiteral("; ")
+                    + countChange(t.name) + QStringLiteral("; ");
         body += QStringLiteral("RETURN NEW;");
         const QString fn = QStringLiteral("kv_%1_stamp").arg(lower);
         drop(QStringLiteral("trg_%1_stamp").arg(t.name), fn);
@@ -421,4 +445,142 @@ SqlStatement CDbTriggers::moveTableStamp(const QString &stampTable, const QStrin
 {
     // Table names come from the schema, never from input.
     return SqlStatement(moveStamp(stampTable, table, dialect.nowTimestampSql()));
+}
+
+SqlScript CDbTriggers::bookkeepingStatements(const CSqlDialect &dialect)
+{
+    SqlScript s;
+    s << SqlStatement(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbName %2 PRIMARY KEY, lstModCount bigint NOT NULL DEFAULT 0)")
+                          .arg(changeCountTable(), dialect.columnType(DbColumnType::Char, 50)));
+    s << SqlStatement(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Seq %2, tbName %3 NOT NULL, RowID %4, lstModNum %5)")
+                          .arg(deletionLogTable(), dialect.ascendingSerialKey(), dialect.columnType(DbColumnType::Char, 50),
+                               dialect.columnType(DbColumnType::Integer), dialect.columnType(DbColumnType::Timestamp)));
+    for (const QString &name : CDbSchema::stampedTables()) {
+        s << SqlStatement(QStringLiteral("INSERT INTO %1 (tbName, lstModCount) VALUES (?, 0) ON CONFLICT DO NOTHING")
+                              .arg(changeCountTable()),
+                          {name});
+    }
+    return s;
+}
+
+namespace {
+
+QStringList column0(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QHash<QString, QString> pairs(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
+    QHash<QString, QString> out;
+    while (q.next())
+        out.insert(q.value(0).toString().toLower(), q.value(1).toString());
+    return out;
+}
+
+} // namespace
+
+SqlScript CDbTriggers::upgradeStatements(QSqlDatabase db, QStringList *names)
+{
+    const CSqlDialect dialect = CSqlDialect::of(db);
+    QStringList tables;
+    for (const QString &t : db.tables())
+        tables << t.toLower();
+    SqlScript out;
+    QStringList changed;
+    if (!tables.contains(changeCountTable().toLower()) || !tables.contains(deletionLogTable().toLower())) {
+        out << bookkeepingStatements(dialect);
+        changed << changeCountTable() << deletionLogTable();
+        if (dialect.isPostgres()) {
+            // The triggers write them with the rights of whoever writes the data: every role that may
+            // move the stamps may keep these too.
+            const QStringList roles = column0(
+                db, QStringLiteral("SELECT DISTINCT grantee FROM information_schema.role_table_grants WHERE table_schema = "
+                                   "current_schema() AND lower(table_name) = 'synchtables' AND privilege_type = 'UPDATE' "
+                                   "AND grantee <> current_user"));
+            for (const QString &role : roles) {
+                QString quoted = role;
+                quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                out << SqlStatement(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1, %2 TO \"%3\"")
+                                        .arg(changeCountTable(), deletionLogTable(), quoted));
+            }
+        }
+    }
+    QStringList present; // organisation tables the database has
+    for (const DbTable &t : CDbSchema::organisationTables()) {
+        if (tables.contains(t.name.toLower()))
+            present << t.name;
+    }
+    const SqlScript wanted = triggersOf(dialect, &present, nullptr);
+    static const QRegularExpression triggerName(QStringLiteral("^CREATE TRIGGER (\\w+) "));
+    if (dialect.isPostgres()) {
+        static const QRegularExpression functionName(QStringLiteral("^CREATE FUNCTION (\\w+)\\("));
+        static const QRegularExpression body(QStringLiteral("\\$f\\$(.*)\\$f\\$"), QRegularExpression::DotMatchesEverythingOption);
+        const QHash<QString, QString> bodies =
+            pairs(db, QStringLiteral("SELECT p.proname, p.prosrc FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                     "WHERE n.nspname = current_schema()"));
+        const QStringList triggers = column0(
+            db, QStringLiteral("SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n "
+                               "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND NOT t.tgisinternal"));
+        for (const SqlStatement &st : wanted) {
+            if (const QRegularExpressionMatch f = functionName.match(st.sql); f.hasMatch()) {
+                const QString fn = f.captured(1);
+                if (bodies.value(fn.toLower()) == body.match(st.sql).captured(1) && bodies.contains(fn.toLower()))
+                    continue;
+                QString replace = st.sql;
+                replace.replace(0, int(qstrlen("CREATE FUNCTION")), QStringLiteral("CREATE OR REPLACE FUNCTION"));
+                out << SqlStatement(replace);
+                changed << fn;
+            } else if (const QRegularExpressionMatch tr = triggerName.match(st.sql); tr.hasMatch()) {
+                if (triggers.contains(tr.captured(1), Qt::CaseInsensitive))
+                    continue;
+                out << st;
+                changed << tr.captured(1);
+            }
+        }
+    } else {
+        const QHash<QString, QString> present =
+            pairs(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'"));
+        for (const SqlStatement &st : wanted) {
+            const QString name = triggerName.match(st.sql).captured(1);
+            if (name.isEmpty() || present.value(name.toLower()) == st.sql)
+                continue;
+            out << SqlStatement(QStringLiteral("DROP TRIGGER IF EXISTS ") + name) << st;
+            changed << name;
+        }
+    }
+    if (names)
+        *names = changed;
+    return out;
+}
+
+SqlStatement CDbTriggers::countTableChange(const QString &table)
+{
+    return SqlStatement(QStringLiteral("UPDATE %1 SET lstModCount = lstModCount + 1 WHERE tbName = ?").arg(changeCountTable()),
+                        {table});
+}
+
+SqlStatement CDbTriggers::logTableEmptied(const QString &table, const CSqlDialect &dialect)
+{
+    return SqlStatement(QStringLiteral("INSERT INTO %1 (tbName, RowID, lstModNum) VALUES (?, NULL, %2)")
+                            .arg(deletionLogTable(), dialect.nowTimestampSql()),
+                        {table});
+}
+
+SqlStatement CDbTriggers::pruneDeletionLog(const QDateTime &before)
+{
+    return SqlStatement(QStringLiteral("DELETE FROM %1 WHERE lstModNum < ? AND Seq < (SELECT MAX(Seq) FROM %1)")
+                            .arg(deletionLogTable()),
+                        {before.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
 }

@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QStringList>
+#include <QDateTime>
+#include <QSqlDatabase>
 
 // The database keeps its change stamps itself: every row's ModifyDate, the stamps of SynchTables and
 // DeleteSynchTables, and the contract list tbDataZmluva, by triggers on both engines. The triggers and
@@ -43,6 +45,26 @@ public:
     static SqlStatement stampUnstampedRows(const QString &table, const CSqlDialect &dialect);
     // Moves the table's row of SynchTables or DeleteSynchTables (stampTable) forward to now.
     static SqlStatement moveTableStamp(const QString &stampTable, const QString &table, const CSqlDialect &dialect);
+    // The bookkeeping the lists read beside the stamps: per stamped table a count of its committed writes
+    // (SynchCount), and the log of deleted rows (DeleteSynchLog: an ascending Seq in commit order, the
+    // table, the row's ID, or NULL when the whole table was rewritten, and the time). Neither is part of
+    // the archived tables: they describe changes, not data.
+    static QString changeCountTable() { return QStringLiteral("SynchCount"); }
+    static QString deletionLogTable() { return QStringLiteral("DeleteSynchLog"); }
+    // Creates both where they are missing, with a count row for every stamped table (nothing fails when
+    // they are there).
+    static SqlScript bookkeepingStatements(const CSqlDialect &dialect);
+    // What brings a database made by an older version up to these triggers: the bookkeeping tables and
+    // every trigger (SQLite) or trigger function (PostgreSQL) whose text differs from the program's.
+    // names, when given, receives the names of the objects added or replaced. Empty when up to date.
+    static SqlScript upgradeStatements(QSqlDatabase db, QStringList *names = nullptr);
+    // For a bulk writer that set the triggers aside: counts a write of the table, and records that its
+    // rows went all at once.
+    static SqlStatement countTableChange(const QString &table);
+    static SqlStatement logTableEmptied(const QString &table, const CSqlDialect &dialect);
+    // Forgets the deletions logged before a time; the newest entry stays, so the sequence never restarts.
+    static SqlStatement pruneDeletionLog(const QDateTime &before);
+
     // Key of the transaction-level advisory lock that serialises the writers of stamped tables on
     // PostgreSQL (the single-key space; the record locks use the two-key space).
     static constexpr qint64 StampLockKey = 0x4B6F6C7661727953LL;

@@ -108,6 +108,7 @@ SqlScript CPostgresSchemaUpdate::pendingStatements(Summary *summary) const
         script << CDbTriggers::createView(view);
         found.views << view.name;
     }
+    script << CDbTriggers::upgradeStatements(m_db, &found.triggers);
     if (summary)
         *summary = found;
     return script;

@@ -7,16 +7,19 @@
 
 // Brings an organisation database on a PostgreSQL server up to this version of the program: the
 // database-side functions whose text differs from the program's are replaced, those an earlier version
-// had under other arguments are dropped, and the plain indexes and views added since the database was
-// made are built. Local files get the same through the update tool; a server's database has no such step, so its
-// administrator runs this once after installing a new version ("kolvary --update-remote").
+// had under other arguments are dropped, the plain indexes and views added since the database was made
+// are built, and the change bookkeeping the lists read (its tables and the trigger functions that keep
+// it) is brought to the program's. Local files get the same through the update tool; a server's
+// database has no such step, so its administrator runs this once after installing a new version
+// ("kolvary --update-remote").
 class CPostgresSchemaUpdate {
 public:
     struct Summary {
         QStringList functions; // names of the functions replaced, added or retired
         QStringList indexes;   // names of the indexes built
         QStringList views;     // names of the views created
-        bool changed() const { return !functions.isEmpty() || !indexes.isEmpty() || !views.isEmpty(); }
+        QStringList triggers;  // the change bookkeeping: tables, trigger functions and triggers added or replaced
+        bool changed() const { return !functions.isEmpty() || !indexes.isEmpty() || !views.isEmpty() || !triggers.isEmpty(); }
     };
 
     explicit CPostgresSchemaUpdate(QSqlDatabase db);

@@ -34,6 +34,8 @@ public:
     // The database clock as the engine writes a stamp: local time to the second, or the day only.
     QString nowTimestampSql() const;
     QString nowDateSql() const;
+    // A key column numbered by the engine in ascending order (never reused): a log's sequence.
+    QString ascendingSerialKey() const;
 
     // The Slovak sort key of a text expression (CDbFunctions::slovakSortKey), compared byte by byte;
     // NULL stays NULL. Usable in an index of a working table.
@@ -48,6 +50,9 @@ public:
 
     // Statements run on every new connection (SQLite: WAL journal, busy timeout, foreign keys off).
     QStringList connectionSetup() const;
+    // The page cache a connection to a database of that size wants (run after connectionSetup; empty
+    // where the server keeps the cache).
+    QStringList pageCacheSetup(qint64 databaseBytes) const;
     // Starts a transaction that writes: SQLite takes the write lock at once, so a script never fails
     // half-way on a lock another writer took after its first read.
     QString beginWriteTransaction() const;

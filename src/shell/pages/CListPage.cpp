@@ -600,7 +600,13 @@ void CListPage::onListChanged(ListKind changed)
     const int line = oldRow >= 0 ? oldRow - table->rowAt(0) : 0;
     m_model->refresh();
     applyColumns();
-    int row = id.isValid() ? m_list->positionOfId(id) : -1;
+    // Usually the row is still where it was: looking there reads one screen, while finding an ID
+    // anywhere in the order needs the order's index and the ID index (which opening a list need not build).
+    int row = -1;
+    if (id.isValid() && oldRow >= 0 && oldRow < m_model->rowCount() && m_model->idAt(oldRow) == id)
+        row = oldRow;
+    else if (id.isValid())
+        row = m_list->positionOfId(id);
     if (row < 0)
         row = qMin(qMax(oldRow, 0), m_model->rowCount() - 1);
     if (row >= 0) {

@@ -5,7 +5,9 @@
 #include "CErrorText.h"
 #include "CGlobalVar.h"
 #include "CIniFile.h"
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
+#include "CListCopy.h"
 #include "CPlaceholderCleanup.h"
 #include "CStatusPanel.h"
 #include "CUsersConsolWindowText.h"
@@ -57,6 +59,19 @@ int CStartupLoader::clearEmptyRows()
     }
 }
 
+void CStartupLoader::pruneDeletionLog()
+{
+    // A list applies the deletions within a tick or two; a week covers any list held paused for long,
+    // and a list that still lags behind what was pruned builds its copy again.
+    // Housekeeping only: a role that may not delete from the log (or a busy database) leaves it longer.
+    try {
+        QSqlDatabase db = m_dm.getAdsConnection();
+        if (CListCopy::keepsBookkeeping(db))
+            CDbTriggers::pruneDeletionLog(QDateTime::currentDateTime().addDays(-kDeletionLogDays)).exec(db);
+    } catch (const std::exception &) {
+    }
+}
+
 CStartupLoader::StatusTexts CStartupLoader::statusTexts() const
 {
     const CDbConnIni::Settings conn = CDbConnIni::read(QDir(m_home).filePath(QStringLiteral("INI/DBConn.ini")));
@@ -92,6 +107,7 @@ void CStartupLoader::run(Listener &listener)
         throw CKolvaryException(CErrorText::instance().getErrorMsg(4));
     m_dm.tableExixts();
     clearEmptyRows();
+    pruneDeletionLog();
     listener.showStatus(statusTexts());
     listener.applySettings(readSettings(CGlobalVar::instance().getBasegConfigIniFilePath()));
     for (int i = 0; i < listPageCount; ++i)

@@ -57,6 +57,9 @@ public:
     QString missingReportTemplate() const;
     // Removes the reservation rows (the rows another connection holds locked stay); returns how many.
     int clearEmptyRows();
+    // Forgets the logged deletions older than kDeletionLogDays (nothing where the database keeps no log).
+    void pruneDeletionLog();
+    static constexpr int kDeletionLogDays = 7;
     StatusTexts statusTexts() const;
     // Reads the list settings from INI/BasedConfig.ini and stores the per-contract payment method
     // in CGlobalVar.

@@ -1,0 +1,399 @@
+// A clerk's working day on a town, each action beside its floor (the same rows read through the SQLite C
+// API, or the plain statement through the driver on PostgreSQL):
+//   ClerkDayBench [--size small|large|five] [town.add | pg:host:port/dbname]
+// Without a target the town is generated first (GenerateLargeTown, the large town unless --size says
+// otherwise) into a temporary folder; a PostgreSQL database must hold a town already (user from PGUSER,
+// password from the password file). The town gains a few rows (a saved contract, deleted deceased).
+// Measured: the start from the connection to the five lists on their first screens (the quick check,
+// the clean-up, the copies and the cursor), then: another connection's delete and edit seen by the
+// deceased list, another connection's delete seen by the payment list, the deceased list sorted by surname
+// and the first search typed into it, the tenant picker opened and searched, the map's first section and
+// the whole map, a contract saved. The start is reported on its own line beside the pauses the program
+// keeps for its loading window; the last line is
+//   day/worst-ms <slowest daily action>
+
+#include "CContractSave.h"
+#include "CContractSession.h"
+#include "CDbTriggers.h"
+#include "CKolvaryException.h"
+#include "CListCopy.h"
+#include "CMapSource.h"
+#include "CPlaceholderCleanup.h"
+#include "CSqlDialect.h"
+#include "CStartupLoader.h"
+#include "CTenantPickerList.h"
+#include "SqlStatement.h"
+#include "TDMDefault.h"
+#include "TFKolvary.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kScreenRows = 60;
+
+double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The floor of a read: every value of every row, through the C API on SQLite, through a forward-only
+// query on PostgreSQL.
+double plainRead(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {}, qint64 *rowsOut = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 rows = 0;
+    volatile qint64 sink = 0;
+    if (CSqlDialect::of(db).isSqlite() && values.isEmpty()) {
+        sqlite3 *h = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+            throw CKolvaryException(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral(" - ") + sql);
+        const int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < n; ++i)
+                sink += sqlite3_column_bytes(st, i);
+        }
+        sqlite3_finalize(st);
+    } else {
+        QSqlQuery q = SqlStatement(sql, values).exec(db);
+        const int n = q.record().count();
+        while (q.next()) {
+            ++rows;
+            for (int i = 0; i < n; ++i)
+                sink += q.value(i).toString().size();
+        }
+    }
+    if (rowsOut)
+        *rowsOut = rows;
+    return ms(t);
+}
+
+QDateTime clockOf(const QSqlDatabase &db) { return CListCopy::readStamps(db, {}).clock; }
+
+void waitForNextSecond(const QSqlDatabase &db)
+{
+    const QDateTime start = clockOf(db);
+    while (clockOf(db) == start)
+        QThread::msleep(20);
+}
+
+qint64 scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q = SqlStatement(sql, values).exec(db);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// The first order each page opens with.
+int openingSort(ListKind k)
+{
+    return k == ListKind::Zosnuly || k == ListKind::HrobMiesta ? -1 : ListDefinition::of(k).defaultSort;
+}
+
+// What a list page does when a list changed or opens: the first screen read, the cursor put back on
+// its row.
+void showFirstScreen(CListCopy &list, const QVariant &currentId)
+{
+    list.rowCount();
+    const QList<QVariantList> screen = list.rows(0, kScreenRows);
+    if (currentId.isValid() && !(screen.size() > 0 && screen.first().value(0) == currentId))
+        list.positionOfId(currentId);
+}
+
+struct Line {
+    QString name;
+    double took = 0;
+    double floor = 0;
+};
+
+void report(const Line &l)
+{
+    std::printf("%-38s %9.1f ms   floor %9.1f ms\n", qPrintable(l.name), l.took, l.floor);
+    std::fflush(stdout);
+}
+
+struct Town {
+    QString target;
+    bool remote = false;
+};
+
+void connect(TDMDefault &dm, const Town &town)
+{
+    if (town.remote)
+        dm.setConnectToDefDB(town.target.mid(3), TDMDefault::ServerType::Remote,
+                             qEnvironmentVariable("PGUSER", QStringLiteral("postgres")), QString());
+    else
+        dm.setConnectToDefDB(town.target, TDMDefault::ServerType::Local, QString(), QString());
+}
+
+// A new contract with three places, four periods and eight payments, through the editor's session.
+double saveContract(TDMDefault &dm, int round)
+{
+    QElapsedTimer t;
+    t.start();
+    CContractSession s(dm);
+    if (s.open(-1) != CContractSession::Opened::Ok)
+        throw CKolvaryException(QStringLiteral("the contract editor refused to open"));
+    auto &w = s.tables();
+    QSqlQuery typ = dm.getDataSet(SqlStatement(QStringLiteral("SELECT MIN(Typ) FROM TypHrobov")));
+    const QString hrobTyp = typ.next() ? typ.value(0).toString() : QString();
+    for (int i = 0; i < 3; ++i) {
+        const qint64 id = s.addNewPlace();
+        w.places.updateRow(w.places.rowKeyOfId(id), {{QStringLiteral("CintorinCislo"), 990}, {QStringLiteral("HrobSekcia"), QStringLiteral("D")},
+                                                     {QStringLiteral("HrobRad"), QString::number(round)},
+                                                     {QStringLiteral("HrobCislo"), i + 1}, {QStringLiteral("HrobTyp"), hrobTyp},
+                                                     {QStringLiteral("PocetPochov"), 2}});
+    }
+    qint64 last = 0;
+    for (int p = 0; p < 4; ++p) {
+        last = s.addNewPeriod();
+        w.periods.updateRow(w.periods.rowKeyOfId(last), {{QStringLiteral("PrenajateOd"), QDate(2010 + p, 1, 1)},
+                                                         {QStringLiteral("PrenajateDo"), QDate(2010 + p, 12, 31)},
+                                                         {QStringLiteral("PoplatokNaRok"), 1},
+                                                         {QStringLiteral("Vystaveni"), QDate(2010 + p, 1, 1)},
+                                                         {QStringLiteral("Predpis"), 30.0}});
+        for (int k = 0; k < 2; ++k) {
+            const qint64 pay = dm.allocateId(QStringLiteral("PlatobneUdaje"));
+            w.payments.appendRow({{QStringLiteral("ID"), pay}, {QStringLiteral("LehotaID"), last},
+                                  {QStringLiteral("PlatbaEur"), 15.0}, {QStringLiteral("DatumPlatby"), QDate(2010 + p, 2, 1)}});
+        }
+    }
+    w.zmluva.updateRow(w.zmluva.rowKeys().first(), {{QStringLiteral("Cislo"), QStringLiteral("DEN-%1-%2").arg(QCoreApplication::applicationPid()).arg(round)},
+                                                    {QStringLiteral("ZmlOd"), QDate(2010, 1, 1)},
+                                                    {QStringLiteral("LehotaID"), last}});
+    w.najomnik.updateRow(w.najomnik.rowKeys().first(), {{QStringLiteral("MenoPriezvisko"), QStringLiteral("Deň Klient %1").arg(round)}});
+    CContractSave save(dm, w, s.loaded());
+    if (!save.save())
+        throw CKolvaryException(QStringLiteral("the contract save was refused"));
+    s.close();
+    return ms(t);
+}
+
+// The same rows by plain bound statements in one transaction.
+double saveContractPlainly(const QSqlDatabase &db, int round)
+{
+    QElapsedTimer t;
+    t.start();
+    SqlStatement(CSqlDialect::of(db).beginWriteTransaction()).exec(db);
+    const auto next = [&](const char *table) {
+        return scalar(db, QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM ") + QLatin1String(table));
+    };
+    const qint64 tenant = next("Najomnik");
+    SqlStatement(QStringLiteral("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (?, ?)"), {tenant, QStringLiteral("Deň Plain %1").arg(round)})
+        .exec(db);
+    const qint64 zml = next("Zmluva");
+    SqlStatement(QStringLiteral("INSERT INTO Zmluva (ID, Cislo, NajomnikID, ZmlOd) VALUES (?, ?, ?, ?)"),
+                 {zml, QStringLiteral("DENP-%1-%2").arg(QCoreApplication::applicationPid()).arg(round), tenant, QStringLiteral("2010-01-01")})
+        .exec(db);
+    qint64 place = next("HroboveMiesta");
+    for (int i = 0; i < 3; ++i, ++place)
+        SqlStatement(QStringLiteral("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, PocetPochov, ZmluvaID) "
+                                    "VALUES (?, 991, 'P', ?, ?, 2, ?)"),
+                     {place, QString::number(round), i + 1, zml})
+            .exec(db);
+    qint64 lehota = next("Lehota");
+    qint64 pay = next("PlatobneUdaje");
+    for (int p = 0; p < 4; ++p, ++lehota) {
+        SqlStatement(QStringLiteral("INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, PoplatokNaRok, Vystaveni, Predpis, ZmluvaID) "
+                                    "VALUES (?, ?, ?, 1, ?, 30, ?)"),
+                     {lehota, QStringLiteral("%1-01-01").arg(2010 + p), QStringLiteral("%1-12-31").arg(2010 + p),
+                      QStringLiteral("%1-01-01").arg(2010 + p), zml})
+            .exec(db);
+        for (int k = 0; k < 2; ++k, ++pay)
+            SqlStatement(QStringLiteral("INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, DatumPlatby) VALUES (?, ?, 15, ?)"),
+                         {pay, lehota, QStringLiteral("%1-02-01").arg(2010 + p)})
+                .exec(db);
+    }
+    SqlStatement(QStringLiteral("UPDATE Zmluva SET LehotaID = ? WHERE ID = ?"), {lehota - 1, zml}).exec(db);
+    SqlStatement(QStringLiteral("COMMIT")).exec(db);
+    return ms(t);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QStringList args = app.arguments().mid(1);
+    QString size = QStringLiteral("large");
+    if (const qsizetype at = args.indexOf(QStringLiteral("--size")); at >= 0) {
+        size = args.value(at + 1);
+        args.remove(at, 2);
+    }
+    QTemporaryDir dir;
+    QTemporaryDir home;
+    qputenv("KOLVARY_HOME", home.path().toUtf8());
+    Town town;
+    town.target = args.isEmpty() ? dir.filePath(QStringLiteral("town.add")) : args.first();
+    town.remote = town.target.startsWith(QLatin1String("pg:"));
+    try {
+        if (!town.remote && !QFileInfo::exists(town.target)) {
+            std::printf("generating the %s town ...\n", qPrintable(size));
+            if (QProcess::execute(QCoreApplication::applicationDirPath() + QStringLiteral("/GenerateLargeTown"),
+                                  {town.target, QStringLiteral("--size"), size}) != 0)
+                throw CKolvaryException(QStringLiteral("GenerateLargeTown failed"));
+        }
+        std::printf("town %s (%s)\n", qPrintable(town.target), qPrintable(size));
+
+        // --- the start: connection and its check, the clean-up, the five lists on their first screens ---
+        TDMDefault dm;
+        QElapsedTimer t;
+        t.start();
+        connect(dm, town);
+        const double connected = ms(t);
+        dm.setReindex(TDMDefault::Check::Quick);
+        const double checked = ms(t);
+        CStartupLoader loader(dm, home.path());
+        loader.clearEmptyRows();
+        loader.pruneDeletionLog();
+        QSqlDatabase db = dm.getAdsConnection();
+        std::unique_ptr<CListCopy> lists[kListCount];
+        for (int i = 0; i < kListCount; ++i) {
+            lists[i] = std::make_unique<CListCopy>(db, ListKind(i));
+            lists[i]->sortBy(openingSort(ListKind(i)));
+            lists[i]->build();
+        }
+        const double built = ms(t);
+        for (auto &l : lists) {
+            const QList<QVariantList> first = l->rows(0, 1);
+            showFirstScreen(*l, first.isEmpty() ? QVariant() : first.first().value(0));
+        }
+        const double start = ms(t);
+        // The floor: the check alone and the five lists' rows read plainly.
+        QElapsedTimer f;
+        f.start();
+        if (!CSqlDialect::of(db).quickCheck().isEmpty())
+            plainRead(db, CSqlDialect::of(db).quickCheck());
+        const double checkFloor = ms(f);
+        double readFloor = 0;
+        for (int i = 0; i < kListCount; ++i)
+            readFloor += plainRead(db, ListDefinition::of(ListKind(i)).source);
+        const TFKolvary::LoaderPace pace;
+        std::printf("start: connected %.0f ms, checked %.0f ms, lists built %.0f ms, first screens %.0f ms\n", connected,
+                    checked - connected, built - checked, start - built);
+        std::printf("start/lists-ready-ms %.0f engine-floor-ms %.0f (check %.0f + five lists read %.0f) pauses-ms %d "
+                    "(to the tree %d)\n",
+                    start, checkFloor + readFloor, checkFloor, readFloor, pace.listOpeningMs,
+                    pace.listOpeningMs + pace.afterLoadingMs + pace.beforeDoneMs);
+
+        QList<Line> day;
+        auto add = [&](const Line &l) {
+            report(l);
+            day << l;
+        };
+
+        // --- another clerk's delete and edit, seen by the deceased list at its next tick ---
+        TDMDefault other;
+        connect(other, town);
+        QSqlDatabase odb = other.getAdsConnection();
+        CListCopy &zs = *lists[int(ListKind::Zosnuly)];
+        CListCopy &pu = *lists[int(ListKind::PlatobneUdaje)];
+        for (CListCopy *l : {&zs, &pu})
+            l->poll();
+        const QVariant zsCurrent = zs.rows(0, 1).value(0).value(0);
+        const qint64 deadId = scalar(odb, QStringLiteral("SELECT MAX(ID) FROM Zosnuly WHERE HroboveMiestoID IS NOT NULL"));
+        SqlStatement(QStringLiteral("DELETE FROM Zosnuly WHERE ID = ?"), {deadId}).exec(odb);
+        t.restart();
+        zs.poll();
+        showFirstScreen(zs, zsCurrent);
+        const double deleteSeen = ms(t);
+        const QString byId = ListDefinition::of(ListKind::Zosnuly).source + QStringLiteral(" AND zs.ID IN (?)");
+        add({QStringLiteral("deceased deleted by another clerk"), deleteSeen, plainRead(db, byId, {deadId - 1})});
+
+        const qint64 editId = scalar(odb, QStringLiteral("SELECT MIN(ID) FROM Zosnuly WHERE HroboveMiestoID IS NOT NULL"));
+        SqlStatement(QStringLiteral("UPDATE Zosnuly SET Meno = COALESCE(Meno, '') || '.' WHERE ID = ?"), {editId}).exec(odb);
+        t.restart();
+        zs.poll();
+        showFirstScreen(zs, zsCurrent);
+        add({QStringLiteral("deceased edited by another clerk"), ms(t), plainRead(db, byId, {editId})});
+
+        const QVariant puCurrent = pu.rows(0, 1).value(0).value(0);
+        const qint64 payId = scalar(odb, QStringLiteral("SELECT MAX(ID) FROM PlatobneUdaje"));
+        SqlStatement(QStringLiteral("DELETE FROM PlatobneUdaje WHERE ID = ?"), {payId}).exec(odb);
+        t.restart();
+        pu.poll();
+        showFirstScreen(pu, puCurrent);
+        add({QStringLiteral("payment deleted by another clerk"), ms(t),
+             plainRead(db, ListDefinition::of(ListKind::PlatobneUdaje).source + QStringLiteral(" WHERE pu.ID IN (?)"), {payId - 1})});
+
+        // --- the deceased list sorted by surname, and the first search typed into it ---
+        t.restart();
+        zs.sortBy(7);
+        showFirstScreen(zs, zsCurrent);
+        const double sorted = ms(t);
+        add({QStringLiteral("deceased sorted by surname"), sorted,
+             plainRead(db, QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT %3")
+                               .arg(zs.table().name(), CSqlDialect::of(db).slovakSortKey(QStringLiteral("Priezvisko")))
+                               .arg(kScreenRows))});
+        t.restart();
+        const int found = zs.locate(6, QStringLiteral("Nov"));
+        zs.rows(std::max(0, found), kScreenRows);
+        add({QStringLiteral("first search in the deceased list"), ms(t),
+             plainRead(db, QStringLiteral("SELECT * FROM %1 WHERE Priezvisko LIKE 'Nov%' LIMIT 1").arg(zs.table().name()))});
+
+        // --- the tenant picker of a new contract ---
+        {
+            t.restart();
+            CTenantPickerList picker(db);
+            picker.build();
+            const int rows = picker.rowCount();
+            picker.rows(std::max(0, rows - 40), 40);
+            const double opened = ms(t);
+            add({QStringLiteral("tenant picker opened"), opened,
+                 plainRead(db, QStringLiteral("SELECT * FROM %1").arg(QStringLiteral("ViewDataNajomnik")))});
+            t.restart();
+            const int at = picker.locate(QStringLiteral("Ján"));
+            picker.rows(std::max(0, at), 40);
+            add({QStringLiteral("tenant picker searched"), ms(t),
+                 plainRead(db, QStringLiteral("SELECT * FROM ViewDataNajomnik WHERE MenoPriezvisko LIKE 'Ján%' LIMIT 1"))});
+        }
+
+        // --- the map: its first section and the whole town ---
+        {
+            std::atomic_bool stop{false};
+            double first = -1;
+            t.restart();
+            CMapSource::Callbacks cb;
+            cb.drawn = [&](CMapBlock &&) {
+                if (first < 0)
+                    first = ms(t);
+            };
+            CMapSource::run(db, cb, stop);
+            const double whole = ms(t);
+            qint64 rows = 0;
+            const double select = plainRead(db, CMapSource::places().sql, CMapSource::places().values, &rows);
+            const double firstFloor = plainRead(db, CMapSource::places().sql + QStringLiteral(" LIMIT 100"), CMapSource::places().values);
+            add({QStringLiteral("map, first section"), first, firstFloor});
+            add({QStringLiteral("map, whole town"), whole, select});
+        }
+
+        // --- a contract saved ---
+        saveContract(dm, 0);
+        saveContractPlainly(db, 0);
+        add({QStringLiteral("contract saved"), saveContract(dm, 1), saveContractPlainly(db, 1)});
+
+        double worst = 0;
+        for (const Line &l : day)
+            worst = std::max(worst, l.took);
+        std::printf("day/worst-ms %.0f\n", worst);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "ClerkDayBench: %s\n", qPrintable(CKolvaryException::messageOf(e)));
+        return 1;
+    }
+    return 0;
+}
