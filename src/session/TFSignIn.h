@@ -30,6 +30,10 @@ public:
 public slots:
     void done(int result) override;
 
+protected:
+    // Enter in the password field signs in, as in every sign-in window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     TDM_AdsUsers &m_users;
     CSignIn m_signIn;

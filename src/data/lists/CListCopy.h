@@ -54,9 +54,11 @@ public:
     // everything changed since then, provided a change stamp is later.
     void setLastChange(const QDateTime &stamp) { m_lastChange = stamp; }
 
-    // Orders the list by one of its sorts; false (nothing changes) for a code the list lacks.
-    bool sortBy(int code);
+    // Orders the list by one of its sorts, ascending or the exact reverse; false (nothing changes) for a
+    // code the list lacks.
+    bool sortBy(int code, bool descending = false);
     const ListSort &order() const { return *m_order; }
+    bool descending() const { return m_descending; }
 
     // The copy's fields in column order (without the hidden row key).
     QStringList fieldNames() const;
@@ -90,7 +92,8 @@ private:
     void ensureOrderIndex();
     void ensureIdIndex();
     QString keyExpr(const ListSortKey &key) const;
-    QString orderBy() const;
+    // The current order; reversed gives its exact reverse (NULLs last, the row key descending).
+    QString orderBy(bool reversed) const;
     // The position of the first row matching condition (with its values) in the current order.
     int firstMatch(const QString &condition, const QVariantList &values);
     void touched() { ++m_revision; m_count = -1; }
@@ -99,6 +102,7 @@ private:
     CSqlDialect m_dialect;
     const ListDefinition *m_def;
     const ListSort *m_order;
+    bool m_descending = false;
     CWorkingTable m_table;
     QDateTime m_lastChange, m_lastDelete, m_lastPollClock;
     quint64 m_revision = 0;
