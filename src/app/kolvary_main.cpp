@@ -8,6 +8,7 @@
 #include "TFErrorMsg.h"
 #include "TFKolvary.h"
 
+#include <QMessageBox>
 #include <QTextStream>
 #include <cstdio>
 
@@ -23,10 +24,14 @@ int main(int argc, char **argv)
     CGuardedApplication app(argc, argv);
     CProgramStart::installQtTranslations(app);
     CSingleInstance instance(CHomeFolder::path());
-    // Only another running instance ends the start silently; a lock that cannot be made (a home that
+    // Another running instance ends the start, saying so; a lock that cannot be made (a home that
     // cannot be written) goes on, so the check below names the fault.
-    if (!instance.acquire() && instance.heldByAnother())
-        return 0;
+    if (!instance.acquire() && instance.heldByAnother()) {
+        const QString text = CSingleInstance::alreadyRunningText(CHomeFolder::path());
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        QMessageBox::information(nullptr, QStringLiteral("Kolvary"), text);
+        return 1;
+    }
     const QString fault = CProgramStart::prepare();
     if (!fault.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(fault));

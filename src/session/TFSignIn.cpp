@@ -54,6 +54,8 @@ TFSignIn::TFSignIn(TDM_AdsUsers &users, QWidget *parent)
     outer->addWidget(panel);
     connect(Button1, &QPushButton::clicked, this, &TFSignIn::Button1Click);
     CFieldHighlighter::install(this);
+    // Installed after the highlighter, so it sees the key first (the highlighter's Enter moves on).
+    Edit_UserPassw->installEventFilter(this);
 
     Edit_UserName->setText(m_signIn.rememberedName());
     CheckBox_SaveName->setChecked(m_signIn.rememberName());
@@ -102,6 +104,19 @@ void TFSignIn::keyPressEvent(QKeyEvent *event)
     }
     if (focusWidget() == Panel_Main)
         reject();
+}
+
+bool TFSignIn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit_UserPassw && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            Button1Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFSignIn::done(int result)

@@ -35,6 +35,8 @@ protected:
     // Escape closes the window only while its main panel holds the focus (a click on the panel gives it
     // the focus); anywhere else, in the name and password edits above all, it does nothing.
     void keyPressEvent(QKeyEvent *event) override;
+    // Enter in the password field signs in, as in every sign-in window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TDM_AdsUsers &m_users;

@@ -23,3 +23,9 @@ bool CSingleInstance::acquire()
     // tryLock takes over the lock of a process that no longer runs before it gives up.
     return m_lock.tryLock(0);
 }
+
+QString CSingleInstance::alreadyRunningText(const QString &homePath)
+{
+    return QStringLiteral("Program Kolvary už beží (priečinok %1). Prepnite sa do jeho okna; druhý raz sa nespustí.")
+        .arg(QDir::toNativeSeparators(homePath));
+}

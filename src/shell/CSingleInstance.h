@@ -16,6 +16,8 @@ public:
     // After a failed acquire(): whether another running instance holds the lock (and not, say, a home
     // folder that cannot be written).
     bool heldByAnother() const { return m_lock.error() == QLockFile::LockFailedError; }
+    // What a second start says instead of ending without a word.
+    static QString alreadyRunningText(const QString &homePath);
 
 private:
     QLockFile m_lock;

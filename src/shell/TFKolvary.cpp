@@ -62,12 +62,15 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int groupRole = Qt::UserRole;
@@ -116,12 +119,17 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     };
     buildMenus();
 
+    // The navigation column and the pages share the width through a splitter: the column can be widened
+    // when its items need more room.
     auto *central = new QWidget(this);
     auto *columns = new QHBoxLayout(central);
     columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(0);
-    auto *left = new QWidget(central);
-    left->setFixedWidth(205);
+    auto *splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("Splitter_Navigation"));
+    splitter->setChildrenCollapsible(false);
+    columns->addWidget(splitter);
+    auto *left = new QWidget(splitter);
+    left->setMinimumWidth(150);
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
@@ -160,10 +168,10 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     ListBox_ApplicationInform = makeInformList(QStringLiteral("ListBox_ApplicationInform"));
     leftColumn->addWidget(ListBox_Inform, 1);
     leftColumn->addWidget(ListBox_ApplicationInform, 1);
-    columns->addWidget(left);
+    splitter->addWidget(left);
 
     // The page area keeps its place while no page is shown.
-    auto *pageArea = new QWidget(central);
+    auto *pageArea = new QWidget(splitter);
     pageArea->setObjectName(QStringLiteral("Panel_PageControl"));
     auto *pageLayout = new QVBoxLayout(pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -171,7 +179,12 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     buildPages();
     pageLayout->addWidget(PageControl1);
-    columns->addWidget(pageArea, 1);
+    splitter->addWidget(pageArea);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    // Wide enough for the longest item at first, within reason; the user can change it.
+    const int needed = TV->sizeHintForColumn(0) + 2 * TV->frameWidth() + TV->verticalScrollBar()->sizeHint().width();
+    splitter->setSizes({std::clamp(needed, 205, 320), 1000});
     setCentralWidget(central);
 
     Panel_IamWork = new QLabel(QStringLiteral("Pracujem...."), central);
@@ -392,10 +405,12 @@ void TFKolvary::buildStatusPanel()
     Label_Panel_DatabasePath->setObjectName(QStringLiteral("Label_Panel_DatabasePath"));
     Label_PripojenTyp = new QLabel(QStringLiteral("Pripojen typ:"), this);
     Label_PripojenTyp->setObjectName(QStringLiteral("Label_PripojenTyp"));
+    Label_Panel_User = new QLabel(QStringLiteral("Nikto nie je prihlásený"), this);
+    Label_Panel_User->setObjectName(QStringLiteral("Label_Panel_User"));
     Label_Memory = new QLabel(this);
     Label_Memory->setObjectName(QStringLiteral("Label_Memory"));
     Label_Memory->hide();
-    for (QLabel *l : {Label_Panel_Time, Label_Panel_ApplicationPath, Label_Panel_DatabasePath, Label_PripojenTyp})
+    for (QLabel *l : {Label_Panel_User, Label_Panel_Time, Label_Panel_ApplicationPath, Label_Panel_DatabasePath, Label_PripojenTyp})
         statusBar()->addWidget(l);
     statusBar()->addWidget(Label_Memory);
 
@@ -869,6 +884,7 @@ void TFKolvary::prihlasitSa()
             TFSignIn signIn(m_users, this);
             signIn.exec();
         }
+        showSignedInUser();
         if (TFSignIn::getUserConnected())
             nastavitPoPrihlaseni();
     } catch (const CSilentAbort &) {
@@ -911,8 +927,11 @@ void TFKolvary::vybratOrganizacie()
 {
     try {
         setWindowTitle(CGlobalVar::instance().getFrmCaption());
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            resize(1000, qRound(screen->availableSize().height() * 0.75));
+        // A new sign-in or organisation keeps the size the user gave the window, maximised or not.
+        if (!m_sized && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            if (const QScreen *screen = QGuiApplication::primaryScreen())
+                resize(1000, qRound(screen->availableSize().height() * 0.75));
+        m_sized = true;
         registerHotKeys();
         hideAllPages();
         m_dbgridColNames.clear();
@@ -1044,6 +1063,12 @@ void TFKolvary::showNotice(const QString &text, const QString &code)
 void TFKolvary::setBusy(bool visible)
 {
     visible ? showBusy() : hideBusy();
+}
+
+void TFKolvary::showSignedInUser()
+{
+    const QString name = TFSignIn::getUserConnected() ? CGlobalVar::instance().getprogUserName() : QString();
+    Label_Panel_User->setText(name.isEmpty() ? QStringLiteral("Nikto nie je prihlásený") : QStringLiteral("Prihlásený: ") + name);
 }
 
 void TFKolvary::showStatus(const CStartupLoader::StatusTexts &texts)
@@ -1184,6 +1209,7 @@ void TFKolvary::Sprvapuvateov1Click()
             if (const auto a = CUserAccounts(m_users.getAdsConnection()).account(id)) {
                 g.setprogUserName(a->name);
                 g.setprogUserPassw(a->passwordHash);
+                showSignedInUser();
             }
         }
     } catch (const CSilentAbort &) {

@@ -162,6 +162,7 @@ public:
     QLabel *Label_Panel_DatabasePath = nullptr;
     QLabel *Label_PripojenTyp = nullptr;
     QLabel *Label_Memory = nullptr;
+    QLabel *Label_Panel_User = nullptr; // who is signed in
     QLabel *Panel_IamWork = nullptr;
     QTimer *Timer_TimeUpdate = nullptr;
     QTimer *Timer_updatePanelInform = nullptr;
@@ -192,6 +193,8 @@ private:
     void buildTree();
     void buildPages();
     void buildStatusPanel();
+    // The status bar's "Prihlásený: <name>", or that nobody is signed in.
+    void showSignedInUser();
     void buildHotKeys();
     void buildTreeCommands();
     void addResidentsItem();
@@ -225,6 +228,7 @@ private:
     bool m_activated = false;
     bool m_loading = false;
     bool m_ending = false;
+    bool m_sized = false; // the first organisation sets the window's size; later ones keep the user's
     std::function<void(int)> m_endProgram;
     std::function<std::optional<QString>(const QString &, const QString &)> m_askPassword;
 };

@@ -17,7 +17,7 @@ public:
         if (IsSkipped() || HasFatalFailure())
             return;
         runScript({
-            SqlStatement("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'Nováková Jana'), (2, 'Horváth Peter')"),
+            SqlStatement("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'Jana Nováková'), (2, 'Peter Horváth')"),
             SqlStatement("INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, Predpis, ZmluvaID) VALUES "
                          "(1, '2020-01-01', '2029-12-31', '2020-01-01', 10, 100, 1), "
                          "(2, '2020-02-01', '2030-01-31', '2020-02-01', 12, 120, 2)"),
@@ -183,7 +183,7 @@ TEST_P(ListCopies, OtherClerksChangesAppearAfterOneTick)
         {"period changed reaches its payments", ListKind::PlatobneUdaje, "UPDATE Lehota SET Predpis = 99 WHERE ID = 2",
          CListCopy::Poll::Merged,
          [](ListCopies &t) { EXPECT_EQ(t.rowWithId(ListKind::PlatobneUdaje, 2).value("Predpis").toDouble(), 99.0); }},
-        {"tenant added", ListKind::Najomnik, "INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (7, 'Adamec Ivan')",
+        {"tenant added", ListKind::Najomnik, "INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (7, 'Ivan Adamec')",
          CListCopy::Poll::Merged,
          [](ListCopies &t) {
              EXPECT_EQ(t.column(ListKind::Najomnik, "MenoPriezvisko").value(0), "Adamec Ivan");
@@ -269,7 +269,7 @@ TEST_P(ListCopies, ContractChangeRenewsEveryRowOfTheContract)
     for (const QVariantMap &r : rowsOf(ListKind::Zmluva))
         byContract[r.value("ID").toLongLong()] << r.value("MenoPriezvisko").toString() + "@" + r.value("HrobCislo").toString();
     EXPECT_EQ(byContract.value(1), QStringList({"Nováková-Kráľová Jana@1", "Nováková-Kráľová Jana@2"}));
-    EXPECT_EQ(byContract.value(2), QStringList({"Horváth Peter@4"}));
+    EXPECT_EQ(byContract.value(2), QStringList({"Peter Horváth@4"}));
 }
 
 // Places of a contract that ends stay with their contract number until the next full build.

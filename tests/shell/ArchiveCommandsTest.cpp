@@ -1,4 +1,5 @@
 #include "CArchiveCommands.h"
+#include "CDialogFolder.h"
 #include "CGlobalVar.h"
 #include "CListSynchronizer.h"
 #include "FrameFixture.h"
@@ -21,8 +22,9 @@ protected:
             return;
         startOnDemo();
         CArchiveCommands::Dialogs dialogs;
-        dialogs.chooseFolder = [this](const QString &caption, const QString &) {
+        dialogs.chooseFolder = [this](const QString &caption, const QString &start) {
             folderCaptions << caption;
+            folderStarts << start;
             return folderAnswer;
         };
         dialogs.chooseFile = [this](const QString &, const QStringList &filters, int *index) {
@@ -35,6 +37,7 @@ protected:
             questions << question;
             return yes;
         };
+        dialogs.inform = [this](const QString &text) { notices << text; };
         window->archiveCommands().setDialogs(dialogs);
         folderAnswer = out.path();
     }
@@ -72,7 +75,7 @@ protected:
     int fileFilter = 0;
     int fileDialogs = 0;
     bool yes = false;
-    QStringList folderCaptions, questions, offeredFilters;
+    QStringList folderCaptions, folderStarts, questions, offeredFilters, notices;
 };
 
 TEST_F(ArchiveCommands, ArchivesAndRestoresTheOrganisationFromTheMainWindow)
@@ -86,11 +89,25 @@ TEST_F(ArchiveCommands, ArchivesAndRestoresTheOrganisationFromTheMainWindow)
         << QFileInfo(zip).fileName().toStdString();
     EXPECT_EQ(folderCaptions, QStringList{u"Uložiť údaje"_s});
     EXPECT_FALSE(QFileInfo::exists(CArchiveCommands::stagingFolder()));
+    // The first folder offered is the user's documents, not the program's folders; it says where the backup went.
+    EXPECT_EQ(folderStarts, QStringList{CDialogFolder::documents()});
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.at(0).startsWith(u"Záloha je hotová: "_s) && notices.at(0).endsWith(QFileInfo(zip).fileName()))
+        << notices.at(0).toStdString();
 
     sql(u"UPDATE Cintorin SET Nazov = 'Zmenený'"_s);
     sql(u"INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (2, 2, 'Nový')"_s);
     fileAnswer = zip;
+    // Refused after the warning that the backup replaces the data: nothing changes.
+    yes = false;
     EXPECT_TRUE(runCommand([this] { window->archiveCommands().startDataUpdate(-1); }).isEmpty());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.at(0).contains(u"nahradí všetky údaje organizácie"_s)) << questions.at(0).toStdString();
+    EXPECT_EQ(count(u"Cintorin"_s), 2);
+    yes = true;
+    EXPECT_TRUE(runCommand([this] { window->archiveCommands().startDataUpdate(-1); }).isEmpty());
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_TRUE(notices.at(1).startsWith(u"Údaje sú obnovené zo zálohy "_s)) << notices.at(1).toStdString();
     EXPECT_EQ(offeredFilters, (QStringList{u"ZalKLV"_s + folder + u"*.zip"_s, u"ZalohaKolvary*.zip"_s}));
     EXPECT_EQ(count(u"Cintorin"_s), 1);
     QSqlQuery q = dm.getDataSet(SqlStatement(u"SELECT Nazov FROM Cintorin"_s));

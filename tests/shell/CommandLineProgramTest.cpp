@@ -151,8 +151,7 @@ TEST(CommandLineProgram, GarbledMessageFileStopsTheProgramNamingTheFile)
     EXPECT_EQ(DamagedFiles::readAll(csv), DamagedFiles::noise(5000));
 }
 
-// A home folder that cannot be made (here: below a plain file) is said, not a silent end: only an
-// instance that is already running ends the start without a word.
+// A home folder that cannot be made (here: below a plain file) is said, not a silent end.
 TEST(CommandLineProgram, HomeThatCannotBeMadeIsReportedNotASilentEnd)
 {
     QTemporaryDir dir;
@@ -161,6 +160,19 @@ TEST(CommandLineProgram, HomeThatCannotBeMadeIsReportedNotASilentEnd)
     const QString home = blocker + QStringLiteral("/kolvary");
     const QString err = errorOutputUntil(home, home);
     EXPECT_TRUE(err.contains(home)) << err.toStdString();
+}
+
+// A second start while the program runs on the same home says so and ends, instead of ending without a
+// word; the running one keeps its lock.
+TEST(CommandLineProgram, SecondStartSaysTheProgramRunsAlready)
+{
+    QTemporaryDir dir;
+    CSingleInstance running(dir.path());
+    ASSERT_TRUE(running.acquire());
+    const QString err = errorOutputUntil(dir.path(), QStringLiteral("už beží"));
+    EXPECT_TRUE(err.contains(QStringLiteral("Program Kolvary už beží"))) << err.toStdString();
+    CSingleInstance third(dir.path());
+    EXPECT_FALSE(third.acquire());
 }
 
 // The home holds the users' database and the register login: the program's first start makes it for its

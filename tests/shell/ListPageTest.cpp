@@ -118,6 +118,50 @@ TEST_F(ListPage, AdjustButtonPopsThePagesMenuUp)
     EXPECT_TRUE(page->searchPanel->isVisible());
 }
 
+// A second press on the sorted column's title turns the order round, a third turns it back; the current
+// row stays, and the search finds its row in the reversed order too.
+TEST_F(ListPage, SecondPressOnTheSortedTitleReversesTheOrder)
+{
+    QHeaderView *header = page->table->horizontalHeader();
+    const int column = page->list()->columnOf("Priezvisko");
+    const QPoint title(header->sectionViewportPosition(column) + 5, 5);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, title);
+    ASSERT_EQ(surnameAt(0), "Cibuľa");
+    page->setCurrentRow(1);
+    ASSERT_EQ(currentSurname(), "Čierny");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, title);
+    EXPECT_TRUE(page->list()->descending());
+    EXPECT_EQ(surnameAt(0), "Priezvisko300");
+    EXPECT_EQ(surnameAt(1), "Priezvisko299");
+    EXPECT_EQ(surnameAt(302), "Cibuľa");
+    EXPECT_EQ(surnameAt(301), "Čierny");
+    EXPECT_EQ(currentSurname(), "Čierny");
+    EXPECT_EQ(page->list()->locate(page->searchColumnType(), "Priezvisko29"), 1) << "the first in this order: 299";
+    EXPECT_EQ(page->list()->locate(page->searchColumnType(), "chud"), 300);
+    // A press on a row of the sorted column only picks the row.
+    const QRect cell = page->table->visualRect(page->model()->index(0, column));
+    QTest::mouseClick(page->table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_TRUE(page->list()->descending());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, title);
+    EXPECT_FALSE(page->list()->descending());
+    EXPECT_EQ(surnameAt(0), "Cibuľa");
+}
+
+// The tenants' names are kept first name first; the list's "Priezvisko a meno" shows, sorts and searches
+// them surname first.
+TEST_F(ListPage, TenantsAreListedBySurname)
+{
+    exec("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'Ján Novák'), (2, 'Eva Adamová'), (3, 'Peter Zelený'), "
+         "(4, 'Zuzana Bieliková'), (5, 'Anna Mária Čierna')");
+    auto tenants = shownListPage(ListKind::Najomnik, [this] { return db; }, sync);
+    ASSERT_EQ(tenants->model()->rowCount(), 5);
+    QStringList names;
+    for (int row = 0; row < 5; ++row)
+        names << tenants->model()->value(row, "MenoPriezvisko").toString();
+    EXPECT_EQ(names, (QStringList{"Adamová Eva", "Bieliková Zuzana", "Čierna Anna Mária", "Novák Ján", "Zelený Peter"}));
+    EXPECT_EQ(tenants->list()->locate(tenants->searchColumnType(), "nov"), 3);
+}
+
 TEST_F(ListPage, IncrementalSearchAndEscape)
 {
     page->sortBy(7);

@@ -19,7 +19,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTest>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -94,6 +97,63 @@ TEST_F(Startup, SignInAndDemoMunicipality)
     EXPECT_TRUE(waitFor([&] { return no.done(); }));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->activePage(), -1);
+}
+
+// Signing in by the keyboard alone: the name, Enter, the password, Enter; the second Enter signs in. The
+// status bar then says who is signed in.
+TEST_F(Startup, EnterInThePasswordSignsIn)
+{
+    ModalDriver driver;
+    driver.then("TFSignIn", [](QWidget *w) {
+              auto *s = static_cast<TFSignIn *>(w);
+              s->Edit_UserName->clear();
+              QTest::keyClicks(s->Edit_UserName, QStringLiteral("admin"));
+              QTest::keyClick(s->Edit_UserName, Qt::Key_Return);
+              QTest::keyClicks(s->Edit_UserPassw, adminPassword);
+              QTest::keyClick(s->Edit_UserPassw, Qt::Key_Return);
+          })
+        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")));
+    start(driver);
+    EXPECT_EQ(endCode, -1);
+    EXPECT_TRUE(dm.isConnected());
+    auto *user = window->findChild<QLabel *>(QStringLiteral("Label_Panel_User"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->text(), QStringLiteral("Prihlásený: admin"));
+    EXPECT_TRUE(user->isVisible());
+}
+
+// Signing in again keeps the window as the user has it: maximised stays maximised.
+TEST_F(Startup, SigningInAgainKeepsTheWindowMaximised)
+{
+    startOnDemo();
+    window->showMaximized();
+    ASSERT_TRUE(waitFor([&] { return window->isMaximized(); }));
+    ModalDriver driver;
+    driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword));
+    window->actPrihlasitSa->trigger();
+    ASSERT_TRUE(waitFor([&] { return driver.done() && !window->isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(QLatin1Char(';')).toStdString();
+}
+
+// The navigation column can be widened by dragging its edge, so no item is cut short; it starts wide
+// enough for its longest item.
+TEST_F(Startup, NavigationColumnCanBeWidened)
+{
+    startOnDemo();
+    window->resize(1366, 740);
+    auto *splitter = window->findChild<QSplitter *>(QStringLiteral("Splitter_Navigation"));
+    ASSERT_NE(splitter, nullptr);
+    QWidget *column = splitter->widget(0);
+    const int before = column->width();
+    EXPECT_GE(before, window->TV->sizeHintForColumn(0));
+    QSplitterHandle *edge = splitter->handle(1);
+    const QPoint grip(edge->width() / 2, edge->height() / 2);
+    QTest::mousePress(edge, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(edge, grip + QPoint(120, 0));
+    QTest::mouseRelease(edge, Qt::LeftButton, Qt::NoModifier, grip + QPoint(120, 0));
+    EXPECT_TRUE(waitFor([&] { return column->width() >= before + 100; }, 5000)) << before << " -> " << column->width();
 }
 
 TEST_F(Startup, CancelledSignInKeepsTheRestrictedMenus)

@@ -363,14 +363,15 @@ void CListCopy::merge(const QDateTime &since)
     touched();
 }
 
-bool CListCopy::sortBy(int code)
+bool CListCopy::sortBy(int code, bool descending)
 {
     const ListSort *s = m_def->sort(code);
     if (!s)
         return false;
-    if (s == m_order)
+    if (s == m_order && descending == m_descending)
         return true;
     m_order = s;
+    m_descending = descending;
     m_block = QSqlQuery();
     m_blockSql.clear();
     touched();
@@ -382,12 +383,12 @@ QString CListCopy::keyExpr(const ListSortKey &key) const
     return key.slovak ? m_dialect.slovakSortKey(key.field) : key.field;
 }
 
-QString CListCopy::orderBy() const
+QString CListCopy::orderBy(bool reversed) const
 {
     QStringList parts;
     for (const ListSortKey &k : m_order->keys)
-        parts << m_dialect.ascendingKey(keyExpr(k), false);
-    parts << kRowKey;
+        parts << (reversed ? m_dialect.descendingKey(keyExpr(k)) : m_dialect.ascendingKey(keyExpr(k), false));
+    parts << kRowKey + (reversed ? QStringLiteral(" DESC") : QString());
     return parts.join(QStringLiteral(", "));
 }
 
@@ -440,7 +441,7 @@ QList<QVariantList> CListCopy::rows(int first, int count)
         ensureOrderIndex();
     if (m_blockSql.isEmpty()) {
         m_blockSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?")
-                         .arg(fieldNames().join(QStringLiteral(", ")), m_table.name(), orderBy());
+                         .arg(fieldNames().join(QStringLiteral(", ")), m_table.name(), orderBy(m_descending));
         m_block = SqlStatement(m_blockSql, {count, first}).prepare(m_db);
     }
     m_block.bindValue(0, count);
@@ -470,7 +471,7 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values)
     for (const ListSortKey &k : m_order->keys)
         keys << keyExpr(k);
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1")
-                                   .arg(kRowKey, keys.join(QStringLiteral(", ")), m_table.name(), condition, orderBy()),
+                                   .arg(kRowKey, keys.join(QStringLiteral(", ")), m_table.name(), condition, orderBy(m_descending)),
                                values)
                       .exec(m_db);
     if (!q.next())
@@ -496,7 +497,11 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values)
     }
     QSqlQuery c = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table.name(), before), bound)
                       .exec(m_db);
-    return c.next() ? c.value(0).toInt() : -1;
+    if (!c.next())
+        return -1;
+    // Counted in the ascending order; the descending one is its exact reverse.
+    const int ascending = c.value(0).toInt();
+    return m_descending ? rowCount() - 1 - ascending : ascending;
 }
 
 int CListCopy::positionOfId(const QVariant &id)

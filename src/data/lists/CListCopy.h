@@ -67,9 +67,11 @@ public:
     // Deletions the log holds at most for one poll to apply them row by row; beyond, a build is cheaper.
     static constexpr int kMaxLoggedDeletions = 5000;
 
-    // Orders the list by one of its sorts; false (nothing changes) for a code the list lacks.
-    bool sortBy(int code);
+    // Orders the list by one of its sorts, ascending or the exact reverse; false (nothing changes) for a
+    // code the list lacks.
+    bool sortBy(int code, bool descending = false);
     const ListSort &order() const { return *m_order; }
+    bool descending() const { return m_descending; }
 
     // The copy's fields in column order (without the hidden row key).
     QStringList fieldNames() const;
@@ -116,7 +118,8 @@ private:
     void ensureOrderIndex();
     void ensureIdIndex();
     QString keyExpr(const ListSortKey &key) const;
-    QString orderBy() const;
+    // The current order; reversed gives its exact reverse (NULLs last, the row key descending).
+    QString orderBy(bool reversed) const;
     // The position of the first row matching condition (with its values) in the current order.
     int firstMatch(const QString &condition, const QVariantList &values);
     void touched() { ++m_revision; m_count = -1; }
@@ -125,6 +128,7 @@ private:
     CSqlDialect m_dialect;
     const ListDefinition *m_def;
     const ListSort *m_order;
+    bool m_descending = false;
     CWorkingTable m_table;
     QDateTime m_lastChange, m_lastDelete, m_lastPollClock;
     int m_logged = -1; // whether the database keeps the bookkeeping; -1 not asked yet

@@ -158,7 +158,10 @@ std::array<ListDefinition, kListCount> build()
     nj.copyName = QStringLiteral("tmp_TempViewDataNajomnik");
     nj.create = CControlFields::CreateAdsTableNajomnikEV;
     nj.fill = CControlFields::setAdsTableNajomnikEV;
-    nj.source = QStringLiteral("SELECT ID, MenoPriezvisko, CisloOP, RodCislo, ICO, DIC_ICDPH, PSC, Obec, Ulica, "
+    // A tenant's name is kept first name first; the column "Priezvisko a meno" shows it surname first, so
+    // that the list sorts, searches and filters by surname.
+    nj.source = QStringLiteral("SELECT ID, TRIM(GetPriezvisko(MenoPriezvisko) || ' ' || GetMeno(MenoPriezvisko)) AS MenoPriezvisko, "
+                               "CisloOP, RodCislo, ICO, DIC_ICDPH, PSC, Obec, Ulica, "
                                "SupisneCislo, OrientacCislo, ModifyDate FROM ViewDataNajomnik");
     nj.changedConditions = {QStringLiteral("ModifyDate >= ?")};
     nj.stampTables = {QStringLiteral("Najomnik")};

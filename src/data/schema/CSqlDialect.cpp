@@ -189,6 +189,12 @@ QString CSqlDialect::slovakSortKey(const QString &expr) const
     return QStringLiteral("(replace(lower(%1), 'ch', 'h' || chr(127)) COLLATE \"C\")").arg(s);
 }
 
+QString CSqlDialect::descendingKey(const QString &expr) const
+{
+    // The exact reverse of ascendingKey: NULL last. SQLite does so by itself.
+    return isPostgres() ? expr + QStringLiteral(" DESC NULLS LAST") : expr + QStringLiteral(" DESC");
+}
+
 QString CSqlDialect::ascendingKey(const QString &expr, bool inIndex) const
 {
     // SQLite puts NULL first in ascending order and takes no NULLS clause in an index.

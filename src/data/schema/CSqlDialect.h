@@ -47,6 +47,8 @@ public:
     bool numbersOmittedIntegerKey() const { return isSqlite(); }
     // An ascending key of an index or an ORDER BY, with NULL before every value on both engines.
     QString ascendingKey(const QString &expr, bool inIndex) const;
+    // The same key in the exact reverse order (NULL last), for ORDER BY.
+    QString descendingKey(const QString &expr) const;
 
     // Statements run on every new connection (SQLite: WAL journal, busy timeout, foreign keys off).
     QStringList connectionSetup() const;

@@ -2,6 +2,7 @@
 
 #include "CCodeListChecks.h"
 #include "CDatabaseArchive.h"
+#include "CDialogFolder.h"
 #include "CErrorText.h"
 #include "CGlobalVar.h"
 #include "CHomeFolder.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -81,6 +83,7 @@ CArchiveCommands::CArchiveCommands(TFKolvary &window, TDMDefault &dm) : m_window
         return CQuestionDialog::ask(question, CQuestionDialog::Buttons::YesNo, CQuestionDialog::Kind::Plain, parent)
                == CQuestionDialog::Answer::Yes;
     };
+    m_dialogs.inform = [parent](const QString &text) { QMessageBox::information(parent, QStringLiteral("Kolvary"), text); };
 }
 
 QString CArchiveCommands::stagingFolder()
@@ -90,14 +93,12 @@ QString CArchiveCommands::stagingFolder()
 
 QString CArchiveCommands::remembered(const QString &section) const
 {
-    return CIniFile(CGlobalVar::instance().getDialogIniFilesPath()).readValue(section, QDir::currentPath());
+    return CDialogFolder::start(section);
 }
 
 void CArchiveCommands::remember(const QString &section, const QString &folder) const
 {
-    CIniFile ini(CGlobalVar::instance().getDialogIniFilesPath());
-    ini.writeValue(section, folder);
-    ini.save();
+    CDialogFolder::remember(section, folder);
 }
 
 bool CArchiveCommands::archiveDatabase(int mode)
@@ -128,6 +129,8 @@ bool CArchiveCommands::archiveDatabase(int mode)
     TFArchivacia window(database, stagingFolder(), &m_window);
     window.start(TFArchivacia::createZipArchive(), QDir(folder).absolutePath() + QLatin1Char('/'));
     window.exec();
+    if (window.succeeded() && m_dialogs.inform)
+        m_dialogs.inform(QStringLiteral("Záloha je hotová: %1").arg(QDir::toNativeSeparators(QDir(folder).filePath(g.getZalohaZipFileName()))));
     return window.succeeded();
 }
 
@@ -158,6 +161,10 @@ void CArchiveCommands::aktualizatia(int kind)
         showMessage(58, &m_window);
         return;
     }
+    if (!m_dialogs.askYes(QStringLiteral("Obnovenie zo zálohy %1 nahradí všetky údaje organizácie %2 údajmi zo zálohy; "
+                                         "čo sa zapísalo po jej vytvorení, sa stratí. Pokračovať?")
+                              .arg(QFileInfo(file).fileName(), g.getTxtOrganizacia())))
+        return;
     auto pause = m_window.listSynchronizer().pauseAll(CListSynchronizer::Resume::AsFound);
     if (!pause)
         return;
@@ -174,6 +181,8 @@ void CArchiveCommands::aktualizatia(int kind)
         progress.setFilePathArchivTableIndex(stagingFolder(), folderName, kind, dbName);
         progress.exec();
         afterUpdate();
+        if (progress.succeeded() && m_dialogs.inform)
+            m_dialogs.inform(QStringLiteral("Údaje sú obnovené zo zálohy %1.").arg(QFileInfo(file).fileName()));
     } catch (const std::exception &e) {
         throw CKolvaryException(CKolvaryException::messageOf(e) + QLatin1Char(' ') + CKolvaryException::classNameOf(e)
                                 + QStringLiteral("- <<TFKolvary.aktualizatia>>"));
@@ -190,12 +199,18 @@ void CArchiveCommands::aktualizatiaDOS(int kind)
     if (folder.isEmpty())
         return;
     remember(kLastOpenedZalohaEO, folder);
+    if (!m_dialogs.askYes(QStringLiteral("Načítanie údajov programu MSDOS z priečinka %1 nahradí všetky údaje organizácie %2. "
+                                         "Pokračovať?")
+                              .arg(QDir::toNativeSeparators(folder), CGlobalVar::instance().getTxtOrganizacia())))
+        return;
     try {
         StagingCleanup cleanup;
         TProgress progress(m_dm.connectionTarget(), &m_window);
         progress.setFilePathArchivTableIndex(folder, {}, kind, {});
         progress.exec();
         afterUpdate();
+        if (progress.succeeded() && m_dialogs.inform)
+            m_dialogs.inform(QStringLiteral("Údaje programu MSDOS sú načítané z priečinka %1.").arg(QDir::toNativeSeparators(folder)));
     } catch (const std::exception &e) {
         throw CKolvaryException(CKolvaryException::messageOf(e) + QLatin1Char(' ') + CKolvaryException::classNameOf(e)
                                 + QStringLiteral("- <<TFKolvary.aktualizatia>>"));

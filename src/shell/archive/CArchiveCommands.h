@@ -9,7 +9,9 @@ class TDMDefault;
 // The main window's archive and data-update commands: archiving the organisation's database into a
 // zip file, restoring it or an older Windows version's archive, and converting the DOS version's files.
 // The five lists are paused while a command runs; a command started while a list is busy does nothing.
-// The choosers and the question are replaceable, so tests drive the commands without dialogs.
+// Each command says when it is done; a restore or conversion first warns that it replaces the
+// organisation's data. The choosers, the questions and the notices are replaceable, so tests drive the
+// commands without dialogs.
 class CArchiveCommands {
 public:
     struct Dialogs {
@@ -18,6 +20,8 @@ public:
         // An existing file and the index of the filter it was chosen with, or empty when cancelled.
         std::function<QString(const QString &startFolder, const QStringList &filters, int *filterIndex)> chooseFile;
         std::function<bool(const QString &question)> askYes;
+        // A notice that a command has ended well.
+        std::function<void(const QString &text)> inform;
     };
 
     CArchiveCommands(TFKolvary &window, TDMDefault &dm);

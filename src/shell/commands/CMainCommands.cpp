@@ -8,6 +8,7 @@
 #include "CListPage.h"
 #include "CListSynchronizer.h"
 #include "CQuestionDialog.h"
+#include "CWebBrowser.h"
 #include "TDMDefault.h"
 #include "TFBaseConfig.h"
 #include "TFDlznik.h"
@@ -18,7 +19,6 @@
 #include "TFOrgatnizacia.h"
 #include "TForm_Prijemca.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
@@ -60,7 +60,7 @@ void CMainCommands::kontrolaAktualizacii()
     const QString address = updatePageAddress(CGlobalVar::instance().getBasegConfigIniFilePath());
     if (!openInDefaultBrowser(address))
         TFErrorMsg::showMessage(QStringLiteral("Stránku s aktualizáciami sa nepodarilo otvoriť v prehliadači: ") + address
-                                    + QLatin1Char(' '),
+                                    + QStringLiteral(". ") + CWebBrowser::missingText() + QLatin1Char(' '),
                                 QStringLiteral("0"), &m_window);
 }
 
@@ -122,7 +122,7 @@ bool CMainCommands::openInDefaultBrowser(const QString &address)
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) || url.host().isEmpty())
         return false;
-    return QDesktopServices::openUrl(url);
+    return CWebBrowser::open(url);
 }
 
 QString CMainCommands::updatePageAddress(const QString &basedConfigFile)

@@ -199,8 +199,9 @@ void CListPage::buildList()
 {
     m_sync.setList(m_kind, nullptr);
     const int code = m_list ? m_list->order().code : openingSort(m_kind);
+    const bool descending = m_list && m_list->descending();
     auto list = std::make_unique<CListCopy>(m_connection(), m_kind);
-    list->sortBy(code);
+    list->sortBy(code, descending);
     list->build();
     auto *model = new CListTableModel(*list, this);
     table->setModel(model);
@@ -430,7 +431,7 @@ void CListPage::openPage()
     table->setFocus();
 }
 
-bool CListPage::sortBy(int code)
+bool CListPage::sortBy(int code, bool descending)
 {
     if (!listExists())
         return false;
@@ -438,7 +439,7 @@ bool CListPage::sortBy(int code)
     // A list that cannot be read (the connection is gone) says so instead of ending the program.
     TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.sortBy"), [&] {
         const QVariant id = currentId();
-        if (!m_list->sortBy(code))
+        if (!m_list->sortBy(code, descending))
             return;
         sorted = true;
         m_model->refresh();
@@ -676,8 +677,13 @@ bool CListPage::eventFilter(QObject *watched, QEvent *event)
         && (watched == table->viewport() || watched == table->horizontalHeader()->viewport())) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const int column = table->horizontalHeader()->logicalIndexAt(mouse->position().toPoint().x());
-        if (column >= 0 && m_list->definition().sort(column) && m_list->order().code != column)
-            sortBy(column);
+        // A press on the sorted column's title turns the order round; anywhere else it sorts ascending.
+        if (column >= 0 && m_list->definition().sort(column)) {
+            if (m_list->order().code != column)
+                sortBy(column);
+            else if (watched == table->horizontalHeader()->viewport())
+                sortBy(column, !m_list->descending());
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -60,7 +60,7 @@ public:
     // Opening the page: the list's first order and the search panel set for it.
     void openPage();
     // Sorts by the column number (the sort routines' argument); false when the list has no such order.
-    bool sortBy(int code);
+    bool sortBy(int code, bool descending = false);
     int searchColumnType() const;
     // The search label's text for the current order.
     QString searchLabelText() const;
