@@ -156,6 +156,8 @@ void CFieldHighlighter::leave(QWidget *w)
     }
     bool passed = false;
     const QPointer<CFieldHighlighter> alive(this);
+    // Where the focus was going; a check that sends it elsewhere itself is left to do so.
+    const QPointer<QWidget> target = w->window()->focusWidget();
     m_checking = true;
     try {
         passed = f.check();
@@ -166,14 +168,22 @@ void CFieldHighlighter::leave(QWidget *w)
     // The check may have shown a window that destroyed the field's window (and this) meanwhile.
     if (!alive)
         return;
-    m_checking = false;
-    if (!m_fields.contains(w))
+    if (!m_fields.contains(w)) {
+        m_checking = false;
         return;
+    }
     m_fields[w].error = !passed;
-    if (passed)
+    if (passed) {
         restore(w);
-    else
+    } else {
+        // A failed field keeps the focus: the user corrects it before going on. The field the focus was
+        // going to is only passed through (m_checking still holds).
+        QWidget *now = w->window()->focusWidget();
+        if (w->isEnabled() && w->isVisible() && now != w && (!now || now == target))
+            w->setFocus(Qt::OtherFocusReason);
         paint(w, errorColor());
+    }
+    m_checking = false;
 }
 
 bool CFieldHighlighter::handleKey(QWidget *w, QKeyEvent *key)
@@ -227,8 +237,17 @@ bool CFieldHighlighter::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::FocusOut:
-        if (isEdit(w))
+        if (isEdit(w)) {
+            // The window losing the focus to another one (a message, a menu, another program) is not
+            // leaving the field: the focus comes back to it.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+                if (m_fields[w].error)
+                    paint(w, errorColor());
+                break;
+            }
             leave(w);
+        }
         break;
     case QEvent::KeyPress:
         if (handleKey(w, static_cast<QKeyEvent *>(event)))

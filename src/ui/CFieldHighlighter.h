@@ -12,8 +12,9 @@ class QWidget;
 
 // The shared behaviour of the editing windows' fields, installed once per window:
 // - entering an edit selects its text and turns it yellow; leaving turns it back to the window colour,
-//   or red when the field's check (if it has one) fails; Esc in a field skips that check once; a field
-//   the focus passes through while another field's check runs is not checked;
+//   or red when the field's check (if it has one) fails, and the failed field keeps the focus; Esc in a
+//   field skips that check once; a field the focus passes through while another field's check runs is
+//   not checked, nor is a field whose window only loses the focus to another window;
 // - Enter or Down (without Shift) in an edit moves to the next control, Up to the previous one; on a
 //   check box Right or Enter moves on;
 // - markError() turns a field red from outside (a validator that refused it), until it is entered again.

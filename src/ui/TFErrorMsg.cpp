@@ -115,6 +115,9 @@ bool TFErrorMsg::showCheck(const CFieldCheck &check, QWidget *field, QWidget *pa
         return true;
     showMessage(check.text(), check.code, parent);
     if (field) {
+        // The refused field takes the focus, so the user corrects it first.
+        if (field->isEnabled() && field->focusPolicy() != Qt::NoFocus)
+            field->setFocus(Qt::OtherFocusReason);
         if (CFieldHighlighter *h = CFieldHighlighter::of(field))
             h->markError(field);
     }

@@ -39,7 +39,8 @@ public:
     static void showException(const std::exception &e, const QString &marker, QWidget *parent = nullptr);
 
     // Shows a failed check of a typed value (its numbered message and code) and marks the field, when
-    // given, red through its window's field highlighter. Whether the check passed; nothing is shown then.
+    // given, red through its window's field highlighter and gives it the focus. Whether the check passed;
+    // nothing is shown then.
     static bool showCheck(const CFieldCheck &check, QWidget *field = nullptr, QWidget *parent = nullptr);
 
     // The top-level handler of a window event, timer or command: runs work; an exception that

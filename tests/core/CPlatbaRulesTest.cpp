@@ -41,8 +41,10 @@ TEST(CPlatbaRules, PaymentDateAndItsCurrency)
     EXPECT_EQ(CPlatbaRules::menaPlatby({2008, 12, 31}), CPlatbaRules::Mena::Skk);
     EXPECT_EQ(CPlatbaRules::menaPlatby({2009, 1, 1}), CPlatbaRules::Mena::Eur);
     EXPECT_EQ(CPlatbaRules::menaPlatby({}), CPlatbaRules::Mena::None);
-    EXPECT_EQ(CPlatbaRules::datumPlatby("5", {}, today).value, QStringLiteral("5.03.2018"));
-    EXPECT_EQ(CPlatbaRules::datumPlatby("5,3,2018", {}, today).value, QStringLiteral("5.3.2018"));
+    // Completed and shown in full.
+    EXPECT_EQ(CPlatbaRules::datumPlatby("5", {}, today).value, QStringLiteral("05.03.2018"));
+    EXPECT_EQ(CPlatbaRules::datumPlatby("5,3,2018", {}, today).value, QStringLiteral("05.03.2018"));
+    EXPECT_EQ(CPlatbaRules::datumPlatby("1.1.2020", {}, today).value, QStringLiteral("01.01.2020"));
     EXPECT_EQ(CPlatbaRules::datumPlatby("31.02.2018", {}, today).code, QStringLiteral("06"));
     EXPECT_EQ(CPlatbaRules::datumPlatby("31.12.2009", {2010, 1, 1}, today).code, QStringLiteral("28"));
     EXPECT_TRUE(CPlatbaRules::datumPlatby("01.01.2010", {2010, 1, 1}, today).passed);

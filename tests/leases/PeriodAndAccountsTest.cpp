@@ -94,6 +94,67 @@ TEST_P(Period, DatesOutOfOrderAreRefused)
     }
 }
 
+// The length is checked on its own as it is left, before the start is typed (it is the first field of
+// a new period): a whole number of years above 0, "10,0" read as 10, an empty one taking the setting.
+// Before, any length left before the start was refused as not filled.
+TEST_P(Period, LengthIsAWholeNumberOfYearsAboveZero)
+{
+    const struct {
+        const char *typed;
+        const char *code; // nullptr: passes
+        const char *shown;
+    } cases[] = {
+        {"10", nullptr, "10"}, {"5", nullptr, "5"},   {"10,0", nullptr, "10"}, {" 1 ", nullptr, "1"},
+        {"", nullptr, "10"},   {"-5", "17", "-5"},     {"0", "17", "0"},       {"2.5", "10", "2.5"},
+        {"abc", "10", "abc"},
+    };
+    for (const auto &c : cases) {
+        CObdobieEditing e = editing();
+        ASSERT_TRUE(e.open(u"2"_s, u"1"_s, {2008, 1, 1}));
+        e.setEnableUpdateSadzba(true);
+        e.setText(F::PoplatokNaRok, QString::fromLatin1(c.typed));
+        const CPlatbaCheck r = e.check(F::PoplatokNaRok, today);
+        EXPECT_EQ(r.passed, c.code == nullptr) << c.typed << ": " << r.text.toStdString();
+        if (c.code)
+            EXPECT_EQ(r.code, QString::fromLatin1(c.code)) << c.typed;
+        else
+            EXPECT_EQ(e.text(F::PoplatokNaRok), QString::fromLatin1(c.shown)) << c.typed;
+        if (QByteArray(c.typed) == "-5")
+            EXPECT_FALSE(r.text.contains(u"vyplnené"_s)) << r.text.toStdString();
+    }
+    // Then the start: the end and the amount follow.
+    CObdobieEditing e = editing();
+    ASSERT_TRUE(e.open(u"2"_s, u"1"_s, {2008, 1, 1}));
+    e.setEnableUpdateSadzba(true);
+    e.setText(F::PoplatokNaRok, u"3"_s);
+    ASSERT_TRUE(e.check(F::PoplatokNaRok, today).passed);
+    e.setText(F::PrenajateOd, u"1.1.2008"_s);
+    ASSERT_TRUE(e.check(F::PrenajateOd, today).passed);
+    EXPECT_EQ(e.text(F::PrenajateOd), u"01.01.2008"_s);
+    EXPECT_EQ(e.text(F::PrenajateDo), u"31.12.2010"_s);
+}
+
+// A stored period whose fields are only passed through, each check run as it is left and then all of
+// them as the save runs them, is no change: nothing to save, no question on closing.
+TEST_P(Period, PassingThroughAStoredPeriodChangesNothing)
+{
+    obdobie.appendRow({{u"ID"_s, 3}, {u"ZmluvaID"_s, 1}, {u"PrenajateOd"_s, QDate(2008, 1, 1)}, {u"PrenajateDo"_s, QDate(2017, 12, 31)},
+                       {u"PoplatokNaRok"_s, u"10"_s}, {u"Vystaveni"_s, QDate(2008, 1, 1)}, {u"Splatnost"_s, QDate(2008, 1, 31)},
+                       {u"PracovnaSadzb"_s, 500.0}, {u"Predpis"_s, 5000.0}});
+    for (const bool updates : {false, true}) {
+        CObdobieEditing e = editing();
+        ASSERT_TRUE(e.open(u"3"_s, u"1"_s, {2008, 1, 1}));
+        e.setEnableUpdateSadzba(updates);
+        for (F f : {F::PoplatokNaRok, F::PrenajateOd, F::PrenajateDo, F::Vystaveni, F::Splatnost}) {
+            e.setText(f, e.text(f));
+            ASSERT_TRUE(e.check(f, today).passed) << int(f);
+        }
+        ASSERT_TRUE(e.checkAll(today).passed);
+        EXPECT_FALSE(e.isDirty()) << "fee updates " << updates;
+        EXPECT_EQ(e.predpisText(), u"5000"_s);
+    }
+}
+
 // Cancelling a new period removes its empty placeholder; a period with data is never touched.
 TEST_P(Period, CancelledNewPeriodLeavesNoPlaceholder)
 {

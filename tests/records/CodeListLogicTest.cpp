@@ -97,7 +97,9 @@ TEST_P(CodeListLogic, CemeterySaveAddsThenUpdates)
 {
     CCintorinEditor e(*dm);
     e.add();
-    EXPECT_TRUE(e.isChanged({}));
+    // A new cemetery nothing was typed into is no change; one field typed is.
+    EXPECT_FALSE(e.isChanged({}));
+    EXPECT_TRUE(e.isChanged({"", "N", ""}));
     EXPECT_EQ(e.save({"12", " Nový ", "Cesta 2"}), 1);
     EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin WHERE ID = 1").toString(), " Nový ");
     CCintorinEditor again(*dm);

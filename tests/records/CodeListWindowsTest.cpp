@@ -2,6 +2,7 @@
 #include "CWorkingTableModel.h"
 #include "CodeListFixture.h"
 #include "ModalAnswer.h"
+#include "ModalDriver.h"
 #include "TFAddEditCintoriny.h"
 #include "TFAddEditTypHrobov.h"
 #include "TFAddEditTypHrobovSadzby.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTableView>
 
@@ -125,6 +127,36 @@ TEST_P(CodeListWindows, CemeteryEditorAsksOnlyWhenChanged)
     w.koniecButton()->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin WHERE ID = 1").toString(), "Starý");
+}
+
+// Passing through every field of a stored cemetery by Tab and leaving by "Koniec" asks nothing and
+// writes nothing, nor does a new cemetery left without a key typed.
+TEST_P(CodeListWindows, CemeteryPassedThroughByTabAsksNothing)
+{
+    exec("INSERT INTO Cintorin (ID, Cislo, Nazov, Adresa) VALUES (1, 5, 'Starý', 'Hlavná 1')");
+    const QVariant stamp = scalar("SELECT ModifyDate FROM Cintorin WHERE ID = 1");
+    ModalDriver none;
+    none.then("-", {});
+    {
+        TFAddEditCintoriny w(*dm);
+        w.edit("1", "5", "Starý", "Hlavná 1");
+        showActive(w);
+        QTest::mouseClick(w.editNazov(), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::mouseClick(w.koniecButton(), Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    }
+    {
+        TFAddEditCintoriny w(*dm);
+        w.add();
+        showActive(w);
+        QTest::mouseClick(w.koniecButton(), Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join('\n').toStdString();
+    EXPECT_EQ(rowCount("Cintorin"), 1);
+    EXPECT_EQ(scalar("SELECT ModifyDate FROM Cintorin WHERE ID = 1"), stamp);
 }
 
 // "5" and "5,3" left towards the rate field complete to dates of this month and year; an empty date

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
+#include <QThread>
 #include "CFieldHighlighter.h"
 
 namespace {
@@ -406,6 +408,48 @@ TEST_P(GraveWindows, PickerAndRegisterWindows)
     again.reject();
     EXPECT_FALSE(TFImportZomrely::getVybral());
     EXPECT_TRUE(TFImportZomrely::getGpriezvisko().isEmpty());
+}
+
+// The picker's search goes by the fields typed: the section alone finds its first place, the row and
+// number alone theirs; a position no free place has says so under the fields.
+TEST_P(GraveWindows, PickerSearchesByWhatIsTyped)
+{
+    place(11, "A", "1", 1);
+    place(12, "B", "2", 5);
+    place(13, "B", "3", 9);
+    TFHroboveMiestaAll picker(*dm);
+    picker.openDB({});
+    picker.show();
+    ASSERT_EQ(picker.grid()->model()->rowCount(), 3);
+    QPushButton *hladat = nullptr;
+    for (QPushButton *b : picker.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Hladať"))
+            hladat = b;
+    ASSERT_NE(hladat, nullptr);
+    const auto search = [&](const QStringList &typed) {
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit *e = picker.searchField(i);
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_Home);
+            QTest::keyClick(e, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClick(e, Qt::Key_Delete);
+            QTest::keyClicks(e, typed.value(i));
+        }
+        QTest::mouseClick(hladat, Qt::LeftButton);
+        return picker.grid()->currentIndex().row();
+    };
+    EXPECT_EQ(search({"", "b"}), 1);
+    EXPECT_FALSE(picker.notFoundNote()->isVisible());
+    EXPECT_EQ(search({"", "", "3"}), 2);
+    EXPECT_EQ(search({"7", "", "", "1"}), 0);
+    // Nothing matches: the selection stays and the note says so; a search that finds again hides it.
+    EXPECT_EQ(search({"7", "", "", "4"}), 0);
+    EXPECT_TRUE(picker.notFoundNote()->isVisible());
+    EXPECT_EQ(search({"", "", "", "9"}), 2);
+    EXPECT_FALSE(picker.notFoundNote()->isVisible());
+    // Fields left empty stay empty.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(picker.searchField(i)->text().isEmpty()) << i;
 }
 
 KOLVARY_BOTH_ENGINES(GraveWindows);

@@ -64,8 +64,12 @@ private:
         }
         m_last = w;
         m_since.start();
+        // A window whose step opened another one is active again once that one closed: its step goes on.
+        if (m_handled.contains(w))
+            return;
         const QString cls = QString::fromLatin1(w->metaObject()->className());
         if (!m_steps.isEmpty() && m_steps.first().className == cls) {
+            m_handled << QPointer<QWidget>(w);
             const Step step = m_steps.takeFirst();
             // Run outside this timer's event: an action that opens another modal window must not
             // block the driver.
@@ -86,5 +90,6 @@ private:
     QList<Step> m_steps;
     QStringList m_unexpected;
     QPointer<QWidget> m_last;
+    QList<QPointer<QWidget>> m_handled;
     QElapsedTimer m_since;
 };

@@ -170,3 +170,54 @@ TEST(FieldHighlighter, ErrorLineLiesUnderTheLabel)
     EXPECT_EQ(line->geometry(), QRect(10, 33, 80, 1));
     EXPECT_EQ(line->palette().color(QPalette::Window), CFieldHighlighter::errorColor());
 }
+
+// A failed field keeps the focus, although its check only said so (the message box took the focus and
+// gave it back to the field the user was going to), and the field passed through is not checked. A
+// check that sends the focus to another field itself is left to do so; a field whose window only loses
+// the focus to another window is not checked at all.
+TEST(FieldHighlighter, FailedFieldKeepsTheFocus)
+{
+    Window win;
+    int runsA = 0, runsB = 0;
+    QWidget *sendTo = nullptr;
+    win.h->setCheck(win.a, [&] {
+        ++runsA;
+        if (!win.a->text().isEmpty())
+            return true;
+        QDialog message(&win.w);
+        QTimer::singleShot(0, &message, &QDialog::accept);
+        message.exec();
+        if (sendTo)
+            sendTo->setFocus();
+        return false;
+    });
+    win.h->setCheck(win.b, [&] { ++runsB; return false; });
+    win.focus(win.a);
+    win.a->clear();
+    win.focus(win.b);
+    QApplication::setActiveWindow(&win.w);
+    QApplication::processEvents();
+    EXPECT_EQ(runsA, 1);
+    EXPECT_EQ(runsB, 0);
+    EXPECT_EQ(win.w.focusWidget(), win.a);
+    EXPECT_TRUE(win.h->hasError(win.a));
+
+    sendTo = win.c;
+    win.focus(win.b);
+    QApplication::setActiveWindow(&win.w);
+    QApplication::processEvents();
+    EXPECT_EQ(runsA, 2);
+    EXPECT_EQ(win.w.focusWidget(), win.c);
+
+    // Another window taking the focus is no leaving.
+    win.a->setText(QStringLiteral("x"));
+    win.focus(win.b);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    EXPECT_EQ(runsB, 0);
+    QApplication::setActiveWindow(&win.w);
+    QApplication::processEvents();
+    EXPECT_EQ(win.w.focusWidget(), win.b);
+}

@@ -85,7 +85,8 @@ CPlatbaCheck CPlatbaRules::datumPlatby(const QString &text, const QDate &zmlOd, 
         return CPlatbaCheck::fail(msg(6) + CService::dateToStr(today) + QLatin1Char(' '), QStringLiteral("06"));
     if (zmlOd.isValid() && d < zmlOd)
         return CPlatbaCheck::fail(msg(28), QStringLiteral("28"));
-    return CPlatbaCheck::ok(completed);
+    // Shown in full, as every date: "1.1.2020" becomes "01.01.2020".
+    return CPlatbaCheck::ok(CService::dateToStr(d));
 }
 
 bool CPlatbaRules::readAmount(const QString &text, double *value)

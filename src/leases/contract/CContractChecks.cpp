@@ -1,6 +1,7 @@
 #include "CContractChecks.h"
 
 #include "CErrorText.h"
+#include "CGlobalVar.h"
 #include "CSQLCommand.h"
 #include "CService.h"
 #include "TDMDefault.h"
@@ -70,10 +71,16 @@ Result CContractChecks::cisloUnique(const ContractFormValues &v) const
 
 Result CContractChecks::zmlOd(ContractFormValues &v) const
 {
-    const QString completed = CService::getAdvantageDateInStr(v.zmlOd).replace(QLatin1Char(','), QLatin1Char('.'));
-    if (completed.isEmpty() || !CService::IsDateFormatEqualsWithSysDateFormat(completed))
-        return fail(3, QStringLiteral("Zmluva Od "), QStringLiteral("03"), Field::ZmlOd, QStringLiteral(" a správný !!"));
-    v.zmlOd = completed;
+    const QDateTime now = CGlobalVar::instance().GerverTime();
+    const QDate today = now.isValid() ? now.date() : QDate::currentDate();
+    const QString completed = CService::getAdvantageDateInStr(v.zmlOd, today).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (completed.trimmed().isEmpty())
+        return fail(3, QStringLiteral("Zmluva Od "), QStringLiteral("03"), Field::ZmlOd);
+    // A refused date says the form expected, as every date field does.
+    const QDate d = CService::toDate(completed);
+    if (!d.isValid())
+        return fail(6, {}, QStringLiteral("06"), Field::ZmlOd, CService::dateToStr(today) + QLatin1Char(' '));
+    v.zmlOd = CService::dateToStr(d);
     return kOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CErrorText.h"
 #include "CKolvaryException.h"
+#include "CListRowRules.h"
 #include "CSQLCommand.h"
 #include "CSharedTableRules.h"
 #include "CSqlDialect.h"
@@ -78,6 +79,30 @@ QStringList sharedColumns(const QSqlRecord &real)
             out << n;
     }
     return out;
+}
+
+// Whether a working value and the stored one mean the same: NULL and "" alike, a date as a date whatever
+// the engine gives back, a number as a number (a stored 10 and a working "10").
+bool sameStored(const QVariant &working, const QVariant &stored)
+{
+    const auto blank = [](const QVariant &v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); };
+    if (blank(working) || blank(stored))
+        return blank(working) && blank(stored);
+    const auto isDateLike = [](const QVariant &v) {
+        return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
+    };
+    if (isDateLike(working) || isDateLike(stored)) {
+        const QDate a = CListRowRules::dateOf(working), b = CListRowRules::dateOf(stored);
+        return a.isValid() && a == b;
+    }
+    bool na = false, nb = false;
+    const double a = working.toString().trimmed().toDouble(&na);
+    const double b = stored.toString().trimmed().toDouble(&nb);
+    if (na && nb)
+        return a == b;
+    if (working.typeId() == QMetaType::Bool || stored.typeId() == QMetaType::Bool)
+        return working.toBool() == stored.toBool();
+    return working.toString() == stored.toString();
 }
 
 } // namespace
@@ -273,6 +298,21 @@ bool CContractSave::upsert(const QString &table, const QSqlRecord &working, cons
         sets << real.fieldName(i) + QStringLiteral(" = ?");
         names << real.fieldName(i);
         values << real.value(i);
+    }
+    // A row stored exactly as the working row is not written again: its change stamp stays, and other
+    // users' lists do not fetch it anew.
+    if (!names.isEmpty()) {
+        QSqlQuery stored = m_dm.getDataSet(
+            SqlStatement(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
+                             + QStringLiteral(" WHERE ID = ?"),
+                         {id}));
+        if (stored.next()) {
+            bool same = true;
+            for (int i = 0; same && i < names.size(); ++i)
+                same = sameStored(values.at(i), stored.value(i));
+            if (same)
+                return true;
+        }
     }
     QSqlQuery q = run(QStringLiteral("update ") + table,
                       SqlStatement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
@@ -631,14 +671,25 @@ void CContractSave::writePeriods()
         run(QStringLiteral("delete period"),
             SqlStatement(QStringLiteral("DELETE FROM Lehota WHERE ID = ? AND ZmluvaID = ?"), {id, zmlId}));
     }
-    // The paid sums of every period, from the payments as they now stand.
+    // The paid sums of every period, from the payments as they now stand; a period whose sums already
+    // agree (an empty sum of a period without payments included) is left as it is.
     for (const QSqlRecord &l : std::as_const(periods)) {
         const qint64 id = idOf(l.value(kID));
-        run(QStringLiteral("paid sums"),
-            SqlStatement(QStringLiteral("UPDATE Lehota SET UhradaEur = COALESCE((SELECT SUM(PlatbaEur) FROM PlatobneUdaje "
-                                        "WHERE LehotaID = ?), 0), UhradaSKK = COALESCE((SELECT SUM(PlatbaSkk) FROM "
-                                        "PlatobneUdaje WHERE LehotaID = ?), 0) WHERE ID = ?"),
+        QSqlQuery sums = m_dm.getDataSet(
+            SqlStatement(QStringLiteral("SELECT COALESCE((SELECT SUM(PlatbaEur) FROM PlatobneUdaje WHERE LehotaID = ?), 0), "
+                                        "COALESCE((SELECT SUM(PlatbaSkk) FROM PlatobneUdaje WHERE LehotaID = ?), 0), "
+                                        "UhradaEur, UhradaSKK FROM Lehota WHERE ID = ?"),
                          {id, id, id}));
+        if (!sums.next())
+            continue;
+        const auto agrees = [](const QVariant &sum, const QVariant &stored) {
+            return stored.isNull() ? sum.toDouble() == 0.0 : sum.toDouble() == stored.toDouble();
+        };
+        if (agrees(sums.value(0), sums.value(2)) && agrees(sums.value(1), sums.value(3)))
+            continue;
+        run(QStringLiteral("paid sums"),
+            SqlStatement(QStringLiteral("UPDATE Lehota SET UhradaEur = ?, UhradaSKK = ? WHERE ID = ?"),
+                         {sums.value(0).toDouble(), sums.value(1).toDouble(), id}));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "TDMDefault.h"
 
 #include <QSqlQuery>
+#include <tuple>
 
 namespace {
 
@@ -306,8 +307,29 @@ qint64 CContractSession::addNewPeriod()
     return id;
 }
 
+bool CContractSession::isLatestPeriod(qint64 periodId) const
+{
+    if (!m_tables.periods.isValid())
+        return false;
+    // By start, then by ID; a period without a start yet is one being added, the newest of all.
+    const auto key = [](const QSqlRecord &l) {
+        const QDate od = CListRowRules::dateOf(l.value(QStringLiteral("PrenajateOd")));
+        return std::make_tuple(od.isValid() ? 0 : 1, od.isValid() ? od.toJulianDay() : 0, idOf(l.value(kID)));
+    };
+    const QList<QSqlRecord> rows = m_tables.periods.rows();
+    const QSqlRecord *latest = nullptr;
+    for (const QSqlRecord &l : rows) {
+        if (!latest || key(l) > key(*latest))
+            latest = &l;
+    }
+    return latest && idOf(latest->value(kID)) == periodId;
+}
+
 void CContractSession::removePeriod(qint64 periodId)
 {
+    // An older period is history, paid or not: only the latest one may go.
+    if (!isLatestPeriod(periodId))
+        throw CKolvaryException(CErrorText::instance().getErrorMsg(29));
     QSqlDatabase db = m_dm.getAdsConnection();
     for (const QSqlRecord &p : m_tables.payments.rows()) {
         if (idOf(p.value(QStringLiteral("LehotaID"))) != periodId)

@@ -37,7 +37,11 @@ public:
     void removePlace(qint64 placeId);
     // A new lease period: a reserved ID and a working row.
     qint64 addNewPeriod();
-    // Removes a period of the working table with its payments; when it was the contract's current one
+    // The latest period of the contract (by start, then ID; one without a start is being added and is the
+    // latest): the only one that may be edited, given payments or removed.
+    bool isLatestPeriod(qint64 periodId) const;
+    // Removes the latest period of the working table with its payments (an older one is refused with an
+    // exception, nothing removed); when it was the contract's current one
     // (LehotaID), the latest period left becomes current, as the periods grid then stands on it.
     void removePeriod(qint64 periodId);
     // Whether a further lease period may be added: the contract's current period (its LehotaID) is paid

@@ -5,6 +5,7 @@
 #include "CLeaseFee.h"
 #include "CErrorText.h"
 #include "CFieldHighlighter.h"
+#include "CGravePlacePicker.h"
 #include "CListRowRules.h"
 #include "CGlobalVar.h"
 #include "CHelpFile.h"
@@ -208,8 +209,15 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
         if (t.contains(QLatin1Char(',')))
             m_fields[QStringLiteral("ZmlOd")]->setText(QString(t).replace(QLatin1Char(','), QLatin1Char('.')));
     });
-    connect(m_fields[QStringLiteral("RodCislo1")], &QLineEdit::editingFinished, this, &TFZmluva::derivedBirthDate);
-    connect(m_fields[QStringLiteral("RodCislo2")], &QLineEdit::editingFinished, this, &TFZmluva::derivedBirthDate);
+    // The birth date follows a typed birth number; passing through the halves changes nothing.
+    for (const char *n : {"RodCislo1", "RodCislo2"}) {
+        QLineEdit *half = m_fields[QLatin1String(n)];
+        connect(half, &QLineEdit::textEdited, this, [this] { m_birthNumberTyped = true; });
+        connect(half, &QLineEdit::editingFinished, this, [this] {
+            if (m_birthNumberTyped)
+                derivedBirthDate();
+        });
+    }
     // A click changes the payment method and runs its check; setting the boxes at opening is no click.
     for (QCheckBox *box : {m_hotovosti, m_cezUcet}) {
         connect(box, &QCheckBox::clicked, this, [this] {
@@ -222,11 +230,30 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
         });
     }
     connect(m_account, &QPushButton::clicked, this, &TFZmluva::chooseAccount);
+    // The periods' buttons follow the selected row: only the latest period may be edited, paid or
+    // removed, so selecting an older one disables them at once.
+    for (QTableView *v : {m_placesView, m_periodsView})
+        connect(v->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
     connect(m_placeAdd, &QPushButton::clicked, this, &TFZmluva::addPlace);
-    connect(m_placeEdit, &QPushButton::clicked, this, [this] { editPlace(selectedId(m_placesView), true); });
+    connect(m_placeEdit, &QPushButton::clicked, this, [this] {
+        // The place's fee and prints need the contract's number and start first.
+        ContractFormValues v = formValues();
+        CContractChecks checks(m_dm);
+        for (const CContractChecks::Result &r : {checks.cisloFilled(v), checks.zmlOd(v)}) {
+            if (!r.passed()) {
+                TFErrorMsg::showCheck(r.check, focusOf(r.focus), this);
+                return;
+            }
+        }
+        editPlace(selectedId(m_placesView), true);
+    });
     connect(m_placeDelete, &QPushButton::clicked, this, &TFZmluva::removePlace);
     connect(m_periodAdd, &QPushButton::clicked, this, &TFZmluva::addPeriod);
-    connect(m_periodEdit, &QPushButton::clicked, this, [this] { editPeriod(selectedId(m_periodsView), m_enabledUpdateObdobie); });
+    connect(m_periodEdit, &QPushButton::clicked, this, [this] {
+        const qint64 id = latestSelectedPeriod();
+        if (id > 0 && periodPreChecks())
+            editPeriod(id, m_enabledUpdateObdobie);
+    });
     connect(m_periodDelete, &QPushButton::clicked, this, &TFZmluva::removePeriod);
     connect(m_periodPayments, &QPushButton::clicked, this, &TFZmluva::payments);
     connect(m_pickTenant, &QPushButton::clicked, this, &TFZmluva::pickTenant);
@@ -315,6 +342,7 @@ void TFZmluva::openDB(const QString &tempZmlID, const QString &, const QString &
             return;
         }
         m_enabledUpdateObdobie = m_session->isNew();
+        m_noPlaceAtOpening = m_session->tables().places.rows().isEmpty();
         showValues();
         refreshGrids();
         // An ended contract opens read-only.
@@ -426,7 +454,8 @@ void TFZmluva::refreshGrids()
     m_placesView->hideColumn(6);
     m_periodsModel->setQuery(SqlStatement(QStringLiteral("SELECT ID, PrenajateOd, PrenajateDo, PoplatokNaRok, Vystaveni, Splatnost, "
                                                          "PracovnaSadzb, Predpis, UhradaSKK, UhradaEur, ZmluvaID, ModifyDate FROM ")
-                                              + m_session->tables().periods.name() + QStringLiteral(" ORDER BY PrenajateOd"))
+                                              + m_session->tables().periods.name()
+                                              + QStringLiteral(" ORDER BY CASE WHEN PrenajateOd IS NULL THEN 1 ELSE 0 END, PrenajateOd, ID"))
                                  .exec(db, false));
     const QStringList periodTitles{QStringLiteral("ID"), QStringLiteral("Prenajate Od"), QStringLiteral("Prenajate Do"),
                                    QStringLiteral("Poplatok/Rok"), QStringLiteral("Vystaveni"), QStringLiteral("Splatnosť"),
@@ -453,12 +482,15 @@ void TFZmluva::updateButtons()
 {
     const bool open = m_session != nullptr;
     const bool placesRows = open && m_placesModel->rowCount() > 0;
-    const bool newContract = open && m_session->isNew();
-    m_placeAdd->setEnabled(newContract);
+    // A contract opened without a grave place (a new one, or one whose places were all given back)
+    // may get places and remove them again; one opened with places keeps them.
+    const bool placesOpen = open && m_noPlaceAtOpening;
+    m_placeAdd->setEnabled(placesOpen);
     m_placeEdit->setEnabled(placesRows);
-    m_placeDelete->setEnabled(newContract && placesRows);
+    m_placeDelete->setEnabled(placesOpen && placesRows);
     const int periods = open ? m_periodsModel->rowCount() : 0;
-    const bool last = periods > 0 && m_periodsView->currentIndex().row() == periods - 1;
+    const bool last = periods > 0 && m_periodsView->currentIndex().row() == periods - 1
+                      && m_session->isLatestPeriod(selectedId(m_periodsView));
     m_periodEdit->setEnabled(last);
     m_periodPayments->setEnabled(last);
     m_periodDelete->setEnabled(last && periods >= 2);
@@ -496,7 +528,8 @@ void TFZmluva::addPlace()
         for (const QSqlRecord &r : m_session->tables().places.rows())
             inContract << r.value(QStringLiteral("ID")).toLongLong();
         qint64 picked = -1;
-        {
+        // Without a free place there is nothing to pick: the new place's editor opens at once.
+        if (CGravePlacePicker::freeCount(m_dm, inContract) > 0) {
             TFHroboveMiestaAll picker(m_dm, this);
             picker.openDB(inContract);
             picker.exec();
@@ -567,14 +600,8 @@ void TFZmluva::afterPlacesChanged()
 void TFZmluva::addPeriod()
 {
     TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.BitBtn_LehotaPridatClick"), [&] {
-        ContractFormValues v = formValues();
-        CContractChecks checks(m_dm);
-        for (const CContractChecks::Result &r : {checks.zmlOd(v), checks.gravePlace(v)}) {
-            if (!r.passed()) {
-                TFErrorMsg::showCheck(r.check, focusOf(r.focus), this);
-                return;
-            }
-        }
+        if (!periodPreChecks())
+            return;
         const qint64 id = m_session->addNewPeriod();
         editPeriod(id, true);
         if (TFObdobie::getUlozil()) {
@@ -614,20 +641,46 @@ void TFZmluva::editPeriod(qint64 id, bool updateRate)
     }, this);
 }
 
+bool TFZmluva::periodPreChecks()
+{
+    ContractFormValues v = formValues();
+    CContractChecks checks(m_dm);
+    for (const CContractChecks::Result &r : {checks.zmlOd(v), checks.gravePlace(v)}) {
+        if (!r.passed()) {
+            TFErrorMsg::showCheck(r.check, focusOf(r.focus), this);
+            return false;
+        }
+    }
+    return true;
+}
+
+qint64 TFZmluva::latestSelectedPeriod() const
+{
+    const int rows = m_periodsModel->rowCount();
+    if (!m_session || rows == 0 || m_periodsView->currentIndex().row() != rows - 1)
+        return -1;
+    const qint64 id = selectedId(m_periodsView);
+    return m_session->isLatestPeriod(id) ? id : -1;
+}
+
 void TFZmluva::removePeriod()
 {
-    const qint64 id = selectedId(m_periodsView);
-    if (id <= 0)
+    const qint64 id = latestSelectedPeriod();
+    if (id <= 0 || m_periodsModel->rowCount() < 2)
         return;
-    if (CQuestionDialog::askYes(CUsersConsolWindowText::getText(5), CQuestionDialog::Kind::Confirmation, this))
+    // "No" changes nothing, so it leaves nothing to save.
+    if (!CQuestionDialog::askYes(CUsersConsolWindowText::getText(5), CQuestionDialog::Kind::Confirmation, this))
+        return;
+    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.BitBtn_LehotaVymazatClick"), [&] {
         m_session->removePeriod(id);
-    markEdited();
-    refreshGrids();
+        markEdited();
+        refreshGrids();
+    }, this);
 }
 
 void TFZmluva::payments()
 {
-    const qint64 id = selectedId(m_periodsView);
+    const qint64 id = latestSelectedPeriod();
     if (id <= 0)
         return;
     TFErrorMsg::runGuarded(QStringLiteral("Lehota.platobneUdaje"), [&] {
@@ -774,7 +827,7 @@ bool TFZmluva::CheckFillComponents(const QString &name)
                         QStringLiteral("RodCislo2"), QStringLiteral("CisloOP")}
                 .contains(name))
             applyTenantKind();
-        if (name == QLatin1String("RodCislo1"))
+        if (name == QLatin1String("RodCislo1") && m_birthNumberTyped)
             derivedBirthDate();
         passed = true;
     }, this);

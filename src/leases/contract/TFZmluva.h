@@ -76,6 +76,10 @@ private:
     // A new period always takes its rate from the places; an existing one only while fee updates are on.
     void editPeriod(qint64 id, bool updateRate);
     void removePeriod();
+    // The checks "Pridať" and "Edit" of the periods need first: the contract's start and a whole place.
+    bool periodPreChecks();
+    // The selected period when it is the contract's latest (the only one that may change), else -1.
+    qint64 latestSelectedPeriod() const;
     void payments();
     void chooseAccount();
     void derivedBirthDate();
@@ -103,6 +107,8 @@ private:
     bool m_selfClose = false;
     bool m_enabledUpdateObdobie = false;
     bool m_saved = false;
+    bool m_noPlaceAtOpening = false;
+    bool m_birthNumberTyped = false;
     qint64 m_savedId = -1;
     static inline qint64 s_zmlId = -1;
 };

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+
 namespace {
 
 const char *columnOf(CObdobieEditing::Field f)
@@ -37,6 +39,21 @@ QString completed(const QString &text, const QDate &today)
 {
     QString t = CService::getAdvantageDateInStr(text, today);
     return t.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+// The number of years of a period: a whole number above 0 ("10,0" and "10.0" read as 10).
+CPlatbaCheck pocetRokov(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return CPlatbaCheck::fail(QStringLiteral("Poplatok na dobu ") + msg(3), QStringLiteral("03"));
+    bool ok = false;
+    const double years = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || years != std::floor(years) || std::abs(years) > 1e9)
+        return CPlatbaCheck::fail(QStringLiteral("Poplatok na dobu ") + msg(10), QStringLiteral("10"));
+    if (years <= 0)
+        return CPlatbaCheck::fail(msg(17), QStringLiteral("17"));
+    return CPlatbaCheck::ok(QString::number(static_cast<qint64>(years)));
 }
 
 QString numberText(const QVariant &v)
@@ -97,8 +114,9 @@ QDate CObdobieEditing::vystaveni() const
 QString CObdobieEditing::text(Field f) const
 {
     const QVariant v = m_values.value(QString::fromLatin1(columnOf(f)));
+    // The length is a text column: shown as typed, so a wrong one can be corrected.
     if (f == Field::PoplatokNaRok)
-        return numberText(v);
+        return v.typeId() == QMetaType::QString ? v.toString() : numberText(v);
     // A date that did not convert is kept as typed, so the user can correct it.
     if (v.typeId() == QMetaType::QString)
         return v.toString();
@@ -125,10 +143,30 @@ void CObdobieEditing::setText(Field f, const QString &text)
         const QDate d = CService::toDate(text);
         v = text.trimmed().isEmpty() ? QVariant() : d.isValid() ? QVariant(d) : QVariant(text);
     }
-    if (m_values.value(column) != v) {
-        m_values.insert(column, v);
-        m_dirty = true;
-    }
+    put(column, v);
+}
+
+// A value counts as changed only when it reads differently: a stored 10 and a typed "10" are the same,
+// so passing through a field changes nothing.
+void CObdobieEditing::put(const QString &column, const QVariant &v)
+{
+    const auto shown = [](const QVariant &x) {
+        if (x.isNull())
+            return QString();
+        switch (x.typeId()) {
+        case QMetaType::QDate: return CService::dateToStr(x.toDate());
+        case QMetaType::QString: {
+            bool number = false;
+            const double d = x.toString().trimmed().toDouble(&number);
+            return number ? QString::number(d, 'g', 15) : x.toString();
+        }
+        default: return x.canConvert<double>() ? QString::number(x.toDouble(), 'g', 15) : x.toString();
+        }
+    };
+    if (shown(m_values.value(column)) == shown(v))
+        return;
+    m_values.insert(column, v);
+    m_dirty = true;
 }
 
 void CObdobieEditing::discard()
@@ -142,21 +180,24 @@ void CObdobieEditing::recomputeEnd()
     const QDate od = date(Field::PrenajateOd);
     if (!od.isValid())
         return;
-    m_values.insert(QStringLiteral("PrenajateDo"),
-                    CMoneyRules::prenajateDo(od, numberText(m_values.value(QStringLiteral("PoplatokNaRok")))));
+    put(QStringLiteral("PrenajateDo"), CMoneyRules::prenajateDo(od, numberText(m_values.value(QStringLiteral("PoplatokNaRok")))));
 }
 
 void CObdobieEditing::recomputeFee()
 {
+    // While the rate may not change, the amount due follows only a changed length: a stored period the
+    // clerk only passes through keeps its amount.
+    if (!mayUpdateSadzba()
+        && numberText(m_values.value(QStringLiteral("PoplatokNaRok"))) == numberText(m_stored.value(QStringLiteral("PoplatokNaRok"))))
+        return;
     const QDate od = date(Field::PrenajateOd);
     if (mayUpdateSadzba() && od.isValid()) {
         const QStringList typy = CLeaseFee::typyMiestZmluvy(m_dm.getAdsConnection(), m_places, m_zmlId.toLongLong());
-        m_values.insert(QStringLiteral("PracovnaSadzb"), CLeaseFee::pracovnaSadzba(m_dm.getAdsConnection(), typy, od, vystaveni()));
+        put(QStringLiteral("PracovnaSadzb"), CLeaseFee::pracovnaSadzba(m_dm.getAdsConnection(), typy, od, vystaveni()));
     }
     const double rate = m_values.value(QStringLiteral("PracovnaSadzb")).toDouble();
-    m_values.insert(QStringLiteral("Predpis"), CMoneyRules::predpis(rate, numberText(m_values.value(QStringLiteral("PoplatokNaRok"))),
-                                                                    m_settings.jednoRazPopl));
-    m_dirty = true;
+    put(QStringLiteral("Predpis"), CMoneyRules::predpis(rate, numberText(m_values.value(QStringLiteral("PoplatokNaRok"))),
+                                                         m_settings.jednoRazPopl));
 }
 
 QDate CObdobieEditing::latestEndOfOtherPeriods() const
@@ -172,10 +213,14 @@ CPlatbaCheck CObdobieEditing::check(Field f, const QDate &today)
 {
     switch (f) {
     case Field::PoplatokNaRok: {
+        // The length is the first field of a new period, so it cannot wait for the start: it is checked
+        // on its own (a whole number of years above 0), and the start has its own check.
         if (text(Field::PoplatokNaRok).isEmpty())
             setText(Field::PoplatokNaRok, m_settings.tleciaDoba);
-        else if (!date(Field::PrenajateOd).isValid())
-            return CPlatbaCheck::fail(QStringLiteral("Poplatok na dobu ") + msg(3), QStringLiteral("03"));
+        const CPlatbaCheck years = pocetRokov(text(Field::PoplatokNaRok));
+        if (!years.passed)
+            return years;
+        setText(Field::PoplatokNaRok, years.value);
         recomputeEnd();
         recomputeFee();
         return CPlatbaCheck::ok();
@@ -209,7 +254,7 @@ CPlatbaCheck CObdobieEditing::check(Field f, const QDate &today)
     case Field::Splatnost: {
         const QString typed = completed(text(Field::Splatnost), today);
         if (typed.isEmpty() && vystaveni().isValid())
-            m_values.insert(QStringLiteral("Splatnost"), CMoneyRules::splatnost(vystaveni(), m_settings.lehotaSplatnost));
+            put(QStringLiteral("Splatnost"), CMoneyRules::splatnost(vystaveni(), m_settings.lehotaSplatnost));
         else
             setText(Field::Splatnost, typed);
         const QDate d = date(Field::Splatnost);
@@ -217,7 +262,6 @@ CPlatbaCheck CObdobieEditing::check(Field f, const QDate &today)
             return badDate(today);
         if (vystaveni().isValid() && d < vystaveni())
             return CPlatbaCheck::fail(msg(24), QStringLiteral("24"));
-        m_dirty = true;
         return CPlatbaCheck::ok();
     }
     }

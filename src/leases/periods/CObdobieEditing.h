@@ -60,6 +60,7 @@ public:
 
 private:
     QDate date(Field f) const;
+    void put(const QString &column, const QVariant &value);
     void recomputeEnd();
     void recomputeFee();
     QDate latestEndOfOtherPeriods() const;

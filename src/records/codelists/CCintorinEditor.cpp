@@ -74,7 +74,10 @@ CEditCheck CCintorinEditor::checkAll(const Values &v)
 
 bool CCintorinEditor::isChanged(const Values &v) const
 {
-    return isNew() || v.cislo != m_loaded.cislo || v.nazov != m_loaded.nazov || v.adresa != m_loaded.adresa;
+    // A new cemetery counts as changed once something is typed: a window only passed through asks nothing.
+    if (isNew())
+        return !(v.cislo.trimmed().isEmpty() && v.nazov.trimmed().isEmpty() && v.adresa.trimmed().isEmpty());
+    return v.cislo != m_loaded.cislo || v.nazov != m_loaded.nazov || v.adresa != m_loaded.adresa;
 }
 
 qint64 CCintorinEditor::save(const Values &v)

@@ -26,11 +26,18 @@ int CGravePlacePicker::freeCount(TDMDefault &dm, const QList<qint64> &excludedId
 int CGravePlacePicker::search(const QList<Place> &places, const QString &cintorin, const QString &sekcia,
                               const QString &rad, const QString &cislo)
 {
-    const qint64 number = cislo.trimmed().toLongLong();
+    // Only what is typed narrows the search: an empty field matches every place.
+    const QString c = cintorin.trimmed(), s = sekcia.trimmed(), r = rad.trimmed(), n = cislo.trimmed();
+    if (c.isEmpty() && s.isEmpty() && r.isEmpty() && n.isEmpty())
+        return -1;
+    bool numeric = false;
+    const qint64 number = n.toLongLong(&numeric);
+    if (!n.isEmpty() && !numeric)
+        return -1;
     for (int i = 0; i < places.size(); ++i) {
         const Place &p = places.at(i);
-        if (p.cintorinCislo == cintorin.trimmed() && p.hrobSekcia.startsWith(sekcia, Qt::CaseInsensitive)
-            && p.hrobRad.startsWith(rad, Qt::CaseInsensitive) && p.hrobCislo.toLongLong() == number)
+        if ((c.isEmpty() || p.cintorinCislo.trimmed() == c) && p.hrobSekcia.startsWith(s, Qt::CaseInsensitive)
+            && p.hrobRad.startsWith(r, Qt::CaseInsensitive) && (n.isEmpty() || p.hrobCislo.trimmed().toLongLong() == number))
             return i;
     }
     return -1;

@@ -21,9 +21,10 @@ public:
     // How many such places there are (the contract editor opens the picker only for at least one).
     static int freeCount(TDMDefault &dm, const QList<qint64> &excludedIds);
 
-    // The first place whose cemetery number equals the first text, whose section and row begin with
-    // the second and third (letter case ignored) and whose grave number equals the fourth read as an
-    // integer (0 when it is none); -1 when no place matches.
+    // The first place that matches every text given: the cemetery number equal to the first, section
+    // and row beginning with the second and third (letter case ignored), the grave number equal to the
+    // fourth read as an integer. An empty text matches every place; -1 when no place matches or
+    // nothing was given.
     static int search(const QList<Place> &places, const QString &cintorin, const QString &sekcia,
                       const QString &rad, const QString &cislo);
 };

@@ -42,6 +42,10 @@ TFHroboveMiestaAll::TFHroboveMiestaAll(TDMDefault &dm, QWidget *parent) : QDialo
     }
     auto *hladat = new QPushButton(QStringLiteral("Hladať"), this);
     searchRow->addWidget(hladat, 1, 5);
+    m_notFound = new QLabel(QStringLiteral("Také voľné hrobové miesto sa nenašlo."), this);
+    m_notFound->setObjectName(QStringLiteral("notFound"));
+    m_notFound->hide();
+    searchRow->addWidget(m_notFound, 2, 1, 1, 5);
     m_vybrat = new QPushButton(QStringLiteral("Vybrať"), this);
     m_koniec = new QPushButton(QStringLiteral("Koniec"), this);
     for (QPushButton *b : {hladat, m_vybrat, m_koniec})
@@ -74,6 +78,8 @@ void TFHroboveMiestaAll::openDB(const QList<qint64> &placesOfContract)
     const bool ok = TFErrorMsg::runGuarded(QStringLiteral("TFHroboveMiestaAll.openDB"), [&] {
         m_places = CGravePlacePicker::freePlaces(m_dm, placesOfContract);
         m_model->clear();
+        // The columns stand also when no place is free: the list is then only empty.
+        m_model->setColumnCount(5);
         for (const auto &p : std::as_const(m_places)) {
             QList<QStandardItem *> row;
             for (const QString &v : {QString::number(p.id), p.cintorinCislo, p.hrobSekcia, p.hrobRad, p.hrobCislo})
@@ -96,8 +102,13 @@ void TFHroboveMiestaAll::search()
 {
     const int row = CGravePlacePicker::search(m_places, m_search[0]->text(), m_search[1]->text(), m_search[2]->text(),
                                               m_search[3]->text());
+    bool typed = false;
+    for (const QLineEdit *e : m_search)
+        typed = typed || !e->text().trimmed().isEmpty();
     if (row >= 0)
         m_grid->selectRow(row);
+    // A search that finds nothing says so beside the fields instead of leaving the list as it was.
+    m_notFound->setVisible(typed && row < 0);
 }
 
 void TFHroboveMiestaAll::pick()
@@ -118,12 +129,8 @@ void TFHroboveMiestaAll::resizeEvent(QResizeEvent *event)
 bool TFHroboveMiestaAll::eventFilter(QObject *watched, QEvent *event)
 {
     auto *field = qobject_cast<QLineEdit *>(watched);
-    if (field && event->type() == QEvent::FocusOut) {
-        // A search field left empty reads "0", and the search runs.
-        if (field->text().isEmpty())
-            field->setText(QStringLiteral("0"));
+    if (field && event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
         search();
-    }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
@@ -157,4 +164,9 @@ bool TFHroboveMiestaAll::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+QWidget *TFHroboveMiestaAll::notFoundNote() const
+{
+    return m_notFound;
 }

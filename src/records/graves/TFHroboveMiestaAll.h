@@ -23,7 +23,9 @@ public:
 
     QTableView *grid() const { return m_grid; }
     QLineEdit *searchField(int i) const { return m_search[i]; }
-    // "Hladať" with the four search fields.
+    // The note shown while the typed position matches no place.
+    QWidget *notFoundNote() const;
+    // "Hladať" with the four search fields: by those that are filled.
     void search();
     // "Vybrať": the current row's place.
     void pick();
@@ -38,6 +40,7 @@ private:
     QStandardItemModel *m_model;
     QTableView *m_grid;
     QLineEdit *m_search[4];
+    class QLabel *m_notFound;
     QPushButton *m_vybrat;
     QPushButton *m_koniec;
     static inline qint64 s_hrobId = -1;

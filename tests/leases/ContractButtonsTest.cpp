@@ -1,0 +1,180 @@
+#include "CContractSession.h"
+#include "CKolvaryException.h"
+#include "CQuestionDialog.h"
+#include "LeasesDbTest.h"
+#include "ModalDriver.h"
+#include "TFErrorMsg.h"
+#include "WaitFor.h"
+#include "TFHroboveMiestaAll.h"
+#include "TFZmluva.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Tenant 4 and grave type A; contract 3 holds place 1 and two periods: 6 (2010-2019, paid by payment 11)
+// and 7 (2020-2029, its current one). Contract 2 has no grave place.
+class ContractButtons : public LeasesDbTest {
+protected:
+    void fillOrganisation() override
+    {
+        typeA();
+        exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP, PSC, Obec, SupisneCislo) "
+             "VALUES (4, 'Starý Peter', '500101', '123', 'EA1', '85101', 'Bratislava', 5)"_s);
+        exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (3, '3/2010', 4, 7, '2010-01-01'), "
+             "(2, '2/2010', 4, NULL, '2010-01-01')"_s);
+        exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, PocetPochov, ZmluvaID) "
+             "VALUES (1, 1, 'S', 'R', 7, 'A', 2, 3)"_s);
+        exec(u"INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, PoplatokNaRok, Vystaveni, PracovnaSadzb, Predpis, UhradaEur, ZmluvaID) "
+             "VALUES (6, '2010-01-01', '2019-12-31', 10, '2010-01-01', 10, 100, 100, 3), "
+             "(7, '2020-01-01', '2029-12-31', 10, '2020-01-01', 10, 100, NULL, 3)"_s);
+        exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, DatumPlatby, PlatbaEur, PotrvCislo) VALUES (11, 6, '2010-02-01', 100, '5')"_s);
+    }
+    QTableView *periodsGrid(TFZmluva &w) { return w.findChildren<QTableView *>().at(1); }
+    // A click on the first visible cell of a grid row, as the clerk selects a period.
+    void clickRow(QTableView *grid, int row)
+    {
+        int column = 0;
+        while (grid->isColumnHidden(column))
+            ++column;
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+} // namespace
+
+// Selecting the older, paid period disables its "Edit", "Vymazať" and "Platobne údaje" at once, so
+// nothing the clerk clicks can change or delete it; the latest period's buttons come back with its row.
+// After clicks on every button, in both rows, and a save, both periods and the older one's payment are
+// still stored as they were. Before, the buttons kept the state of the latest row and "Vymazať" + Yes
+// deleted the older period and its payment.
+TEST_P(ContractButtons, OlderPeriodCannotBeChangedOrRemoved)
+{
+    const QStringList paidBefore = {scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 6"_s).toString(),
+                                    scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 11"_s).toString()};
+    TFZmluva w(*dm);
+    w.openDB(u"3"_s, u"4"_s, QString(), 2);
+    ASSERT_NE(w.session(), nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableView *grid = periodsGrid(w);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    QPushButton *edit = w.button(u"periodEdit"_s), *remove = w.button(u"periodDelete"_s), *pay = w.button(u"payments"_s);
+    EXPECT_TRUE(edit->isEnabled() && remove->isEnabled() && pay->isEnabled());
+
+    for (int round = 0; round < 2; ++round) {
+        // No window may open from the older period's buttons.
+        ModalDriver none;
+        none.then("-", {});
+        clickRow(grid, 0);
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        EXPECT_FALSE(edit->isEnabled());
+        EXPECT_FALSE(remove->isEnabled());
+        EXPECT_FALSE(pay->isEnabled());
+        for (QPushButton *b : {edit, remove, pay})
+            QTest::mouseClick(b, Qt::LeftButton);
+        // The keyboard moves the selection the same way.
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        EXPECT_EQ(grid->currentIndex().row(), 1);
+        EXPECT_TRUE(edit->isEnabled() && remove->isEnabled() && pay->isEnabled());
+        QTest::keyClick(grid, Qt::Key_Up);
+        EXPECT_FALSE(edit->isEnabled() || remove->isEnabled() || pay->isEnabled());
+        EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u'\n').toStdString();
+        if (round == 0) {
+            // The latest period's "Vymazať" answered No.
+            ModalDriver driver;
+            driver.then("CQuestionDialog", [](QWidget *q) {
+                static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No)->click();
+            });
+            clickRow(grid, 1);
+            QTest::mouseClick(remove, Qt::LeftButton);
+            EXPECT_TRUE(waitFor([&] { return driver.done(); }));
+            EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u'\n').toStdString();
+        }
+    }
+    // Nor can the older period be removed past the window.
+    EXPECT_THROW(w.session()->removePeriod(6), CKolvaryException);
+    EXPECT_EQ(w.session()->tables().periods.rows().size(), 2);
+
+    // A change typed and saved.
+    QLineEdit *cislo = w.field(u"Cislo"_s);
+    QTest::mouseClick(cislo, Qt::LeftButton);
+    QTest::keyClick(cislo, Qt::Key_End);
+    QTest::keyClicks(cislo, u"A"_s);
+    ModalDriver quiet;
+    quiet.then("-", {});
+    QTest::mouseClick(w.saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !w.isVisible(); }));
+    EXPECT_TRUE(quiet.unexpected().isEmpty()) << quiet.unexpected().join(u'\n').toStdString();
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2010A"_s);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = 3"_s).toInt(), 2);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM PlatobneUdaje WHERE ID = 11 AND LehotaID = 6"_s).toInt(), 1);
+    EXPECT_EQ((QStringList{scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 6"_s).toString(),
+                           scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 11"_s).toString()}),
+              paidBefore);
+    // The latest period, never paid, keeps its empty paid sums.
+    EXPECT_TRUE(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).isNull());
+    EXPECT_TRUE(scalar(u"SELECT UhradaSKK FROM Lehota WHERE ID = 7"_s).isNull());
+}
+
+// A contract stored without grave places can get one: "Pridať" of the places is enabled for it, as for
+// a new contract, and not for a contract opened with its places.
+TEST_P(ContractButtons, ContractWithoutPlacesMayGetOne)
+{
+    TFZmluva without(*dm);
+    without.openDB(u"2"_s, u"4"_s, QString(), 2);
+    ASSERT_NE(without.session(), nullptr);
+    EXPECT_FALSE(without.session()->isNew());
+    EXPECT_TRUE(without.button(u"placeAdd"_s)->isEnabled());
+    without.close();
+
+    TFZmluva with(*dm);
+    with.openDB(u"3"_s, u"4"_s, QString(), 2);
+    EXPECT_FALSE(with.button(u"placeAdd"_s)->isEnabled());
+    EXPECT_FALSE(with.button(u"placeDelete"_s)->isEnabled());
+}
+
+// With no free grave place, "Pridať" opens the new place's editor at once, without an error window;
+// the picker itself opens on an empty list without one too.
+TEST_P(ContractButtons, NoFreePlaceOpensThePlaceEditorDirectly)
+{
+    {
+        ModalDriver quiet;
+        quiet.then("-", {});
+        TFHroboveMiestaAll picker(*dm);
+        picker.openDB({});
+        EXPECT_EQ(picker.grid()->model()->rowCount(), 0);
+        EXPECT_TRUE(quiet.unexpected().isEmpty()) << quiet.unexpected().join(u'\n').toStdString();
+    }
+    TFZmluva w(*dm);
+    w.openDB(u"-1"_s, u"-1"_s, QString(), 1);
+    ASSERT_NE(w.session(), nullptr);
+    w.show();
+    QStringList opened;
+    ModalDriver driver;
+    driver
+        .then("TFHroboveMiesta",
+              [&opened](QWidget *place) {
+                  opened << place->windowTitle();
+                  place->close();
+              })
+        .then("-", {});
+    QTest::mouseClick(w.button(u"placeAdd"_s), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return driver.pending() == QStringList{u"-"_s}; }));
+    EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u'\n').toStdString();
+    // The new place was not saved: the contract holds none.
+    EXPECT_TRUE(w.session()->tables().places.rows().isEmpty());
+}
+
+KOLVARY_BOTH_ENGINES(ContractButtons);
