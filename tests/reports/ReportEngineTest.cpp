@@ -530,8 +530,8 @@ TEST(ReportExport, FailedExportLeavesTheOldFile)
 
 TEST(ReportRtf, TablesPagesAndEscapes)
 {
-    EXPECT_EQ(CRtfWriter::escape(u"a{b}\\č\n"_s), QByteArray("a\\{b\\}\\\\\\u269?\\line "));
-    EXPECT_EQ(CRtfWriter::escape(u"€"_s), QByteArray("\\u8364?"));
+    EXPECT_EQ(CRtfWriter::escape(u"a{b}\\č\n"_s), QByteArray("a\\{b\\}\\\\\\u269\\'e8\\line "));
+    EXPECT_EQ(CRtfWriter::escape(u"€"_s), QByteArray("\\u8364\\'80"));
     EXPECT_EQ(CRtfWriter::escape(QString(QChar(0xFFFD))), QByteArray("\\u-3?"));
 
     const CReportTemplate t = CReportTemplate::parse(R"({
@@ -546,7 +546,7 @@ TEST(ReportRtf, TablesPagesAndEscapes)
     EXPECT_TRUE(rtf.endsWith("}\n"));
     EXPECT_EQ(rtf.count("\\page\n"), 1); // two rows of 100 mm on the first page, the third on the second
     EXPECT_EQ(rtf.count("\\row\n"), 3);
-    EXPECT_TRUE(rtf.contains("\\u352?\\u357?astn\\u253?")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\u352\\'8a\\u357\\'9dastn\\u253\\'fd")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\clbrdrb\\brdrs\\brdrw10\\cellx2268\\cellx2835\\cellx4535")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\qr\\plain\\fs16\\b0\\i0 5,00\\cell")) << rtf.constData();
     EXPECT_EQ(rtf.count('{'), rtf.count('}') );
@@ -576,7 +576,7 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
         EXPECT_EQ(rtf.count(u"Odsek %1 listu."_s.arg(i).toLatin1()), 1) << i;
     EXPECT_EQ(rtf.count("Obec"), 2);
     EXPECT_EQ(rtf.count("Strana "), 2);
-    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\page\n"), second = rtf.indexOf("Kr\\u225?tky list");
+    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\page\n"), second = rtf.indexOf("Kr\\u225\\'e1tky list");
     EXPECT_TRUE(end < brk && brk < second) << end << ' ' << brk << ' ' << second;
     EXPECT_EQ(rtf.count('{'), rtf.count('}'));
 }
