@@ -6,7 +6,7 @@ pkgs=(build-essential cmake ninja-build ccache pkg-config
       libsqlite3-dev sqlite3 libssl-dev libzip-dev libcurl4-openssl-dev
       libgtest-dev googletest postgresql postgresql-client libpq-dev xvfb xauth
       qt6-translations-l10n
-      poppler-utils
+      poppler-utils zip unzip
       python3-aiosmtpd openssl)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -158,6 +159,96 @@ TEST_F(EmailTest, MailWithLargeAttachmentAndSlovakSubjectArrivesWhole)
     QFile back(received);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_TRUE(back.readAll() == bytes);
+}
+
+// Attachments with Slovak names, as Python's strict parser reads them: the message is 7-bit ASCII
+// throughout, carries a Date and a Message-ID, and each attachment its name, its type and its bytes.
+TEST_F(EmailTest, AttachmentNamesTypesAndBytesSurviveAStrictParser)
+{
+    SmtpServer server(cert);
+    ASSERT_GT(server.port, 0);
+    const struct {
+        const char *name;
+        const char *type;
+    } files[] = {{"Zoznam zosnulých – Ľubietová, Šťastná ulica č. 5 a ďalšie údaje za rok 2026.pdf", "application/pdf"},
+                 {"Nájomné zmluvy.rtf", "application/rtf"},
+                 {"Platby \"2026\".csv", "text/csv"},
+                 {"záloha.zip", "application/zip"},
+                 {"plain-name.zip", "application/zip"}};
+    const QString script = QStringLiteral(
+        "import email, email.policy, sys\n"
+        "raw = open(sys.argv[1], 'rb').read()\n"
+        "print('ascii' if all(b < 128 for b in raw) else 'eight-bit')\n"
+        "m = email.message_from_bytes(raw, policy=email.policy.default.clone(raise_on_defect=True))\n"
+        "print(bool(m['message-id']) and m['message-id'].startswith('<') and m['message-id'].endswith('@lumenorovo.sk>'),"
+        " m['date'].datetime is not None)\n"
+        "att = list(m.iter_attachments())\n"
+        "a = att[0]\n"
+        "print(len(att), len(a['content-disposition'].defects))\n"
+        "print(a.get_filename())\n"
+        "print(a.get_content_type())\n"
+        "print(a['content-type'].params.get('name'))\n"
+        "open(sys.argv[2], 'wb').write(a.get_content() if isinstance(a.get_content(), bytes) else a.get_payload(decode=True))\n");
+    int sent = 0;
+    for (const auto &f : files) {
+        const QString name = QString::fromUtf8(f.name);
+        SCOPED_TRACE(f.name);
+        QByteArray bytes(3000, '\0');
+        for (char &b : bytes)
+            b = static_cast<char>(QRandomGenerator::global()->bounded(32, 127));
+        const QString path = home.filePath(name);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        CSendCustomEmail s = sender(server.port);
+        s.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"), QStringLiteral("a@example.sk"),
+                      QStringLiteral("Príloha"), path, kUser, kPassword, {QStringLiteral("Dobrý deň")});
+        ASSERT_TRUE(s.getResultEmail()) << qPrintable(s.getErrorMsg());
+        ASSERT_EQ(server.messages().size(), ++sent);
+        const QString received = home.filePath(QStringLiteral("received.bin"));
+        QFile::remove(received);
+        QProcess p;
+        p.start(kPython, {QStringLiteral("-c"), script, server.message(sent - 1), received});
+        ASSERT_TRUE(p.waitForFinished(15000));
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 6) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("ascii"));
+        EXPECT_EQ(lines[1], QStringLiteral("True True"));
+        EXPECT_EQ(lines[2], QStringLiteral("1 0"));
+        EXPECT_EQ(lines[3], name);
+        EXPECT_EQ(lines[4], QString::fromLatin1(f.type));
+        EXPECT_EQ(lines[5], name) << "the name older readers take from the type";
+        QFile back(received);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(back.readAll() == bytes);
+    }
+}
+
+// A server whose certificate is not trusted, and a refused login: said in Slovak, libcurl's cause after it.
+TEST_F(EmailTest, CertificateAndLoginFailuresAreExplainedInSlovakWithTheirCause)
+{
+    SmtpServer server(cert);
+    ASSERT_GT(server.port, 0);
+    CSendCustomEmail untrusted;
+    untrusted.setConnection(server.port, QString(), 20);
+    untrusted.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"), QStringLiteral("a@example.sk"),
+                          QStringLiteral("Test"), {}, kUser, kPassword, {QStringLiteral("x")});
+    EXPECT_FALSE(untrusted.getResultEmail());
+    EXPECT_TRUE(untrusted.getErrorMsg().startsWith(QStringLiteral("Certifikát servera 127.0.0.1 sa nepodarilo overiť")))
+        << qPrintable(untrusted.getErrorMsg());
+    EXPECT_TRUE(untrusted.getErrorMsg().contains(QRegularExpression(QStringLiteral("\\(.*certificate.*\\)$"))))
+        << qPrintable(untrusted.getErrorMsg());
+    EXPECT_TRUE(server.authLog().isEmpty());
+
+    CSendCustomEmail refused = sender(server.port);
+    refused.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"), QStringLiteral("a@example.sk"),
+                        QStringLiteral("Test"), {}, kUser, QStringLiteral("zle-heslo"), {QStringLiteral("x")});
+    EXPECT_TRUE(refused.loginDenied());
+    EXPECT_TRUE(refused.getErrorMsg().startsWith(QStringLiteral("Server 127.0.0.1 odmietol prihlásenie používateľa obec")))
+        << qPrintable(refused.getErrorMsg());
+    EXPECT_TRUE(refused.getErrorMsg().endsWith(QLatin1Char(')')));
+    EXPECT_TRUE(server.messages().isEmpty());
 }
 
 // The "To" header as Python's e-mail parser reads it: one "display name|address" line per recipient.

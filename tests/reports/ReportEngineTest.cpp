@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <functional>
@@ -302,6 +305,81 @@ TEST(ReportLayout, RichTextFlowsOverPagesWithoutCuttingALine)
     EXPECT_EQ(PdfText::pageCount(pdf), doc.pageCount());
 }
 
+// A paragraph crossing a page's edge: each page's text layer holds the lines shown on that page alone,
+// and what is drawn is what the text layout draws.
+TEST(ReportLayout, ParagraphCrossingAPageIsInTheTextOfEachPageOnlyOnce)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [{"type": "data", "height": 0, "cells": [{"type": "richtext", "w": 190, "field": "letter"}]}]})");
+    QString html = u"<p align=\"center\"><b>Vážený</b> <i>pán</i> <u>Nováček</u></p>"_s;
+    for (int p = 1; p <= 30; ++p) {
+        html += u"<p style=\"margin-left: 20px\">"_s;
+        for (int w = 1; w <= 40; ++w)
+            html += u"p%1w%2 "_s.arg(p).arg(w);
+        html += u"</p>"_s;
+    }
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"letter"_s});
+    data.dataset(1).appendRow({html});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_GE(doc.pageCount(), 2);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"list.pdf"_s);
+    doc.writePdf(pdf);
+    ASSERT_EQ(PdfText::pageCount(pdf), doc.pageCount());
+    QStringList pages;
+    for (int page = 1; page <= doc.pageCount(); ++page)
+        pages << PdfText::run(u"pdftotext"_s, {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf, u"-"_s});
+    int crossing = 0;
+    for (int p = 1; p <= 30; ++p) {
+        QList<int> pagesOfParagraph;
+        for (int w = 1; w <= 40; ++w) {
+            const QRegularExpression word(u"\\bp%1w%2\\b"_s.arg(p).arg(w));
+            int total = 0, on = -1;
+            for (int page = 0; page < pages.size(); ++page)
+                if (const int n = int(pages[page].count(word))) {
+                    total += n;
+                    on = page;
+                }
+            EXPECT_EQ(total, 1) << "p" << p << "w" << w;
+            if (!pagesOfParagraph.contains(on))
+                pagesOfParagraph << on;
+        }
+        if (pagesOfParagraph.size() > 1)
+            ++crossing;
+    }
+    EXPECT_GE(crossing, 1) << "no paragraph crossed a page: the letter tests nothing";
+
+    // The first page as the text layout draws it, clipped to the slice.
+    const double dpi = 96;
+    const QImage drawn = doc.pageImage(0, dpi);
+    QImage expected(drawn.size(), drawn.format());
+    expected.setDotsPerMeterX(drawn.dotsPerMeterX());
+    expected.setDotsPerMeterY(drawn.dotsPerMeterY());
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(QPen(Qt::black, 0.2 * dpi / 25.4));
+        for (const CReportItem &it : doc.pages[0].items) {
+            if (it.kind != CReportItem::Kind::Rich)
+                continue;
+            const double k = dpi / 25.4, s = dpi / CReportDocument::richDpi();
+            painter.translate(it.rect.left() * k, it.rect.top() * k);
+            painter.scale(s, s);
+            const QRectF clip(0, 0, it.rect.width() * k / s, it.rect.height() * k / s);
+            painter.setClipRect(clip);
+            doc.richTexts[it.rich]->drawContents(&painter, clip);
+        }
+    }
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            differing += drawn.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_LT(differing, drawn.width()) << "pixels differing from the layout's own drawing";
+}
+
 // A rich text whose first line does not fit below the band above it starts on the next page whole, also
 // when that band is the first page's title.
 TEST(ReportLayout, RichTextWhoseFirstLineDoesNotFitStartsOnTheNextPage)
@@ -452,8 +530,8 @@ TEST(ReportExport, FailedExportLeavesTheOldFile)
 
 TEST(ReportRtf, TablesPagesAndEscapes)
 {
-    EXPECT_EQ(CRtfWriter::escape(u"a{b}\\č\n"_s), QByteArray("a\\{b\\}\\\\\\u269?\\line "));
-    EXPECT_EQ(CRtfWriter::escape(u"€"_s), QByteArray("\\u8364?"));
+    EXPECT_EQ(CRtfWriter::escape(u"a{b}\\č\n"_s), QByteArray("a\\{b\\}\\\\\\u269\\'e8\\line "));
+    EXPECT_EQ(CRtfWriter::escape(u"€"_s), QByteArray("\\u8364\\'80"));
     EXPECT_EQ(CRtfWriter::escape(QString(QChar(0xFFFD))), QByteArray("\\u-3?"));
 
     const CReportTemplate t = CReportTemplate::parse(R"({
@@ -468,7 +546,7 @@ TEST(ReportRtf, TablesPagesAndEscapes)
     EXPECT_TRUE(rtf.endsWith("}\n"));
     EXPECT_EQ(rtf.count("\\page\n"), 1); // two rows of 100 mm on the first page, the third on the second
     EXPECT_EQ(rtf.count("\\row\n"), 3);
-    EXPECT_TRUE(rtf.contains("\\u352?\\u357?astn\\u253?")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\u352\\'8a\\u357\\'9dastn\\u253\\'fd")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\clbrdrb\\brdrs\\brdrw10\\cellx2268\\cellx2835\\cellx4535")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\qr\\plain\\fs16\\b0\\i0 5,00\\cell")) << rtf.constData();
     EXPECT_EQ(rtf.count('{'), rtf.count('}') );
@@ -498,7 +576,7 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
         EXPECT_EQ(rtf.count(u"Odsek %1 listu."_s.arg(i).toLatin1()), 1) << i;
     EXPECT_EQ(rtf.count("Obec"), 2);
     EXPECT_EQ(rtf.count("Strana "), 2);
-    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\page\n"), second = rtf.indexOf("Kr\\u225?tky list");
+    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\page\n"), second = rtf.indexOf("Kr\\u225\\'e1tky list");
     EXPECT_TRUE(end < brk && brk < second) << end << ' ' << brk << ' ' << second;
     EXPECT_EQ(rtf.count('{'), rtf.count('}'));
 }

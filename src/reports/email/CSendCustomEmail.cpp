@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QHash>
 #include <QRegularExpression>
+#include <QUuid>
 #include <QUrl>
 #include <curl/curl.h>
 
@@ -109,6 +111,49 @@ QByteArray toHeader(const QList<Recipient> &list)
     return parts.join(", ");
 }
 } // namespace
+
+QByteArray CSendCustomEmail::contentType(const QString &fileName)
+{
+    static const QHash<QString, QByteArray> types{
+        {QStringLiteral("pdf"), "application/pdf"},      {QStringLiteral("rtf"), "application/rtf"},
+        {QStringLiteral("csv"), "text/csv; charset=UTF-8"}, {QStringLiteral("zip"), "application/zip"},
+        {QStringLiteral("rar"), "application/vnd.rar"},  {QStringLiteral("txt"), "text/plain; charset=UTF-8"}};
+    return types.value(QFileInfo(fileName).suffix().toLower(), "application/octet-stream");
+}
+
+QByteArray CSendCustomEmail::attachmentDisposition(const QString &fileName)
+{
+    const QString name = oneLine(fileName);
+    if (isPlainAscii(name) && !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\\')))
+        return "attachment; filename=\"" + name.toLatin1() + '"';
+    // RFC 2231: the UTF-8 bytes percent-encoded, in numbered pieces that keep the lines short.
+    const QByteArray encoded = QUrl::toPercentEncoding(name, {}, "*'%");
+    QByteArray out = "attachment";
+    constexpr qsizetype piece = 60;
+    int n = 0;
+    for (qsizetype at = 0; at < encoded.size(); ++n) {
+        qsizetype length = std::min(piece, encoded.size() - at);
+        // Never split a "%XX" triple.
+        if (at + length < encoded.size()) {
+            if (encoded.at(at + length - 1) == '%')
+                length -= 1;
+            else if (length >= 2 && encoded.at(at + length - 2) == '%')
+                length -= 2;
+        }
+        out += ";\r\n filename*" + QByteArray::number(n) + '*' + '=' + (n == 0 ? "UTF-8''" : "") + encoded.mid(at, length);
+        at += length;
+    }
+    return out;
+}
+
+QByteArray CSendCustomEmail::attachmentType(const QString &fileName)
+{
+    const QString name = oneLine(fileName);
+    QByteArray words = encodeHeader(name);
+    words.replace("\r\n ", " ");
+    words.replace('\\', "\\\\").replace('"', "\\\"");
+    return contentType(name) + ";\r\n name=\"" + words + '"';
+}
 
 QStringList CSendCustomEmail::recipients(const QString &to)
 {
@@ -227,7 +272,10 @@ QString CSendCustomEmail::send(const QString &password)
     }();
     const QByteArray dateHeader = "Date: "
         + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + zone;
-    for (const QByteArray &h : {dateHeader, "From: " + from, "To: " + toHeader(parseRecipients(globTo)), "Subject: " + encodeHeader(globSubject)})
+    const QByteArray messageId = "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@'
+        + globFrom.section(QLatin1Char('@'), -1).toUtf8() + '>';
+    for (const QByteArray &h : {dateHeader, messageId, "From: " + from, "To: " + toHeader(parseRecipients(globTo)),
+                                "Subject: " + encodeHeader(globSubject), QByteArray("MIME-Version: 1.0")})
         headers.reset(curl_slist_append(headers.release(), h.constData()));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
@@ -241,9 +289,14 @@ QString CSendCustomEmail::send(const QString &password)
     if (!globAttachment.isEmpty()) {
         curl_mimepart *file = curl_mime_addpart(mime.get());
         curl_mime_filedata(file, attachment.constData());
-        const bool rar = globAttachment.endsWith(QStringLiteral(".rar"), Qt::CaseInsensitive);
-        curl_mime_type(file, rar ? "application/vnd.rar" : "application/zip");
+        const QByteArray type = attachmentType(QFileInfo(globAttachment).fileName());
+        curl_mime_type(file, type.constData());
         curl_mime_encoder(file, "base64");
+        // libcurl would write the name as raw 8-bit bytes; a disposition of our own takes its place.
+        const QString name = QFileInfo(globAttachment).fileName();
+        curl_slist *partHeaders = curl_slist_append(nullptr, ("Content-Disposition: " + attachmentDisposition(name)).constData());
+        curl_mime_headers(file, partHeaders, 1);
+        curl_mime_filename(file, nullptr);
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 
@@ -251,11 +304,41 @@ QString CSendCustomEmail::send(const QString &password)
     if (rc == CURLE_OK)
         return {};
     m_loginDenied = rc == CURLE_LOGIN_DENIED;
-    QString reason = QString::fromUtf8(errbuf).trimmed();
-    if (reason.isEmpty())
-        reason = QString::fromUtf8(curl_easy_strerror(rc));
-    if (rc == CURLE_USE_SSL_FAILED)
-        reason = QStringLiteral("Server %1 neponúka šifrované spojenie (STARTTLS); heslo nebolo odoslané. (%2)").arg(globHost, reason);
+    QString cause = QString::fromUtf8(errbuf).trimmed();
+    if (cause.isEmpty())
+        cause = QString::fromUtf8(curl_easy_strerror(rc));
+    QString reason;
+    switch (rc) {
+    case CURLE_USE_SSL_FAILED:
+        reason = QStringLiteral("Server %1 neponúka šifrované spojenie (STARTTLS); heslo nebolo odoslané.").arg(globHost);
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        reason = QStringLiteral("Certifikát servera %1 sa nepodarilo overiť; spojenie sa ukončilo a nič sa neodoslalo.").arg(globHost);
+        break;
+    case CURLE_SSL_CACERT_BADFILE:
+        reason = QStringLiteral("Súbor s certifikátmi %1 sa nedá načítať.").arg(m_caFile);
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        reason = QStringLiteral("Šifrované spojenie so serverom %1 sa nepodarilo nadviazať.").arg(globHost);
+        break;
+    case CURLE_LOGIN_DENIED:
+        reason = QStringLiteral("Server %1 odmietol prihlásenie používateľa %2; skontrolujte meno a heslo.").arg(globHost, globUsername);
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        reason = QStringLiteral("Server %1 sa nenašiel.").arg(globHost);
+        break;
+    case CURLE_COULDNT_CONNECT:
+        reason = QStringLiteral("K serveru %1 sa nedá pripojiť (port %2).").arg(globHost).arg(globPort);
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        reason = QStringLiteral("Server %1 neodpovedal v stanovenom čase.").arg(globHost);
+        break;
+    default:
+        reason = QStringLiteral("E-mail sa nepodarilo odoslať.");
+        break;
+    }
+    // The Slovak text first, libcurl's own words after it for whoever looks into the cause.
+    reason += QStringLiteral(" (") + cause + QLatin1Char(')');
     // The password may never appear in a message.
     if (!password.isEmpty())
         reason.replace(password, QStringLiteral("***"));

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Sends one e-mail with at most one attached archive over SMTP with libcurl.
+// Sends one e-mail with at most one attached file over SMTP with libcurl. The message carries a Date,
+// a Message-ID, headers in 7-bit ASCII (names in RFC 2047 and RFC 2231 form) and the attachment's type.
 //
 // The connection is always protected: the client requires STARTTLS (TLS 1.2 or later) before it
 // sends any credentials and verifies the server's certificate and name, so a server that offers no
@@ -34,6 +35,14 @@ public:
 
     // A header value as RFC 2047 encoded words when it holds anything but printable ASCII.
     static QByteArray encodeHeader(const QString &text);
+    // The MIME type of an attachment by its extension (PDF, RTF, CSV, zip, rar, text), else
+    // application/octet-stream.
+    static QByteArray contentType(const QString &fileName);
+    // The Content-Disposition value of an attachment: a plain ASCII name as it is, any other as RFC 2231
+    // parameters.
+    static QByteArray attachmentDisposition(const QString &fileName);
+    // The Content-Type value of an attachment with its name as RFC 2047 words, which older readers take.
+    static QByteArray attachmentType(const QString &fileName);
     // The recipients of a "To" text.
     static QStringList recipients(const QString &to);
 

@@ -9,6 +9,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextList>
 #include <QTextDocument>
 #include <algorithm>
 #include <map>
@@ -28,6 +32,39 @@ int CReportDocument::fontIndex(const CReportFont &f)
     fonts << f;
     return int(fonts.size() - 1);
 }
+
+namespace {
+
+// The lines of a rich text whose middle lies in the slice, each drawn alone: drawing whole paragraphs
+// under a clip would put the hidden lines of a paragraph crossing the page's edge into the PDF's text
+// layer of both pages, where search, copy and screen readers find them twice. The slices are cut
+// between lines, so every line belongs to exactly one page. Tables and lists are drawn by the layout.
+void paintSlice(QPainter &painter, QTextDocument &doc, const QRectF &clip)
+{
+    bool plain = doc.rootFrame()->childFrames().isEmpty();
+    for (QTextBlock b = doc.begin(); plain && b.isValid(); b = b.next())
+        plain = !b.textList();
+    if (!plain) {
+        doc.drawContents(&painter, clip);
+        return;
+    }
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        // The block's layout origin in the document; its lines are placed relative to it.
+        const QRectF box = layout->blockBoundingRect(b);
+        if (box.bottom() < clip.top() || box.top() > clip.bottom())
+            continue;
+        const QTextLayout *lines = b.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const double middle = box.top() + line.y() + line.height() / 2;
+            if (middle >= clip.top() && middle < clip.bottom())
+                line.draw(&painter, box.topLeft());
+        }
+    }
+}
+
+} // namespace
 
 void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
 {
@@ -77,7 +114,7 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
             const QRectF clip(0, it.richOffset * richDpi() / 25.4, r.width() / s, r.height() / s);
             painter.translate(0, -clip.top());
             painter.setClipRect(clip);
-            doc->drawContents(&painter, clip);
+            paintSlice(painter, *doc, clip);
             painter.restore();
             painter.setPen(pen);
             current = -1;

@@ -380,6 +380,14 @@ private:
         }
         if (w == u"pard"_s) {
             m_block = QTextBlockFormat();
+            m_tabType = QTextOption::LeftTab;
+            return;
+        }
+        // The kind of the next tab stop.
+        if (w == u"tqr"_s || w == u"tqc"_s || w == u"tqdec"_s) {
+            m_tabType = w == u"tqr"_s ? QTextOption::RightTab
+                : w == u"tqc"_s       ? QTextOption::CenterTab
+                                      : QTextOption::DelimiterTab;
             return;
         }
         if (w == u"keepn"_s)
@@ -396,8 +404,12 @@ private:
             m_block.setAlignment(Qt::AlignJustify);
         else if (w == u"tx"_s || w == u"tb"_s) {
             QList<QTextOption::Tab> tabs = m_block.tabPositions();
-            tabs << QTextOption::Tab(CRtfReader::twipsToTabPosition(p), QTextOption::LeftTab);
+            // A decimal stop aligns on the decimal comma Slovak amounts are written with.
+            const QTextOption::TabType type = w == u"tx"_s ? m_tabType : QTextOption::LeftTab;
+            tabs << QTextOption::Tab(CRtfReader::twipsToTabPosition(p), type,
+                                     type == QTextOption::DelimiterTab ? QChar(u',') : QChar());
             m_block.setTabPositions(tabs);
+            m_tabType = QTextOption::LeftTab;
         } else if (w == u"li"_s)
             m_block.setLeftMargin(CRtfReader::twipsToTabPosition(p));
         else if (w == u"ri"_s)
@@ -420,6 +432,7 @@ private:
     QString m_fontName;
     int m_codePage = 0;
     int m_ucSkip = 0;
+    QTextOption::TabType m_tabType = QTextOption::LeftTab;
     bool m_groupStart = false;
     QByteArray m_bytes;
     int m_bytesCodePage = 1250;

@@ -1,5 +1,6 @@
 #include "CRtfWriter.h"
 
+#include "CCodePage.h"
 #include "CWholeFile.h"
 #include "CRtfReader.h"
 
@@ -14,6 +15,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QByteArray kEmptyParagraph = "\\pard\\plain\\fs2\\sl-1\\slmult0\\par";
 
 int twips(double mm)
 {
@@ -67,6 +70,8 @@ QByteArray blockCodes(const QTextBlockFormat &f)
             out += "\\tqr";
         else if (t.type == QTextOption::CenterTab)
             out += "\\tqc";
+        else if (t.type == QTextOption::DelimiterTab)
+            out += "\\tqdec";
         out += "\\tx" + QByteArray::number(CRtfReader::tabPositionToTwips(t.position));
     }
     return out;
@@ -108,6 +113,22 @@ void writeRich(QByteArray &out, const QTextDocument &doc, const std::function<in
     }
 }
 
+// The Windows-1250 byte of a character above ASCII; 0 when the code page has none.
+char windows1250(char16_t u)
+{
+    static const std::map<char16_t, char> table = [] {
+        std::map<char16_t, char> t;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const QString s = CCodePage::decode(QByteArray(1, char(b)), "WINDOWS-1250");
+            if (s.size() == 1 && s.at(0) != QChar::ReplacementCharacter)
+                t.emplace(s.at(0).unicode(), char(b));
+        }
+        return t;
+    }();
+    const auto it = table.find(u);
+    return it == table.end() ? 0 : it->second;
+}
+
 } // namespace
 
 QByteArray CRtfWriter::escape(const QString &text)
@@ -128,8 +149,18 @@ QByteArray CRtfWriter::escape(const QString &text)
         } else if (u < 0x80) {
             out += char(u);
         } else {
-            // RTF takes a signed 16-bit number, followed by a stand-in for readers that do not know \u.
-            out += "\\u" + QByteArray::number(int(qint16(u))) + '?';
+            // RTF takes a signed 16-bit number, followed by a stand-in for readers that do not know \u:
+            // the character's Windows-1250 byte (the document's code page) where it has one.
+            out += "\\u" + QByteArray::number(int(qint16(u)));
+            const char byte = windows1250(u);
+            if (byte) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\'";
+                out += hex[uchar(byte) >> 4];
+                out += hex[uchar(byte) & 15];
+            } else {
+                out += '?';
+            }
         }
     }
     return out;
@@ -167,14 +198,31 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
             if (continues(p + 1, it.rich))
                 below = std::min(below, it.rect.bottom());
         }
+        // A page break right after a table row is dropped by word processors (LibreOffice): an empty
+        // paragraph one twip high stands between them, and fits on a page the rows fill to the last twip.
         if (p && from < 0)
-            out += "\\page\n";
+            out += kEmptyParagraph + "\\page\n";
         // Rows of a page: band instance, then height on the page; cells left to right.
-        std::map<std::pair<int, double>, QList<const CReportItem *>> rows;
+        std::map<std::pair<int, double>, QList<const CReportItem *>> rowMap;
         for (const CReportItem &it : doc.pages[p].items)
             if (it.kind != CReportItem::Kind::Line && it.rect.top() > from - 1e-6 && it.rect.top() < below - 1e-6)
-                rows[{it.line, it.rect.top()}] << &it;
-        for (auto &[key, cells] : rows) {
+                rowMap[{it.line, it.rect.top()}] << &it;
+        QList<QList<const CReportItem *>> rows;
+        for (auto &entry : rowMap)
+            rows << entry.second;
+        const double contentWidth = doc.pageWidth - doc.marginLeft - doc.marginRight;
+        // An empty row standing for the room between bands, which the word processor would close up.
+        const auto gapRow = [&](double height) {
+            out += "\\trowd\\trgaph28\\trleft0\\trrh-" + QByteArray::number(std::max(1, twips(height))) + "\\cellx"
+                + QByteArray::number(std::max(1, twips(contentWidth))) + "\n\\pard\\intbl\\plain\\fs2\\cell\\row\n";
+        };
+        if (from < 0 && !rows.isEmpty()) {
+            const double gap = rows.first().first()->rect.top() - doc.marginTop;
+            if (gap > 0.1)
+                gapRow(gap);
+        }
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            QList<const CReportItem *> cells = rows[r];
             std::stable_sort(cells.begin(), cells.end(),
                              [](const CReportItem *a, const CReportItem *b) { return a->rect.left() < b->rect.left(); });
             if (cells.size() == 1 && cells.first()->kind == CReportItem::Kind::Rich) {
@@ -185,9 +233,13 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
                         writeRich(out, *rich, {}, true);
                 continue;
             }
+            const double top = cells.first()->rect.top();
             double height = 0;
             for (const CReportItem *c : cells)
                 height = std::max(height, c->rect.height());
+            // The row reaches down to the next one, so the room between bands stays as on the page.
+            if (r + 1 < rows.size())
+                height = std::max(height, rows[r + 1].first()->rect.top() - top);
             out += "\\trowd\\trgaph28\\trleft0\\trrh-" + QByteArray::number(std::max(1, twips(height)));
             QByteArray defs, texts;
             double x = doc.marginLeft;
@@ -215,7 +267,9 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
             out += defs + '\n' + texts + "\\row\n";
         }
     }
-    out += "}\n";
+    // A document may not end with a table: the paragraph a word processor adds after it would take a
+    // line of its own, on a page of its own when the last page is full.
+    out += kEmptyParagraph + "\n}\n";
     return out;
 }
 

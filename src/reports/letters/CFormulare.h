@@ -5,11 +5,10 @@
 #include <QString>
 #include <optional>
 
-// The letter templates of tbEditedFormular. Templates of groups 1 to 5 and the rows "OznamONedopl" and
-// "Zmluva-2" hold Qt rich text (HTML) in the column rtf, which keeps its name; rows written as RTF (the
-// first shipped rows, rows restored or converted from older versions' data) are read by CRtfReader and
-// become rich text when they are saved again
-// (CRtfReader::loadText reads either). The payment-way texts of group 6 are plain text.
+// The letter templates of tbEditedFormular. Templates of groups 1 to 5 hold RTF in the column rtf, as the
+// template editor saves them; rows saved as Qt rich text (HTML) by earlier versions of the editor are read
+// too (CRtfReader::loadText reads either) and become RTF when they are saved again. The payment-way texts
+// of group 6 are plain text.
 class CFormulare {
 public:
     enum Skupina { Zmluvy = 1, Oznamenie = 2, Upozornenie = 3, Vypoved = 4, Dodatok = 5, SposobPlatenia = 6 };

@@ -64,11 +64,21 @@ void CHromadnaTlac::zapamatajPriecinok(const QString &homePath, const QString &f
     ini.save();
 }
 
+QString CHromadnaTlac::cisloVSubore(const QString &cislo)
+{
+    QString out = cislo;
+    for (QChar &c : out)
+        if (QStringView(u"\\/:*?\"<>|").contains(c))
+            c = u'-';
+    return out;
+}
+
 bool CHromadnaTlac::bezpecneCislo(const QString &cislo)
 {
-    if (cislo.trimmed().isEmpty() || cislo.contains(u"..") || cislo.contains(u'/') || cislo.contains(u'\\'))
+    const QString mapped = cisloVSubore(cislo);
+    if (mapped.trimmed().isEmpty() || mapped.contains(u"..") || mapped.contains(u'/') || mapped.contains(u'\\'))
         return false;
-    for (QChar c : cislo)
+    for (QChar c : mapped)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control)
             return false;
     return true;
@@ -76,7 +86,7 @@ bool CHromadnaTlac::bezpecneCislo(const QString &cislo)
 
 QString CHromadnaTlac::menoSuboru(const QDateTime &cas, const QString &cislo)
 {
-    return cas.toString(u"ssMMHHddMMyyyy"_s) + u"ZmluvaC"_s + cislo + u".rtf"_s;
+    return cas.toString(u"ssMMHHddMMyyyy"_s) + u"ZmluvaC"_s + cisloVSubore(cislo) + u".rtf"_s;
 }
 
 CHromadnaTlac::CHromadnaTlac(const QSqlDatabase &db, QString homePath) : m_db(db), m_home(std::move(homePath)) {}

@@ -29,9 +29,12 @@ public:
     static QString poslednyPriecinok(const QString &homePath);
     static void zapamatajPriecinok(const QString &homePath, const QString &folder);
 
-    // A contract number a file name can carry: no path separator, no "..", no control character, not empty.
+    // The contract number as a file name carries it: a path separator and the characters other systems
+    // refuse in names (\ / : * ? " < > |) become "-", so "1/2006" is written "1-2006".
+    static QString cisloVSubore(const QString &cislo);
+    // A contract number a file name can carry once mapped: not empty, no "..", no control character.
     static bool bezpecneCislo(const QString &cislo);
-    // "ssMMHHddMMyyyy" (seconds, month, hours, day, month, year) + "ZmluvaC" + number + ".rtf".
+    // "ssMMHHddMMyyyy" (seconds, month, hours, day, month, year) + "ZmluvaC" + the mapped number + ".rtf".
     static QString menoSuboru(const QDateTime &cas, const QString &cislo);
 
     CHromadnaTlac(const QSqlDatabase &db, QString homePath);

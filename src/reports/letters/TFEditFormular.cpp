@@ -267,15 +267,15 @@ void TFEditFormular::ulozFormular()
     if (!m_current)
         return;
     TFErrorMsg::runGuarded(u"TFEditFormular.ulozFormular"_s, [this] {
-        // Saved as rich text, also when it was read as RTF.
-        const QString html = m_edit->toHtml();
-        if (!CFormulare::uloz(m_db, m_current->id, m_current->text, html)) {
+        // Saved as RTF: Qt's rich text (HTML) keeps no tab stops, and a template's columns are tab stops.
+        const QString rtf = QString::fromLatin1(CRtfWriter::toRtf(*m_edit->document()));
+        if (!CFormulare::uloz(m_db, m_current->id, m_current->text, rtf)) {
             // Another clerk saved the template since it was opened: writing over it would lose that save.
             // The edits stay in the window (for "Uložiť ako...") until the template is opened again.
             TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(32), u"32"_s, this);
             return;
         }
-        m_current->text = html;
+        m_current->text = rtf;
         m_edit->document()->setModified(false);
     }, this);
 }

@@ -5,6 +5,7 @@
 #include "CGlobalVar.h"
 #include "CDbSchema.h"
 #include "CKolvaryException.h"
+#include "COrganizacie.h"
 #include "CSqlDialect.h"
 #include "CSqliteStatement.h"
 #include "CZipExtractor.h"
@@ -173,8 +174,9 @@ void CDatabaseArchive::zipFolder(const QString &folder, const QString &zipPath, 
         zip_error_fini(&ze);
         fail(QStringLiteral("Archív %1 nemožno vytvoriť: %2").arg(zipPath, why));
     }
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    // Entries are named relative to an absolute root: a relative one would leave its own path in them.
+    const QDir root(QDir(folder).absolutePath());
+    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString entry = root.relativeFilePath(path);
@@ -236,11 +238,24 @@ void CDatabaseArchive::archive(QSqlDatabase db, const QString &databaseFolder, c
 }
 
 void CDatabaseArchive::extract(const QString &zipPath, const QString &stagingFolder, const QString &folderName,
-                               const QString &databaseName, const Progress &progress, qint64 entryLimit)
+                               const QString &databaseName, const Progress &progress, CZipExtractor::Limits limits)
 {
     try {
         try {
-            CZipExtractor::extract(zipPath, stagingFolder, entryLimit, [&](const QString &entry, int percent) {
+            const QString wanted = CZipExtractor::safeRelativeName(folderName);
+            limits.layout = [wanted](const QString &relative, bool folder) {
+                const QString top = relative.section(QLatin1Char('/'), 0, 0);
+                if (top != wanted) {
+                    if (COrganizacie::isValidIco(top) && COrganizacie::isValidIco(wanted))
+                        return QStringLiteral("Archív patrí inej organizácii (IČO %1), nie organizácii s IČO %2.").arg(top, wanted);
+                    return QStringLiteral("Archív obsahuje položku, ktorá doň nepatrí: %1").arg(relative);
+                }
+                // The database folder itself, and the plain files right inside it.
+                if (folder ? relative != top : relative.count(QLatin1Char('/')) != 1)
+                    return QStringLiteral("Archív obsahuje položku, ktorá doň nepatrí: %1").arg(relative);
+                return QString();
+            };
+            CZipExtractor::extract(zipPath, stagingFolder, limits, [&](const QString &entry, int percent) {
                 if (progress)
                     progress(QStringLiteral("Extracting: ") + QFileInfo(entry).fileName(), percent);
             });

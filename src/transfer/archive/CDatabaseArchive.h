@@ -35,11 +35,14 @@ public:
 
     // Unpacks an archive into stagingFolder (emptied first; CZipExtractor refuses unsafe archives) and
     // requires the nine required tables in the database folder folderName there, else "Chyba v databáze
-    // nedalo sa nájť súbor: " + the table. A failure leaves the staging folder empty and raises the cause
-    // + " " + class + " <<extractZipArchive>>". progress: "Extracting: " + the entry, percentage.
+    // nedalo sa nájť súbor: " + the table. The archive may hold nothing but the files of that one folder:
+    // any other entry is refused before anything is written, and a folder named after another
+    // organisation's IČO is refused as that organisation's archive. A failure leaves the staging folder
+    // empty and raises the cause + " " + class + " <<extractZipArchive>>". progress: "Extracting: " + the
+    // entry, percentage. limits: the extractor's, the layout set here.
     static void extract(const QString &zipPath, const QString &stagingFolder, const QString &folderName,
                         const QString &databaseName, const Progress &progress = {},
-                        qint64 entryLimit = CZipExtractor::defaultEntryLimit);
+                        CZipExtractor::Limits limits = {});
 
     // The snapshot alone: a new SQLite file at targetFile (replaced when it exists).
     static void snapshot(QSqlDatabase db, const QString &targetFile);

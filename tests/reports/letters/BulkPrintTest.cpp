@@ -1,5 +1,6 @@
 #include "CHromadnaTlac.h"
 #include "CRtfReader.h"
+#include "CSampleTown.h"
 #include "OrganisationDbTest.h"
 #include "TFHromadnaTlac.h"
 
@@ -60,10 +61,26 @@ TEST(BulkPrintNames, FileNamesAndSafeNumbers)
     const struct {
         const char *cislo;
         bool safe;
-    } cases[] = {{"17", true},        {"Z-17.2024", true}, {"č. 5 (2010)", true}, {"1/2010", false}, {"1\\2010", false},
-                 {"..", false},       {"a..b", false},     {"", false},           {"a\tb", false},   {"a\nb", false}};
-    for (const auto &c : cases)
+        const char *inName;
+    } cases[] = {{"17", true, "17"},
+                 {"Z-17.2024", true, "Z-17.2024"},
+                 {"č. 5 (2010)", true, "č. 5 (2010)"},
+                 {"1/2006", true, "1-2006"},
+                 {"1\\2010", true, "1-2010"},
+                 {"a:b*c?d\"e<f>g|h", true, "a-b-c-d-e-f-g-h"},
+                 {"/", true, "-"},
+                 {"..", false, ".."},
+                 {"a..b", false, "a..b"},
+                 {"", false, ""},
+                 {"  ", false, "  "},
+                 {"a\tb", false, "a\tb"},
+                 {"a\nb", false, "a\nb"}};
+    for (const auto &c : cases) {
         EXPECT_EQ(CHromadnaTlac::bezpecneCislo(QString::fromUtf8(c.cislo)), c.safe) << c.cislo;
+        EXPECT_EQ(CHromadnaTlac::cisloVSubore(QString::fromUtf8(c.cislo)), QString::fromUtf8(c.inName)) << c.cislo;
+    }
+    EXPECT_EQ(CHromadnaTlac::menoSuboru(QDateTime(QDate(2026, 2, 3), QTime(14, 5, 9)), u"1/2006"_s),
+              u"09021403022026ZmluvaC1-2006.rtf"_s);
 }
 
 // 500 contracts give 500 files with unique, safe names, each letter with all its tags filled.
@@ -128,17 +145,67 @@ TEST_P(BulkPrint, FailedReadNeverCarriesThePreviousContract)
 
 TEST_P(BulkPrint, UnsafeNumberEndsTheRunBeforeAnythingIsWritten)
 {
-    contracts(5, [](int i) { return i == 4 ? u"4/2010"_s : u"%1"_s.arg(i); });
+    contracts(5, [](int i) { return i == 4 ? u"4\t2010"_s : u"%1/2010"_s.arg(i); });
     QTemporaryDir out;
     CHromadnaTlac run(db, home.path());
     run.otvor();
     const auto refusal = run.skontroluj({true, out.path(), false});
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_TRUE(refusal->contains(u"4/2010"_s));
+    EXPECT_TRUE(refusal->contains(u"4\t2010"_s));
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
     // No default contract template: refused with its message.
     SqlStatement(u"UPDATE tbEditedFormular SET selected = ? WHERE groupf = 1"_s, {false}).exec(db);
     EXPECT_EQ(run.skontroluj({true, out.path(), false}).value_or(QString()), u"Musíte mať predvolenú formulár Zmluvy?"_s);
+}
+
+// Numbers that map to one name ("1/2024" and "1-2024") share it through the "_2" rule.
+TEST_P(BulkPrint, NumbersMappedToOneNameGetNumberedFiles)
+{
+    contracts(3, [](int i) { return i == 1 ? u"1/2024"_s : i == 2 ? u"1-2024"_s : u"1:2024"_s; });
+    QTemporaryDir out;
+    CHromadnaTlac run(db, home.path());
+    run.otvor();
+    const CHromadnaTlac::Nastavenia n{true, out.path(), false};
+    ASSERT_FALSE(run.skontroluj(n).has_value());
+    const QDateTime second(QDate(2026, 2, 3), QTime(14, 5, 9));
+    while (run.krok(n, {}, second)) {
+    }
+    EXPECT_EQ(run.subory(), (QStringList{u"09021403022026ZmluvaC1-2024.rtf"_s, u"09021403022026ZmluvaC1-2024_2.rtf"_s,
+                                         u"09021403022026ZmluvaC1-2024_3.rtf"_s}));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 3);
+}
+
+// The sample village, whose contract numbers are all "N/YYYY": one file for each contract.
+class BulkPrintSampleVillage : public OrganisationDbTest {
+protected:
+    void fillOrganisation() override
+    {
+        CSampleTown::fill(db, 20261213, CSampleTown::village(), {u"Lumenorovo"_s, u"99999999"_s, u"599999"_s});
+    }
+};
+
+TEST_P(BulkPrintSampleVillage, SavingToFilesWritesOneFilePerContract)
+{
+    QTemporaryDir out;
+    CHromadnaTlac run(db, home.path());
+    run.otvor();
+    ASSERT_EQ(run.pocet(), CSampleTown::village().contracts);
+    const CHromadnaTlac::Nastavenia n{true, out.path(), false};
+    ASSERT_EQ(run.skontroluj(n), std::nullopt);
+    const QDateTime second(QDate(2026, 2, 3), QTime(14, 5, 9));
+    while (run.krok(n, {}, second)) {
+    }
+    QSet<QString> expected;
+    QSqlQuery numbers = SqlStatement(u"SELECT Cislo FROM Zmluva"_s).exec(db);
+    while (numbers.next()) {
+        const QString cislo = numbers.value(0).toString();
+        ASSERT_TRUE(cislo.contains(u'/')) << cislo.toStdString();
+        expected.insert(u"09021403022026ZmluvaC"_s + QString(cislo).replace(u'/', u'-') + u".rtf"_s);
+    }
+    const QStringList files = QDir(out.path()).entryList(QDir::Files);
+    EXPECT_EQ(QSet<QString>(files.begin(), files.end()), expected);
+    EXPECT_EQ(files.size(), CSampleTown::village().contracts);
+    EXPECT_TRUE(run.chyby().isEmpty()) << run.chyby().join(u'\n').toStdString();
 }
 
 // The window: "Tlač" runs the contracts one per step; "Pozastaviť" stops before the next one and the
@@ -209,5 +276,6 @@ TEST_P(BulkPrint, EmptyListEndsAtOnce)
 }
 
 KOLVARY_BOTH_ENGINES(BulkPrint);
+KOLVARY_BOTH_ENGINES(BulkPrintSampleVillage);
 
 } // namespace

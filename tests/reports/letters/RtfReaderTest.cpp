@@ -1,6 +1,7 @@
 #include "CRtfReader.h"
 #include "CRtfWriter.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -128,6 +129,46 @@ TEST(RtfReader, ReadsBackWhatTheWriterWrites)
     EXPECT_EQ(title.fontFamilies().toStringList().value(0), u"DejaVu Serif"_s);
     EXPECT_TRUE(formatAt(back, u"Šťastná"_s).fontUnderline());
     EXPECT_TRUE(formatAt(back, u"Šťastná"_s).fontItalic());
+}
+
+// Each character above ASCII is written as \\u with its Windows-1250 byte as the stand-in, which a
+// reader that skips \\u (as older ones do) shows instead; one outside the code page gets "?".
+TEST(RtfWriter, UnicodeEscapesCarryTheWindows1250ByteForOlderReaders)
+{
+    const QString text = u"NÁJOMNÁ zmluva – ľ€ 中"_s;
+    const QByteArray escaped = CRtfWriter::escape(text);
+    EXPECT_EQ(escaped, QByteArray("N\\u193\\'c1JOMN\\u193\\'c1 zmluva \\u8211\\'96 \\u318\\'be\\u8364\\'80 \\u20013?"));
+    const QString rtf = u"{\\rtf1\\ansi\\ansicpg1250\\uc1 "_s + QString::fromLatin1(escaped) + u"}"_s;
+    EXPECT_EQ(read(rtf), text);
+    // An older reader drops the \\u words and reads the stand-ins in the document's code page.
+    QString older = rtf;
+    older.remove(QRegularExpression(u"\\\\u-?\\d+"_s));
+    EXPECT_EQ(read(older), u"NÁJOMNÁ zmluva – ľ€ ?"_s);
+}
+
+// Right, centre and decimal tab stops keep their kinds through writing and reading.
+TEST(RtfReader, TabStopKindsSurviveWritingAndReading)
+{
+    const QString rtf = uR"({\rtf1\ansi\ansicpg1250 \pard\tqr\tx2000\tqc\tx4000\tqdec\tx6000\tx7000\tb8000 a\tab 1\tab b\tab 2,50\tab c\par
+\pard\tx1000 d\par})"_s;
+    QTextDocument doc;
+    CRtfReader::read(rtf, doc);
+    const auto kinds = [](const QTextBlock &b) {
+        QList<std::pair<int, QTextOption::TabType>> out;
+        for (const QTextOption::Tab &t : b.blockFormat().tabPositions())
+            out.push_back({CRtfReader::tabPositionToTwips(t.position), t.type});
+        return out;
+    };
+    const QList<std::pair<int, QTextOption::TabType>> expected{{2000, QTextOption::RightTab}, {4000, QTextOption::CenterTab},
+                                                               {6000, QTextOption::DelimiterTab}, {7000, QTextOption::LeftTab},
+                                                               {8000, QTextOption::LeftTab}};
+    EXPECT_EQ(kinds(doc.firstBlock()), expected);
+    EXPECT_EQ(doc.firstBlock().blockFormat().tabPositions().at(2).delimiter, QChar(u','));
+    EXPECT_EQ(kinds(doc.lastBlock()), (QList<std::pair<int, QTextOption::TabType>>{{1000, QTextOption::LeftTab}}));
+    QTextDocument back;
+    CRtfReader::read(QString::fromLatin1(CRtfWriter::toRtf(doc)), back);
+    EXPECT_EQ(kinds(back.firstBlock()), expected);
+    EXPECT_EQ(kinds(back.lastBlock()), kinds(doc.lastBlock()));
 }
 
 TEST(RtfReader, TellsRtfFromOtherText)

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -85,14 +86,14 @@ TEST_P(TemplateEditor, OpenEditSaveAsRichTextAndAsRtfFile)
     EXPECT_TRUE(w.predvolenyBox()->isEnabled());
     EXPECT_TRUE(w.editor()->toPlainText().startsWith(u"Druhý oznám #cisloZmluvy#"_s));
 
-    // A tag at the caret, saved as rich text that keeps the bold word.
+    // A tag at the caret, saved as RTF that keeps the bold word.
     QTextCursor c = w.editor()->textCursor();
     c.movePosition(QTextCursor::End);
     w.editor()->setTextCursor(c);
     w.vybratTag();
     w.ulozFormular();
     const QString stored = CFormulare::podlaMena(db, u"Oznam2"_s)->text;
-    EXPECT_FALSE(CRtfReader::isRtf(stored));
+    EXPECT_TRUE(CRtfReader::isRtf(stored));
     QTextDocument back;
     CRtfReader::loadText(stored, back);
     EXPECT_TRUE(back.toPlainText().endsWith(u"#cisloZmluvy##menoObce# "_s)) << back.toPlainText().toStdString();
@@ -137,6 +138,44 @@ TEST_P(TemplateEditor, DefaultFlagStaysInItsGroup)
     ASSERT_TRUE(w.otvoritZostavu(4));
     EXPECT_FALSE(w.predvolenyBox()->isEnabled());
     EXPECT_TRUE(w.predvolenyBox()->isChecked());
+}
+
+// A template made in a word processor with an amount column aligned right, a centred and a decimal
+// column: the editor shows those kinds, and both saves keep them.
+TEST_P(TemplateEditor, RightCentreAndDecimalTabStopsAreKeptByTheEditor)
+{
+    insert("tbEditedFormular", {{"ID", 51}, {"formularMeno", u"Tabulka"_s}, {"groupf", 2}, {"selected", false},
+                                {"rtf", uR"({\rtf1\ansi\ansicpg1250 \pard\tqr\tx2880\tqc\tx5040\tqdec\tx7200\tx8640 Polo\'9eka\tab 120\tab stred\tab 10,50\tab koniec\par})"_s}});
+    using Kinds = QList<std::pair<int, QTextOption::TabType>>;
+    const Kinds expected{{2880, QTextOption::RightTab}, {5040, QTextOption::CenterTab}, {7200, QTextOption::DelimiterTab},
+                         {8640, QTextOption::LeftTab}};
+    const auto kinds = [](const QTextDocument &doc) {
+        Kinds out;
+        for (const QTextOption::Tab &t : doc.firstBlock().blockFormat().tabPositions())
+            out.push_back({CRtfReader::tabPositionToTwips(t.position), t.type});
+        return out;
+    };
+    TFEditFormular w(db);
+    w.chooseTemplate = [](int) { return u"Tabulka"_s; };
+    ASSERT_TRUE(w.otvoritZostavu(2));
+    EXPECT_EQ(kinds(*w.editor()->document()), expected);
+
+    QTemporaryDir dir;
+    w.ulozitAko(dir.filePath(u"tabulka.rtf"_s));
+    QFile f(dir.filePath(u"tabulka.rtf"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray rtf = f.readAll();
+    EXPECT_TRUE(rtf.contains("\\tqr\\tx2880\\tqc\\tx5040\\tqdec\\tx7200\\tx8640")) << rtf.constData();
+    QTextDocument file;
+    CRtfReader::read(QString::fromLatin1(rtf), file);
+    EXPECT_EQ(kinds(file), expected);
+
+    QTextCursor(w.editor()->document()).insertText(u"Zmena "_s);
+    w.ulozFormular();
+    QTextDocument stored;
+    CRtfReader::loadText(CFormulare::podlaMena(db, u"Tabulka"_s)->text, stored);
+    EXPECT_TRUE(stored.toPlainText().startsWith(u"Zmena Položka\t120"_s)) << stored.toPlainText().toStdString();
+    EXPECT_EQ(kinds(stored), expected);
 }
 
 // Unsaved changes are asked about before another template is opened and before closing; Abort keeps them.

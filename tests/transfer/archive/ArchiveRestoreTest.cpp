@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
@@ -94,6 +95,46 @@ protected:
         CDatabaseArchive::extract(zip, staging(), folder, dbName);
         const CArchiveSource source(staging() + QLatin1Char('/') + folder, dbName);
         CAktualizationWin::convert(db, source);
+    }
+    // A copy of a good archive with one more entry (Unix file mode given or not).
+    QString withEntry(const QString &good, const QString &name, const QByteArray &bytes,
+                      std::optional<mode_t> unixMode = {})
+    {
+        const QString path = out.filePath(QStringLiteral("bad%1.zip").arg(qHash(name)));
+        QFile::remove(path);
+        QFile::copy(good, path);
+        int error = 0;
+        zip_t *z = zip_open(QFile::encodeName(path).constData(), 0, &error);
+        void *copy = std::malloc(size_t(qMax<qsizetype>(bytes.size(), 1)));
+        std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        zip_source_t *src = zip_source_buffer(z, copy, zip_uint64_t(bytes.size()), 1);
+        const QByteArray n = name.toUtf8();
+        const zip_int64_t index = zip_file_add(z, n.constData(), src, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0) << name.toStdString();
+        if (unixMode)
+            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(*unixMode) << 16);
+        EXPECT_EQ(zip_close(z), 0);
+        return path;
+    }
+    static QStringList entryNames(const QString &zip)
+    {
+        int error = 0;
+        zip_t *z = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &error);
+        QStringList names;
+        for (zip_int64_t i = 0; z && i < zip_get_num_entries(z, 0); ++i)
+            names << QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+        if (z)
+            zip_discard(z);
+        return names;
+    }
+    // Runs a shell command line in folder; fails the test when it does not end well.
+    static void shell(const QString &folder, const QString &command)
+    {
+        QProcess p;
+        p.setWorkingDirectory(folder);
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        ASSERT_TRUE(p.waitForFinished(120000)) << command.toStdString();
+        ASSERT_EQ(p.exitCode(), 0) << command.toStdString() << p.readAllStandardError().toStdString();
     }
     QTemporaryDir out;
 };
@@ -207,20 +248,67 @@ TEST_P(ArchiveRestore, RefusesMaliciousArchivesWithoutWritingOutsideOrChangingDa
     const QString absolute = elsewhere.filePath(QStringLiteral("absolute.txt"));
 
     auto withEntry = [&](const QString &name, const QByteArray &bytes, std::optional<mode_t> unixMode = {}) {
-        const QString path = out.filePath(QStringLiteral("bad%1.zip").arg(qHash(name)));
-        QFile::remove(path);
-        QFile::copy(good, path);
-        int error = 0;
-        zip_t *z = zip_open(QFile::encodeName(path).constData(), 0, &error);
-        void *copy = std::malloc(size_t(bytes.size()));
-        std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        zip_source_t *src = zip_source_buffer(z, copy, zip_uint64_t(bytes.size()), 1);
-        const QByteArray n = name.toUtf8();
-        const zip_int64_t index = zip_file_add(z, n.constData(), src, ZIP_FL_ENC_UTF_8);
-        EXPECT_GE(index, 0) << name.toStdString();
-        if (unixMode)
-            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(*unixMode) << 16);
-        EXPECT_EQ(zip_close(z), 0);
+        return this->withEntry(good, name, bytes, unixMode);
+    };
+    // A stored name holding a NUL byte, which libzip would show as a blank.
+    auto nulName = [&] {
+        const QString path = withEntry("12345678/nul@name.add", "x");
+        QFile f(path);
+        f.open(QIODevice::ReadWrite);
+        QByteArray bytes = f.readAll();
+        bytes.replace(QByteArray("nul@name"), QByteArray("nul\0name", 8));
+        f.seek(0);
+        f.write(bytes);
+        return path;
+    };
+    // 10,001 entries of one byte each, written by hand: libzip takes minutes to write so many.
+    auto manyEntries = [&] {
+        const QString path = out.filePath(QStringLiteral("many.zip"));
+        QByteArray local, central;
+        auto le = [](QByteArray &b, quint32 v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                b += char((v >> (8 * i)) & 0xFF);
+        };
+        const int count = 10001;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = "12345678/f" + QByteArray::number(i);
+            const quint32 offset = quint32(local.size());
+            for (QByteArray *h : {&local, &central}) {
+                const bool c = h == &central;
+                h->append(c ? "PK\x01\x02" : "PK\x03\x04", 4);
+                if (c)
+                    le(*h, 20, 2); // made by
+                le(*h, 10, 2);  // needed
+                le(*h, 0, 2);   // flags
+                le(*h, 0, 2);   // stored
+                le(*h, 0, 4);   // time, date
+                le(*h, 0x8CDC1683, 4); // CRC-32 of "x"
+                le(*h, 1, 4);
+                le(*h, 1, 4);
+                le(*h, quint32(name.size()), 2);
+                le(*h, 0, 2);
+                if (c) {
+                    le(*h, 0, 2); // comment
+                    le(*h, 0, 2); // disk
+                    le(*h, 0, 2); // internal attributes
+                    le(*h, 0, 4); // external attributes
+                    le(*h, offset, 4);
+                }
+                h->append(name);
+                if (!c)
+                    h->append('x');
+            }
+        }
+        QByteArray end("PK\x05\x06", 4);
+        le(end, 0, 4);
+        le(end, count, 2);
+        le(end, count, 2);
+        le(end, quint32(central.size()), 4);
+        le(end, quint32(local.size()), 4);
+        le(end, 0, 2);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(local + central + end);
         return path;
     };
     // One entry of 100,000 zeros whose headers claim 10 bytes.
@@ -264,6 +352,11 @@ TEST_P(ArchiveRestore, RefusesMaliciousArchivesWithoutWritingOutsideOrChangingDa
         {"same name twice", [&] { return withEntry("12345678/" + kDbFile.toUpper(), "x"); }, "viackrát"},
         {"larger than declared", understated, "väčšia, ako uvádza"},
         {"not a zip", notZip, "nie je platný zip"},
+        {"NUL in a name", nulName, "nepovolený názov"},
+        {"file beside the database folder", [&] { return withEntry("Cintorin.adt", "x"); }, "nepatrí"},
+        {"file in a subfolder", [&] { return withEntry("12345678/sub/Cintorin.adt", "x"); }, "nepatrí"},
+        {"second folder", [&] { return withEntry("Default/Kolvary.ADD", "x"); }, "nepatrí"},
+        {"absurd number of entries", manyEntries, "príliš veľa položiek"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,8 +375,120 @@ TEST_P(ArchiveRestore, RefusesMaliciousArchivesWithoutWritingOutsideOrChangingDa
         EXPECT_EQ(content(allTables()), before);
     }
     // An entry above the limit is refused before anything is unpacked.
-    EXPECT_THROW(CDatabaseArchive::extract(good, staging(), kFolder, kDbFile, {}, 1024), CKolvaryException);
+    EXPECT_THROW(CDatabaseArchive::extract(good, staging(), kFolder, kDbFile, {}, CZipExtractor::sizeLimits(1024)),
+                 CKolvaryException);
     EXPECT_TRUE(QDir(staging()).isEmpty());
+}
+
+// Archives other tools write: Info-ZIP with Zip64 records, and Info-ZIP writing to a pipe (sizes in data
+// descriptors after each entry).
+TEST_P(ArchiveRestore, RestoresArchivesInfoZipWritesWithZip64OrAsAStream)
+{
+    const QStringList replaced = CGlobalVar::getupdatelendoTablak() << QStringLiteral("TypHrobovSadzby");
+    const Content archived = content(replaced);
+    const QString folder = out.filePath(QStringLiteral("unpacked"));
+    CZipExtractor::extract(makeArchive(), folder);
+    shell(folder, QStringLiteral("zip -q -r -fz ../ZalKLV123456781201_zip64.zip 12345678"));
+    shell(folder, QStringLiteral("zip -q -r - 12345678 | cat > ../ZalKLV123456781201_stream.zip"));
+    for (const char *name : {"ZalKLV123456781201_zip64.zip", "ZalKLV123456781201_stream.zip"}) {
+        SCOPED_TRACE(name);
+        const QString zip = out.filePath(QString::fromLatin1(name));
+        shell(out.path(), QStringLiteral("unzip -tq ") + name);
+        run("UPDATE Zmluva SET Cislo = 'changed'");
+        run("DELETE FROM Zosnuly");
+        restore(zip);
+        EXPECT_EQ(content(replaced), archived);
+    }
+}
+
+// A zip bomb inside an otherwise good archive: 1 GiB of zeros packed into about a megabyte.
+TEST_P(ArchiveRestore, RefusesAZipBombBeforeWritingAnything)
+{
+    struct Zeros {
+        zip_uint64_t size = zip_uint64_t(1) << 30;
+        zip_uint64_t done = 0;
+    } zeros;
+    auto source = [](void *state, void *data, zip_uint64_t length, zip_source_cmd_t cmd) -> zip_int64_t {
+        auto *z = static_cast<Zeros *>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            z->done = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t n = std::min(length, z->size - z->done);
+            std::memset(data, 0, size_t(n));
+            z->done += n;
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_STAT: {
+            auto *st = static_cast<zip_stat_t *>(data);
+            zip_stat_init(st);
+            st->size = z->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return 0;
+        }
+    };
+    const QString bomb = out.filePath(QStringLiteral("bomb.zip"));
+    QFile::copy(makeArchive(), bomb);
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(bomb).constData(), 0, &error);
+    const zip_int64_t index = zip_file_add(z, "12345678/Zmluva.adt", zip_source_function(z, source, &zeros), 0);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+    ASSERT_EQ(zip_close(z), 0);
+    ASSERT_LT(QFileInfo(bomb).size(), 8 << 20);
+
+    const Content before = content(allTables());
+    // What lies in the staging folder each time the extractor reports progress.
+    qint64 mostOnDisk = 0;
+    auto onDisk = [&] {
+        qint64 bytes = 0;
+        QDirIterator it(staging(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            bytes += QFileInfo(it.next()).size();
+        mostOnDisk = std::max(mostOnDisk, bytes);
+    };
+    try {
+        CDatabaseArchive::extract(bomb, staging(), kFolder, kDbFile, [&](const QString &, int) { onDisk(); });
+        ADD_FAILURE() << "unpacked";
+    } catch (const CKolvaryException &e) {
+        EXPECT_TRUE(e.message().contains("neprimerane veľa údajov")) << e.message().toStdString();
+    }
+    EXPECT_EQ(mostOnDisk, 0) << "refused before any entry was written";
+    EXPECT_TRUE(QDir(staging()).isEmpty());
+    EXPECT_EQ(content(allTables()), before);
+}
+
+// The archive of another organisation, renamed to pass the file-name check.
+TEST_P(ArchiveRestore, AnotherOrganisationsArchiveIsRefusedNamingItsIco)
+{
+    const QString zip = out.filePath(QStringLiteral("other.zip"));
+    CDatabaseArchive::archive(db, {}, QStringLiteral("87654321"), QStringLiteral("87654321.add"), staging(), zip);
+    const Content before = content(allTables());
+    try {
+        restore(zip);
+        FAIL() << "restored another organisation's archive";
+    } catch (const CKolvaryException &e) {
+        EXPECT_TRUE(e.message().startsWith("Archív patrí inej organizácii (IČO 87654321)")) << e.message().toStdString();
+    }
+    EXPECT_EQ(content(allTables()), before);
+}
+
+// A relative staging folder (as a relative home gave) must not leave its path in the entry names.
+TEST_P(ArchiveRestore, EntryNamesHoldTheDatabaseFolderAloneWhateverTheStagingPath)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home.path()));
+    const QString zip = out.filePath(QStringLiteral("relative.zip"));
+    CDatabaseArchive::archive(db, {}, kFolder, kDbFile, QStringLiteral("data/kolvary/Database2"), zip);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(entryNames(zip), QStringList{kFolder + "/" + kDbFile});
 }
 
 TEST_P(ArchiveRestore, ArchiveWithoutARequiredTableStopsTheRestoreBeforeAnythingIsEmptied)
