@@ -57,3 +57,32 @@ TEST_P(EngineFrame, LongSectionsRowsAndContractNumbersStartAndSortNaturally)
 }
 
 KOLVARY_BOTH_ENGINES(EngineFrame);
+
+// The start on a PostgreSQL organisation rebuilds no index and waits for no other clerk: a clerk's
+// write still open on a table does not hold the start up (a REINDEX there would wait for it, and give
+// up after the database's lock timeout), and every index keeps its files.
+TEST_F(PostgresFrame, PostgresStartRebuildsNoIndexAndWaitsForNoWriter)
+{
+    prepare(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (1, 1, 'A', '1', 1, 'H1')"_s);
+    prepare(u"ALTER DATABASE %1 SET lock_timeout = '5s'"_s.arg(pg->databaseName()));
+    const QString indexFiles = u"SELECT string_agg(c.relname || '=' || c.relfilenode, ',' ORDER BY c.relname) FROM pg_class c "
+                               "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'i' AND n.nspname = 'public'"_s;
+    QSqlDatabase clerk = otherClerk(u"clerkB"_s);
+    auto scalar = [&](const QString &sql) {
+        QSqlQuery q = SqlStatement(sql).exec(clerk);
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    const QString before = scalar(indexFiles);
+    ASSERT_FALSE(before.isEmpty());
+
+    // The other clerk's one-row update stays open across the whole start.
+    SqlStatement(u"BEGIN"_s).exec(clerk);
+    SqlStatement(u"UPDATE HroboveMiesta SET Poznamka = 'druhý referent' WHERE ID = 1"_s).exec(clerk);
+    startOnOrganisation();
+    SqlStatement(u"COMMIT"_s).exec(clerk);
+
+    EXPECT_EQ(scalar(indexFiles), before);
+    auto *places = dynamic_cast<CListPage *>(window->listPage(ListPageId::HrobMiesto));
+    ASSERT_TRUE(places);
+    EXPECT_EQ(places->listRowCount(), 1);
+}

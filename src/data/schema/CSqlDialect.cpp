@@ -113,9 +113,9 @@ QStringList CSqlDialect::reindex(const QStringList &tables) const
     return list;
 }
 
-QStringList CSqlDialect::reindexAtStart(const QStringList &tables) const
+QStringList CSqlDialect::reindexAtStart(const QStringList &) const
 {
-    return isPostgres() ? reindex(tables) : QStringList();
+    return {};
 }
 
 QString CSqlDialect::columnType(DbColumnType type, int size) const
