@@ -3,6 +3,7 @@
 #include "CDbFunctions.h"
 #include "CDbTriggers.h"
 #include "CKolvaryException.h"
+#include "CScopedTransaction.h"
 #include "CService.h"
 
 #include <QSqlError>
@@ -342,8 +343,10 @@ void CListCopy::ensureIdIndex()
 void CListCopy::merge(const QDateTime &since)
 {
     ensureIdIndex();
-    const bool own = m_db.transaction();
-    try {
+    {
+        // One transaction for the whole merge: the fill joins it, so the deletion of the replaced rows
+        // goes with the appended ones, or neither does.
+        CScopedTransaction transaction(m_db);
         QSqlQuery top = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(kRowKey, m_table.name()))
                             .exec(m_db);
         const qint64 before = top.next() ? top.value(0).toLongLong() : 0;
@@ -353,12 +356,7 @@ void CListCopy::merge(const QDateTime &since)
         run(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 <= ? AND ID IN (SELECT ID FROM %1 WHERE %2 > ?)")
                       .arg(m_table.name(), kRowKey),
             {before, before});
-        if (own && !m_db.commit())
-            throw CKolvaryException(QStringLiteral("COMMIT zlyhal."));
-    } catch (...) {
-        if (own)
-            m_db.rollback();
-        throw;
+        transaction.commit();
     }
     touched();
 }

@@ -35,8 +35,12 @@ QStringList CSqlDialect::connectionSetup() const
 {
     // Reports are long reads over a few tables: compiling them to machine code (jit) costs more than it
     // saves, and their sorts should stay in memory.
+    // The notices of "IF EXISTS" and "IF NOT EXISTS" (a working table not there yet, an index built
+    // already) say nothing worth a line on standard error, where the client library prints them;
+    // warnings still reach it.
     if (isPostgres())
-        return {QStringLiteral("SET jit = off"), QStringLiteral("SET work_mem = '32MB'")};
+        return {QStringLiteral("SET jit = off"), QStringLiteral("SET work_mem = '32MB'"),
+                QStringLiteral("SET client_min_messages = warning")};
     // Working tables (the lists' copies among them) live in memory: a copy of a large town is tens of
     // megabytes and would otherwise spill through a small page cache into a temporary file.
     // Every commit waits until it is on disk (stated, so the reservations can return to it).
@@ -125,9 +129,9 @@ QStringList CSqlDialect::reindex(const QStringList &tables) const
     return list;
 }
 
-QStringList CSqlDialect::reindexAtStart(const QStringList &tables) const
+QStringList CSqlDialect::reindexAtStart(const QStringList &) const
 {
-    return isPostgres() ? reindex(tables) : QStringList();
+    return {};
 }
 
 QString CSqlDialect::columnType(DbColumnType type, int size) const

@@ -86,8 +86,9 @@ public:
     QString rebuildableTables() const;
     // Rebuilds the indexes of the given tables (names checked by the caller).
     QStringList reindex(const QStringList &tables) const;
-    // What a connection rebuilds at start: only an engine whose index order can change under it (an
-    // operating-system collation) rebuilds there; SQLite's own collations never change.
+    // What a connection rebuilds at start: nothing. SQLite's own collations never change, and a
+    // PostgreSQL server keeps its indexes sound itself, while a rebuild there would hold every other
+    // clerk's writes at each start; the menu's "Reindex" (reindex()) is the explicit command.
     QStringList reindexAtStart(const QStringList &tables) const;
 
 private:

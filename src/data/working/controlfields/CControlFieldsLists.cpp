@@ -4,6 +4,16 @@
 
 using namespace CControlFieldsParts;
 
+namespace {
+// A natural-order key (OrderByAscii) puts a length digit before every run of digits (three characters
+// before a run of nine or more). Runs are at least one character apart, so a text of n characters
+// has at most (n + 1) / 2 of them and its key at most n + (n + 1) / 2 characters: the key columns are
+// that wide, so every value an editor accepts has its whole key.
+constexpr int sortKeyWidth(int sourceWidth) { return sourceWidth + (sourceWidth + 1) / 2; }
+constexpr int kPlaceText = 20;   // HrobSekcia, HrobRad
+constexpr int kContractNo = 50;  // Cislo
+} // namespace
+
 // --- List copies -------------------------------------------------------------------------------------------
 
 CWorkingTable CControlFields::CreateAdsTableZosnulyEV(QSqlDatabase db, const QString &tbName)
@@ -11,8 +21,8 @@ CWorkingTable CControlFields::CreateAdsTableZosnulyEV(QSqlDatabase db, const QSt
     return plain("CreateAdsTableZosnulyEV", [&] {
         return build(db, tbName,
                      Layout().i("ID").i("HroboveMiestoID").i("CintorinCislo").c("HrobSekcia", 20).c("HrobRad", 20)
-                         .i("HrobCislo").c("Meno", 252).c("Priezvisko", 252).t("ModifyDate").c("aHrobSekcia", 20)
-                         .c("aHrobRad", 20),
+                         .i("HrobCislo").c("Meno", 252).c("Priezvisko", 252).t("ModifyDate")
+                         .c("aHrobSekcia", sortKeyWidth(kPlaceText)).c("aHrobRad", sortKeyWidth(kPlaceText)),
                      LongText::Cut);
     });
 }
@@ -45,7 +55,7 @@ CWorkingTable CControlFields::CreateAdsTableZmluvaEV(QSqlDatabase db, const QStr
                      Layout().i("ID").i("NajomnikID").i("LehotaID").c("Cislo", 50).d("ZmlOd").d("ZmlDo").i("CintorinCislo")
                          .c("HrobSekcia", 20).c("HrobRad", 20).i("HrobCislo").c("MenoPriezvisko", 252).d("PrenajateOd")
                          .d("PrenajateDo").d("Vystaveni").f("PracovnaSadzb").f("UhradaSKK").f("UhradaEur")
-                         .f("ennyitKellettEddigKifizetni").t("ModifyDate").c("aCislo", 50),
+                         .f("ennyitKellettEddigKifizetni").t("ModifyDate").c("aCislo", sortKeyWidth(kContractNo)),
                      LongText::Cut);
     });
 }
@@ -76,7 +86,8 @@ CWorkingTable CControlFields::CreateAdsTableHrobMiestaEV(QSqlDatabase db, const 
     return plain("CreateAdsTableHrobMiestaEV", [&] {
         return build(db, tbName,
                      Layout().i("ID").i("CintorinCislo").c("HrobSekcia", 20).c("HrobRad", 20).i("HrobCislo").c("Cislo", 50)
-                         .i("ZmluvaID").t("ModifyDate").c("aHrobSekcia", 20).c("aHrobRad", 20).c("aCislo", 50),
+                         .i("ZmluvaID").t("ModifyDate").c("aHrobSekcia", sortKeyWidth(kPlaceText))
+                         .c("aHrobRad", sortKeyWidth(kPlaceText)).c("aCislo", sortKeyWidth(kContractNo)),
                      LongText::Cut);
     });
 }
@@ -113,7 +124,8 @@ CWorkingTable CControlFields::CreateAdsTablePlatobneUdajeEV(QSqlDatabase db, con
     return plain("CreateAdsTablePlatobneUdajeEV", [&] {
         return build(db, tbName,
                      Layout().i("ID").i("LehotaID").c("Cislo", 50).t("ZmlOd").t("ZmlDo").f("PlatbaEur").f("PlatbaSkk")
-                         .f("Predpis").d("PrenajateOd").d("PrenajateDo").t("ModifyDate").c("aCislo", 50),
+                         .f("Predpis").d("PrenajateOd").d("PrenajateDo").t("ModifyDate")
+                         .c("aCislo", sortKeyWidth(kContractNo)),
                      LongText::Cut);
     });
 }

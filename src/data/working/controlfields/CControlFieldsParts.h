@@ -6,6 +6,7 @@
 #include "CFieldValidators.h"
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
+#include "CScopedTransaction.h"
 #include "CService.h"
 #include "CSqlCatalogueBase.h"
 #include "CWorkingTableModel.h"
@@ -271,20 +272,13 @@ inline void fillList(const SqlStatement &source, CWorkingTable &tb1, const ListC
         targets << f.name;
         exprs << e;
     }
-    const bool own = db.transaction();
-    try {
-        SqlStatement(QStringLiteral("INSERT INTO ") + tb1.name() + QStringLiteral(" (") + targets.join(QStringLiteral(", "))
-                         + QStringLiteral(") SELECT ") + exprs.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                         + inner,
-                     source.values)
-            .exec(db);
-        if (own && !db.commit())
-            throw CKolvaryException(QStringLiteral("COMMIT zlyhal."));
-    } catch (...) {
-        if (own)
-            db.rollback();
-        throw;
-    }
+    // A merge fills inside its own transaction, which this joins.
+    CScopedTransaction transaction(db);
+    SqlStatement(QStringLiteral("INSERT INTO ") + tb1.name() + QStringLiteral(" (") + targets.join(QStringLiteral(", "))
+                     + QStringLiteral(") SELECT ") + exprs.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + inner,
+                 source.values)
+        .exec(db);
+    transaction.commit();
 }
 
 // One row of a list copy from a source row: integer-copied fields give 0 for an empty value.

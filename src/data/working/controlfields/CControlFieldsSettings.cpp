@@ -238,8 +238,9 @@ CWorkingTable CControlFields::CreateAdsTableTypHrobov(QSqlDatabase db, const QSt
 {
     return kept("CreateAdsTableTypHrobov", [&] {
         return build(db, tbName,
+                     // The natural-order key of a type name may be half as long again as the name (see the lists).
                      Layout().i("ID").c("Typ", 50).c("Popis", 50).f("SadzbaEUR", 3).f("SadzbaSKK", 3).c("Datum", 10)
-                         .c("aTyp", 10),
+                         .c("aTyp", 75),
                      LongText::Cut);
     });
 }
