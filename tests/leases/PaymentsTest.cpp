@@ -292,7 +292,7 @@ private:
 TEST_P(PaymentWindows, PayerButtonTakesThePayerFromTheTenantPicker)
 {
     exec(u"INSERT INTO Najomnik (ID, RodCislo1, RodCislo2, MenoPriezvisko, Titul) VALUES "
-         "(2, '650712', '1234', 'Novák Ján', 'Ing.'), (3, '455101', '111', 'Adamová Eva', NULL)"_s);
+         "(2, '650712', '1234', 'Ján Novák', 'Ing.'), (3, '455101', '111', 'Eva Adamová', NULL)"_s);
     for (const PaymentWindowCase &c : kWindows) {
         SCOPED_TRACE(c.name);
         auto w = open(c.periodWindow);
@@ -301,7 +301,7 @@ TEST_P(PaymentWindows, PayerButtonTakesThePayerFromTheTenantPicker)
         ModalDriver driver;
         driver.then("TFZoznamNajomnikov", [&](QWidget *p) {
             auto *picker = static_cast<TFZoznamNajomnikov *>(p);
-            QTest::keyClicks(picker->searchEdit(), u"Nov"_s);
+            QTest::keyClicks(picker->searchEdit(), u"J"_s);
             QTest::keyClick(picker->grid(), Qt::Key_Return);
             picked = true;
         });
@@ -402,7 +402,7 @@ TEST_P(PaymentWindows, PayerButtonIsATabStopAfterAnEmptyPayersTitle)
 
         QLineEdit *priezvisko = w->field(u"PlatitelPriezvisko"_s);
         focus(priezvisko);
-        QTest::keyClicks(priezvisko, u"Nováková"_s);
+        QTest::keyClicks(priezvisko, u"Novakova"_s);
         focus(titul);
         QTest::keyClick(titul, Qt::Key_Tab);
         QTRY_VERIFY(!titul->hasFocus());

@@ -88,11 +88,16 @@ SqlStatement CSqlCodeLists::getInsertIntoTypHrobovSadzby(const TypHrobovSadzbaRo
         values << v;
         return QStringLiteral("?");
     };
+    // One mark at a time: the values are bound in the order the marks are written.
     QString sql = QStringLiteral("INSERT INTO TypHrobovSadzby (TypHrobFK, Datum, SadzbaEUR, SadzbaSKK, ID) VALUES (?, ?, ");
-    sql += mark(eur) + QStringLiteral(", ") + mark(skk);
+    sql += mark(eur);
+    sql += QStringLiteral(", ");
+    sql += mark(skk);
     sql += QStringLiteral(", (SELECT COALESCE(MAX(ID), 0) + 1 FROM TypHrobovSadzby))"
                           " ON CONFLICT (TypHrobFK, Datum) DO UPDATE SET SadzbaEUR = ");
-    sql += mark(eur) + QStringLiteral(", SadzbaSKK = ") + mark(skk);
+    sql += mark(eur);
+    sql += QStringLiteral(", SadzbaSKK = ");
+    sql += mark(skk);
     sql += QStringLiteral(", ID = COALESCE(TypHrobovSadzby.ID, excluded.ID)");
     return SqlStatement(sql, values);
 }
