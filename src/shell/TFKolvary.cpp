@@ -184,7 +184,7 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     // Wide enough for the longest item at first, within reason; the user can change it.
-    const int needed = TV->sizeHintForColumn(0) + 2 * TV->frameWidth() + TV->verticalScrollBar()->sizeHint().width();
+    const int needed = static_cast<QAbstractItemView *>(TV)->sizeHintForColumn(0) + 2 * TV->frameWidth() + TV->verticalScrollBar()->sizeHint().width();
     splitter->setSizes({std::clamp(needed, 205, 320), 1000});
     setCentralWidget(central);
 
