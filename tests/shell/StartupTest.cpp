@@ -147,7 +147,7 @@ TEST_F(Startup, NavigationColumnCanBeWidened)
     ASSERT_NE(splitter, nullptr);
     QWidget *column = splitter->widget(0);
     const int before = column->width();
-    EXPECT_GE(before, window->TV->sizeHintForColumn(0));
+    EXPECT_GE(before, static_cast<QAbstractItemView *>(window->TV)->sizeHintForColumn(0));
     QSplitterHandle *edge = splitter->handle(1);
     const QPoint grip(edge->width() / 2, edge->height() / 2);
     QTest::mousePress(edge, Qt::LeftButton, Qt::NoModifier, grip);
