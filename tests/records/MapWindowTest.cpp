@@ -160,7 +160,7 @@ TEST_P(MapWindow, LeavingAnEmptySearchFieldSearchesZero)
     auto w = open();
     w->activateWindow();
     w->actHladat->trigger();
-    ASSERT_TRUE(waitUntil([&] { return w->Edit_ZmluvaCintorinCislo->hasFocus(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return w->Edit_ZmluvaCintorinCislo->hasFocus(); }));
     w->Edit_ZmluvaCintorinCislo->setText("7");
     w->Edit_ZmluvaHrobSekcia->setText("A");
     w->Edit_ZmluvaHrobRad->setText("1");
