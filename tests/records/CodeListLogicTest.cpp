@@ -7,6 +7,7 @@
 #include "CUsersConsolWindowText.h"
 #include "CodeListFixture.h"
 
+#include <QSet>
 #include <QThread>
 
 namespace {
@@ -273,6 +274,67 @@ TEST_P(CodeListLogic, SaveReplacesMovedAndRemovedRatesInOneTransaction)
     allowRates();
     e.save({"A", "zmenený", "13.000", "01.01.2013"});
     EXPECT_EQ(storedRates("A"), (QStringList{"01.01.2011=6.000/180.756", "01.01.2013=13.000/391.638"}));
+}
+
+// Every stored rate carries its own ID: new rates take the next numbers, a kept rate keeps its ID
+// through later saves, and a rate stored without an ID gets one when its type is saved again.
+TEST_P(CodeListLogic, StoredRatesCarryDistinctIds)
+{
+    addTyp(1, "A");
+    addRate("A", "2009-01-01", "5.000");
+    CTypHrobovEditor e(*dm);
+    e.edit("1", "A", "p", "5", "01.01.2009");
+    addRateRow(e, "01.01.2010", "6");
+    addRateRow(e, "01.01.2011", "7");
+    e.save({"A", "p", "7.000", "01.01.2011"});
+    const auto ids = [this] {
+        QSqlQuery q = SqlStatement("SELECT ID FROM TypHrobovSadzby ORDER BY Datum").exec(db, false);
+        QList<qint64> out;
+        while (q.next())
+            out << (q.value(0).isNull() ? -1 : q.value(0).toLongLong());
+        return out;
+    };
+    const QList<qint64> first = ids();
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_FALSE(first.contains(-1));
+    EXPECT_EQ(QSet<qint64>(first.begin(), first.end()).size(), 3);
+
+    addRateRow(e, "01.01.2012", "8");
+    e.save({"A", "p", "8.000", "01.01.2012"});
+    const QList<qint64> second = ids();
+    ASSERT_EQ(second.size(), 4);
+    EXPECT_EQ(second.mid(0, 3), first);
+    EXPECT_FALSE(first.contains(second.at(3)));
+    EXPECT_NE(second.at(3), -1);
+}
+
+// A rate must be a number above 0 (after rounding to three decimals); the refusal names the
+// rate field.
+TEST_P(CodeListLogic, RateMustBeAboveZero)
+{
+    CTypHrobovEditor e(*dm);
+    e.add();
+    CTypHrobovSadzbaEditor r(e.rates());
+    r.add("A");
+    struct Case {
+        const char *typed;
+        const char *result; // nullptr: refused as not above 0
+    };
+    for (const Case &c : {Case{"-12", nullptr}, Case{"0", nullptr}, Case{"0.000", nullptr}, Case{"-0", nullptr},
+                          Case{"0.0004", nullptr}, Case{"0.0005", "0.001"}, Case{"12", "12.000"},
+                          Case{"+3.5", "3.500"}}) {
+        SCOPED_TRACE(c.typed);
+        QString s = c.typed, d = "01.01.2010";
+        const CEditCheck check = r.checkAll(s, d);
+        EXPECT_EQ(check.passed, c.result != nullptr);
+        if (c.result) {
+            EXPECT_EQ(s, c.result);
+        } else {
+            EXPECT_EQ(check.code, "031");
+            EXPECT_EQ(check.field, CTypHrobovSadzbaEditor::SadzbaEUR);
+            EXPECT_EQ(check.text, "Sadzba EUR: " + message(31) + ", musí byť väčšia ako 0!!");
+        }
+    }
 }
 
 // A new type whose save fails leaves neither the type, its reserved ID nor any rate behind.

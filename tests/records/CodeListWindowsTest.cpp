@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTableView>
 
@@ -145,6 +146,39 @@ TEST_P(CodeListWindows, RateEditorCompletesTypedDates)
         w.editDatum()->setText(typed);
         focus(w.editSadzbaEUR());
         EXPECT_EQ(w.editDatum()->text(), expected) << typed.toStdString();
+    }
+}
+
+// A rate typed as -12 or 0 is refused with a message when saved, and the editor stays open with
+// nothing added; 12 then passes and is added.
+TEST_P(CodeListWindows, RateEditorRefusesARateNotAboveZero)
+{
+    CTypHrobovEditor type(*dm);
+    type.add();
+    for (const char *typed : {"-12", "0"}) {
+        SCOPED_TRACE(typed);
+        ErrorWindows errors;
+        TFAddEditTypHrobovSadzby w(type.rates());
+        w.add("A");
+        showActive(w);
+        QTest::keyClicks(w.editDatum(), "1.1.2020");
+        QTest::keyClick(w.editDatum(), Qt::Key_Tab);
+        QTRY_VERIFY(w.editSadzbaEUR()->hasFocus());
+        QTest::keyClicks(w.editSadzbaEUR(), typed);
+        QTest::mouseClick(w.ulozitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.texts.isEmpty(), 20000);
+        EXPECT_TRUE(errors.texts.at(0).contains(", musí byť väčšia ako 0!!")) << errors.texts.at(0).toStdString();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(type.rates().rowCount(), 0);
+        if (QLatin1String(typed) == QLatin1String("0")) {
+            QTRY_VERIFY(w.editSadzbaEUR()->hasFocus());
+            const qsizetype refusals = errors.texts.size();
+            QTest::keyClick(w.editSadzbaEUR(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w.editSadzbaEUR(), "12");
+            QTest::mouseClick(w.ulozitButton(), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(type.rates().rowCount(), 1, 20000);
+            EXPECT_EQ(errors.texts.size(), refusals);
+        }
     }
 }
 

@@ -77,10 +77,29 @@ SqlStatement CSqlCodeLists::getInsertIntoTypHrobovSadzby(const TypHrobovSadzbaRo
     if (row.typHrobFK.isEmpty() || !row.datum.isValid())
         throw CKolvaryException(QStringLiteral("getInsertIntoTypHrobovSadzby: chýba typ hrobu alebo dátum"),
                                 QStringLiteral("CSQLCommand"));
-    return upsert(kTypHrobovSadzby,
-                  {{QStringLiteral("TypHrobFK"), text(row.typHrobFK)}, {QStringLiteral("Datum"), date(row.datum)}},
-                  {{QStringLiteral("SadzbaEUR"), amount(row.sadzbaEur)},
-                   {QStringLiteral("SadzbaSKK"), amount(row.sadzbaSkk)}});
+    // A new rate takes the next ID in the same statement; a rate kept keeps its ID, and one stored
+    // without an ID gets one.
+    const QVariant eur = amount(row.sadzbaEur);
+    const QVariant skk = amount(row.sadzbaSkk);
+    QVariantList values{text(row.typHrobFK), date(row.datum)};
+    const auto mark = [&values](const QVariant &v) {
+        if (v.isNull())
+            return QStringLiteral("NULL");
+        values << v;
+        return QStringLiteral("?");
+    };
+    // One mark at a time: the values are bound in the order the marks are written.
+    QString sql = QStringLiteral("INSERT INTO TypHrobovSadzby (TypHrobFK, Datum, SadzbaEUR, SadzbaSKK, ID) VALUES (?, ?, ");
+    sql += mark(eur);
+    sql += QStringLiteral(", ");
+    sql += mark(skk);
+    sql += QStringLiteral(", (SELECT COALESCE(MAX(ID), 0) + 1 FROM TypHrobovSadzby))"
+                          " ON CONFLICT (TypHrobFK, Datum) DO UPDATE SET SadzbaEUR = ");
+    sql += mark(eur);
+    sql += QStringLiteral(", SadzbaSKK = ");
+    sql += mark(skk);
+    sql += QStringLiteral(", ID = COALESCE(TypHrobovSadzby.ID, excluded.ID)");
+    return SqlStatement(sql, values);
 }
 
 SqlStatement CSqlCodeLists::getTypHrobovSadzbyByTypHrobFK(const QString &typHrobFK, const QDateTime &lastModifiDate)

@@ -7,6 +7,7 @@
 #include "CKolvaryException.h"
 #include "CRateText.h"
 #include "CSQLCommand.h"
+#include "CSqlDialect.h"
 #include "CService.h"
 #include "TDMDefault.h"
 
@@ -169,6 +170,10 @@ qint64 CTypHrobovEditor::save(const Values &v)
         m_globID = CCodeListSave::write(
             m_dm, QStringLiteral("TypHrobov"), isNew() ? OptId() : OptId(m_globID), [&](qint64 id) {
                 SqlScript s{CSQLCommand::getInsertIntoTypHrobov(TypHrobovRow{id, v.typ, v.popis, Eur(v.sadzbaEur), Skk(skk)})};
+                // New rates take MAX(ID) + 1: no other save may take the same number meanwhile.
+                const QString lock = CSqlDialect::of(m_dm.getAdsConnection()).lockTableForInsert(QStringLiteral("TypHrobovSadzby"));
+                if (!lock.isEmpty())
+                    s << SqlStatement(lock);
                 for (const Rate &r : rows)
                     s << CSQLCommand::getInsertIntoTypHrobovSadzby(
                         TypHrobovSadzbaRow{v.typ, CService::toDate(r.datum), Eur(r.sadzbaEur), Skk(r.sadzbaSkk)});

@@ -5,6 +5,7 @@
 #include "CRateText.h"
 #include "CService.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 namespace {
@@ -61,6 +62,10 @@ CEditCheck CTypHrobovSadzbaEditor::checkSadzba(QString &sadzba, const QString &d
         return CEditCheck::fail(QStringLiteral("Sadzba EUR: ") + msg(3) + QStringLiteral(" - ") + msg(10) +
                                     QStringLiteral("!!"),
                                 QStringLiteral("010"), SadzbaEUR);
+    // A rate is what a year of the place costs: nothing or less is no rate.
+    if (formatted->startsWith(QLatin1Char('-')) || !formatted->contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return CEditCheck::fail(QStringLiteral("Sadzba EUR: ") + msg(31) + QStringLiteral(", musí byť väčšia ako 0!!"),
+                                QStringLiteral("031"), SadzbaEUR);
     const CEditCheck dup = duplicate(datum, Datum);
     if (!dup.passed)
         return dup;

@@ -22,7 +22,7 @@ public:
     bool isInsert() const { return m_rowKey < 0; }
     const QString &typHrobFK() const { return m_typHrobFK; }
 
-    // Rate: a number, rewritten with three decimals; then no other rate on the date typed.
+    // Rate: a number above 0, rewritten with three decimals; then no other rate on the date typed.
     CEditCheck checkSadzba(QString &sadzba, const QString &datum) const;
     // Date: an empty date becomes today's when the focus goes on to the rate; a day ("5") or a day
     // and month ("5,3" or "5.3") get the current month and year; then it must be a date, rewritten as
