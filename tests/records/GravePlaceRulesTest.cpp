@@ -20,14 +20,26 @@ TEST(GravePlaceChecks, DeceasedStepByTypedAndRecorded)
         int recorded;
         S step;
     };
-    const Case cases[] = {{"0", 0, S::Nothing},  {"", 0, S::Nothing},     {"51", 0, S::Nothing}, {"x", 0, S::Nothing},
-                          {"1", 3, S::RaiseCount}, {"3", 3, S::Ask},      {"4", 2, S::Ask},      {"2", 0, S::Open},
-                          {"50", 0, S::Open}};
+    const Case cases[] = {{"0", 0, S::Nothing},  {"", 0, S::Nothing},     {"501", 0, S::Nothing}, {"x", 0, S::Nothing},
+                          {"1", 3, S::RaiseCount}, {"3", 3, S::Ask},      {"4", 2, S::Ask},       {"2", 0, S::Open},
+                          {"60", 2, S::Ask},       {"500", 0, S::Open}};
     for (const Case &c : cases)
         EXPECT_EQ(CGravePlaceChecks::deceasedStep(c.typed, c.recorded), c.step) << c.typed.toStdString();
-    EXPECT_TRUE(CGravePlaceChecks::pocetPochov("50"));
-    EXPECT_FALSE(CGravePlaceChecks::pocetPochov("51"));
+    EXPECT_TRUE(CGravePlaceChecks::pocetPochov("500"));
+    EXPECT_FALSE(CGravePlaceChecks::pocetPochov("501"));
     EXPECT_FALSE(CGravePlaceChecks::pocetPochov("0"));
+}
+
+// Family vaults and urn walls hold many: up to 500 buried pass; above, a message names the limit.
+TEST(GravePlaceChecks, NumberOfBuriedAboveTheLimitIsNamed)
+{
+    for (const char *ok : {"1", "51", "60", "500", "x", ""})
+        EXPECT_TRUE(CGravePlaceChecks::pocetPochovLimit(ok).passed) << ok;
+    const CFieldCheck c = CGravePlaceChecks::pocetPochovLimit("501");
+    EXPECT_FALSE(c.passed);
+    EXPECT_EQ(c.code, QStringLiteral("31"));
+    EXPECT_EQ(c.caption, QStringLiteral("Počet pochovaných: "));
+    EXPECT_EQ(c.ending, QStringLiteral(", najviac 500!"));
 }
 
 TEST(GravePlaceChecks, PositionChecksInOrderWithTheirCaptions)

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QThread>
 #include "CFieldHighlighter.h"
 
@@ -272,17 +273,72 @@ TEST_P(GraveWindows, SavingAtATakenPositionIsRefused)
     EXPECT_EQ(row("HroboveMiesta", window.editor().id()).value("HrobCislo").toInt(), 6);
 }
 
-// A number of buried above 50 turns the field red and opens no deceased window.
+// A number of buried above the limit is named by a message, turns the field red and opens no
+// deceased window.
 TEST_P(GraveWindows, TooManyBuriedOpensNothing)
 {
     TFAddHroboveMiesto window(*dm);
     window.setHroboveMiestoID("10", false);
     window.openDB();
-    window.form()->pocetPochov()->setText("51");
+    window.form()->pocetPochov()->setText("501");
+    QString shown;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        shown = w->labelText();
+        w->accept();
+    });
     window.askDeceased();
+    EXPECT_TRUE(shown.contains(QStringLiteral("najviac 500"))) << shown.toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly"), 2);
     EXPECT_TRUE(CFieldHighlighter::of(window.form()->pocetPochov())->hasError(window.form()->pocetPochov()));
     window.koniecButton()->click();
+}
+
+// A family vault with 60 buried: typed into the place's window, Enter opens the deceased window with
+// 60 pages; each new page takes a surname typed in and "Ďalej", and the last "Uložiť" stores all 60.
+TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
+{
+    TFAddHroboveMiesto window(*dm);
+    window.setHroboveMiestoID("10", false);
+    window.openDB();
+    window.QDialog::show();
+    QApplication::setActiveWindow(&window);
+    QLineEdit *pocet = window.form()->pocetPochov();
+    QTest::mouseClick(pocet, Qt::LeftButton);
+    QTRY_VERIFY(pocet->hasFocus());
+    QTest::keyClick(pocet, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pocet, QStringLiteral("60"));
+
+    int pages = 0;
+    QStringList refused;
+    bool done = false;
+    answerNextModal<CQuestionDialog>([&](CQuestionDialog *q) {
+        answerNextModal<TFZosnuly>([&](TFZosnuly *z) {
+            pages = z->scrollBar()->maximum() + 1;
+            for (int page = 1; page <= 60; ++page) {
+                if (page > 2) {
+                    QLineEdit *priezvisko = z->form()->field("Priezvisko");
+                    QTest::keyClicks(priezvisko, QStringLiteral("Rod %1").arg(page));
+                }
+                const QString before = z->pageLabel()->text();
+                QTest::mouseClick(z->ulozitButton(), Qt::LeftButton);
+                if (page < 60 && z->pageLabel()->text() == before) {
+                    refused << before;
+                    break;
+                }
+            }
+            done = true;
+        }, 20000);
+        q->button(CQuestionDialog::Answer::Yes)->click();
+    }, 20000);
+    QTest::keyClick(pocet, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+    EXPECT_EQ(pages, 60);
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(",").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID = 10 AND Priezvisko IS NOT NULL"), 60);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE Priezvisko = 'Rod 60'"), 1);
+    EXPECT_EQ(pocet->text(), QStringLiteral("60"));
+    window.ulozitButton()->click();
+    EXPECT_EQ(row("HroboveMiesta", 10).value("PocetPochov").toInt(), 60);
 }
 
 // Ticking the switch and choosing another type reports the change; the next opening starts without it.

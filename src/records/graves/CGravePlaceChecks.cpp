@@ -33,6 +33,16 @@ bool CGravePlaceChecks::pocetPochov(const QString &txt)
     return ok && n > 0 && n <= maxPocetPochov;
 }
 
+CFieldCheck CGravePlaceChecks::pocetPochovLimit(const QString &txt)
+{
+    bool ok = false;
+    const qlonglong n = txt.toLongLong(&ok);
+    if (ok && n > maxPocetPochov)
+        return CFieldCheck::fail(31, QStringLiteral("Počet pochovaných: "), QStringLiteral("31"),
+                                 QStringLiteral(", najviac %1!").arg(maxPocetPochov));
+    return CFieldCheck::ok();
+}
+
 bool CGravePlaceChecks::isBlank(const GravePlaceValues &v)
 {
     for (const char *c : {"HrobSekcia", "HrobRad", "HrobCislo", "HrobTyp"}) {

@@ -14,8 +14,9 @@ using GravePlaceValues = QMap<QString, QString>;
 // The rules of the grave-place fields. Pure: the counts that need the database are arguments.
 class CGravePlaceChecks {
 public:
-    // The most persons one grave place may be said to hold; more is a typing error, not a grave.
-    static constexpr int maxPocetPochov = 50;
+    // The most persons one grave place may be said to hold (family vaults and urn walls hold
+    // hundreds); more is a typing error. The deceased window reserves a page for each.
+    static constexpr int maxPocetPochov = 500;
 
     // The four position checks in order, the first failure only.
     static CFieldCheck position(const GravePlaceValues &v);
@@ -24,6 +25,8 @@ public:
     static CFieldCheck hrobTyp(const GravePlaceValues &v);
     // A whole number from 1 to maxPocetPochov; a failure only paints the field.
     static bool pocetPochov(const QString &txt);
+    // A whole number above maxPocetPochov: the message that names the limit (message 31, code "31").
+    static CFieldCheck pocetPochovLimit(const QString &txt);
     // Section, row, grave number and grave type all empty: a place not filled in yet.
     static bool isBlank(const GravePlaceValues &v);
 

@@ -118,7 +118,14 @@ void CGravePlaceWindow::wireChecks()
         return own.passed ? m_session->checkPosition(m_form->values()) : own;
     });
     h->setCheck(m_form->pocetPochov(), [this] {
-        return checkSkipped(m_form->pocetPochov()) || CGravePlaceChecks::pocetPochov(m_form->pocetPochov()->text());
+        if (checkSkipped(m_form->pocetPochov()))
+            return true;
+        const CFieldCheck limit = CGravePlaceChecks::pocetPochovLimit(m_form->pocetPochov()->text());
+        if (!limit.passed) {
+            show(limit, m_form->pocetPochov());
+            return false;
+        }
+        return CGravePlaceChecks::pocetPochov(m_form->pocetPochov()->text());
     });
 }
 
@@ -236,11 +243,16 @@ void CGravePlaceWindow::askDeceased()
         QLineEdit *pocet = m_form->pocetPochov();
         const int recorded = m_session->deceasedCount();
         switch (CGravePlaceChecks::deceasedStep(pocet->text(), recorded)) {
-        case CGravePlaceChecks::DeceasedStep::Nothing:
-            // 0, a number above the limit or no number: the field says so, the window does not open.
+        case CGravePlaceChecks::DeceasedStep::Nothing: {
+            // 0 or no number: the field says so, the window does not open; a number above the limit
+            // is named by a message.
+            const CFieldCheck limit = CGravePlaceChecks::pocetPochovLimit(pocet->text());
+            if (!limit.passed)
+                TFErrorMsg::showMessage(limit.text(), limit.code, this);
             if (!pocet->text().isEmpty() && !CGravePlaceChecks::pocetPochov(pocet->text()))
                 CFieldHighlighter::of(pocet)->markError(pocet);
             return;
+        }
         case CGravePlaceChecks::DeceasedStep::RaiseCount:
             pocet->setText(QString::number(recorded));
             m_session->setEditing(true);
