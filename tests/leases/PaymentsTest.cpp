@@ -11,8 +11,13 @@
 #include "TFMemo.h"
 #include "TFPlatobneUdaje.h"
 #include "TFPlatobneUdajeFromDBGridKolvary.h"
+#include "TFZoznamNajomnikov.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QTimer>
+#include <QTableView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -189,7 +194,8 @@ TEST_P(Payments, WindowReadsAmountsInTheCurrencyOfTheDate)
     ASSERT_TRUE(w.CheckFillComponents(u"DBEdit_VariabilSymbol"_s));
     EXPECT_EQ(w.field(u"VariabilSymbol"_s)->text(), u"0000000123"_s);
 
-    // Enter in the note box opens the note editor; the box then only shows that there is a note.
+    // Enter in the note box opens the note editor; a one-line note is then shown in the box, a note
+    // of several lines only as being there.
     answerNextModal<TFMemo>([](TFMemo *m) {
         m->Memo1->setPlainText(u"Platba za dvojhrob"_s);
         m->BitBtn_Ulozit->click();
@@ -197,9 +203,214 @@ TEST_P(Payments, WindowReadsAmountsInTheCurrencyOfTheDate)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w.field(u"Poznamka"_s), &enter);
     EXPECT_EQ(w.note(), u"Platba za dvojhrob"_s);
+    EXPECT_EQ(w.field(u"Poznamka"_s)->text(), u"Platba za dvojhrob"_s);
+    answerNextModal<TFMemo>([](TFMemo *m) {
+        m->Memo1->setPlainText(u"Platba za dvojhrob\nprvá splátka"_s);
+        m->BitBtn_Ulozit->click();
+    });
+    QApplication::sendEvent(w.field(u"Poznamka"_s), &enter);
+    EXPECT_EQ(w.note(), u"Platba za dvojhrob\nprvá splátka"_s);
     EXPECT_EQ(w.field(u"Poznamka"_s)->text(), u"***"_s);
+    EXPECT_TRUE(w.field(u"Poznamka"_s)->isReadOnly());
     w.payments()->close(false);
 }
+
+namespace {
+
+// Both payment windows, opened on a payment a clerk may change: the lease period's window on a period
+// without payments (its new payment), the payment list's window on a payment of the latest period.
+struct PaymentWindowCase {
+    const char *name;
+    bool periodWindow;
+};
+
+class PaymentWindows : public Payments {
+protected:
+    std::unique_ptr<TFPlatbaForm> open(bool periodWindow)
+    {
+        std::unique_ptr<TFPlatbaForm> out;
+        if (periodWindow) {
+            auto w = std::make_unique<TFPlatobneUdaje>(*dm);
+            w->setZmlCisloZmlOd(u"1/2010"_s, u"01.01.2008"_s, QString());
+            w->setLehotaID(u"6"_s);
+            w->openDB(u"Order by ID"_s);
+            out = std::move(w);
+        } else {
+            exec(u"INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd) VALUES (1, '1/2010', 7, ?)"_s, {QDate(2008, 1, 1)});
+            exec(u"INSERT INTO Lehota (ID, ZmluvaID) VALUES (7, 1)"_s);
+            exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, DatumPlatby) VALUES (10, 7, 10, ?)"_s, {QDate(2010, 1, 1)});
+            auto w = std::make_unique<TFPlatobneUdajeFromDBGridKolvary>(*dm);
+            w->setZmlCisloZmlOd(u"1/2010"_s, u"01.01.2008"_s, QString());
+            w->setLehotaID(u"7"_s);
+            w->setPlatUdajeID(u"10"_s);
+            out = std::move(w);
+        }
+        out->show();
+        QApplication::setActiveWindow(out.get());
+        return out;
+    }
+    static void click(QWidget *w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+    static void focus(QWidget *w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton);
+        QTRY_VERIFY(w->hasFocus());
+    }
+};
+
+const PaymentWindowCase kWindows[] = {{"lease period's payments", true}, {"payment from the list", false}};
+
+// Closes every modal window shown while it lives and records its class and text.
+class ModalRecorder {
+public:
+    ModalRecorder()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
+                const auto *e = qobject_cast<TFErrorMsg *>(w);
+                shown << QString::fromLatin1(w->metaObject()->className()) + u": "_s + (e ? e->labelText() : w->windowTitle());
+                w->close();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList shown;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+// The payer button opens the tenant picker at the payer's name; the tenant picked there becomes the
+// payer: birth-number halves, title, surname and first name.
+TEST_P(PaymentWindows, PayerButtonTakesThePayerFromTheTenantPicker)
+{
+    exec(u"INSERT INTO Najomnik (ID, RodCislo1, RodCislo2, MenoPriezvisko, Titul) VALUES "
+         "(2, '650712', '1234', 'Ján Novák', 'Ing.'), (3, '455101', '111', 'Eva Adamová', NULL)"_s);
+    for (const PaymentWindowCase &c : kWindows) {
+        SCOPED_TRACE(c.name);
+        auto w = open(c.periodWindow);
+        ASSERT_TRUE(w->payerButton()->isEnabled());
+        bool picked = false;
+        ModalDriver driver;
+        driver.then("TFZoznamNajomnikov", [&](QWidget *p) {
+            auto *picker = static_cast<TFZoznamNajomnikov *>(p);
+            QTest::keyClicks(picker->searchEdit(), u"J"_s);
+            QTest::keyClick(picker->grid(), Qt::Key_Return);
+            picked = true;
+        });
+        click(w->payerButton());
+        QTRY_VERIFY_WITH_TIMEOUT(driver.done() && picked, 20000);
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+        EXPECT_EQ(w->field(u"RodCislo1"_s)->text(), u"650712"_s);
+        EXPECT_EQ(w->field(u"RodCislo2"_s)->text(), u"1234"_s);
+        EXPECT_EQ(w->field(u"PlatitelTitul"_s)->text(), u"Ing."_s);
+        EXPECT_EQ(w->field(u"PlatitelPriezvisko"_s)->text(), u"Novák"_s);
+        EXPECT_EQ(w->field(u"PlatitelMeno"_s)->text(), u"Ján"_s);
+        QTRY_VERIFY(w->ulozit()->isEnabled());
+        if (auto *period = dynamic_cast<TFPlatobneUdaje *>(w.get()))
+            period->payments()->close(false);
+    }
+}
+
+// A note typed (or pasted) into the note box is the payment's note, and it is kept when the payment
+// is saved.
+TEST_P(PaymentWindows, NoteBoxKeepsTypedText)
+{
+    auto w = open(true);
+    auto *period = static_cast<TFPlatobneUdaje *>(w.get());
+    QLineEdit *poznamka = w->field(u"Poznamka"_s);
+    focus(poznamka);
+    QTest::keyClicks(poznamka, u"Platba v hotovosti"_s);
+    EXPECT_EQ(poznamka->text(), u"Platba v hotovosti"_s);
+    EXPECT_EQ(w->note(), u"Platba v hotovosti"_s);
+    QApplication::clipboard()->setText(u", doplatok"_s);
+    QTest::keyClick(poznamka, Qt::Key_End);
+    QTest::keyClick(poznamka, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w->note(), u"Platba v hotovosti, doplatok"_s);
+
+    QLineEdit *datum = w->field(u"DatumPlatby"_s);
+    focus(datum);
+    QTest::keyClicks(datum, u"2.2.2010"_s);
+    QTest::keyClick(datum, Qt::Key_Return);
+    QLineEdit *eur = w->field(u"PlatbaEur"_s);
+    QTRY_VERIFY(eur->hasFocus());
+    QTest::keyClicks(eur, u"15"_s);
+    QTRY_VERIFY(w->ulozit()->isEnabled());
+    const qint64 id = period->payments()->values(period->payments()->rowKeys().first()).value(u"ID"_s).toLongLong();
+    click(w->ulozit());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 20000);
+    EXPECT_TRUE(TFPlatobneUdaje::getUlozil());
+    EXPECT_EQ(scalarOnConn(u"SELECT Poznamka FROM tmp_TempPlatobneUdajeInZmluva WHERE ID = ?"_s, {id}).toString(),
+              u"Platba v hotovosti, doplatok"_s);
+}
+
+// Keys of the payment windows: a passing payment date moves on to the amount of its currency; Esc in
+// a birth-number half empties both halves and leaves them without a refusal.
+TEST_P(PaymentWindows, DateLeadsToItsAmountAndEscGivesUpTheBirthNumber)
+{
+    for (const PaymentWindowCase &c : kWindows) {
+        SCOPED_TRACE(c.name);
+        auto w = open(c.periodWindow);
+        ModalRecorder messages;
+        QLineEdit *datum = w->field(u"DatumPlatby"_s);
+        for (const auto &[typed, amount] : {std::pair{u"31.12.2008"_s, u"PlatbaSkk"_s}, std::pair{u"1.1.2009"_s, u"PlatbaEur"_s}}) {
+            focus(datum);
+            QTest::keyClick(datum, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(datum, typed);
+            QTest::keyClick(datum, Qt::Key_Tab);
+            QTRY_VERIFY(w->field(amount)->hasFocus());
+        }
+
+        QLineEdit *rc1 = w->field(u"RodCislo1"_s);
+        QLineEdit *rc2 = w->field(u"RodCislo2"_s);
+        focus(rc1);
+        QTest::keyClick(rc1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(rc1, u"650712"_s);
+        QTest::keyClick(rc1, Qt::Key_Tab);
+        QTRY_VERIFY(rc2->hasFocus());
+        QTest::keyClicks(rc2, u"12"_s);
+        QTest::keyClick(rc2, Qt::Key_Escape);
+        QTRY_VERIFY(!rc2->hasFocus());
+        EXPECT_TRUE(rc1->text().isEmpty());
+        EXPECT_TRUE(rc2->text().isEmpty());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u';').toStdString();
+        if (auto *period = dynamic_cast<TFPlatobneUdaje *>(w.get()))
+            period->payments()->close(false);
+    }
+}
+
+// The lease period's payment window: Tab from the title reaches the payer button while the payer is
+// empty, and passes it by once a payer is typed; the payment list's window never stops there.
+TEST_P(PaymentWindows, PayerButtonIsATabStopAfterAnEmptyPayersTitle)
+{
+    for (const PaymentWindowCase &c : kWindows) {
+        SCOPED_TRACE(c.name);
+        auto w = open(c.periodWindow);
+        QLineEdit *titul = w->field(u"PlatitelTitul"_s);
+        focus(titul);
+        QTest::keyClick(titul, Qt::Key_Tab);
+        QTRY_VERIFY(!titul->hasFocus());
+        EXPECT_EQ(w->payerButton()->hasFocus(), c.periodWindow);
+
+        QLineEdit *priezvisko = w->field(u"PlatitelPriezvisko"_s);
+        focus(priezvisko);
+        QTest::keyClicks(priezvisko, u"Novakova"_s);
+        focus(titul);
+        QTest::keyClick(titul, Qt::Key_Tab);
+        QTRY_VERIFY(!titul->hasFocus());
+        EXPECT_FALSE(w->payerButton()->hasFocus());
+        if (auto *period = dynamic_cast<TFPlatobneUdaje *>(w.get()))
+            period->payments()->close(false);
+    }
+}
+
+KOLVARY_BOTH_ENGINES(PaymentWindows);
 
 // A payment of an earlier period of its contract is shown, not edited: only its amount and country stay open.
 TEST_P(Payments, PaymentOfAnEarlierPeriodOpensReadOnly)

@@ -9,6 +9,7 @@
 #include "TFPlatobneUdajeFromDBGridKolvary.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <cmath>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,7 +28,8 @@ protected:
 };
 
 // Every payment of the village opens in the payment window of the payment list and passes the window's
-// checks before posting as it is: a clerk who corrects an amount can save it. Before, every sample
+// checks before posting as it is, its receipt number written as the receipt field takes it: a clerk who
+// corrects an amount can save it. Before, every sample
 // payment had a receipt number but also a variable symbol, which opens a payment as one by account; with
 // no payer's account the window refused to save any sample payment until an account was made up. And
 // some first payments were dated before their contract began, which the window refuses too.
@@ -49,6 +51,10 @@ TEST_P(SampleVillagePayments, EveryPaymentPassesTheWindowsChecksUnchanged)
             refused = static_cast<TFErrorMsg *>(e)->labelText();
             e->close();
         });
+        // The receipt number is one the receipt field admits as typed (digits): a clerk can retype it.
+        QLineEdit *receipt = w.field(QStringLiteral("PotrvCislo"));
+        EXPECT_FALSE(receipt->text().isEmpty()) << "payment " << id.toStdString();
+        EXPECT_TRUE(receipt->hasAcceptableInput()) << "payment " << id.toStdString() << ": " << receipt->text().toStdString();
         EXPECT_TRUE(w.controllBeforePost()) << "payment " << id.toStdString() << ": " << refused.toStdString();
         EXPECT_TRUE(driver.unexpected().isEmpty())
             << "payment " << id.toStdString() << ": " << driver.unexpected().join(QLatin1Char(';')).toStdString();

@@ -9,6 +9,7 @@
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
 #include "TFMemo.h"
+#include "TFZoznamNajomnikov.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,12 +29,6 @@
 
 namespace {
 
-TFPlatbaForm::PayerPicker &payerPicker()
-{
-    static TFPlatbaForm::PayerPicker picker;
-    return picker;
-}
-
 const QStringList kPayerFields = {QStringLiteral("CisloUctuPlatitela"), QStringLiteral("KodBankyPlatitela"),
                                   QStringLiteral("IbanPlatitela")};
 
@@ -43,11 +38,6 @@ QVariant textOrNull(const QString &t)
 }
 
 } // namespace
-
-void TFPlatbaForm::setPayerPicker(PayerPicker picker)
-{
-    payerPicker() = std::move(picker);
-}
 
 QLineEdit *TFPlatbaForm::addEdit(const QString &name, int maxLength)
 {
@@ -101,11 +91,15 @@ TFPlatbaForm::TFPlatbaForm(TDMDefault &dm, bool slovakAccountTest, QWidget *pare
     pg->addWidget(new QLabel(QStringLiteral("Meno:"), payer), 2, 0);
     pg->addWidget(addEdit(QStringLiteral("PlatitelMeno"), 252), 2, 1);
     pg->addWidget(new QLabel(QStringLiteral("Titul:"), payer), 3, 0);
-    pg->addWidget(addEdit(QStringLiteral("PlatitelTitul"), 252), 3, 1);
+    QLineEdit *titul = addEdit(QStringLiteral("PlatitelTitul"), 252);
+    pg->addWidget(titul, 3, 1);
     pg->addWidget(new QLabel(QStringLiteral("Číslo účtu:"), payer), 4, 0);
     QLineEdit *ucet = addEdit(QStringLiteral("CisloUctuPlatitela"), 16);
     keepDigits(ucet);
     pg->addWidget(ucet, 4, 1);
+    // Tab from the title reaches the payer button when it is a tab stop (the payer is still empty).
+    setTabOrder(titul, m_payer);
+    setTabOrder(m_payer, ucet);
     pg->addWidget(new QLabel(QStringLiteral("Kód banky:"), payer), 5, 0);
     QLineEdit *kod = addEdit(QStringLiteral("KodBankyPlatitela"), 4);
     keepDigits(kod);
@@ -160,7 +154,9 @@ TFPlatbaForm::TFPlatbaForm(TDMDefault &dm, bool slovakAccountTest, QWidget *pare
     details->addWidget(new QLabel(QStringLiteral("Poznámnka:"), this), 1, 2);
     QLineEdit *poznamka = addEdit(QStringLiteral("Poznamka"), 252);
     poznamka->setObjectName(QStringLiteral("Edit_Poznamka"));
-    poznamka->setReadOnly(true);
+    // A one-line note is typed (or pasted) straight into the box; Enter opens the note editor for
+    // a longer one.
+    connect(poznamka, &QLineEdit::textEdited, this, [this](const QString &t) { m_note = t; });
     details->addWidget(poznamka, 1, 3);
     details->addWidget(new QLabel(QStringLiteral("Platba[EUR]:"), this), 2, 2);
     QLineEdit *eur = addEdit(QStringLiteral("PlatbaEur"), 20);
@@ -232,29 +228,18 @@ TFPlatbaForm::TFPlatbaForm(TDMDefault &dm, bool slovakAccountTest, QWidget *pare
         takeRecipientAccount();
         m_changed = true;
     });
-    connect(m_payer, &QPushButton::clicked, this, [this] {
-        TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.najomniciFromZoznamNajomnikov"), [this] {
-            if (!payerPicker())
-                return;
-            const auto picked = payerPicker()(field(QStringLiteral("PlatitelPriezvisko"))->text() + QLatin1Char(' ')
-                                                  + field(QStringLiteral("PlatitelMeno"))->text(),
-                                              this);
-            if (!picked)
-                return;
-            for (auto it = picked->begin(); it != picked->end(); ++it)
-                if (QLineEdit *e = field(it.key()))
-                    e->setText(it.value().toString());
-            m_changed = true;
-        }, this);
-    });
+    connect(m_payer, &QPushButton::clicked, this, &TFPlatbaForm::najomniciFromZoznamNajomnikov);
 
     fillRecipientAccounts();
     m_country->setCurrentText(QStringLiteral("SK"));
     countryChangedTo(QStringLiteral("SK"));
 
     m_highlighter = CFieldHighlighter::install(this);
-    // After the highlighter, so that Enter in the note box reaches the note editor first.
-    field(QStringLiteral("Poznamka"))->installEventFilter(this);
+    // After the highlighter, so that this window sees the keys first: Enter in the note box reaches
+    // the note editor, Esc in a birth-number half empties the birth number, and the payer button's
+    // tab stop is decided before the focus moves.
+    for (QLineEdit *e : std::as_const(m_edits))
+        e->installEventFilter(this);
     for (auto it = m_edits.begin(); it != m_edits.end(); ++it) {
         QLineEdit *e = it.value();
         const QString name = e->objectName();
@@ -276,6 +261,9 @@ TFPlatbaForm::~TFPlatbaForm()
 
 bool TFPlatbaForm::eventFilter(QObject *watched, QEvent *event)
 {
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (edit && event->type() == QEvent::KeyPress && keyInField(edit, static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == field(QStringLiteral("Poznamka"))) {
         const bool enter = event->type() == QEvent::KeyPress
                            && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
@@ -286,6 +274,79 @@ bool TFPlatbaForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFPlatbaForm::keyInField(QLineEdit *edit, QKeyEvent *key)
+{
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    const bool moves = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab
+                       || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down
+                       || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
+    if (moves && m_payerTabStopRule) {
+        bool emptyPayer = true;
+        for (const char *name : {"RodCislo1", "RodCislo2", "PlatitelPriezvisko", "PlatitelMeno", "PlatitelTitul"})
+            emptyPayer = emptyPayer && field(QString::fromLatin1(name))->text().isEmpty();
+        const bool stop = !shift && edit == field(QStringLiteral("PlatitelTitul")) && emptyPayer && m_payer->isEnabled();
+        m_payer->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    QLineEdit *rc1 = field(QStringLiteral("RodCislo1"));
+    QLineEdit *rc2 = field(QStringLiteral("RodCislo2"));
+    if (key->key() == Qt::Key_Escape && (edit == rc1 || edit == rc2)) {
+        // A wrong birth number is given up whole: both halves empty, and the focus leaves the half
+        // without its check for the control before "Koniec".
+        for (QLineEdit *half : {rc1, rc2}) {
+            if (!half->text().isEmpty()) {
+                half->clear();
+                m_changed = true;
+            }
+            m_highlighter->clearError(half);
+        }
+        if (QWidget *before = focusableBefore(m_koniec))
+            before->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+QWidget *TFPlatbaForm::focusableBefore(QWidget *w) const
+{
+    for (QWidget *p = w->previousInFocusChain(); p && p != w; p = p->previousInFocusChain()) {
+        if (p->window() == this && p->isEnabled() && p->isVisibleTo(this) && (p->focusPolicy() & Qt::TabFocus))
+            return p;
+    }
+    return nullptr;
+}
+
+QWidget *TFPlatbaForm::focusableAfter(QWidget *w) const
+{
+    for (QWidget *n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain()) {
+        if (n->window() == this && n->isEnabled() && n->isVisibleTo(this) && (n->focusPolicy() & Qt::TabFocus))
+            return n;
+    }
+    return nullptr;
+}
+
+void TFPlatbaForm::najomniciFromZoznamNajomnikov()
+{
+    TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.najomniciFromZoznamNajomnikov"), [this] {
+        TFZoznamNajomnikov picker(m_dm, this);
+        picker.openNajomnikaByPriezviskoMeno(field(QStringLiteral("PlatitelPriezvisko"))->text() + QLatin1Char(' ')
+                                             + field(QStringLiteral("PlatitelMeno"))->text());
+        if (picker.exec() != QDialog::Accepted || TFZoznamNajomnikov::getNajID() == -1)
+            return;
+        const TenantChoice &c = TFZoznamNajomnikov::choice();
+        for (const auto &[name, value] : {std::pair{QStringLiteral("RodCislo1"), c.rodCislo1},
+                                          std::pair{QStringLiteral("RodCislo2"), c.rodCislo2},
+                                          std::pair{QStringLiteral("PlatitelTitul"), c.titul},
+                                          std::pair{QStringLiteral("PlatitelPriezvisko"), c.priezvisko},
+                                          std::pair{QStringLiteral("PlatitelMeno"), c.meno}}) {
+            QLineEdit *e = field(name);
+            e->setText(value);
+            m_highlighter->clearError(e);
+        }
+        m_changed = true;
+        field(QStringLiteral("PlatitelTitul"))->setFocus(Qt::OtherFocusReason);
+    }, this);
 }
 
 void TFPlatbaForm::editNote()
@@ -304,7 +365,12 @@ void TFPlatbaForm::editNote()
 
 void TFPlatbaForm::showNote()
 {
-    field(QStringLiteral("Poznamka"))->setText(m_note.isEmpty() ? QString() : QStringLiteral("***"));
+    // A note of several lines (written in the note editor) would lose its line breaks in the box:
+    // the box then only says there is one and the note editor changes it.
+    QLineEdit *box = field(QStringLiteral("Poznamka"));
+    const bool lines = m_note.contains(QLatin1Char('\n'));
+    box->setText(lines ? QStringLiteral("***") : m_note);
+    box->setReadOnly(lines);
 }
 
 void TFPlatbaForm::keyPressEvent(QKeyEvent *event)
@@ -503,6 +569,7 @@ void TFPlatbaForm::enableAll(bool on)
     m_prijemca->setEnabled(on);
     m_hotovost->setEnabled(on);
     m_cezUcet->setEnabled(on);
+    m_payer->setEnabled(on);
 }
 
 void TFPlatbaForm::showFailure(const CPlatbaCheck &check, QWidget *widget)
@@ -593,6 +660,13 @@ bool TFPlatbaForm::runCheck(const QString &rawName, bool onExit)
         if (c.passed) {
             e->setText(c.value);
             applyCurrencyRule();
+            // Moving on from a good date leads to its amount (the field of its currency).
+            if (onExit && QApplication::focusWidget() == focusableAfter(e)) {
+                QLineEdit *eur = field(QStringLiteral("PlatbaEur"));
+                QLineEdit *amount = eur->isEnabled() ? eur : field(QStringLiteral("PlatbaSkk"));
+                if (amount->isEnabled())
+                    amount->setFocus(Qt::TabFocusReason);
+            }
         }
         if (!c.passed)
             showFailure(c, e);

@@ -32,6 +32,9 @@ public:
     void setFormKeyPreview() {}
     // A double click in the note box opens the note editor too (the payment-list editor).
     void setNoteOnDoubleClick(bool on) { m_noteOnDoubleClick = on; }
+    // The payer button becomes a tab stop after the title while the payer is still empty (the lease
+    // period's payments window).
+    void setPayerTabStopRule(bool on) { m_payerTabStopRule = on; }
 
     // Runs the exit check of a field by its object name (as the windows' "CheckFillComponents").
     bool CheckFillComponents(const QString &componentName);
@@ -53,10 +56,10 @@ public:
     QLabel *hintLabel() const { return m_hint; }
     QString note() const { return m_note; }
 
-    // The tenant picker the payer button opens: given "surname name", the picked tenant's RodCislo1,
-    // RodCislo2, PlatitelTitul, PlatitelPriezvisko and PlatitelMeno, or nothing.
-    using PayerPicker = std::function<std::optional<QVariantMap>(const QString &name, QWidget *parent)>;
-    static void setPayerPicker(PayerPicker picker);
+    QPushButton *payerButton() const { return m_payer; }
+    // The payer button: the tenant picker, placed at the payer's surname and name; a picked person's
+    // birth-number halves, title, surname and first name become the payer's.
+    void najomniciFromZoznamNajomnikov();
 
 
 protected:
@@ -98,12 +101,17 @@ private:
     bool payerCheck(const QString &name, bool onExit);
     bool runCheck(const QString &name, bool onExit);
     void keepDigits(QLineEdit *edit);
+    // The window's own keys in an edit, before the shared field keys; true when taken.
+    bool keyInField(QLineEdit *edit, QKeyEvent *key);
+    QWidget *focusableBefore(QWidget *w) const;
+    QWidget *focusableAfter(QWidget *w) const;
     void editNote();
     void showNote();
 
     class CFieldHighlighter *m_highlighter = nullptr;
     bool m_slovakTest;
     bool m_noteOnDoubleClick = false;
+    bool m_payerTabStopRule = false;
     bool m_changed = false;
     bool m_loading = false;
     int m_loadedCountry = -1;

@@ -28,6 +28,7 @@ TFPlatobneUdaje::TFPlatobneUdaje(TDMDefault &dm, QWidget *parent, const QString 
     : TFPlatbaForm(dm, false, parent), m_inZmluva(inZmluvaTable), m_obdobie(obdobieTable)
 {
     setObjectName(QStringLiteral("FPlatobneUdaje"));
+    setPayerTabStopRule(true);
     m_buttons = new QTimer(this);
     m_buttons->setInterval(500);
     connect(m_buttons, &QTimer::timeout, this, &TFPlatobneUdaje::refreshButtons);

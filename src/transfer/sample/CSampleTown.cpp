@@ -223,10 +223,11 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
                     paidSkk += amount;
                 else
                     paidEur += eur;
-                // Paid in cash against a receipt: no variable symbol, which would make it a payment by account
-                // without the payer's account, one the payment window refuses to save.
+                // Paid in cash against a receipt, numbered in digits as the payment window takes it; no variable
+                // symbol, which would make it a payment by account without the payer's account, one the
+                // payment window refuses to save.
                 platba.row({++paymentId, periodId, p.rc1.toInt(), p.rc2.toInt(), p.meno, p.priezvisko,
-                            QVariant(), QStringLiteral("P%1").arg(paymentId),
+                            QVariant(), QString::number(paymentId),
                             when, inSkk ? QVariant() : QVariant(eur), inSkk ? QVariant(amount) : QVariant()});
             }
             lehota.row({periodId, from, to, years, issued, issued.addDays(30), sadzba, predpis,
