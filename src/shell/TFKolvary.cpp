@@ -27,6 +27,7 @@
 #include "CSilentAbort.h"
 #include "CStatusPanel.h"
 #include "CTlacovePoziadavky.h"
+#include "CTypeAheadGuard.h"
 #include "CUsersConsolWindowText.h"
 #include "TDMDefault.h"
 #include "TDM_AdsUsers.h"
@@ -597,9 +598,9 @@ bool TFKolvary::eventFilter(QObject *watched, QEvent *event)
                 action = CGridKeys::actionFor(id, key->key());
             if (!action)
                 return false;
-            guarded(CPageOpeners::row(id).marker + QStringLiteral("KeyDown"), [list, action] {
+            guarded(CPageOpeners::row(id).marker + QStringLiteral("KeyDown"), [list, action, key] {
                 if (list->isActionEnabled(*action))
-                    list->runAction(*action);
+                    CTypeAheadGuard::run(*key, [list, action] { list->runAction(*action); });
             })();
             return true;
         }

@@ -1,15 +1,18 @@
 #include "CGlobalVar.h"
 #include "CGridKeys.h"
 #include "CStartupLoader.h"
+#include "CTypeAheadGuard.h"
 #include "FrameFixture.h"
 #include "TFErrorMsg.h"
 #include "TFFAbout.h"
 #include "TFNacitajuUdaje.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,6 +20,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 // Records the message windows that open and closes them.
@@ -377,6 +381,91 @@ TEST_F(Frame, PlacedListPageIsOpenedAndTakesItsGridKeys)
     // Another page stops this one's button-state timer.
     emit hotKey(*window, 'N')->activated();
     EXPECT_FALSE(window->buttonTimer(ListPageId::Zosnuly)->isActive());
+}
+
+namespace {
+// A page whose every action opens a window with one field, as "P" opens the contract editor with its
+// number field first.
+class PageOpeningAWindow : public RecordingPage {
+public:
+    std::function<void(QDialog &, QLineEdit &)> whileOpen;
+    QString typed;
+    void runAction(GridAction action) override
+    {
+        RecordingPage::runAction(action);
+        QDialog dialog;
+        auto *field = new QLineEdit(&dialog);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(field);
+        field->setFocus();
+        QTimer::singleShot(0, &dialog, [&] { whileOpen(dialog, *field); });
+        dialog.exec();
+        typed = field->text();
+    }
+};
+
+void keyAt(QWidget *w, int key, const QString &text, ulong timestamp)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        e.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+} // namespace
+
+// "Pet" typed quickly in a list: "P" opens a window, and the "e" and "t" typed before that window
+// appeared (by their time stamps) do not land in its first field; what is typed into the window once
+// it is there does.
+TEST_F(Frame, KeysTypedBeforeTheOpenedWindowAppearedStayOutOfIt)
+{
+    PageOpeningAWindow contracts;
+    window->setListPage(ListPageId::Zmluva, &contracts, new QLabel(QStringLiteral("zoznam")));
+    startOnDemo();
+    fillCodeLists();
+    emit hotKey(*window, 'Z')->activated();
+    ASSERT_EQ(window->activePage(), static_cast<int>(ListPageId::Zmluva));
+
+    const ulong pressed = 5000000;
+    contracts.whileOpen = [&](QDialog &dialog, QLineEdit &field) {
+        keyAt(&field, Qt::Key_E, QStringLiteral("e"), pressed);
+        keyAt(&field, Qt::Key_T, QStringLiteral("t"), pressed);
+        // Typed into the window a minute later.
+        keyAt(&field, Qt::Key_X, QStringLiteral("x"), pressed + 60000);
+        dialog.accept();
+    };
+    QKeyEvent p(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("P"));
+    p.setTimestamp(pressed);
+    QCoreApplication::sendEvent(&contracts.view, &p);
+    EXPECT_EQ(contracts.actions, QList<GridAction>{GridAction::Add});
+    EXPECT_EQ(contracts.typed, QStringLiteral("x"));
+
+    // Keys the program makes itself carry no time stamp and always arrive.
+    contracts.whileOpen = [&](QDialog &dialog, QLineEdit &field) {
+        keyAt(&field, Qt::Key_E, QStringLiteral("e"), 0);
+        dialog.accept();
+    };
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("P"));
+    again.setTimestamp(pressed + 120000);
+    QCoreApplication::sendEvent(&contracts.view, &again);
+    EXPECT_EQ(contracts.typed, QStringLiteral("e"));
+}
+
+// Which keys typed after a key that opened a window are kept from it: those stamped from the trigger
+// to the window's appearance; unstamped keys and keys before the trigger never.
+TEST(TypeAheadGuard, KeysFromTheTriggerToTheWindowAreDropped)
+{
+    struct Case {
+        ulong trigger, key;
+        qint64 shownAfter;
+        bool dropped;
+    };
+    for (const Case &c : {Case{1000, 1000, 0, true}, Case{1000, 1200, 300, true}, Case{1000, 1300, 300, true},
+                          Case{1000, 1301, 300, false}, Case{1000, 1200, -1, true}, Case{1000, 999, 300, false},
+                          Case{1000, 0, 300, false}, Case{1000, 0, -1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.trigger << " " << c.key << " " << c.shownAfter);
+        EXPECT_EQ(CTypeAheadGuard::typedBeforeShown(c.trigger, c.key, c.shownAfter), c.dropped);
+    }
 }
 
 TEST(GridKeys, KeyAloneDecidesWithinWhatThePageOffers)
