@@ -26,7 +26,9 @@ QStringList CStatusPanel::informLines(TDMDefault &dm, int contracts, int gravePl
     return {
         QStringLiteral("Evidované cintoríny:         ") + count(QStringLiteral("select count(*) pocetCintorin from Cintorin")),
         QStringLiteral("Evidované zmluvy:             ") + listCount(contracts),
-        QStringLiteral("Evidované výpovede:          ") + count(QStringLiteral("select count(*) pocetVypoved from Vypoved")),
+        // A notice belongs to a contract; a row without one is only an open termination window's reservation.
+        QStringLiteral("Evidované výpovede:          ")
+            + count(QStringLiteral("select count(*) pocetVypoved from Vypoved where ZmlID is not null")),
         QStringLiteral("Obsadené hrobové miesta:     ") + listCount(gravePlaces),
         QStringLiteral("Počet evidovaných zomrelých: ") + listCount(deceased),
     };
