@@ -1,8 +1,12 @@
 #include "CGuardedApplication.h"
 
+#include "CScreenFit.h"
 #include "TFErrorMsg.h"
 
-CGuardedApplication::CGuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+CGuardedApplication::CGuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    CScreenFit::install(*this);
+}
 
 bool CGuardedApplication::notify(QObject *receiver, QEvent *event)
 {

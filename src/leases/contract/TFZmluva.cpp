@@ -104,6 +104,14 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("Zmluva"));
     auto *top = new QVBoxLayout(this);
+    // Two columns, so that the whole contract fits a laptop screen: the contract with its places and
+    // periods on the left, its tenant on the right.
+    auto *columns = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 2);
+    top->addLayout(columns, 1);
 
     auto *zmluva = new QGroupBox(QStringLiteral("Zmluva"), this);
     auto *zf = new QFormLayout(zmluva);
@@ -111,7 +119,7 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     zf->addRow(QStringLiteral("Zmluva Od:"), addField(QStringLiteral("ZmlOd"), 10));
     zf->addRow(QStringLiteral("Zmluva Do:"), addField(QStringLiteral("ZmlDo"), 10));
     m_fields[QStringLiteral("ZmlDo")]->setEnabled(false);
-    top->addWidget(zmluva);
+    left->addWidget(zmluva);
 
     auto *platba = new QGroupBox(QStringLiteral("Spôsob platby"), this);
     auto *pf = new QFormLayout(platba);
@@ -131,7 +139,7 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     m_fields[QStringLiteral("Iban")]->setFocusPolicy(Qt::NoFocus);
     m_fields[QStringLiteral("Bic")]->setFocusPolicy(Qt::NoFocus);
     platba->setVisible(CGlobalVar::instance().getSposPlatNaZml());
-    top->addWidget(platba);
+    left->addWidget(platba);
 
     m_placesModel = new QSqlQueryModel(this);
     auto *periodsModel = new DatesShownModel(this);
@@ -148,7 +156,7 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     for (QPushButton *b : {m_placeAdd, m_placeEdit, m_placeDelete})
         pb->addWidget(b);
     pl->addLayout(pb);
-    top->addWidget(places);
+    left->addWidget(places, 1);
 
     auto *periods = new QGroupBox(QStringLiteral("Obdobia"), this);
     auto *ol = new QVBoxLayout(periods);
@@ -162,7 +170,7 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     for (QPushButton *b : {m_periodAdd, m_periodEdit, m_periodDelete, m_periodPayments})
         ob->addWidget(b);
     ol->addLayout(ob);
-    top->addWidget(periods);
+    left->addWidget(periods, 1);
 
     auto *tenant = new QGroupBox(QStringLiteral("Nájomca hrobu"), this);
     auto *tf = new QFormLayout(tenant);
@@ -185,7 +193,8 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     m_fields[QStringLiteral("DatumNarod")]->setEnabled(false);
     m_pickTenant = new QPushButton(QStringLiteral("Vyhľadať najomnika"), tenant);
     tf->addRow(m_pickTenant);
-    top->addWidget(tenant);
+    right->addWidget(tenant);
+    right->addStretch();
 
     auto *bottom = new QHBoxLayout;
     auto *help = new QPushButton(QStringLiteral("Pomocník"), this);
