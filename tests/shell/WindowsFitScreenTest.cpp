@@ -91,7 +91,8 @@ void expectOnScreen(QWidget &w, const char *name)
         w.raise();
         w.activateWindow();
         QApplication::processEvents();
-        w.screen()->grabWindow(0).save(shots + QStringLiteral("/kolvary-%1.png").arg(QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        const QString file = QStringLiteral("/kolvary-%1.png").arg(QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        w.screen()->grabWindow(0).save(shots + file);
     }
     w.hide();
 }
