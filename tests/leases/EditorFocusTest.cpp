@@ -132,6 +132,8 @@ TEST_P(EditorFocus, RefusedFieldKeepsTheFocus)
         }
         EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
         EXPECT_EQ(w->focusWidget(), e.field);
+        // Active again, the window gives the focus to that field.
+        QApplication::setActiveWindow(w);
         EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == e.field; }));
 
         // "Koniec" answered Yes: the save checks refuse the same field, which takes the focus again.
@@ -155,6 +157,7 @@ TEST_P(EditorFocus, RefusedFieldKeepsTheFocus)
         EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->focusWidget(), e.field);
+        QApplication::setActiveWindow(w);
         EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == e.field; }));
 
         // Leaving it unchanged for "Koniec" and answering No closes the window.
