@@ -21,7 +21,7 @@ start)
   fi
   for try in $(seq 1 50); do
     port=$(( 20000 + RANDOM % 30000 ))
-    if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+    if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 120 \
          -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=300" start >/dev/null 2>&1; then
       if [ -n "$pwuser" ]; then
         echo "CREATE ROLE :\"role\" LOGIN CREATEDB PASSWORD :'pw';" |

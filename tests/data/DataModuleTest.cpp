@@ -10,6 +10,7 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -500,7 +501,7 @@ TEST_P(DataModule, LockOfAnotherProcessConflictsAndDiesWithIt)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHolderFilter)});
     QByteArray out;
-    while (!out.contains("LOCKED") && !out.contains("FAILED") && child.waitForReadyRead(20000))
+    while (!out.contains("LOCKED") && !out.contains("FAILED") && child.waitForReadyRead(60000))
         out += child.readAllStandardOutput();
     ASSERT_TRUE(out.contains("LOCKED")) << out.toStdString() << child.readAllStandardError().toStdString();
 
@@ -509,15 +510,11 @@ TEST_P(DataModule, LockOfAnotherProcessConflictsAndDiesWithIt)
     EXPECT_TRUE(dm.lockRecords(2, QStringLiteral("Zmluva")));
 
     child.kill(); // SIGKILL: no clean-up runs in the child
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(60000));
     // The server notices a killed client's closed socket a moment later.
-    bool freed = false;
-    for (int i = 0; i < 100 && !freed; ++i) {
-        freed = !dm.isLockedRecord(3, QStringLiteral("Zmluva"));
-        if (!freed)
-            QThread::msleep(50);
-    }
-    EXPECT_TRUE(freed);
+    for (const QDeadlineTimer limit(60000); dm.isLockedRecord(3, QStringLiteral("Zmluva")) && !limit.hasExpired();)
+        QThread::msleep(50);
+    EXPECT_FALSE(dm.isLockedRecord(3, QStringLiteral("Zmluva")));
     EXPECT_TRUE(dm.lockRecords(3, QStringLiteral("Zmluva")));
 }
 
@@ -542,13 +539,14 @@ TEST_P(DataModule, OrganisationOpenElsewhereIsNotHadAloneAndOneHadAloneCannotBeO
     other.setDisconnect();
     EXPECT_FALSE(dm.tryUseAlone()) << "another process has it open";
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
-    // The server notices a killed client's closed socket a moment later.
-    bool alone = false;
-    for (int i = 0; i < 200 && !alone; ++i) {
+    ASSERT_TRUE(child.waitForFinished(60000));
+    // The server notices a killed client's closed socket a moment later; nothing signals it, so the
+    // state is polled, with a bound a loaded machine cannot outrun.
+    const QDeadlineTimer limit(60000);
+    bool alone = dm.tryUseAlone();
+    while (!alone && !limit.hasExpired()) {
+        QThread::msleep(50);
         alone = dm.tryUseAlone();
-        if (!alone)
-            QThread::msleep(50);
     }
     ASSERT_TRUE(alone);
     // The connection that has the organisation alone takes record locks as before.
@@ -585,7 +583,7 @@ TEST_P(DataModule, AnotherProgramOpeningAndClosingTheDatabaseLeavesItInUse)
         env.insert(QString::fromLatin1(kOpenCloseVar), file);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHolderFilter)});
-        EXPECT_TRUE(child.waitForFinished(20000));
+        EXPECT_TRUE(child.waitForFinished(60000));
         const QByteArray out = child.readAllStandardOutput();
         const qsizetype at = out.indexOf("ROWS ");
         EXPECT_GE(at, 0) << out.toStdString() << child.readAllStandardError().toStdString();

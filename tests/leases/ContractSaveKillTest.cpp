@@ -3,8 +3,11 @@
 #include "LeasesDbTest.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <iostream>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -15,12 +18,12 @@ constexpr int kPlaces = 2;
 constexpr int kPeriods = 2;
 constexpr int kPaymentsPerPeriod = 2;
 
-// One new contract with its places, periods and payments, as the editor saves it.
-void saveOne(TDMDefault &dm, int n)
+// One new contract with its places, periods and payments, as the editor saves it; whether it was saved.
+bool saveOne(TDMDefault &dm, int n)
 {
     CContractSession s(dm);
     if (s.open(-1) != CContractSession::Opened::Ok)
-        return;
+        return false;
     auto &w = s.tables();
     for (int i = 0; i < kPlaces; ++i) {
         const qint64 id = s.addNewPlace();
@@ -38,8 +41,9 @@ void saveOne(TDMDefault &dm, int n)
     w.zmluva.updateRow(w.zmluva.rowKeys().first(), {{u"Cislo"_s, u"K-%1"_s.arg(n)}, {u"LehotaID"_s, last}});
     w.najomnik.updateRow(w.najomnik.rowKeys().first(), {{u"MenoPriezvisko"_s, u"Kill %1"_s.arg(n)}, {u"ICO"_s, QString::number(n)},
                                                         {u"DIC_ICDPH"_s, QString::number(n)}});
-    CContractSave(dm, w, s.loaded()).save();
+    const bool saved = CContractSave(dm, w, s.loaded()).save();
     s.close();
+    return saved;
 }
 
 class ContractSaveKill : public LeasesDbTest {};
@@ -47,7 +51,8 @@ class ContractSaveKill : public LeasesDbTest {};
 } // namespace
 
 // Not a test of its own: the child process of the test below, which saves contracts until it is
-// killed. It does nothing unless the parent started it.
+// killed and prints "SAVED <number>" after each committed save. It does nothing unless the parent
+// started it.
 TEST(ContractSaveKillChild, SavesContractsUntilKilled)
 {
     const QString target = qEnvironmentVariable("KOLVARY_KILL_TARGET");
@@ -57,14 +62,15 @@ TEST(ContractSaveKillChild, SavesContractsUntilKilled)
     TDMDefault dm;
     dm.setConnectToDefDB(target, local ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote,
                          TestDatabase::pgUser(), QString());
-    int n = qEnvironmentVariableIntValue("KOLVARY_KILL_FIRST");
-    for (;;)
-        saveOne(dm, n++);
+    for (int n = qEnvironmentVariableIntValue("KOLVARY_KILL_FIRST");; ++n) {
+        if (saveOne(dm, n))
+            std::cout << "SAVED " << n << std::endl;
+    }
 }
 
-// A process saving contracts in a loop is killed at random moments: every contract it left is whole
-// (all its places, periods and payments, its tenant), and no place, period or payment hangs on a
-// contract that was not written.
+// A process saving contracts in a loop is killed at a random moment of a save, a few commits after its
+// first: every save it reported is there, every contract it left is whole (all its places, periods and
+// payments, its tenant), and no place, period or payment hangs on a contract that was not written.
 TEST_P(ContractSaveKill, KilledSaverLeavesOnlyWholeContracts)
 {
     typeA();
@@ -72,7 +78,9 @@ TEST_P(ContractSaveKill, KilledSaverLeavesOnlyWholeContracts)
     const QString target = local ? testDb->databaseName()
                                  : u"%1:%2/%3"_s.arg(TestDatabase::pgHost()).arg(TestDatabase::pgPort()).arg(testDb->databaseName());
     std::mt19937 rng(18);
+    qint64 reported = 0;
     for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"KOLVARY_KILL_TARGET"_s, target);
@@ -81,14 +89,45 @@ TEST_P(ContractSaveKill, KilledSaverLeavesOnlyWholeContracts)
         env.insert(u"KOLVARY_HOME"_s, home.path());
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=ContractSaveKillChild.*"_s});
-        ASSERT_TRUE(child.waitForStarted());
-        QThread::msleep(150 + rng() % 400);
+        ASSERT_TRUE(child.waitForStarted(60000));
+        // The commits the child reports, and the time between the last two; the kill falls a few
+        // saves after the first commit.
+        const int wanted = 2 + int(rng() % 3);
+        int saves = 0;
+        qint64 saveMs = 0;
+        QElapsedTimer sinceSave;
+        std::string output;
+        for (QDeadlineTimer limit(60000); saves < wanted && child.state() == QProcess::Running && !limit.hasExpired();) {
+            if (!child.canReadLine()) {
+                child.waitForReadyRead(int(qMax<qint64>(1, limit.remainingTime())));
+                continue;
+            }
+            const QByteArray line = child.readLine();
+            output += line.toStdString();
+            if (!line.startsWith("SAVED "))
+                continue;
+            if (saves++ > 0)
+                saveMs = sinceSave.elapsed();
+            sinceSave.start();
+        }
+        if (saves < wanted) {
+            child.kill();
+            child.waitForFinished(60000);
+        }
+        ASSERT_GE(saves, wanted) << output << child.readAllStandardError().toStdString();
+        // Not a wait for anything: a random point within the save that follows the last reported one.
+        QThread::msleep(std::uniform_int_distribution<qint64>(0, saveMs)(rng));
         child.kill(); // SIGKILL
-        ASSERT_TRUE(child.waitForFinished());
+        ASSERT_TRUE(child.waitForFinished(60000));
+        while (child.canReadLine())
+            saves += child.readLine().startsWith("SAVED ") ? 1 : 0;
+        reported += saves;
     }
     const auto count = [&](const QString &sql) { return scalar(sql).toLongLong(); };
+    // Every save the child reported is there; a killed save is there whole or not at all.
     const qint64 whole = count(u"SELECT COUNT(*) FROM Zmluva WHERE Cislo IS NOT NULL"_s);
-    EXPECT_GT(whole, 0);
+    EXPECT_GE(whole, reported);
+    EXPECT_LE(whole, reported + 20);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zmluva z WHERE Cislo IS NOT NULL AND ("
                     "(SELECT COUNT(*) FROM HroboveMiesta h WHERE h.ZmluvaID = z.ID) <> %1 OR "
                     "(SELECT COUNT(*) FROM Lehota l WHERE l.ZmluvaID = z.ID) <> %2 OR "

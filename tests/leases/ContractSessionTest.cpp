@@ -675,7 +675,7 @@ TEST_P(ContractSession, CrossedPlaceSavesWaitInsteadOfDeadlocking)
                                           .exec(m.getAdsConnection());
                         if (q.next() && q.value(0).toInt() > 0)
                             return;
-                        if (waited.elapsed() > 20000)
+                        if (waited.elapsed() > 60000)
                             throw CKolvaryException(u"the other save neither holds a place nor waits for one"_s);
                     }
                     other.holds.release();

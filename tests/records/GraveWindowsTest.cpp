@@ -3,6 +3,7 @@
 #include "CControlFields.h"
 #include "CGlobalVar.h"
 #include "CQuestionDialog.h"
+#include "EventWait.h"
 #include "ModalAnswer.h"
 #include "RecordsFixture.h"
 #include "TFAddHroboveMiesto.h"
@@ -18,7 +19,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QThread>
 #include "CFieldHighlighter.h"
 
 namespace {
@@ -134,10 +133,9 @@ TEST_P(GraveWindows, AFailedFieldTakesTheFocusBackWithoutAChainOfMessages)
         w->accept();
     });
     name->setFocus();
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
+    // The message is shown and answered; then the focus goes back to the surname.
+    EXPECT_TRUE(waitUntil([&] { return messages > 0 && window.focusWidget() == surname; }));
+    QApplication::processEvents();
     EXPECT_EQ(messages, 1);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Priezvisko "))) << shown.toStdString();
     EXPECT_EQ(window.focusWidget(), surname);
@@ -217,34 +215,29 @@ TEST_P(GraveWindows, EnterInTheNumberOfBuriedAndInTheNoteOpensTheirWindows)
     window.openDB();
     window.QDialog::show();
     QApplication::setActiveWindow(&window);
-    auto pressEnter = [](QLineEdit *field) {
+    // Enter in the field, then the wait until the window it opens has been answered.
+    auto pressEnter = [](QLineEdit *field, const bool &answered) {
         field->setFocus();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(field, &enter);
-        // Lets an answer that found no window run out before the next step.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 400)
-            QApplication::processEvents();
+        return waitUntil([&] { return answered; });
     };
 
     bool asked = false;
     answerNextModal<CQuestionDialog>([&](CQuestionDialog *d) {
         asked = true;
         d->button(CQuestionDialog::Answer::No)->click();
-    }, 300);
+    });
     window.form()->pocetPochov()->setText("2");
-    pressEnter(window.form()->pocetPochov());
-    EXPECT_TRUE(asked);
+    EXPECT_TRUE(pressEnter(window.form()->pocetPochov(), asked));
 
     bool noted = false;
     answerNextModal<TFMemo>([&](TFMemo *m) {
         noted = true;
         m->Memo1->setPlainText(QStringLiteral("Pri bráne"));
         m->BitBtn_Ulozit->click();
-    }, 300);
-    pressEnter(window.form()->poznamka());
-    EXPECT_TRUE(noted);
+    });
+    EXPECT_TRUE(pressEnter(window.form()->poznamka(), noted));
     EXPECT_EQ(window.form()->note(), QStringLiteral("Pri bráne"));
     answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
     window.koniecButton()->click();

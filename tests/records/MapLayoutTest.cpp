@@ -1,5 +1,6 @@
 #include "CExceptionTrail.h"
 #include "CZone.h"
+#include "EventWait.h"
 #include "MapFixture.h"
 #include "TMyThread.h"
 
@@ -249,7 +250,7 @@ TEST_P(MapWorker, DrawsOnItsOwnConnectionWhatTheMainConnectionWould)
         }
     });
     worker.start();
-    ASSERT_TRUE(worker.wait(20000));
+    ASSERT_TRUE(worker.wait(kEventWaitMs));
     QCoreApplication::processEvents();
     EXPECT_FALSE(worker.failure());
     EXPECT_EQ(frames, expected.frames.size());

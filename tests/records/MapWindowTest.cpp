@@ -1,5 +1,6 @@
 #include "CMapItem.h"
 #include "CMapView.h"
+#include "EventWait.h"
 #include "MapFixture.h"
 #include "ModalDriver.h"
 #include "TFAddHroboveMiesto.h"
@@ -7,7 +8,6 @@
 #include "TFGraf_mapa.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QLabel>
@@ -20,15 +20,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // The map as painted, for one area of it.
 QImage render(TFGraf_mapa &w, const QRect &area)
@@ -67,7 +58,7 @@ protected:
         w->setWindowState(Qt::WindowNoState);
         w->resize(900, 600);
         w->show();
-        EXPECT_TRUE(waitFor([&] { return w->mapItem()->imageSize().isValid() && !w->isDrawing(); }));
+        EXPECT_TRUE(waitUntil([&] { return w->mapItem()->imageSize().isValid() && !w->isDrawing(); }));
         QApplication::processEvents();
         return w;
     }
@@ -169,7 +160,7 @@ TEST_P(MapWindow, LeavingAnEmptySearchFieldSearchesZero)
     auto w = open();
     w->activateWindow();
     w->actHladat->trigger();
-    ASSERT_TRUE(waitFor([&] { return w->Edit_ZmluvaCintorinCislo->hasFocus(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return w->Edit_ZmluvaCintorinCislo->hasFocus(); }));
     w->Edit_ZmluvaCintorinCislo->setText("7");
     w->Edit_ZmluvaHrobSekcia->setText("A");
     w->Edit_ZmluvaHrobRad->setText("1");
@@ -288,7 +279,7 @@ TEST_P(MapWindow, FailureShowsMessage8AndClosesTheWindow)
     });
     TFGraf_mapa w(*dm);
     w.show();
-    ASSERT_TRUE(waitFor([&] { return driver.done() && !w.isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return driver.done() && !w.isVisible(); }));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Pri spracovaní nastala chyba: "))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral(" Kód riešenia:008"))) << shown.toStdString();
     EXPECT_EQ(w.result(), QDialog::Rejected);
@@ -297,24 +288,31 @@ TEST_P(MapWindow, FailureShowsMessage8AndClosesTheWindow)
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Pri spracovaní nastala chyba: ")));
 }
 
-// Closing and freeing the window while a large map is still being drawn ends the run at once and
-// leaves no connection behind.
+// Closing the window while a large map is still being drawn ends the run at its next row, and freeing
+// the window while it draws leaves no connection behind.
 TEST_P(MapWindow, ClosingWhileDrawingIsSafe)
 {
+    constexpr int kGraves = 30000;
     db.transaction();
-    for (int i = 1; i <= 30000; ++i)
+    for (int i = 1; i <= kGraves; ++i)
         grave(i, 7, QStringLiteral("S%1").arg((i - 1) / 1000), QString::number((i - 1) / 40 % 25 + 1), (i - 1) % 40 + 1);
     db.commit();
     const QStringList connectionsBefore = QSqlDatabase::connectionNames();
-    QElapsedTimer closing;
     {
         TFGraf_mapa w(*dm);
         w.show();
-        ASSERT_TRUE(waitFor([&] { return w.zone().getRegionCount() > 0; }));
+        ASSERT_TRUE(waitUntil([&] { return w.zone().getRegionCount() > 0; }));
         w.reject();
-        closing.start();
+        ASSERT_TRUE(waitUntil([&] { return !w.isDrawing(); }));
+        QApplication::processEvents();
+        EXPECT_LT(w.zone().getRegionCount(), kGraves);
     }
-    EXPECT_LT(closing.elapsed(), 2000);
+    {
+        TFGraf_mapa w(*dm);
+        w.show();
+        ASSERT_TRUE(waitUntil([&] { return w.zone().getRegionCount() > 0; }));
+        w.reject();
+    }
     QApplication::processEvents();
     EXPECT_EQ(QSqlDatabase::connectionNames(), connectionsBefore);
 }

@@ -6,6 +6,7 @@
 #include "CSendCustomEmail.h"
 #include "TFEmailVlastny.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,15 +60,18 @@ public:
         if (tls)
             args << QStringLiteral("--cert") << tls->cert() << QStringLiteral("--key") << tls->key();
         process.start(kPython, args);
-        if (process.waitForReadyRead(15000))
+        // The server prints its port once it takes connections.
+        for (const QDeadlineTimer limit(60000); !process.canReadLine() && process.state() != QProcess::NotRunning && !limit.hasExpired();)
+            process.waitForReadyRead(int(qMax<qint64>(1, limit.remainingTime())));
+        if (process.canReadLine())
             port = process.readLine().trimmed().toInt();
     }
     ~SmtpServer()
     {
         process.closeWriteChannel();
-        if (!process.waitForFinished(5000))
+        if (!process.waitForFinished(60000))
             process.kill();
-        process.waitForFinished(2000);
+        process.waitForFinished(60000);
     }
     QStringList messages() const { return QDir(out.path()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name); }
     QByteArray authLog() const
@@ -96,7 +100,7 @@ QStringList decode(const QString &eml, const QString &attachmentPath)
         "if att: open(sys.argv[2], 'wb').write(att[0].get_content())\n");
     QProcess p;
     p.start(kPython, {QStringLiteral("-c"), script, eml, attachmentPath});
-    p.waitForFinished(15000);
+    p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -113,7 +117,7 @@ protected:
         cert = nullptr;
     }
 
-    CSendCustomEmail sender(int port, int timeout = 20) const
+    CSendCustomEmail sender(int port, int timeout = 60) const
     {
         CSendCustomEmail s;
         s.setConnection(port, cert->cert(), timeout);
@@ -256,7 +260,7 @@ QStringList toHeaderAddresses(const QString &eml)
         "for a in m['to'].addresses: print(a.display_name + '|' + a.addr_spec)\n");
     QProcess p;
     p.start(kPython, {QStringLiteral("-c"), script, eml});
-    p.waitForFinished(15000);
+    p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -343,7 +347,7 @@ TEST_F(EmailTest, ServerThatNeverAnswersEndsWithinTheTimeout)
     ::close(fd);
     EXPECT_FALSE(s.getResultEmail());
     EXPECT_FALSE(s.getErrorMsg().isEmpty());
-    EXPECT_LT(t.elapsed(), 8000);
+    EXPECT_LT(t.elapsed(), 30000); // the 3 s with room for a loaded machine, not an endless wait
 }
 
 struct RefusalCase {

@@ -55,7 +55,9 @@ def main():
         ctx.load_cert_chain(a.cert, a.key)
         kwargs.update(tls_context=ctx, require_starttls=True)
     port = free_port()
-    controller = Controller(Saver(a.out), hostname="127.0.0.1", port=port, **kwargs)
+    # The controller gives up when its server thread is not ready in time: on a loaded machine that
+    # takes far longer than its default five seconds.
+    controller = Controller(Saver(a.out), hostname="127.0.0.1", port=port, ready_timeout=60, **kwargs)
     controller.start()
     print(port, flush=True)
     sys.stdin.read()

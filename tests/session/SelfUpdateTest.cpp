@@ -1,8 +1,8 @@
 #include "CIniFile.h"
 #include "CSelfUpdate.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -64,9 +64,8 @@ TEST(SelfUpdate, StartsTheInstalledProgramWithAPrivateFolder)
     // The program itself was not copied anywhere.
     EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/Tovanel")));
 
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(record) && t.elapsed() < 10000)
+    // The updater runs on its own; it renames its record into place when it has written it.
+    for (const QDeadlineTimer limit(60000); !QFileInfo::exists(record) && !limit.hasExpired();)
         QThread::msleep(20);
     QFile f(record);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -34,15 +34,6 @@ ModalDriver::Action closeWindow()
     return [](QWidget *w) { w->close(); };
 }
 
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 void FrameFixture::SetUp()
 {
     HomeFixture::SetUp();

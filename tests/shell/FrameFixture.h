@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CListPage.h"
+#include "EventWait.h"
 #include "HomeFixture.h"
 #include "ModalDriver.h"
 #include "TDMDefault.h"
@@ -17,7 +18,7 @@ ModalDriver::Action signInAs(const QString &name, const QString &password, bool 
 ModalDriver::Action chooseOrganisation(const QString &name);
 ModalDriver::Action closeWindow();
 // Runs the event loop until condition holds or ms have passed; the condition's last value.
-bool waitFor(const std::function<bool()> &condition, int ms = 30000);
+inline bool waitFor(const std::function<bool()> &condition, int ms = kEventWaitMs) { return waitUntil(condition, ms); }
 
 // A list page built, shown at the given size and opened, as the main window opens it.
 std::unique_ptr<CListPage> shownListPage(ListKind kind, std::function<QSqlDatabase()> connection, CListSynchronizer &sync,

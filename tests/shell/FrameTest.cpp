@@ -98,12 +98,12 @@ TEST_F(Frame, LoaderFillsTheStatusPanelAndStartsTheClock)
     const QRegularExpression clock(QStringLiteral("^Čas: \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
     const QString first = window->Label_Panel_Time->text();
     EXPECT_TRUE(clock.match(first).hasMatch()) << first.toStdString();
-    EXPECT_TRUE(waitFor([&] { return window->Label_Panel_Time->text() != first; }, 2500));
+    EXPECT_TRUE(waitFor([&] { return window->Label_Panel_Time->text() != first; }));
     EXPECT_LE(qAbs(CGlobalVar::instance().GerverTime().secsTo(QDateTime::currentDateTime())), 2);
 
     // The statistics panel counts the database's cemeteries and terminations.
     fillCodeLists();
-    ASSERT_TRUE(waitFor([&] { return window->ListBox_Inform->count() == 5 && window->ListBox_Inform->item(0)->text().endsWith(QLatin1Char('1')); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return window->ListBox_Inform->count() == 5 && window->ListBox_Inform->item(0)->text().endsWith(QLatin1Char('1')); }));
     EXPECT_EQ(window->ListBox_Inform->item(0)->text(), QStringLiteral("Evidované cintoríny:         1"));
     EXPECT_EQ(window->ListBox_Inform->item(2)->text(), QStringLiteral("Evidované výpovede:          0"));
     // The deceased line counts the deceased list's copy (empty on the demo).
@@ -152,7 +152,8 @@ TEST_F(Frame, MissingMessageFileEndsTheStart)
 
 TEST_F(Frame, InterruptingTheLoadingWindowEndsTheProgramSilently)
 {
-    window->setLoaderPace({3000, 0, 0});
+    // The lists would start opening only long after the click.
+    window->setLoaderPace({kEventWaitMs, 0, 0});
     ModalDriver driver;
     signInToDemo(driver).then("TFNacitajuUdaje", [](QWidget *w) { static_cast<TFNacitajuUdaje *>(w)->BitBtn_Prerusit->click(); });
     start(driver);
@@ -361,7 +362,7 @@ TEST_F(Frame, PlacedListPageIsOpenedAndTakesItsGridKeys)
     EXPECT_EQ(deceased.focused, 1);
     EXPECT_EQ(deceased.lastOpening.sortIndex, QStringLiteral("HroboveMiesto"));
     EXPECT_EQ(deceased.lastOpening.searchColumnType, 1);
-    EXPECT_TRUE(waitFor([&] { return deceased.buttonTicks >= 2; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return deceased.buttonTicks >= 2; }));
 
     // Keys act on the key alone; Enter edits; a key the page does not offer does nothing.
     pressEnter(&deceased.view, Qt::ShiftModifier, Qt::Key_E);

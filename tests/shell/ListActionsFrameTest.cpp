@@ -19,7 +19,7 @@ protected:
         window->resumeActivePage();
         auto *page = dynamic_cast<CListPage *>(window->listPage(id));
         // Rows written after the start reach the list through its synchronisation.
-        EXPECT_TRUE(waitFor([page] { return page && page->listRowCount() > 0; }, 5000));
+        EXPECT_TRUE(waitFor([page] { return page && page->listRowCount() > 0; }));
         return page;
     }
     static void key(QWidget *w, int k)
@@ -146,7 +146,7 @@ TEST_F(ListActionsFrame, SigningInAgainRebuildsTheListsOnTheNewConnection)
         else
             driver.then("TFVybratOrganizaciu", chooseOrganisation(u"Obec Lumenorovo"_s));
         again->trigger();
-        ASSERT_TRUE(waitFor([&] { return driver.done() && !window->isLoading(); }, 20000)) << driver.pending().join(u',').toStdString();
+        ASSERT_TRUE(waitFor([&] { return driver.done() && !window->isLoading(); })) << driver.pending().join(u',').toStdString();
         QCoreApplication::processEvents();
         EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
         EXPECT_EQ(endCode, -1);
@@ -157,6 +157,6 @@ TEST_F(ListActionsFrame, SigningInAgainRebuildsTheListsOnTheNewConnection)
         CListPage *tenants = openList(ListPageId::Najomnik);
         ASSERT_TRUE(tenants);
         const int expected = again == window->actPrihlasitSa ? 2 : 3;
-        EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == expected; }, 5000)) << tenants->listRowCount();
+        EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == expected; })) << tenants->listRowCount();
     }
 }

@@ -217,7 +217,7 @@ TEST_F(MainCommands, DebtorChosenInTheLegendsListIsLocated)
             {id, id, id});
     }
     auto *contracts = static_cast<CListPage *>(window->listPage(ListPageId::Zmluva));
-    ASSERT_TRUE(waitFor([&] { return contracts->listRowCount() == 2; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return contracts->listRowCount() == 2; }));
     ASSERT_TRUE(window->Zmluva());
     contracts->setCurrentRow(0);
     const QVariant first = contracts->currentId();

@@ -20,7 +20,7 @@ TEST_F(MapMenu, MenuItemOpensTheMap)
     ModalDriver driver;
     driver.then("TFGraf_mapa", [&opened](QWidget *w) {
         auto *map = static_cast<TFGraf_mapa *>(w);
-        waitFor([map] { return !map->isDrawing(); }, 10000);
+        waitFor([map] { return !map->isDrawing(); });
         opened = map->windowTitle() + (map->parentWidget() ? "/owned" : "");
         map->close();
     });

@@ -44,7 +44,7 @@ TEST(Program, SetupFromTheCommandLineThenASecondInstanceEndsSilently)
     QProcess second;
     second.setProcessEnvironment(programEnvironment(home.path()));
     second.start(program);
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());

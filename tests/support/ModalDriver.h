@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventWait.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -52,8 +54,9 @@ private:
         if (!w || m_steps.isEmpty())
             return;
         if (w == m_last) {
-            // A window a step has handled and that neither closed nor opened another one.
-            if (m_since.elapsed() > 5000) {
+            // A window a step has handled and that neither closed nor opened another one (a window
+            // that works before it closes may take a while on a loaded machine).
+            if (m_since.hasExpired(kEventWaitMs)) {
                 m_unexpected << QStringLiteral("stuck: ") + QString::fromLatin1(w->metaObject()->className());
                 w->close();
             }

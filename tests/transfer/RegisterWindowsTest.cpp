@@ -1,6 +1,7 @@
 #include "CIniFile.h"
 #include "CKolvaryException.h"
 #include "DbfFixture.h"
+#include "EventWait.h"
 #include "ModalDriver.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSqlQueryModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -49,14 +49,6 @@ protected:
         ini.writeValue("Zomrely", data.filePath("RZOMR.DBF"));
         ini.save();
     }
-    static bool waitFor(const std::function<bool()> &done, int ms = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
     QTemporaryDir data;
     TDMDefault &dm = addDataModule();
 };
@@ -66,7 +58,7 @@ TEST_P(RegisterWindows, EmptyTablesAreImportedFromTheDosFilesWhenTheWindowOpens)
     writeRegisterFiles();
     TFUdajeDOS window(dm);
     window.show();
-    ASSERT_TRUE(waitFor([&] { return window.adsqObyvatelia->rowCount() == 2 && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(waitUntil([&] { return window.adsqObyvatelia->rowCount() == 2 && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(window.adsqZomrely->rowCount(), 1);
     EXPECT_EQ(window.adsqObyvatelia->data(window.adsqObyvatelia->index(0, 0)).toString(), "Adamová Eva");
     EXPECT_EQ(window.adsqObyvatelia->headerData(3, Qt::Horizontal).toString(), "Rodné číslo");

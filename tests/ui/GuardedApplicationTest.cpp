@@ -3,9 +3,9 @@
 #include "CSilentAbort.h"
 #include "HomeFolderFixture.h"
 #include "ModalAnswer.h"
+#include "ModalDriver.h"
 #include "TFErrorMsg.h"
 
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
@@ -61,16 +61,11 @@ TEST_F(GuardedApplication, AnAbortEndsTheEventSilently)
 {
     FailingWindow w;
     w.onKey = [] { throw CSilentAbort(); };
-    bool windowShown = false;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *msg) {
-        windowShown = true;
-        msg->okButton()->click();
-    }, 300);
+    // Any window shown (the failure is shown while the event is delivered) is noted and closed.
+    ModalDriver none;
+    none.then("nothing expected", [](QWidget *) {});
     EXPECT_FALSE(pressKey(w));
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 400)
-        QApplication::processEvents();
-    EXPECT_FALSE(windowShown);
+    QApplication::processEvents();
+    EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(QLatin1Char(';')).toStdString();
     EXPECT_TRUE(read(QStringLiteral("ErrorLogFile.log")).isEmpty());
 }

@@ -194,7 +194,7 @@ protected:
         ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
         csv.write("ICO;Nazov;Okres;KodObce\r\n" + rows);
     }
-    // Shows the window and runs it until its run has ended (at most 30 s); whileRunning is called right
+    // Shows the window and runs it until its run has ended (at most 60 s); whileRunning is called right
     // after the start. The run's success, none when it did not end.
     static std::optional<bool> runWindow(TFUpdateServer &window, const std::function<void()> &whileRunning = {})
     {
@@ -204,7 +204,7 @@ protected:
             success = ok;
             loop.quit();
         });
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         window.show();
         window.start();
         if (whileRunning)

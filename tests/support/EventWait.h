@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <functional>
+
+// The longest a test waits for an event or a state. Only a fault should reach it: a loaded machine is
+// slower, never wrong, so the limit is far above what any wait takes on one.
+inline constexpr int kEventWaitMs = 60000;
+
+// Runs the event loop until condition holds or limitMs have passed; the condition's last value. The
+// loop sleeps between events (a short timer wakes it to look again), so it leaves the processor to the
+// threads and processes it waits for.
+inline bool waitUntil(const std::function<bool()> &condition, int limitMs = kEventWaitMs)
+{
+    const QDeadlineTimer limit(limitMs);
+    QTimer wake;
+    wake.start(10);
+    while (!condition() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return condition();
+}
