@@ -227,8 +227,17 @@ bool CFieldHighlighter::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::FocusOut:
-        if (isEdit(w))
+        if (isEdit(w)) {
+            // The window losing the focus to another one (a message, a menu, another program) is not
+            // leaving the field: the focus comes back to it.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+                if (m_fields[w].error)
+                    paint(w, errorColor());
+                break;
+            }
             leave(w);
+        }
         break;
     case QEvent::KeyPress:
         if (handleKey(w, static_cast<QKeyEvent *>(event)))
