@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <functional>
 #include <memory>
 
@@ -50,6 +51,12 @@ protected:
     qint64 count(const QString &table);
     // One row in each of the four code lists the list pages need.
     void fillCodeLists();
+    // Held by a test that plugs a page of its own into the window: the window, which stops the page's
+    // timers as it closes, goes before that page does.
+    auto closesWindowFirst()
+    {
+        return qScopeGuard([this] { window.reset(); });
+    }
 
     TDMDefault dm;
     TDM_AdsUsers users;
