@@ -21,6 +21,8 @@ public:
     static void fit(QWidget *window, const QRect &available);
     // The height a window manager's title bar and frame take at most, kept free.
     static constexpr int kFrameReserve = 36;
+    // The width a window manager's side borders take at most, for a window sized to the screen's width.
+    static constexpr int kSideFrameReserve = 8;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

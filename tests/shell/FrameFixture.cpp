@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 ModalDriver::Action signInAs(const QString &name, const QString &password, bool remember)
 {
@@ -18,6 +19,16 @@ ModalDriver::Action signInAs(const QString &name, const QString &password, bool 
         s->CheckBox_SaveName->setChecked(remember);
         s->Button1->click();
     };
+}
+
+void typeKeys(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 ModalDriver::Action chooseOrganisation(const QString &name)

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,9 @@
 ModalDriver::Action signInAs(const QString &name, const QString &password, bool remember = false);
 ModalDriver::Action chooseOrganisation(const QString &name);
 ModalDriver::Action closeWindow();
+// Types text key by key; a letter beyond ASCII goes as a key press carrying its text, as a Slovak
+// keyboard gives it.
+void typeKeys(QWidget *w, const QString &text);
 // Runs the event loop until condition holds or ms have passed; the condition's last value.
 inline bool waitFor(const std::function<bool()> &condition, int ms = kEventWaitMs) { return waitUntil(condition, ms); }
 
@@ -50,6 +54,12 @@ protected:
     qint64 count(const QString &table);
     // One row in each of the four code lists the list pages need.
     void fillCodeLists();
+    // Held by a test that plugs a page of its own into the window: the window, which stops the page's
+    // timers as it closes, goes before that page does.
+    auto closesWindowFirst()
+    {
+        return qScopeGuard([this] { window.reset(); });
+    }
 
     TDMDefault dm;
     TDM_AdsUsers users;

@@ -350,6 +350,7 @@ TEST_F(Frame, PlacedListPageIsOpenedAndTakesItsGridKeys)
 {
     RecordingPage deceased;
     window->setListPage(ListPageId::Zosnuly, &deceased, new QLabel(QStringLiteral("zoznam")));
+    const auto windowFirst = closesWindowFirst();
     startOnDemo();
     fillCodeLists();
 
@@ -422,6 +423,7 @@ TEST_F(Frame, KeysTypedBeforeTheOpenedWindowAppearedStayOutOfIt)
 {
     PageOpeningAWindow contracts;
     window->setListPage(ListPageId::Zmluva, &contracts, new QLabel(QStringLiteral("zoznam")));
+    const auto windowFirst = closesWindowFirst();
     startOnDemo();
     fillCodeLists();
     emit hotKey(*window, 'Z')->activated();
@@ -535,6 +537,7 @@ TEST_F(Frame, ReportItemsCheckTheirDataBeforeThePrintWindow)
 {
     ListWithRows contracts;
     window->setListPage(ListPageId::Zmluva, &contracts, nullptr);
+    const auto windowFirst = closesWindowFirst();
     startOnDemo();
     // Nothing to report on: each item names what is missing.
     const QList<std::pair<int, QString>> refusals = {{13, QStringLiteral("49")}, {14, QStringLiteral("49")}, {15, QStringLiteral("48")},

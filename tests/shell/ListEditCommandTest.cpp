@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +34,7 @@ protected:
     {
         insert("Cintorin", {{"ID", 1}, {"Cislo", 1}, {"Nazov", "Horný"}});
         insert("TypHrobov", {{"ID", 1}, {"Typ", "H1"}});
-        insert("Najomnik", {{"ID", 1}, {"MenoPriezvisko", "Novák Ján"}, {"RodCislo1", "650712"}, {"RodCislo2", "1234"},
+        insert("Najomnik", {{"ID", 1}, {"MenoPriezvisko", "Ján Novák"}, {"RodCislo1", "650712"}, {"RodCislo2", "1234"},
                             {"CisloOP", "EA1"}, {"PSC", "94901"}, {"Obec", "Nitra"}, {"SupisneCislo", 5}});
         insert("Najomnik", {{"ID", 2}, {"MenoPriezvisko", "Bez zmluvy"}});
         contract(1, "1/2020", 1, 10, QDate(2020, 1, 1));
@@ -173,8 +174,13 @@ TEST_P(ListEditCommand, SavedTenantShowsInBothListsWithinOneTick)
         driver.then("TFNajomnikEdit", [&](QWidget *w) {
             pausedMeanwhile = mine.isBusy(ListKind::Najomnik) && !mine.isTimerActive(ListKind::Najomnik);
             auto *edit = static_cast<TFNajomnikEdit *>(w);
-            edit->edit(TFNajomnikEdit::Field::MenoPriezvisko)->setText(u"Nováková Jana"_s);
-            edit->edit(TFNajomnikEdit::Field::MenoPriezvisko)->textEdited(u"Nováková Jana"_s);
+            // The name is typed first name first; the lists show it surname first.
+            QLineEdit *name = edit->edit(TFNajomnikEdit::Field::MenoPriezvisko);
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_Home);
+            QTest::keyClick(name, Qt::Key_End, Qt::ShiftModifier);
+            typeKeys(name, u"Jana Nováková"_s);
+            EXPECT_EQ(name->text(), u"Jana Nováková"_s);
             EXPECT_TRUE(edit->save());
         });
         CListEditCommand::run(p, CListPage::Action::Editovat, dm, &p);
@@ -184,7 +190,7 @@ TEST_P(ListEditCommand, SavedTenantShowsInBothListsWithinOneTick)
     EXPECT_TRUE(pausedMeanwhile);
     EXPECT_FALSE(mine.isBusy(ListKind::Najomnik));
     EXPECT_TRUE(mine.isTimerActive(ListKind::Najomnik));
-    EXPECT_EQ(scalar(u"SELECT MenoPriezvisko FROM Najomnik WHERE ID = 1"_s).toString(), u"Nováková Jana"_s);
+    EXPECT_EQ(scalar(u"SELECT MenoPriezvisko FROM Najomnik WHERE ID = 1"_s).toString(), u"Jana Nováková"_s);
     EXPECT_EQ(shown(p, 1, u"MenoPriezvisko"_s).toString(), u"Nováková Jana"_s);
     EXPECT_EQ(shown(q, 1, u"MenoPriezvisko"_s).toString(), u"Novák Ján"_s);
     theirs.tick(ListKind::Najomnik);

@@ -11,6 +11,7 @@ TEST_F(PrintFromTree, ReportItemsOfTheTreeOpenThePrintWindow)
     // The items need contracts in the list and a grave type.
     ListWithRows contracts(1);
     window->setListPage(ListPageId::Zmluva, &contracts, nullptr);
+    const auto windowFirst = closesWindowFirst();
     startOnDemo();
     sql(u"INSERT INTO TypHrobov (ID, Typ, Popis) VALUES (1, 'H1', 'Jednohrob')"_s);
     const struct {

@@ -1,6 +1,8 @@
 #include "CSingleInstance.h"
+#include "EventWait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,7 +19,9 @@ QProcessEnvironment programEnvironment(const QString &home)
 const QString program = QStringLiteral(KOLVARY_BINARY_DIR "/kolvary");
 } // namespace
 
-TEST(Program, SetupFromTheCommandLineThenASecondInstanceEndsSilently)
+// The set-up from the command line makes the users' database; a second start on the same home while
+// the program runs says so on its error output (before its message window) and writes nothing else.
+TEST(Program, SetupFromTheCommandLineThenASecondInstanceSaysItRunsAlready)
 {
     QTemporaryDir home;
     QProcess setup;
@@ -44,9 +48,20 @@ TEST(Program, SetupFromTheCommandLineThenASecondInstanceEndsSilently)
     QProcess second;
     second.setProcessEnvironment(programEnvironment(home.path()));
     second.start(program);
-    ASSERT_TRUE(second.waitForFinished(60000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    // Its message window waits for an OK no one gives here: the test ends it once it has spoken.
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains("už beží") && !t.hasExpired(kEventWaitMs) && second.state() != QProcess::NotRunning) {
+        second.waitForReadyRead(200);
+        err += second.readAllStandardError();
+    }
+    err += second.readAllStandardError();
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("Program Kolvary už beží"))) << err.toStdString();
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    second.kill();
+    second.waitForFinished();
+    CSingleInstance third(home.path());
+    EXPECT_FALSE(third.acquire());
 }
 

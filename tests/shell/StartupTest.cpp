@@ -63,9 +63,14 @@ protected:
 TEST_F(Startup, SignInAndDemoMunicipality)
 {
     ModalDriver driver;
-    driver.then("TFSignIn", [](QWidget *w) { EXPECT_EQ(w->windowTitle(), QStringLiteral("Prihlásiť sa")); signInAs(QStringLiteral("admin"), QStringLiteral("zlé"))(w); })
+    // A wrong password is refused with a message and the sign-in window stays for the next try.
+    driver.then("TFSignIn", [](QWidget *w) {
+              EXPECT_EQ(w->windowTitle(), QStringLiteral("Prihlásiť sa"));
+              signInAs(QStringLiteral("admin"), QStringLiteral("zlé"))(w);
+              ASSERT_TRUE(w->isVisible());
+              signInAs(QStringLiteral("admin"), adminPassword, true)(w);
+          })
         .then("TFErrorMsg", closeWindow())
-        .then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword, true))
         .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")));
     start(driver);
     EXPECT_EQ(endCode, -1);
@@ -109,7 +114,7 @@ TEST_F(Startup, EnterInThePasswordSignsIn)
               s->Edit_UserName->clear();
               QTest::keyClicks(s->Edit_UserName, QStringLiteral("admin"));
               QTest::keyClick(s->Edit_UserName, Qt::Key_Return);
-              QTest::keyClicks(s->Edit_UserPassw, adminPassword);
+              typeKeys(s->Edit_UserPassw, adminPassword);
               QTest::keyClick(s->Edit_UserPassw, Qt::Key_Return);
           })
         .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")));
@@ -270,9 +275,13 @@ TEST_F(Startup, EmptyIcoIsRefusedByTheChooser)
 {
     ModalDriver driver;
     driver.then("TFSignIn", signInAs(QStringLiteral("admin"), adminPassword))
-        .then("TFVybratOrganizaciu", [](QWidget *w) { static_cast<TFVybratOrganizaciu *>(w)->BitBtn_Vybrat->click(); })
-        .then("TFErrorMsg", closeWindow())
-        .then("TFVybratOrganizaciu", chooseOrganisation(QStringLiteral("Obec Lumenorovo")));
+        // With no organisation chosen the chooser refuses and stays for the choice.
+        .then("TFVybratOrganizaciu", [](QWidget *w) {
+            static_cast<TFVybratOrganizaciu *>(w)->BitBtn_Vybrat->click();
+            ASSERT_TRUE(w->isVisible());
+            chooseOrganisation(QStringLiteral("Obec Lumenorovo"))(w);
+        })
+        .then("TFErrorMsg", closeWindow());
     start(driver);
     EXPECT_EQ(endCode, -1);
     EXPECT_EQ(QDir(path(QStringLiteral("Database"))).entryList(QDir::Files), QStringList());

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -23,6 +25,9 @@ TEST(TerminationKillChild, HoldsTheTerminationWindowOpen)
     const QString target = qEnvironmentVariable(kTargetVariable);
     if (target.isEmpty())
         GTEST_SKIP() << "started only by the kill test";
+    // It waits for its parent's kill: a parent that ends first (a failed or timed-out run) takes it along,
+    // instead of leaving it waiting for ever.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     TDMDefault dm;
     ASSERT_TRUE(dm.setConnectToDefDB(target, TDMDefault::ServerType::Local, QString(), QString()));
     ASSERT_TRUE(dm.lockRecords(1, QStringLiteral("Zmluva")));

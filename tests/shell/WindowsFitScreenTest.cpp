@@ -31,6 +31,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -60,8 +61,9 @@ QRect globalRect(const QWidget *w)
 }
 
 // The window shown on its screen: whole inside the free area, its main buttons visible on it and
-// never inside a scroll area; a scroll area it has is on the screen too.
-void expectOnScreen(QWidget &w, const char *name)
+// never inside a scroll area; a scroll area it has is on the screen too. A window whose commands are
+// in its menu bar (mainButtons empty) has that bar on the screen instead.
+void expectOnScreen(QWidget &w, const char *name, const QStringList &mainButtonTexts = kMainButtons)
 {
     SCOPED_TRACE(name);
     w.show();
@@ -74,7 +76,7 @@ void expectOnScreen(QWidget &w, const char *name)
     for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
         if (!b->isVisibleTo(&w) || b->window() != &w)
             continue;
-        if (kMainButtons.contains(b->text())) {
+        if (mainButtonTexts.contains(b->text())) {
             ++mainButtons;
             EXPECT_FALSE(insideScrollArea(b, &w)) << b->text().toStdString();
         }
@@ -84,7 +86,15 @@ void expectOnScreen(QWidget &w, const char *name)
     for (QScrollArea *a : w.findChildren<QScrollArea *>())
         if (a->isVisibleTo(&w) && a->window() == &w)
             EXPECT_TRUE(screen.contains(globalRect(a)));
-    EXPECT_GT(mainButtons, 0);
+    if (mainButtonTexts.isEmpty()) {
+        auto *bar = w.findChild<QMenuBar *>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisibleTo(&w));
+        EXPECT_FALSE(insideScrollArea(bar, &w));
+        EXPECT_TRUE(screen.contains(globalRect(bar)));
+    } else {
+        EXPECT_GT(mainButtons, 0);
+    }
     // With KOLVARY_SCREENSHOT_DIR set, the screen is saved there as the clerk sees it.
     const QString shots = qEnvironmentVariable("KOLVARY_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
@@ -247,15 +257,15 @@ TEST_F(WindowsFitScreenChild, EveryEditorWindowFits)
     }
     {
         TFTlacoveZostavy w(conn);
-        expectOnScreen(w, "TFTlacoveZostavy");
+        expectOnScreen(w, "TFTlacoveZostavy", {QStringLiteral("Prehľad"), QStringLiteral("Edit")});
     }
     {
         TFEditFormular w(conn);
-        expectOnScreen(w, "TFEditFormular");
+        expectOnScreen(w, "TFEditFormular", {});
     }
     {
         TFHromadnaTlac w(conn, nullptr, home());
-        expectOnScreen(w, "TFHromadnaTlac");
+        expectOnScreen(w, "TFHromadnaTlac", {QStringLiteral("Tlač")});
     }
     {
         TFEmailVlastny w;

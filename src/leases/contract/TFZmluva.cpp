@@ -11,6 +11,7 @@
 #include "CHelpFile.h"
 #include "CKolvaryException.h"
 #include "CQuestionDialog.h"
+#include "CScreenFit.h"
 #include "CService.h"
 #include "CUsersConsolWindowText.h"
 #include "SqlStatement.h"
@@ -390,8 +391,10 @@ void TFZmluva::fitGrids()
     }
     const int frame = width() - m_periodsView->viewport()->width();
     int wanted = columns + frame + m_periodsView->verticalScrollBar()->sizeHint().width();
+    // The window manager's side borders are outside width(): room is kept for them, so the frame too
+    // stays on the screen.
     if (const QScreen *s = screen())
-        wanted = qMin(wanted, s->availableGeometry().width());
+        wanted = qMin(wanted, s->availableGeometry().width() - qMax(frameGeometry().width() - width(), int(CScreenFit::kSideFrameReserve)));
     if (wanted > width())
         resize(wanted, height());
 }
