@@ -466,7 +466,8 @@ TEST_P(GraveWindows, PickerAndRegisterWindows)
 }
 
 // The picker's search goes by the fields typed: the section alone finds its first place, the row and
-// number alone theirs; a position no free place has says so under the fields.
+// number alone theirs, the section with the number the one place that has both; a position no free place
+// has says so under the fields. The fixture's place 10 (A/1/5) is free too.
 TEST_P(GraveWindows, PickerSearchesByWhatIsTyped)
 {
     place(11, "A", "1", 1);
@@ -475,12 +476,13 @@ TEST_P(GraveWindows, PickerSearchesByWhatIsTyped)
     TFHroboveMiestaAll picker(*dm);
     picker.openDB({});
     picker.show();
-    ASSERT_EQ(picker.grid()->model()->rowCount(), 3);
+    ASSERT_EQ(picker.grid()->model()->rowCount(), 4);
     QPushButton *hladat = nullptr;
     for (QPushButton *b : picker.findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("Hladať"))
             hladat = b;
     ASSERT_NE(hladat, nullptr);
+    // The ID of the place selected after the search (the grid's hidden first column).
     const auto search = [&](const QStringList &typed) {
         for (int i = 0; i < 4; ++i) {
             QLineEdit *e = picker.searchField(i);
@@ -491,16 +493,19 @@ TEST_P(GraveWindows, PickerSearchesByWhatIsTyped)
             QTest::keyClicks(e, typed.value(i));
         }
         QTest::mouseClick(hladat, Qt::LeftButton);
-        return picker.grid()->currentIndex().row();
+        const QModelIndex current = picker.grid()->currentIndex();
+        return current.isValid() ? current.siblingAtColumn(0).data().toInt() : -1;
     };
-    EXPECT_EQ(search({"", "b"}), 1);
+    EXPECT_EQ(search({"", "b"}), 12);
     EXPECT_FALSE(picker.notFoundNote()->isVisible());
-    EXPECT_EQ(search({"", "", "3"}), 2);
-    EXPECT_EQ(search({"7", "", "", "1"}), 0);
+    EXPECT_EQ(search({"", "", "3"}), 13);
+    EXPECT_EQ(search({"", "b", "", "5"}), 12);
+    EXPECT_EQ(search({"", "a", "", "5"}), 10);
+    EXPECT_EQ(search({"7", "", "", "1"}), 11);
     // Nothing matches: the selection stays and the note says so; a search that finds again hides it.
-    EXPECT_EQ(search({"7", "", "", "4"}), 0);
+    EXPECT_EQ(search({"7", "", "", "4"}), 11);
     EXPECT_TRUE(picker.notFoundNote()->isVisible());
-    EXPECT_EQ(search({"", "", "", "9"}), 2);
+    EXPECT_EQ(search({"", "", "", "9"}), 13);
     EXPECT_FALSE(picker.notFoundNote()->isVisible());
     // Fields left empty stay empty.
     for (int i = 0; i < 3; ++i)
