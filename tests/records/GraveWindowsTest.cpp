@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include "CFieldHighlighter.h"
 
 namespace {
@@ -288,7 +289,8 @@ TEST_P(GraveWindows, TooManyBuriedOpensNothing)
 }
 
 // A family vault with 60 buried: typed into the place's window, Enter opens the deceased window with
-// 60 pages; each new page takes a surname typed in and "Ďalej", and the last "Uložiť" stores all 60.
+// 60 pages; each new page takes what a page needs (surname, first name, the years of birth, death and
+// burial, postcode and municipality) typed in and "Ďalej", and the last "Uložiť" stores all 60.
 TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
 {
     TFAddHroboveMiesto window(*dm);
@@ -302,16 +304,43 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
     QTest::keyClick(pocet, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pocet, QStringLiteral("60"));
 
+    // A page refused would wait for its message to be answered: every message is answered and kept.
+    QStringList messages;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *m = qobject_cast<TFErrorMsg *>(QApplication::activeModalWidget()); m && m->isVisible()) {
+            messages << m->labelText();
+            m->accept();
+        }
+    });
+    watcher.start();
+
     int pages = 0;
     QStringList refused;
     bool done = false;
     answerNextModal<CQuestionDialog>([&](CQuestionDialog *q) {
         answerNextModal<TFZosnuly>([&](TFZosnuly *z) {
             pages = z->scrollBar()->maximum() + 1;
+            const auto type = [&](const char *column, const QString &text) {
+                QLineEdit *field = z->form()->field(QLatin1String(column));
+                QTest::mouseClick(field, Qt::LeftButton);
+                QTest::keyClicks(field, text);
+            };
             for (int page = 1; page <= 60; ++page) {
                 if (page > 2) {
-                    QLineEdit *priezvisko = z->form()->field("Priezvisko");
-                    QTest::keyClicks(priezvisko, QStringLiteral("Rod %1").arg(page));
+                    type("Priezvisko", QStringLiteral("Rod %1").arg(page));
+                    type("Meno", QStringLiteral("Anna"));
+                    type("NarodRok", QStringLiteral("1901"));
+                    type("PSC", QStringLiteral("90301"));
+                    type("Obec", QStringLiteral("Senec"));
+                    type("UmrtRok", QStringLiteral("1980"));
+                    type("UlozenRok", QStringLiteral("1980"));
+                }
+                // The last page's "Uložiť" is enabled by the window's next refresh after the typing.
+                if (!waitUntil([&] { return z->ulozitButton()->isEnabled(); })) {
+                    refused << z->pageLabel()->text();
+                    break;
                 }
                 const QString before = z->pageLabel()->text();
                 QTest::mouseClick(z->ulozitButton(), Qt::LeftButton);
@@ -319,6 +348,11 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
                     refused << before;
                     break;
                 }
+            }
+            if (!refused.isEmpty()) {
+                // A refused run leaves without saving, so the test ends instead of waiting on the window.
+                answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+                QTest::mouseClick(z->koniecButton(), Qt::LeftButton);
             }
             done = true;
         }, 20000);
@@ -328,6 +362,7 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
     QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
     EXPECT_EQ(pages, 60);
     EXPECT_TRUE(refused.isEmpty()) << refused.join(",").toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID = 10 AND Priezvisko IS NOT NULL"), 60);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE Priezvisko = 'Rod 60'"), 1);
     EXPECT_EQ(pocet->text(), QStringLiteral("60"));
