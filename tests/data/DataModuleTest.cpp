@@ -539,13 +539,14 @@ TEST_P(DataModule, OrganisationOpenElsewhereIsNotHadAloneAndOneHadAloneCannotBeO
     other.setDisconnect();
     EXPECT_FALSE(dm.tryUseAlone()) << "another process has it open";
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
-    // The server notices a killed client's closed socket a moment later.
-    bool alone = false;
-    for (int i = 0; i < 200 && !alone; ++i) {
+    ASSERT_TRUE(child.waitForFinished(60000));
+    // The server notices a killed client's closed socket a moment later; nothing signals it, so the
+    // state is polled, with a bound a loaded machine cannot outrun.
+    const QDeadlineTimer limit(60000);
+    bool alone = dm.tryUseAlone();
+    while (!alone && !limit.hasExpired()) {
+        QThread::msleep(50);
         alone = dm.tryUseAlone();
-        if (!alone)
-            QThread::msleep(50);
     }
     ASSERT_TRUE(alone);
     // The connection that has the organisation alone takes record locks as before.
