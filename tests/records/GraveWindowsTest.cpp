@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include "CFieldHighlighter.h"
 
 namespace {
@@ -288,7 +289,8 @@ TEST_P(GraveWindows, TooManyBuriedOpensNothing)
 }
 
 // A family vault with 60 buried: typed into the place's window, Enter opens the deceased window with
-// 60 pages; each new page takes a surname typed in and "Ďalej", and the last "Uložiť" stores all 60.
+// 60 pages; each new page takes what a page needs (surname, first name, the years of birth, death and
+// burial, postcode and municipality) typed in and "Ďalej", and the last "Uložiť" stores all 60.
 TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
 {
     TFAddHroboveMiesto window(*dm);
@@ -302,16 +304,43 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
     QTest::keyClick(pocet, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pocet, QStringLiteral("60"));
 
+    // A page refused would wait for its message to be answered: every message is answered and kept.
+    QStringList messages;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *m = qobject_cast<TFErrorMsg *>(QApplication::activeModalWidget()); m && m->isVisible()) {
+            messages << m->labelText();
+            m->accept();
+        }
+    });
+    watcher.start();
+
     int pages = 0;
     QStringList refused;
     bool done = false;
     answerNextModal<CQuestionDialog>([&](CQuestionDialog *q) {
         answerNextModal<TFZosnuly>([&](TFZosnuly *z) {
             pages = z->scrollBar()->maximum() + 1;
+            const auto type = [&](const char *column, const QString &text) {
+                QLineEdit *field = z->form()->field(QLatin1String(column));
+                QTest::mouseClick(field, Qt::LeftButton);
+                QTest::keyClicks(field, text);
+            };
             for (int page = 1; page <= 60; ++page) {
                 if (page > 2) {
-                    QLineEdit *priezvisko = z->form()->field("Priezvisko");
-                    QTest::keyClicks(priezvisko, QStringLiteral("Rod %1").arg(page));
+                    type("Priezvisko", QStringLiteral("Rod %1").arg(page));
+                    type("Meno", QStringLiteral("Anna"));
+                    type("NarodRok", QStringLiteral("1901"));
+                    type("PSC", QStringLiteral("90301"));
+                    type("Obec", QStringLiteral("Senec"));
+                    type("UmrtRok", QStringLiteral("1980"));
+                    type("UlozenRok", QStringLiteral("1980"));
+                }
+                // The last page's "Uložiť" is enabled by the window's next refresh after the typing.
+                if (!waitUntil([&] { return z->ulozitButton()->isEnabled(); })) {
+                    refused << z->pageLabel()->text();
+                    break;
                 }
                 const QString before = z->pageLabel()->text();
                 QTest::mouseClick(z->ulozitButton(), Qt::LeftButton);
@@ -319,6 +348,11 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
                     refused << before;
                     break;
                 }
+            }
+            if (!refused.isEmpty()) {
+                // A refused run leaves without saving, so the test ends instead of waiting on the window.
+                answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+                QTest::mouseClick(z->koniecButton(), Qt::LeftButton);
             }
             done = true;
         }, 20000);
@@ -328,6 +362,7 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
     QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
     EXPECT_EQ(pages, 60);
     EXPECT_TRUE(refused.isEmpty()) << refused.join(",").toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID = 10 AND Priezvisko IS NOT NULL"), 60);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE Priezvisko = 'Rod 60'"), 1);
     EXPECT_EQ(pocet->text(), QStringLiteral("60"));
@@ -466,7 +501,8 @@ TEST_P(GraveWindows, PickerAndRegisterWindows)
 }
 
 // The picker's search goes by the fields typed: the section alone finds its first place, the row and
-// number alone theirs; a position no free place has says so under the fields.
+// number alone theirs, the section with the number the one place that has both; a position no free place
+// has says so under the fields. The fixture's place 10 (A/1/5) is free too.
 TEST_P(GraveWindows, PickerSearchesByWhatIsTyped)
 {
     place(11, "A", "1", 1);
@@ -475,12 +511,13 @@ TEST_P(GraveWindows, PickerSearchesByWhatIsTyped)
     TFHroboveMiestaAll picker(*dm);
     picker.openDB({});
     picker.show();
-    ASSERT_EQ(picker.grid()->model()->rowCount(), 3);
+    ASSERT_EQ(picker.grid()->model()->rowCount(), 4);
     QPushButton *hladat = nullptr;
     for (QPushButton *b : picker.findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("Hladať"))
             hladat = b;
     ASSERT_NE(hladat, nullptr);
+    // The ID of the place selected after the search (the grid's hidden first column).
     const auto search = [&](const QStringList &typed) {
         for (int i = 0; i < 4; ++i) {
             QLineEdit *e = picker.searchField(i);
@@ -491,16 +528,19 @@ TEST_P(GraveWindows, PickerSearchesByWhatIsTyped)
             QTest::keyClicks(e, typed.value(i));
         }
         QTest::mouseClick(hladat, Qt::LeftButton);
-        return picker.grid()->currentIndex().row();
+        const QModelIndex current = picker.grid()->currentIndex();
+        return current.isValid() ? current.siblingAtColumn(0).data().toInt() : -1;
     };
-    EXPECT_EQ(search({"", "b"}), 1);
+    EXPECT_EQ(search({"", "b"}), 12);
     EXPECT_FALSE(picker.notFoundNote()->isVisible());
-    EXPECT_EQ(search({"", "", "3"}), 2);
-    EXPECT_EQ(search({"7", "", "", "1"}), 0);
+    EXPECT_EQ(search({"", "", "3"}), 13);
+    EXPECT_EQ(search({"", "b", "", "5"}), 12);
+    EXPECT_EQ(search({"", "a", "", "5"}), 10);
+    EXPECT_EQ(search({"7", "", "", "1"}), 11);
     // Nothing matches: the selection stays and the note says so; a search that finds again hides it.
-    EXPECT_EQ(search({"7", "", "", "4"}), 0);
+    EXPECT_EQ(search({"7", "", "", "4"}), 11);
     EXPECT_TRUE(picker.notFoundNote()->isVisible());
-    EXPECT_EQ(search({"", "", "", "9"}), 2);
+    EXPECT_EQ(search({"", "", "", "9"}), 13);
     EXPECT_FALSE(picker.notFoundNote()->isVisible());
     // Fields left empty stay empty.
     for (int i = 0; i < 3; ++i)

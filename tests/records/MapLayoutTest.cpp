@@ -190,6 +190,8 @@ TEST_P(MapLayout, StopEndsTheRunAtTheNextRow)
 TEST_P(MapLayout, FailingStatementCarriesTheStepOnItsTrail)
 {
     grave(1, 1, "A", "1", 1);
+    // PostgreSQL keeps a table a view reads: the deceased list's view goes first.
+    exec("DROP VIEW viewDataZosnuly");
     exec("DROP TABLE Zosnuly");
     try {
         draw();

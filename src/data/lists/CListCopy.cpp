@@ -272,8 +272,10 @@ int CListCopy::removeDeleted(qint64 after, qint64 upTo)
     QList<qint64> gone(goneSet.begin(), goneSet.end());
     std::sort(gone.begin(), gone.end());
     int removed = 0;
-    const bool own = m_db.transaction();
-    try {
+    {
+        // The fill joins this transaction (a BEGIN of Qt's own would make the fill's BEGIN fail on
+        // SQLite): the removed rows and those that come back go together, or neither does.
+        CScopedTransaction transaction(m_db);
         // Every copy row of a gone ID goes; those still listed (a contract that kept other places, a
         // place whose contract went) come back as the source has them now.
         const bool hasWhere = m_def->source.contains(QLatin1String(" WHERE "));
@@ -287,12 +289,7 @@ int CListCopy::removeDeleted(qint64 after, qint64 upTo)
                                      part),
                         m_table);
         });
-        if (own && !m_db.commit())
-            throw CKolvaryException(QStringLiteral("COMMIT zlyhal."));
-    } catch (...) {
-        if (own)
-            m_db.rollback();
-        throw;
+        transaction.commit();
     }
     touched();
     return removed;
