@@ -393,6 +393,8 @@ int main(int argc, char **argv)
         std::printf("day/worst-ms %.0f\n", worst);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "ClerkDayBench: %s\n", qPrintable(CKolvaryException::messageOf(e)));
+        if (const QString cause = CKolvaryException::causeOf(e); !cause.isEmpty())
+            std::fprintf(stderr, "  cause: %s\n", qPrintable(cause));
         return 1;
     }
     return 0;

@@ -88,16 +88,22 @@ int main(int argc, char **argv)
         const qint64 schemaMs = timer.elapsed();
         qint64 rows = 0;
         if (!empty) {
-            if (!db.transaction())
+            // On PostgreSQL each row commits on its own: in one transaction, every insert's bookkeeping
+            // trigger adds a version of the same counter row, and the next insert walks all of them (the large
+            // town was half made after 18 minutes). The database is new and empty, so a half-made town on failure
+            // is only thrown away.
+            const bool oneTransaction = created;
+            if (oneTransaction && !db.transaction())
                 throw CKolvaryException(db.lastError().text());
             try {
                 rows = CSampleTown::insertRows(db, seed, size,
                                                {QStringLiteral("Kolvary"), QStringLiteral("00312345"), QStringLiteral("512345")});
             } catch (...) {
-                db.rollback();
+                if (oneTransaction)
+                    db.rollback();
                 throw;
             }
-            if (!db.commit())
+            if (oneTransaction && !db.commit())
                 throw CKolvaryException(db.lastError().text());
         }
         out << "schema " << schemaMs << " ms, " << rows << " rows in " << (timer.elapsed() - schemaMs) << " ms (seed " << seed
