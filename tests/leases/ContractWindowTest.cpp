@@ -177,21 +177,22 @@ TEST_P(ContractWindow, PickedTenantIsSavedWithTheContract)
     EXPECT_EQ(scalar(u"SELECT NajomnikID FROM Zmluva WHERE ID = 3"_s).toLongLong(), 5);
 }
 
-// A statement failing in the middle of the save (a period's update refused by the database): the
-// message is shown, nothing of the contract is written, the window stays open with what was typed and
-// still holds its locks, and a second save after the fault is gone writes everything.
+// A statement failing late in the save (the contract's own update, written after its tenant, refused by
+// the database): the message is shown, nothing of the contract is written (the tenant's change written
+// before it is rolled back), the window stays open with what was typed and still holds its locks, and a
+// second save after the fault is gone writes everything.
 TEST_P(ContractWindow, FailedSaveKeepsTheWindowAndTheDatabase)
 {
     if (GetParam() != DbEngine::SQLite)
         GTEST_SKIP() << "the fault is a SQLite trigger";
-    exec(u"CREATE TRIGGER refuse_period BEFORE UPDATE ON Lehota BEGIN SELECT RAISE(ABORT, 'obdobie odmietnuté'); END"_s);
+    exec(u"CREATE TRIGGER refuse_contract BEFORE UPDATE ON Zmluva BEGIN SELECT RAISE(ABORT, 'zmluva odmietnutá'); END"_s);
     TFZmluva w(*dm);
     w.openDB(u"3"_s, u"4"_s, QString(), 2);
     ASSERT_NE(w.session(), nullptr);
     w.show();
     const QStringList shown = saveWith(w, {{u"Cislo"_s, u"3/2021"_s}, {u"Obec"_s, u"Nitra"_s}}, true);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().contains(u"obdobie odmietnuté"_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(u"zmluva odmietnutá"_s)) << shown.first().toStdString();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.field(u"Cislo"_s)->text(), u"3/2021"_s);
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2020"_s);
@@ -200,7 +201,7 @@ TEST_P(ContractWindow, FailedSaveKeepsTheWindowAndTheDatabase)
     EXPECT_FALSE(other->lockRecords(3, u"Zmluva"_s));
     EXPECT_FALSE(other->lockRecords(4, u"Najomnik"_s));
 
-    exec(u"DROP TRIGGER refuse_period"_s);
+    exec(u"DROP TRIGGER refuse_contract"_s);
     EXPECT_TRUE(saveWith(w, {}).isEmpty());
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2021"_s);
     EXPECT_EQ(scalar(u"SELECT Obec FROM Najomnik WHERE ID = 4"_s).toString(), u"Nitra"_s);
