@@ -71,24 +71,27 @@ TEST_P(ContractButtons, OlderPeriodCannotBeChangedOrRemoved)
     EXPECT_TRUE(edit->isEnabled() && remove->isEnabled() && pay->isEnabled());
 
     for (int round = 0; round < 2; ++round) {
-        // No window may open from the older period's buttons.
-        ModalDriver none;
-        none.then("-", {});
-        clickRow(grid, 0);
-        EXPECT_EQ(grid->currentIndex().row(), 0);
-        EXPECT_FALSE(edit->isEnabled());
-        EXPECT_FALSE(remove->isEnabled());
-        EXPECT_FALSE(pay->isEnabled());
-        for (QPushButton *b : {edit, remove, pay})
-            QTest::mouseClick(b, Qt::LeftButton);
-        // The keyboard moves the selection the same way.
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Down);
-        EXPECT_EQ(grid->currentIndex().row(), 1);
-        EXPECT_TRUE(edit->isEnabled() && remove->isEnabled() && pay->isEnabled());
-        QTest::keyClick(grid, Qt::Key_Up);
-        EXPECT_FALSE(edit->isEnabled() || remove->isEnabled() || pay->isEnabled());
-        EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u'\n').toStdString();
+        {
+            // No window may open from the older period's buttons. (The driver ends with this block: it
+            // would close the question asked below.)
+            ModalDriver none;
+            none.then("-", {});
+            clickRow(grid, 0);
+            EXPECT_EQ(grid->currentIndex().row(), 0);
+            EXPECT_FALSE(edit->isEnabled());
+            EXPECT_FALSE(remove->isEnabled());
+            EXPECT_FALSE(pay->isEnabled());
+            for (QPushButton *b : {edit, remove, pay})
+                QTest::mouseClick(b, Qt::LeftButton);
+            // The keyboard moves the selection the same way.
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Down);
+            EXPECT_EQ(grid->currentIndex().row(), 1);
+            EXPECT_TRUE(edit->isEnabled() && remove->isEnabled() && pay->isEnabled());
+            QTest::keyClick(grid, Qt::Key_Up);
+            EXPECT_FALSE(edit->isEnabled() || remove->isEnabled() || pay->isEnabled());
+            EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u'\n').toStdString();
+        }
         if (round == 0) {
             // The latest period's "Vymazať" answered No.
             ModalDriver driver;
