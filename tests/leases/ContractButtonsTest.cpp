@@ -1,4 +1,5 @@
 #include "CContractSession.h"
+#include "CGravePlaceWindow.h"
 #include "CKolvaryException.h"
 #include "CQuestionDialog.h"
 #include "LeasesDbTest.h"
@@ -147,7 +148,8 @@ TEST_P(ContractButtons, ContractWithoutPlacesMayGetOne)
 }
 
 // With no free grave place, "Pridať" opens the new place's editor at once, without an error window;
-// the picker itself opens on an empty list without one too.
+// the picker itself opens on an empty list without one too. The new place opens in edit, so its
+// "Koniec" asks whether to keep it; "Nie" gives it up.
 TEST_P(ContractButtons, NoFreePlaceOpensThePlaceEditorDirectly)
 {
     {
@@ -168,8 +170,10 @@ TEST_P(ContractButtons, NoFreePlaceOpensThePlaceEditorDirectly)
         .then("TFHroboveMiesta",
               [&opened](QWidget *place) {
                   opened << place->windowTitle();
-                  place->close();
+                  QTest::mouseClick(static_cast<CGravePlaceWindow *>(place)->koniecButton(), Qt::LeftButton);
               })
+        .then("CQuestionDialog",
+              [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No)->click(); })
         .then("-", {});
     QTest::mouseClick(w.button(u"placeAdd"_s), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return driver.pending() == QStringList{u"-"_s}; }));
