@@ -306,12 +306,16 @@ TEST_P(SampleVillageContract, PassingThroughAContractByTabChangesNothing)
     ASSERT_NE(w.session(), nullptr);
     w.show();
     activate(&w);
-    ModalDriver none;
-    drive(none, [&] {
-        QTest::mouseClick(w.field(u"Cislo"_s), Qt::LeftButton);
-        for (int i = 0; i < 100 && QApplication::focusWidget() != w.button(u"close"_s); ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    });
+    {
+        // The driver ends with this block: alive, it would close the period editor opened below.
+        ModalDriver none;
+        drive(none, [&] {
+            QTest::mouseClick(w.field(u"Cislo"_s), Qt::LeftButton);
+            for (int i = 0; i < 100 && QApplication::focusWidget() != w.button(u"close"_s); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        });
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.button(u"close"_s));
     // The current period's editor, passed through and closed by "Koniec".
     {
         ModalDriver driver;
