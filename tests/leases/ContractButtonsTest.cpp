@@ -1,4 +1,5 @@
 #include "CContractSession.h"
+#include "CGravePlaceWindow.h"
 #include "CKolvaryException.h"
 #include "CQuestionDialog.h"
 #include "LeasesDbTest.h"
@@ -71,24 +72,27 @@ TEST_P(ContractButtons, OlderPeriodCannotBeChangedOrRemoved)
     EXPECT_TRUE(edit->isEnabled() && remove->isEnabled() && pay->isEnabled());
 
     for (int round = 0; round < 2; ++round) {
-        // No window may open from the older period's buttons.
-        ModalDriver none;
-        none.then("-", {});
-        clickRow(grid, 0);
-        EXPECT_EQ(grid->currentIndex().row(), 0);
-        EXPECT_FALSE(edit->isEnabled());
-        EXPECT_FALSE(remove->isEnabled());
-        EXPECT_FALSE(pay->isEnabled());
-        for (QPushButton *b : {edit, remove, pay})
-            QTest::mouseClick(b, Qt::LeftButton);
-        // The keyboard moves the selection the same way.
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Down);
-        EXPECT_EQ(grid->currentIndex().row(), 1);
-        EXPECT_TRUE(edit->isEnabled() && remove->isEnabled() && pay->isEnabled());
-        QTest::keyClick(grid, Qt::Key_Up);
-        EXPECT_FALSE(edit->isEnabled() || remove->isEnabled() || pay->isEnabled());
-        EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u'\n').toStdString();
+        {
+            // No window may open from the older period's buttons. (The driver ends with this block: it
+            // would close the question asked below.)
+            ModalDriver none;
+            none.then("-", {});
+            clickRow(grid, 0);
+            EXPECT_EQ(grid->currentIndex().row(), 0);
+            EXPECT_FALSE(edit->isEnabled());
+            EXPECT_FALSE(remove->isEnabled());
+            EXPECT_FALSE(pay->isEnabled());
+            for (QPushButton *b : {edit, remove, pay})
+                QTest::mouseClick(b, Qt::LeftButton);
+            // The keyboard moves the selection the same way.
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Down);
+            EXPECT_EQ(grid->currentIndex().row(), 1);
+            EXPECT_TRUE(edit->isEnabled() && remove->isEnabled() && pay->isEnabled());
+            QTest::keyClick(grid, Qt::Key_Up);
+            EXPECT_FALSE(edit->isEnabled() || remove->isEnabled() || pay->isEnabled());
+            EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u'\n').toStdString();
+        }
         if (round == 0) {
             // The latest period's "Vymazať" answered No.
             ModalDriver driver;
@@ -144,7 +148,8 @@ TEST_P(ContractButtons, ContractWithoutPlacesMayGetOne)
 }
 
 // With no free grave place, "Pridať" opens the new place's editor at once, without an error window;
-// the picker itself opens on an empty list without one too.
+// the picker itself opens on an empty list without one too. The new place opens in edit, so its
+// "Koniec" asks whether to keep it; "Nie" gives it up.
 TEST_P(ContractButtons, NoFreePlaceOpensThePlaceEditorDirectly)
 {
     {
@@ -165,8 +170,10 @@ TEST_P(ContractButtons, NoFreePlaceOpensThePlaceEditorDirectly)
         .then("TFHroboveMiesta",
               [&opened](QWidget *place) {
                   opened << place->windowTitle();
-                  place->close();
+                  QTest::mouseClick(static_cast<CGravePlaceWindow *>(place)->koniecButton(), Qt::LeftButton);
               })
+        .then("CQuestionDialog",
+              [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No)->click(); })
         .then("-", {});
     QTest::mouseClick(w.button(u"placeAdd"_s), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return driver.pending() == QStringList{u"-"_s}; }));

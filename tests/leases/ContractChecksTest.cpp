@@ -75,7 +75,9 @@ TEST_P(ContractChecks, FirstFailureInOrderIsReported)
     };
     const QList<Case> cases{
         {"no number", [](auto &x) { x.cislo.clear(); }, 3, "03", F::Cislo},
-        {"bad start", [](auto &x) { x.zmlOd = u"32.13.2024"_s; }, 3, "03", F::ZmlOd},
+        {"no start", [](auto &x) { x.zmlOd.clear(); }, 3, "03", F::ZmlOd},
+        // A refused date says the form expected, as every date field does.
+        {"bad start", [](auto &x) { x.zmlOd = u"32.13.2024"_s; }, 6, "06", F::ZmlOd},
         {"no place", [](auto &x) { x.hasPlace = false; }, 3, "03", F::PlacesAdd},
         {"place without row", [](auto &x) { x.hrobRad.clear(); }, 3, "03", F::PlacesAdd},
         {"period without issue", [](auto &x) { x.vystaveni.clear(); }, 3, "03", F::None},
@@ -156,7 +158,8 @@ TEST_P(ContractChecks, LeavingAFieldChecksThatField)
     const QList<Case> cases{
         {"Cislo", [](auto &x) { x.cislo = u"2/2024"_s; }, 15},
         {"Cislo", [](auto &x) { x.cislo.clear(); }, 3},
-        {"ZmlOd", [](auto &x) { x.zmlOd = u"32.13.2024"_s; }, 3},
+        {"ZmlOd", [](auto &x) { x.zmlOd = u"32.13.2024"_s; }, 6},
+        {"ZmlOd", [](auto &x) { x.zmlOd.clear(); }, 3},
         {"ICO", [](auto &x) { x.ico = u"1234"_s; }, 16},
         {"RodCislo2", [](auto &x) { x.rodCislo2 = u"12"_s; }, 3},
         {"RodCislo2", [](auto &x) { x.rodCislo2 = u"123"_s; }, 0},

@@ -148,6 +148,24 @@ TEST_P(ContractSession, ContractWithoutPlacesOpensAsItself)
     EXPECT_TRUE(other->lockRecords(3, u"Zmluva"_s));
 }
 
+// A contract window saved or closed but not yet gone leaves its working tables on the connection; the
+// next contract, new or stored, still opens whole.
+TEST_P(ContractSession, OpensWhileAnEarlierSessionsTablesAreLeft)
+{
+    CContractSession first(*dm);
+    ASSERT_EQ(first.open(3), CContractSession::Opened::Ok);
+    first.close();
+    for (const qint64 id : {qint64(3), qint64(-1)}) {
+        CContractSession next(*dm);
+        ASSERT_EQ(next.open(id), CContractSession::Opened::Ok) << id;
+        EXPECT_EQ(next.tables().zmluva.rowCount(), 1);
+        EXPECT_EQ(next.tables().najomnik.rowCount(), 1);
+        if (id == 3)
+            EXPECT_EQ(next.tables().najomnik.rows().first().value(u"MenoPriezvisko"_s).toString(), u"Starý Peter"_s);
+        next.close();
+    }
+}
+
 // The tenant is edited elsewhere: message 53 with its prefix, and the contract's lock is given back.
 TEST_P(ContractSession, RefusedTenantLockReleasesTheContract)
 {

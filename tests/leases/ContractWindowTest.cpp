@@ -5,12 +5,14 @@
 #include "TFErrorMsg.h"
 #include "TFZmluva.h"
 #include "CFieldHighlighter.h"
+#include "WaitFor.h"
 
 #include <QApplication>
 #include <QTableView>
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -84,51 +86,89 @@ TEST_P(ContractWindow, ChecksRunBeforeAnythingIsWritten)
     EXPECT_EQ(scalar(u"SELECT PSC FROM Najomnik WHERE ID = 4"_s).toString(), u"00851"_s);
 }
 
-// Leaving a field runs its check at once: another contract's number is message 15 and the field turns
-// red; leaving a faulty field for "Koniec" says nothing.
+// Leaving a field runs its check at once: another contract's number left by Tab is message 15, the
+// field turns red and keeps the focus; corrected, it lets the clerk on. The postcode is padded as it is
+// left, and a faulty field left for "Koniec" says nothing: only the question about the change comes.
 TEST_P(ContractWindow, LeavingAFieldRunsItsCheck)
 {
     TFZmluva w(*dm);
     w.openDB(u"3"_s, u"4"_s, QString(), 2);
     ASSERT_NE(w.session(), nullptr);
     w.show();
-    w.activateWindow();
-    QApplication::processEvents();
-    if (!w.isActiveWindow())
+    QApplication::setActiveWindow(&w);
+    if (!QTest::qWaitForWindowActive(&w, 10000))
         GTEST_SKIP() << "the platform gives the window no focus";
+    // A click into the field, its text selected and replaced key by key.
+    const auto type = [](QLineEdit *field, const QString &text) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == field; })) << field->objectName().toStdString();
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
+        EXPECT_EQ(field->text(), text);
+    };
     QLineEdit *cislo = w.field(u"Cislo"_s);
-    cislo->setFocus(Qt::TabFocusReason);
-    cislo->setText(u"2/2020"_s);
+    type(cislo, u"2/2020"_s);
     QStringList shown;
     {
         ModalDriver driver;
-        driver.then("TFErrorMsg", [&shown](QWidget *m) {
-            shown << static_cast<TFErrorMsg *>(m)->labelText();
-            m->close();
-        });
-        w.field(u"ZmlOd"_s)->setFocus(Qt::TabFocusReason);
-        for (int i = 0; i < 50 && shown.isEmpty(); ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        driver
+            .then("TFErrorMsg",
+                  [&shown](QWidget *m) {
+                      shown << static_cast<TFErrorMsg *>(m)->labelText();
+                      m->close();
+                  })
+            .then("-", {});
+        QTest::keyClick(cislo, Qt::Key_Tab);
+        EXPECT_TRUE(waitFor([&] { return driver.pending() == QStringList{u"-"_s} && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u'\n').toStdString();
     }
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(CFieldHighlighter::of(cislo)->hasError(cislo));
+    EXPECT_EQ(w.focusWidget(), cislo);
 
-    // The postcode is padded as it is left; a bad one left for "Koniec" raises nothing.
-    w.activateWindow();
-    QApplication::processEvents();
-    ASSERT_TRUE(w.isActiveWindow());
     QLineEdit *psc = w.field(u"PSC"_s);
-    psc->setFocus(Qt::TabFocusReason);
-    psc->setText(u"851"_s);
-    w.field(u"Obec"_s)->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(psc->text(), u"00851"_s);
-    psc->setFocus(Qt::TabFocusReason);
-    psc->clear();
-    ModalDriver quiet;
-    w.button(u"close"_s)->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-    EXPECT_TRUE(quiet.unexpected().isEmpty()) << quiet.unexpected().join(u'\n').toStdString();
-    w.hide();
+    {
+        // No window meanwhile (the driver ends before the closing's question).
+        ModalDriver quiet;
+        quiet.then("-", {});
+        // Corrected, the number lets the clerk on.
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 10000));
+        type(cislo, u"3/2020"_s);
+        QTest::keyClick(cislo, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w.field(u"ZmlOd"_s));
+        EXPECT_FALSE(CFieldHighlighter::of(cislo)->hasError(cislo));
+
+        // The postcode is padded as it is left.
+        type(psc, u"851"_s);
+        QTest::keyClick(psc, Qt::Key_Tab);
+        EXPECT_EQ(psc->text(), u"00851"_s);
+        EXPECT_TRUE(quiet.unexpected().isEmpty()) << quiet.unexpected().join(u'\n').toStdString();
+    }
+    // An emptied postcode left for "Koniec": no message, only the question about the change, answered
+    // No.
+    type(psc, QString());
+    QStringList asked;
+    {
+        ModalDriver closing;
+        closing
+            .then("CQuestionDialog",
+                  [&asked](QWidget *q) {
+                      asked << q->windowTitle();
+                      static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No)->click();
+                  })
+            .then("-", {});
+        QTest::mouseClick(w.button(u"close"_s), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return !w.isVisible(); }));
+        EXPECT_TRUE(waitFor([&] { return closing.pending() == QStringList{u"-"_s} && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(closing.unexpected().isEmpty()) << closing.unexpected().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(scalar(u"SELECT PSC FROM Najomnik WHERE ID = 4"_s).toString(), u"85101"_s);
 }
 
 // The periods grid shows dates as dd.MM.yyyy, and a new period waits until the current one is paid.
@@ -177,21 +217,22 @@ TEST_P(ContractWindow, PickedTenantIsSavedWithTheContract)
     EXPECT_EQ(scalar(u"SELECT NajomnikID FROM Zmluva WHERE ID = 3"_s).toLongLong(), 5);
 }
 
-// A statement failing in the middle of the save (a period's update refused by the database): the
-// message is shown, nothing of the contract is written, the window stays open with what was typed and
-// still holds its locks, and a second save after the fault is gone writes everything.
+// A statement failing late in the save (the contract's own update, written after its tenant, refused by
+// the database): the message is shown, nothing of the contract is written (the tenant's change written
+// before it is rolled back), the window stays open with what was typed and still holds its locks, and a
+// second save after the fault is gone writes everything.
 TEST_P(ContractWindow, FailedSaveKeepsTheWindowAndTheDatabase)
 {
     if (GetParam() != DbEngine::SQLite)
         GTEST_SKIP() << "the fault is a SQLite trigger";
-    exec(u"CREATE TRIGGER refuse_period BEFORE UPDATE ON Lehota BEGIN SELECT RAISE(ABORT, 'obdobie odmietnuté'); END"_s);
+    exec(u"CREATE TRIGGER refuse_contract BEFORE UPDATE ON Zmluva BEGIN SELECT RAISE(ABORT, 'zmluva odmietnutá'); END"_s);
     TFZmluva w(*dm);
     w.openDB(u"3"_s, u"4"_s, QString(), 2);
     ASSERT_NE(w.session(), nullptr);
     w.show();
     const QStringList shown = saveWith(w, {{u"Cislo"_s, u"3/2021"_s}, {u"Obec"_s, u"Nitra"_s}}, true);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().contains(u"obdobie odmietnuté"_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(u"zmluva odmietnutá"_s)) << shown.first().toStdString();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.field(u"Cislo"_s)->text(), u"3/2021"_s);
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2020"_s);
@@ -200,7 +241,7 @@ TEST_P(ContractWindow, FailedSaveKeepsTheWindowAndTheDatabase)
     EXPECT_FALSE(other->lockRecords(3, u"Zmluva"_s));
     EXPECT_FALSE(other->lockRecords(4, u"Najomnik"_s));
 
-    exec(u"DROP TRIGGER refuse_period"_s);
+    exec(u"DROP TRIGGER refuse_contract"_s);
     EXPECT_TRUE(saveWith(w, {}).isEmpty());
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2021"_s);
     EXPECT_EQ(scalar(u"SELECT Obec FROM Najomnik WHERE ID = 4"_s).toString(), u"Nitra"_s);

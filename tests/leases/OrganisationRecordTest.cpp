@@ -158,7 +158,15 @@ TEST_P(OrganisationRecord, EscapeStepsBackBeforeClosing)
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
-    QTest::mouseClick(w.edit(F::PSC), Qt::LeftButton);
+    // The window opens in the organisation's name, which must be filled before it is left.
+    ASSERT_EQ(QApplication::focusWidget(), w.edit(F::Obec));
+    {
+        ModalDriver none;
+        none.then("-", {});
+        QTest::keyClicks(w.edit(F::Obec), u"Obec Lucky"_s);
+        QTest::mouseClick(w.edit(F::PSC), Qt::LeftButton);
+        EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u'\n').toStdString();
+    }
     ASSERT_TRUE(w.edit(F::PSC)->hasFocus());
     QTest::keyClicks(w.edit(F::PSC), u"12"_s); // too short: its check would refuse it
     bool checked = false;

@@ -126,6 +126,8 @@ TEST_P(SampleVillageContract, NewContractAndAFurtherPeriodByKeys)
     const qint64 placeId = freePlace.value(0).toLongLong();
     const QStringList position = {freePlace.value(1).toString(), freePlace.value(2).toString(), freePlace.value(3).toString(),
                                   freePlace.value(4).toString()};
+    // Done with: an unfinished statement would keep this connection reading SQLite as it stood here.
+    freePlace.finish();
     const int contractsBefore = scalar(u"SELECT COUNT(*) FROM Zmluva"_s).toInt();
 
     TFZmluva w(*dm);
@@ -209,8 +211,14 @@ TEST_P(SampleVillageContract, NewContractAndAFurtherPeriodByKeys)
                     cash = r;
             ASSERT_NE(cash, nullptr);
             QTest::mouseClick(cash, Qt::LeftButton);
-            type(edit(pay, u"DBEdit_DatumPlatby"_s), u"15.1.2024"_s);
-            type(edit(pay, u"DBEdit_PlatbaEur"_s), u"120"_s);
+            // The amount's currency follows the date: a good date left by Tab leads on to its amount.
+            QLineEdit *datum = edit(pay, u"DBEdit_DatumPlatby"_s);
+            type(datum, u"15.1.2024"_s);
+            QTest::keyClick(datum, Qt::Key_Tab);
+            QLineEdit *eur = edit(pay, u"DBEdit_PlatbaEur"_s);
+            EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == eur; }));
+            EXPECT_EQ(datum->text(), u"15.01.2024"_s);
+            type(eur, u"120"_s);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             click(button(pay, u"Uložiť"_s));
         });
@@ -298,12 +306,16 @@ TEST_P(SampleVillageContract, PassingThroughAContractByTabChangesNothing)
     ASSERT_NE(w.session(), nullptr);
     w.show();
     activate(&w);
-    ModalDriver none;
-    drive(none, [&] {
-        QTest::mouseClick(w.field(u"Cislo"_s), Qt::LeftButton);
-        for (int i = 0; i < 100 && QApplication::focusWidget() != w.button(u"close"_s); ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    });
+    {
+        // The driver ends with this block: alive, it would close the period editor opened below.
+        ModalDriver none;
+        drive(none, [&] {
+            QTest::mouseClick(w.field(u"Cislo"_s), Qt::LeftButton);
+            for (int i = 0; i < 100 && QApplication::focusWidget() != w.button(u"close"_s); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        });
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.button(u"close"_s));
     // The current period's editor, passed through and closed by "Koniec".
     {
         ModalDriver driver;

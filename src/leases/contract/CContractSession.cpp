@@ -58,6 +58,12 @@ QVariant CContractSession::contractValue(const QString &field) const
 CContractSession::Opened CContractSession::open(qint64 zmlId)
 {
     QSqlDatabase db = m_dm.getAdsConnection();
+    // Working tables an earlier contract window of this connection left go before any select runs:
+    // SQLite refuses to drop a table while a statement of the connection is still reading.
+    for (const QString &t : {QStringLiteral("tmp_TempZmluva"), CGlobalVar::getTemporaryTableNameHrobMiestoInZmluva(),
+                             CGlobalVar::getTemporaryTableNameZosnulyInZmluva(), CGlobalVar::getTemporaryTableNameObdobie(),
+                             CGlobalVar::getTemporaryTableNamePlatobneUdajeInZmluva(), QStringLiteral("tmp_TempNajomnik")})
+        CWorkingTable::drop(db, t);
     // The contract by its own row, so a contract without grave places opens as itself.
     QSqlQuery stored = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Zmluva WHERE ID = ?"), {zmlId}));
     const bool exists = zmlId > 0 && stored.next();
