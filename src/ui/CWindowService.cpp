@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QLineEdit>
 #include <QList>
 #include <QMenu>
 #include <QPushButton>
@@ -207,4 +208,19 @@ QPushButton *CWindowService::addAdjustButton(QBoxLayout *row, QWidget *owner, co
     adjust->setMenu(menu);
     row->addWidget(adjust);
     return adjust;
+}
+
+bool CWindowService::escapeEmptiesEdit(QWidget *focus, QLineEdit *search, QLineEdit *filter, QWidget *grid)
+{
+    if (!focus || (focus != search && focus != filter))
+        return false;
+    auto *edit = static_cast<QLineEdit *>(focus);
+    if (edit->text().isEmpty()) {
+        grid->setFocus();
+        return true;
+    }
+    edit->clear();
+    // clear() does not emit textEdited; the list follows that signal, as it does the clerk's typing.
+    emit edit->textEdited(QString());
+    return true;
 }

@@ -7,6 +7,7 @@
 
 class QBoxLayout;
 class QDialog;
+class QLineEdit;
 class QFont;
 class QPainter;
 class QPolygon;
@@ -49,6 +50,11 @@ public:
     // (or when back is missing, hidden or disabled) to the window itself, and only while the window
     // holds the focus does it close the window (close(), so that an editor can still ask to save).
     static void escapeStepsBack(QDialog *dialog, QWidget *back);
+
+    // Escape in a choosing window's search or filter edit: a filled edit is emptied (as if the clerk
+    // had erased it, so the list follows), an empty one hands the focus to the grid. Whether focus was
+    // one of the two edits, i.e. whether the key was handled.
+    static bool escapeEmptiesEdit(QWidget *focus, QLineEdit *search, QLineEdit *filter, QWidget *grid);
 
     // Adds the choosing windows' "Prispôsobiť" button to row: its menu offers "Triediť" (one item per
     // sort label, sortBy gets the label's index), "Hľadať" and "Filter". Returns the button.

@@ -5,7 +5,7 @@
 #include "LeasesDbTest.h"
 #include "ModalDriver.h"
 #include "TFErrorMsg.h"
-#include "WaitFor.h"
+#include "EventWait.h"
 #include "TFHroboveMiestaAll.h"
 #include "TFZmluva.h"
 
@@ -101,7 +101,7 @@ TEST_P(ContractButtons, OlderPeriodCannotBeChangedOrRemoved)
             });
             clickRow(grid, 1);
             QTest::mouseClick(remove, Qt::LeftButton);
-            EXPECT_TRUE(waitFor([&] { return driver.done(); }));
+            EXPECT_TRUE(waitUntil([&] { return driver.done(); }));
             EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u'\n').toStdString();
         }
     }
@@ -117,7 +117,7 @@ TEST_P(ContractButtons, OlderPeriodCannotBeChangedOrRemoved)
     ModalDriver quiet;
     quiet.then("-", {});
     QTest::mouseClick(w.saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return !w.isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !w.isVisible(); }));
     EXPECT_TRUE(quiet.unexpected().isEmpty()) << quiet.unexpected().join(u'\n').toStdString();
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2010A"_s);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = 3"_s).toInt(), 2);
@@ -176,8 +176,8 @@ TEST_P(ContractButtons, NoFreePlaceOpensThePlaceEditorDirectly)
               [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No)->click(); })
         .then("-", {});
     QTest::mouseClick(w.button(u"placeAdd"_s), Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return driver.pending() == QStringList{u"-"_s}; }));
-    EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(waitUntil([&] { return driver.pending() == QStringList{u"-"_s}; }));
+    EXPECT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget(); }));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u'\n').toStdString();
     // The new place was not saved: the contract holds none.

@@ -5,7 +5,7 @@
 #include "TFErrorMsg.h"
 #include "TFZmluva.h"
 #include "CFieldHighlighter.h"
-#include "WaitFor.h"
+#include "EventWait.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -101,7 +101,7 @@ TEST_P(ContractWindow, LeavingAFieldRunsItsCheck)
     // A click into the field, its text selected and replaced key by key.
     const auto type = [](QLineEdit *field, const QString &text) {
         QTest::mouseClick(field, Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == field; })) << field->objectName().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; })) << field->objectName().toStdString();
         QTest::keyClick(field, Qt::Key_Home);
         QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
         if (text.isEmpty())
@@ -123,7 +123,7 @@ TEST_P(ContractWindow, LeavingAFieldRunsItsCheck)
                   })
             .then("-", {});
         QTest::keyClick(cislo, Qt::Key_Tab);
-        EXPECT_TRUE(waitFor([&] { return driver.pending() == QStringList{u"-"_s} && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(waitUntil([&] { return driver.pending() == QStringList{u"-"_s} && !QApplication::activeModalWidget(); }));
         EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u'\n').toStdString();
     }
     ASSERT_EQ(shown.size(), 1);
@@ -163,8 +163,8 @@ TEST_P(ContractWindow, LeavingAFieldRunsItsCheck)
                   })
             .then("-", {});
         QTest::mouseClick(w.button(u"close"_s), Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return !w.isVisible(); }));
-        EXPECT_TRUE(waitFor([&] { return closing.pending() == QStringList{u"-"_s} && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(waitUntil([&] { return !w.isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return closing.pending() == QStringList{u"-"_s} && !QApplication::activeModalWidget(); }));
         EXPECT_TRUE(closing.unexpected().isEmpty()) << closing.unexpected().join(u'\n').toStdString();
     }
     EXPECT_EQ(asked.size(), 1);

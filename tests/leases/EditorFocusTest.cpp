@@ -3,7 +3,7 @@
 #include "LeasesDbTest.h"
 #include "ModalDriver.h"
 #include "TFErrorMsg.h"
-#include "WaitFor.h"
+#include "EventWait.h"
 #include "TFNajomnikEdit.h"
 #include "TFOrgatnizacia.h"
 #include "TFZmluva.h"
@@ -109,7 +109,7 @@ TEST_P(EditorFocus, RefusedFieldKeepsTheFocus)
 
         // Emptied and left by Tab: one message, and the focus stays in the field.
         QTest::mouseClick(e.field, Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == e.field; }));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == e.field; }));
         QApplication::processEvents();
         QTest::keyClick(e.field, Qt::Key_Home);
         QTest::keyClick(e.field, Qt::Key_End, Qt::ShiftModifier);
@@ -126,15 +126,15 @@ TEST_P(EditorFocus, RefusedFieldKeepsTheFocus)
                       })
                 .then("-", {});
             QTest::keyClick(e.field, Qt::Key_Tab);
-            EXPECT_TRUE(waitFor([&] { return driver.pending() == QStringList{u"-"_s}; }));
-            EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }));
+            EXPECT_TRUE(waitUntil([&] { return driver.pending() == QStringList{u"-"_s}; }));
+            EXPECT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget(); }));
             EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u'\n').toStdString();
         }
         EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
         EXPECT_EQ(w->focusWidget(), e.field);
         // Active again, the window gives the focus to that field.
         QApplication::setActiveWindow(w);
-        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == e.field; }));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == e.field; }));
 
         // "Koniec" answered Yes: the save checks refuse the same field, which takes the focus again.
         shown.clear();
@@ -150,22 +150,22 @@ TEST_P(EditorFocus, RefusedFieldKeepsTheFocus)
                       })
                 .then("-", {});
             QTest::mouseClick(e.koniec, Qt::LeftButton);
-            EXPECT_TRUE(waitFor([&] { return driver.pending() == QStringList{u"-"_s}; }));
-            EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }));
+            EXPECT_TRUE(waitUntil([&] { return driver.pending() == QStringList{u"-"_s}; }));
+            EXPECT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget(); }));
             EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u'\n').toStdString();
         }
         EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->focusWidget(), e.field);
         QApplication::setActiveWindow(w);
-        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == e.field; }));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == e.field; }));
 
         // Leaving it unchanged for "Koniec" and answering No closes the window.
         ModalDriver discard;
         discard.then("CQuestionDialog",
                      [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No)->click(); });
         QTest::mouseClick(e.koniec, Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return !w->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return !w->isVisible(); }));
         EXPECT_TRUE(discard.unexpected().isEmpty()) << discard.unexpected().join(u'\n').toStdString();
     }
 }

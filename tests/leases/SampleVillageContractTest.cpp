@@ -6,7 +6,7 @@
 #include "ModalDriver.h"
 #include "TFErrorMsg.h"
 #include "TFZmluva.h"
-#include "WaitFor.h"
+#include "EventWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -63,7 +63,7 @@ protected:
     {
         ASSERT_NE(field, nullptr);
         QTest::mouseClick(field, Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == field; })) << field->objectName().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; })) << field->objectName().toStdString();
         QApplication::processEvents();
         QTest::keyClick(field, Qt::Key_Home);
         QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
@@ -74,7 +74,7 @@ protected:
     static void click(QPushButton *b)
     {
         ASSERT_NE(b, nullptr);
-        EXPECT_TRUE(waitFor([&] { return b->isEnabled(); })) << b->text().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return b->isEnabled(); })) << b->text().toStdString();
         QTest::mouseClick(b, Qt::LeftButton);
     }
     // The messages and windows shown meanwhile that no step expected.
@@ -84,7 +84,7 @@ protected:
     {
         driver.then("-", {});
         action();
-        EXPECT_TRUE(waitFor([&] { return driver.pending() == QStringList{u"-"_s} && !QApplication::activeModalWidget(); }))
+        EXPECT_TRUE(waitUntil([&] { return driver.pending() == QStringList{u"-"_s} && !QApplication::activeModalWidget(); }))
             << driver.pending().join(u' ').toStdString();
         EXPECT_TRUE(driver.unexpected().isEmpty()) << unexpected(driver);
     }
@@ -216,7 +216,7 @@ TEST_P(SampleVillageContract, NewContractAndAFurtherPeriodByKeys)
             type(datum, u"15.1.2024"_s);
             QTest::keyClick(datum, Qt::Key_Tab);
             QLineEdit *eur = edit(pay, u"DBEdit_PlatbaEur"_s);
-            EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == eur; }));
+            EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == eur; }));
             EXPECT_EQ(datum->text(), u"15.01.2024"_s);
             type(eur, u"120"_s);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -228,7 +228,7 @@ TEST_P(SampleVillageContract, NewContractAndAFurtherPeriodByKeys)
         ModalDriver guard;
         drive(guard, [&] { click(w.saveButton()); });
     }
-    EXPECT_TRUE(waitFor([&] { return !w.isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !w.isVisible(); }));
     EXPECT_EQ(TFZmluva::getZmlID(), zmlId);
 
     // The database holds the whole contract.
@@ -285,7 +285,7 @@ TEST_P(SampleVillageContract, NewContractAndAFurtherPeriodByKeys)
         ModalDriver guard;
         drive(guard, [&] { click(again.saveButton()); });
     }
-    EXPECT_TRUE(waitFor([&] { return !again.isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !again.isVisible(); }));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?"_s, {existing}).toInt(), periodsBefore + 1);
     const qint64 added = scalar(u"SELECT LehotaID FROM Zmluva WHERE ID = ?"_s, {existing}).toLongLong();
     const QSqlRecord a = row(u"Lehota"_s, added);
@@ -330,7 +330,7 @@ TEST_P(SampleVillageContract, PassingThroughAContractByTabChangesNothing)
     }
     ModalDriver closing;
     drive(closing, [&] { click(w.button(u"close"_s)); });
-    EXPECT_TRUE(waitFor([&] { return !w.isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !w.isVisible(); }));
     const QStringList after = dump();
     EXPECT_TRUE(after == before) << difference(before, after);
 }

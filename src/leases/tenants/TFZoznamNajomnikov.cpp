@@ -280,17 +280,8 @@ void TFZoznamNajomnikov::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget *focus = focusWidget();
-    if (focus == m_search || focus == m_filter) {
-        auto *edit = static_cast<QLineEdit *>(focus);
-        if (!edit->text().isEmpty()) {
-            edit->clear();
-            // Emptying the filter edit shows the whole source again, as typing would.
-            edit->textEdited(QString());
-        } else {
-            m_grid->setFocus();
-        }
+    if (CWindowService::escapeEmptiesEdit(focus, m_search, m_filter, m_grid))
         return;
-    }
     if (focus == m_searchOff) {
         hideSearch();
         return;
