@@ -1,0 +1,202 @@
+#include "CConnectionWatch.h"
+#include "CErrorText.h"
+#include "CListPage.h"
+#include "CQuestionDialog.h"
+#include "CRecordTables.h"
+#include "OrganisationFrame.h"
+#include "TFConnectionLost.h"
+#include "TFErrorMsg.h"
+#include "TFNajomnikEdit.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every modal window that opens over the editor: error windows are recorded and closed, a question on
+// closing an edited window is answered "Nie" (discard).
+class ModalWatch {
+public:
+    ModalWatch()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *e = qobject_cast<TFErrorMsg *>(w)) {
+                errors << e->labelText();
+                e->close();
+            } else if (auto *q = qobject_cast<CQuestionDialog *>(w)) {
+                q->button(CQuestionDialog::Answer::No)->click();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList errors;
+
+private:
+    QTimer m_timer;
+};
+
+class LostConnection : public PostgresFrame {
+protected:
+    void SetUp() override
+    {
+        PostgresFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        prepare(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec, Ulica, SupisneCislo, PSC) VALUES "
+                "(1, 'Novák Ján', 'Lumenorovo', 'Hlavná', 5, '94901'), (2, 'Horváth Peter', 'Lumenorovo', 'Dlhá', 7, '94901')"_s);
+        prepare(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (1, 1, 'A', '1', 1, 'H1')"_s);
+        startOnOrganisation();
+        if (HasFatalFailure())
+            return;
+        clerk = otherClerk(u"clerkB"_s);
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q = SqlStatement(sql, values).exec(clerk);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    // The server process of the session that holds the tenant's record lock (0: none holds it).
+    qint64 holderOfTenant(qint64 id)
+    {
+        return scalar(u"SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND granted "
+                      "AND classid = ? AND objid = ? AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
+                      {CRecordTables::number(u"Najomnik"_s), id})
+            .toLongLong();
+    }
+    CListPage *page(ListPageId id)
+    {
+        EXPECT_TRUE(window->openPage(id));
+        window->resumeActivePage();
+        return dynamic_cast<CListPage *>(window->listPage(id));
+    }
+    // Ends the program's own server session, as a server restart does, and waits until it is gone.
+    void endOwnSession(qint64 pid)
+    {
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(scalar(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {pid}).toBool());
+    }
+    int noticesShown() const
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<TFConnectionLost *>(w) && w->isVisible() ? 1 : 0;
+        return n;
+    }
+    // Opens the tenant on the tenant list's line with Enter; work runs while its editor is open.
+    void editTenant(CListPage *tenants, qint64 id, const std::function<void(TFNajomnikEdit *)> &work)
+    {
+        ASSERT_TRUE(tenants->locateId(id));
+        ModalDriver driver;
+        driver.then("TFNajomnikEdit", [&](QWidget *w) {
+            QPointer<QWidget> editor(w);
+            work(static_cast<TFNajomnikEdit *>(w));
+            // A failed step leaves the window open: it must not hold the test up.
+            if (editor && editor->isVisible())
+                static_cast<QDialog *>(editor.data())->done(QDialog::Rejected);
+        });
+        QTest::keyClick(tenants->table, Qt::Key_Return);
+        EXPECT_TRUE(driver.done());
+    }
+
+    QSqlDatabase clerk;
+};
+
+} // namespace
+
+// The program's server session ends while the lists are open and the tenant editor holds its lock:
+// one notice in Slovak and no error window, the lists come back on a new connection within a few
+// ticks, and the editor saves what was typed once it holds its lock again.
+TEST_F(LostConnection, PostgresListsAndEditorComeBackAfterTheSessionEnds)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }, 10000));
+    ModalWatch modals;
+    const quint64 generation = dm.connectionGeneration();
+
+    bool saved = false;
+    editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
+        const qint64 before = holderOfTenant(1);
+        ASSERT_GT(before, 0);
+        QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 12"_s);
+        endOwnSession(before);
+
+        ASSERT_TRUE(waitFor([&] { return noticesShown() == 1; }, 10000)) << "no notice of the lost connection";
+        EXPECT_TRUE(window->connectionLostNotice()->textLabel->text().contains(u"Spojenie s databázou"_s));
+        // Back within a few ticks of the server answering (it answers at once here).
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }, 15000))
+            << window->connectionWatch().lastAttemptError().toStdString();
+        EXPECT_EQ(noticesShown(), 0);
+        EXPECT_GT(dm.connectionGeneration(), generation);
+        // The lock is held again, by the new session.
+        const qint64 after = holderOfTenant(1);
+        EXPECT_GT(after, 0);
+        EXPECT_NE(after, before);
+        EXPECT_FALSE(dm.isLockLost(1, u"Najomnik"_s));
+
+        // What was typed is still there and is saved.
+        EXPECT_EQ(editor->edit(CTenantChecks::Field::Ulica)->text(), u"Hlavná 12"_s);
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        saved = waitFor([&] { return !editor->isVisible(); }, 10000);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 12"_s);
+    EXPECT_EQ(holderOfTenant(1), 0);
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+
+    // The lists follow the other clerks' changes on the new connection.
+    SqlStatement(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (2, 1, 'A', '1', 2, 'H1')"_s)
+        .exec(clerk);
+    CListPage *places = page(ListPageId::HrobMiesto);
+    ASSERT_TRUE(places);
+    EXPECT_TRUE(waitFor([&] { return places->listRowCount() == 2; }, 10000)) << places->listRowCount();
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 2);
+}
+
+// Another clerk takes the tenant while the program's session is gone and saves it: the editor open
+// across the loss is refused with message 53, keeps what was typed, and the other clerk's save stays.
+TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanwhile)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }, 10000));
+    ModalWatch modals;
+    const int table = CRecordTables::number(u"Najomnik"_s);
+
+    editTenant(tenants, 2, [&](TFNajomnikEdit *editor) {
+        QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 3"_s);
+        endOwnSession(holderOfTenant(2));
+        // Before the program is back, the other clerk locks the tenant, saves it and lets it go.
+        ASSERT_TRUE(scalar(u"SELECT pg_try_advisory_lock(CAST(? AS integer), 2)"_s, {table}).toBool());
+        SqlStatement(u"UPDATE Najomnik SET Ulica = 'Krátka' WHERE ID = 2"_s).exec(clerk);
+        ASSERT_TRUE(scalar(u"SELECT pg_advisory_unlock(CAST(? AS integer), 2)"_s, {table}).toBool());
+
+        ASSERT_TRUE(waitFor([&] { return noticesShown() == 1; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }, 15000));
+        EXPECT_TRUE(dm.isLockLost(2, u"Najomnik"_s));
+        EXPECT_EQ(holderOfTenant(2), 0);
+
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !modals.errors.isEmpty(); }, 10000));
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->edit(CTenantChecks::Field::Ulica)->text(), u"Dlhá 3"_s);
+        // Closed without saving.
+        QTest::mouseClick(editor->koniec(), Qt::LeftButton);
+        waitFor([&] { return !editor->isVisible(); }, 10000);
+    });
+    ASSERT_EQ(modals.errors.size(), 1) << modals.errors.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(modals.errors.first().contains(CErrorText::instance().getErrorMsg(53))) << modals.errors.first().toStdString();
+    EXPECT_TRUE(modals.errors.first().contains(u"53"_s));
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 2"_s).toString(), u"Krátka"_s);
+    EXPECT_FALSE(dm.isLockLost(2, u"Najomnik"_s));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 2);
+}
