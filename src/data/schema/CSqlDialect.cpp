@@ -98,7 +98,17 @@ bool CSqlDialect::inTransaction(const QSqlDatabase &db) const
         return false;
     if (isPostgres()) {
         PGconn *conn = pgConnection(db);
-        return conn && PQtransactionStatus(conn) != PQTRANS_IDLE && PQtransactionStatus(conn) != PQTRANS_UNKNOWN;
+        if (!conn)
+            return false;
+        if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
+            // A forward-only query whose rows are not all read keeps the connection busy, and the client
+            // library cannot tell then whether a transaction is open. The next statement would discard
+            // those rows anyway (Qt does so before it sends one), so they are discarded here already.
+            while (PGresult *rest = PQgetResult(conn))
+                PQclear(rest);
+        }
+        const PGTransactionStatusType status = PQtransactionStatus(conn);
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
     }
     const QVariant handle = db.driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)

@@ -56,7 +56,8 @@ public:
     // where the server keeps the cache).
     QStringList pageCacheSetup(qint64 databaseBytes) const;
     // True when a transaction is open on the connection, however it was begun (asked of the engine's
-    // client library, not of Qt, which knows only the transactions begun through its own calls).
+    // client library, not of Qt, which knows only the transactions begun through its own calls). On
+    // PostgreSQL the unread rows of a forward-only query are discarded first, as the next statement would.
     bool inTransaction(const QSqlDatabase &db) const;
     // True when the connection, opened and not closed by its owner, has lost its server session (a
     // server restart, a dropped network, an administrator ending it): every statement on it fails until
