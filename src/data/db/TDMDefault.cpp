@@ -332,12 +332,28 @@ bool TDMDefault::reconnect()
         o.pending = false;
         const QString &tb = it.key().first;
         const qint64 id = it.key().second;
+        // Locked first, then compared: a clerk who wrote the row between a comparison and the lock
+        // would otherwise have his save overwritten.
+        const int table = CRecordTables::number(tb);
+        bool locked = false;
         bool taken = false;
         try {
-            const QVariant now = rowVersion(tb, id);
-            taken = now.isValid() && now == o.version && m_locks->tryLock(CRecordTables::number(tb), id);
+            locked = m_locks->tryLock(table, id);
+            if (locked) {
+                const QVariant now = rowVersion(tb, id);
+                taken = now.isValid() && now == o.version;
+            }
+            if (locked && !taken)
+                m_locks->unlock(table, id);
         } catch (const std::exception &) {
             taken = false;
+            if (locked) {
+                try {
+                    m_locks->unlock(table, id);
+                } catch (const std::exception &) {
+                    // The connection failed again: its locks went with it.
+                }
+            }
         }
         if (!taken) {
             ++it;
