@@ -287,6 +287,8 @@ void TFKolvary::onReconnected()
     if (!m_loading) {
         setListTimersRunning(true);
         Timer_updatePanelInform->start();
+        // A page whose buttons failed on the lost connection stopped asking.
+        resumeActivePage();
     }
 }
 
