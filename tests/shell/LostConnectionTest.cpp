@@ -9,10 +9,13 @@
 #include "TFNajomnikEdit.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -50,8 +53,10 @@ protected:
         PostgresFrame::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        prepare(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec, Ulica, SupisneCislo, PSC) VALUES "
-                "(1, 'Novák Ján', 'Lumenorovo', 'Hlavná', 5, '94901'), (2, 'Horváth Peter', 'Lumenorovo', 'Dlhá', 7, '94901')"_s);
+        // Each tenant has the birth number and identity card the editor requires before it saves.
+        prepare(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP, Obec, Ulica, SupisneCislo, PSC) VALUES "
+                "(1, 'Novák Ján', '650712', '1005', 'EA1', 'Lumenorovo', 'Hlavná', 5, '94901'), "
+                "(2, 'Horváth Peter', '720304', '1010', 'EB2', 'Lumenorovo', 'Dlhá', 7, '94901')"_s);
         prepare(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (1, 1, 'A', '1', 1, 'H1')"_s);
         startOnOrganisation();
         if (HasFatalFailure())
@@ -84,6 +89,8 @@ protected:
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(scalar(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {pid}).toBool());
     }
+    // The notice of the lost connection, shown or hidden again (nullptr: never made).
+    TFConnectionLost *notice() const { return window->findChild<TFConnectionLost *>(); }
     int noticesShown() const
     {
         int n = 0;
@@ -119,7 +126,7 @@ TEST_F(LostConnection, PostgresListsAndEditorComeBackAfterTheSessionEnds)
 {
     CListPage *tenants = page(ListPageId::Najomnik);
     ASSERT_TRUE(tenants);
-    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
     ModalWatch modals;
     const quint64 generation = dm.connectionGeneration();
 
@@ -128,13 +135,18 @@ TEST_F(LostConnection, PostgresListsAndEditorComeBackAfterTheSessionEnds)
         const qint64 before = holderOfTenant(1);
         ASSERT_GT(before, 0);
         QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 12"_s);
+        // Counted, not looked at: on a slow machine the notice may be shown and closed again between
+        // two looks.
+        QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         endOwnSession(before);
 
-        ASSERT_TRUE(waitFor([&] { return noticesShown() == 1; }, 10000)) << "no notice of the lost connection";
-        EXPECT_TRUE(window->connectionLostNotice()->textLabel->text().contains(u"Spojenie s databázou"_s));
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        ASSERT_TRUE(notice());
+        EXPECT_TRUE(notice()->textLabel->text().contains(u"Spojenie s databázou"_s));
         // Back within a few ticks of the server answering (it answers at once here).
-        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }, 15000))
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
             << window->connectionWatch().lastAttemptError().toStdString();
+        EXPECT_EQ(lost.count(), 1);
         EXPECT_EQ(noticesShown(), 0);
         EXPECT_GT(dm.connectionGeneration(), generation);
         // The lock is held again, by the new session.
@@ -146,7 +158,7 @@ TEST_F(LostConnection, PostgresListsAndEditorComeBackAfterTheSessionEnds)
         // What was typed is still there and is saved.
         EXPECT_EQ(editor->edit(CTenantChecks::Field::Ulica)->text(), u"Hlavná 12"_s);
         QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
-        saved = waitFor([&] { return !editor->isVisible(); }, 10000);
+        saved = waitFor([&] { return !editor->isVisible(); });
     });
     EXPECT_TRUE(saved);
     EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 12"_s);
@@ -158,7 +170,7 @@ TEST_F(LostConnection, PostgresListsAndEditorComeBackAfterTheSessionEnds)
         .exec(clerk);
     CListPage *places = page(ListPageId::HrobMiesto);
     ASSERT_TRUE(places);
-    EXPECT_TRUE(waitFor([&] { return places->listRowCount() == 2; }, 10000)) << places->listRowCount();
+    EXPECT_TRUE(waitFor([&] { return places->listRowCount() == 2; })) << places->listRowCount();
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 2);
 }
 
@@ -168,30 +180,31 @@ TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanw
 {
     CListPage *tenants = page(ListPageId::Najomnik);
     ASSERT_TRUE(tenants);
-    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
     ModalWatch modals;
     const int table = CRecordTables::number(u"Najomnik"_s);
 
     editTenant(tenants, 2, [&](TFNajomnikEdit *editor) {
         QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 3"_s);
+        QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         endOwnSession(holderOfTenant(2));
         // Before the program is back, the other clerk locks the tenant, saves it and lets it go.
         ASSERT_TRUE(scalar(u"SELECT pg_try_advisory_lock(CAST(? AS integer), 2)"_s, {table}).toBool());
         SqlStatement(u"UPDATE Najomnik SET Ulica = 'Krátka' WHERE ID = 2"_s).exec(clerk);
         ASSERT_TRUE(scalar(u"SELECT pg_advisory_unlock(CAST(? AS integer), 2)"_s, {table}).toBool());
 
-        ASSERT_TRUE(waitFor([&] { return noticesShown() == 1; }, 10000));
-        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }, 15000));
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }));
         EXPECT_TRUE(dm.isLockLost(2, u"Najomnik"_s));
         EXPECT_EQ(holderOfTenant(2), 0);
 
         QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return !modals.errors.isEmpty(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !modals.errors.isEmpty(); }));
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->edit(CTenantChecks::Field::Ulica)->text(), u"Dlhá 3"_s);
         // Closed without saving.
         QTest::mouseClick(editor->koniec(), Qt::LeftButton);
-        waitFor([&] { return !editor->isVisible(); }, 10000);
+        EXPECT_TRUE(waitFor([&] { return !editor->isVisible(); }));
     });
     ASSERT_EQ(modals.errors.size(), 1) << modals.errors.join(u"\n"_s).toStdString();
     EXPECT_TRUE(modals.errors.first().contains(CErrorText::instance().getErrorMsg(53))) << modals.errors.first().toStdString();
