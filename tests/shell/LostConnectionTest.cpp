@@ -7,13 +7,16 @@
 #include "TFConnectionLost.h"
 #include "TFErrorMsg.h"
 #include "TFNajomnikEdit.h"
+#include "TestDatabase.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -212,4 +215,64 @@ TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanw
     EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 2"_s).toString(), u"Krátka"_s);
     EXPECT_FALSE(dm.isLockLost(2, u"Najomnik"_s));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 2);
+}
+
+// The server refuses connections for a while, as during a restart: no error window however many
+// ticks pass, the failed attempts are told on the notice, and 'Pripojiť znova' connects at once when the
+// server answers again, the lists then following the other clerks' changes.
+TEST_F(LostConnection, PostgresReconnectButtonConnectsOnceTheServerAnswers)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
+    ModalWatch modals;
+    const QString database = scalar(u"SELECT current_database()"_s).toString();
+    // A database's connections are refused and allowed again from a connection to another one.
+    QSqlDatabase admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lost_admin"_s);
+    admin.setHostName(TestDatabase::pgHost());
+    admin.setPort(TestDatabase::pgPort());
+    admin.setUserName(TestDatabase::pgUser());
+    admin.setDatabaseName(u"postgres"_s);
+    const auto closeAdmin = qScopeGuard([&] {
+        admin.close();
+        admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"lost_admin"_s);
+    });
+    ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+    auto allowConnections = [&](bool on) {
+        SqlStatement(u"ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2"_s.arg(database, on ? u"true"_s : u"false"_s)).exec(admin);
+    };
+    allowConnections(false);
+    QSqlQuery ownPid = SqlStatement(u"SELECT pg_backend_pid()"_s).exec(dm.getAdsConnection());
+    const qint64 own = ownPid.next() ? ownPid.value(0).toLongLong() : 0;
+    ownPid.finish();
+    QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+    endOwnSession(own);
+
+    ASSERT_TRUE(waitFor([&] { return lost.count() == 1; }));
+    // The program tries every second meanwhile; one failed attempt means the lists' ticks have run
+    // into the lost connection as well.
+    ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().lastAttemptError().isEmpty(); }));
+    EXPECT_TRUE(window->connectionWatch().isLost());
+    ASSERT_EQ(noticesShown(), 1);
+    // From here on only the button connects.
+    window->connectionWatch().setInterval(24 * 3600 * 1000);
+    TFConnectionLost *shown = window->connectionLostNotice();
+    ASSERT_TRUE(shown);
+    QTest::mouseClick(shown->btnPripojit, Qt::LeftButton);
+    EXPECT_TRUE(window->connectionWatch().isLost());
+    EXPECT_TRUE(shown->attemptLabel->isVisibleTo(shown));
+    EXPECT_TRUE(shown->attemptLabel->text().contains(u"neodpovedá"_s)) << shown->attemptLabel->text().toStdString();
+
+    allowConnections(true);
+    SqlStatement(u"UPDATE Najomnik SET Ulica = 'Nová' WHERE ID = 2"_s).exec(clerk);
+    QTest::mouseClick(shown->btnPripojit, Qt::LeftButton);
+    EXPECT_FALSE(window->connectionWatch().isLost()) << window->connectionWatch().lastAttemptError().toStdString();
+    EXPECT_EQ(noticesShown(), 0);
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_TRUE(waitFor([&] {
+        const int row = tenants->list()->positionOfId(2);
+        return row >= 0 && tenants->model()->value(row, u"Ulica"_s).toString() == u"Nová"_s;
+    }));
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
 }
