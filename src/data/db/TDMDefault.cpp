@@ -194,7 +194,12 @@ void TDMDefault::connectRemote(const QString &target, const QString &role, const
         db.setPort(t.port);
         db.setDatabaseName(t.database);
         db.setUserName(role);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=kolvary").arg(connectTimeoutSeconds));
+        // A dropped network sends no word that the session is gone: the keep-alive probes of an idle
+        // connection and a limit on unacknowledged data make a statement fail within half a minute
+        // (the connection is then lost and mended) instead of waiting out the system's quarter of an hour.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=kolvary;keepalives=1;keepalives_idle=10;"
+                                            "keepalives_interval=5;keepalives_count=3;tcp_user_timeout=30000")
+                                 .arg(connectTimeoutSeconds));
         if (!passw.isEmpty())
             db.setPassword(passw);
         const bool ok = db.open();
