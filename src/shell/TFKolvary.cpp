@@ -4,6 +4,7 @@
 #include "CBasedConfig.h"
 #include "CCodeListChecks.h"
 #include "CCodeListWindows.h"
+#include "CConnectionWatch.h"
 #include "CContractListCommand.h"
 #include "CDbConnIni.h"
 #include "CErrorLog.h"
@@ -32,6 +33,7 @@
 #include "TDMDefault.h"
 #include "TDM_AdsUsers.h"
 #include "TFEditFormular.h"
+#include "TFConnectionLost.h"
 #include "TFErrorMsg.h"
 #include "TFFAbout.h"
 #include "TFGraf_mapa.h"
@@ -68,6 +70,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -119,6 +122,12 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
         return ok ? std::optional<QString>(pw) : std::nullopt;
     };
     buildMenus();
+    m_watch = new CConnectionWatch(dm, this);
+    connect(m_watch, &CConnectionWatch::lost, this, &TFKolvary::onConnectionLost);
+    connect(m_watch, &CConnectionWatch::reconnected, this, &TFKolvary::onReconnected);
+    // A handler that fails because the connection is gone does not show its own window: the lost
+    // connection's notice says what happened, once.
+    TFErrorMsg::setFailureFilter([this](const std::exception &) { return isConnectionFailure(); });
 
     // The navigation column and the pages share the width through a splitter: the column can be widened
     // when its items need more room.
@@ -215,8 +224,72 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
 
 TFKolvary::~TFKolvary()
 {
+    TFErrorMsg::setFailureFilter({});
     // Nothing may tick into a half-destroyed window.
     zastavitCasovace();
+}
+
+// ------------------------------------------------------------------------------------ lost connection
+
+bool TFKolvary::isConnectionFailure()
+{
+    if (!m_watch->checkLost())
+        return false;
+    // A clerk's action that failed on the lost connection brings its notice back to the front.
+    if (m_lostNotice && !m_lostNotice->isVisible())
+        m_lostNotice->show();
+    if (m_lostNotice)
+        m_lostNotice->raise();
+    return true;
+}
+
+TFConnectionLost *TFKolvary::connectionLostNotice() const
+{
+    return m_lostNotice && m_lostNotice->isVisible() ? m_lostNotice : nullptr;
+}
+
+void TFKolvary::onConnectionLost()
+{
+    // The lists and the statistics wait for the connection instead of failing every second.
+    setListTimersRunning(false);
+    Timer_updatePanelInform->stop();
+    if (!m_lostNotice) {
+        m_lostNotice = new TFConnectionLost(CConnectionWatch::lostText(), this);
+        connect(m_lostNotice, &TFConnectionLost::reconnectRequested, this, [this] {
+            if (!m_watch->reconnectNow())
+                m_lostNotice->setAttemptError(QStringLiteral("server zatiaľ neodpovedá (%1).")
+                                                  .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+        });
+    }
+    m_lostNotice->setAttemptError(QString());
+    m_lostNotice->show();
+    m_lostNotice->raise();
+}
+
+void TFKolvary::onReconnected()
+{
+    if (m_lostNotice)
+        m_lostNotice->hide();
+    if (m_ending)
+        return;
+    // The lists' copies lived in the old session: each is built anew on the new connection, in its
+    // order, as a new sign-in builds them.
+    const bool guardedOk = TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.obnovitSpojenie"), [this] {
+        for (Page &p : m_pages) {
+            if (p.list && p.list->listExists()) {
+                p.list->buildList();
+                p.list->openList();
+            }
+        }
+    }, this);
+    if (!guardedOk || m_watch->isLost())
+        return;
+    if (!m_loading) {
+        setListTimersRunning(true);
+        Timer_updatePanelInform->start();
+        // A page whose buttons failed on the lost connection stopped asking.
+        resumeActivePage();
+    }
 }
 
 std::function<void()> TFKolvary::guarded(const QString &marker, std::function<void()> work)
@@ -365,7 +438,8 @@ void TFKolvary::buildPages()
     m_listSync = new CListSynchronizer(this);
     m_listSync->setErrorHandler(
         [this](ListKind, const QString &text, const QString &cause) {
-            TFErrorMsg::showMessage(text, TFErrorMsg::UnexpectedCode, this, cause);
+            if (!isConnectionFailure())
+                TFErrorMsg::showMessage(text, TFErrorMsg::UnexpectedCode, this, cause);
         });
     for (int i = 0; i < listPageCount; ++i) {
         auto *list = new CListPage(static_cast<ListKind>(i), [this] { return m_dm.getAdsConnection(); }, *m_listSync);
@@ -938,6 +1012,10 @@ void TFKolvary::vybratOrganizacie()
         m_dbgridColNames.clear();
         Timer_updatePanelInform->stop();
         Timer_TimeUpdate->stop();
+        // A connection of its own is opened: a lost one is no longer waited for.
+        m_watch->reset();
+        if (m_lostNotice)
+            m_lostNotice->hide();
 
         // A new sign-in or another organisation reconnects the database: the lists' copies of the old
         // connection go first, the loader builds them anew on the new one.

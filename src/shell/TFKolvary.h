@@ -10,6 +10,8 @@
 #include <optional>
 
 class CCodeListChecks;
+class CConnectionWatch;
+class TFConnectionLost;
 class CListSynchronizer;
 class CArchiveCommands;
 class CMainCommands;
@@ -84,6 +86,10 @@ public:
     CListSynchronizer &listSynchronizer() const { return *m_listSync; }
     // The archive and data-update commands.
     CArchiveCommands &archiveCommands() const { return *m_archive; }
+    // Notices a lost database connection and connects again (the lists are then built anew).
+    CConnectionWatch &connectionWatch() const { return *m_watch; }
+    // The notice of a lost connection while it is shown, else nullptr.
+    TFConnectionLost *connectionLostNotice() const;
     // The page openers: true when the page was opened.
     bool Zmluva();
     bool HroboveMiesta();
@@ -189,6 +195,10 @@ private:
     void buildList(ListPageId page) override;
     void showLoadingWindow() override;
 
+    void onConnectionLost();
+    void onReconnected();
+    // True when a failure is the lost connection's (its notice is raised instead of an error window).
+    bool isConnectionFailure();
     void buildMenus();
     void buildTree();
     void buildPages();
@@ -216,6 +226,8 @@ private:
     std::unique_ptr<CCodeListChecks> m_checks;
     std::unique_ptr<CMainCommands> m_commands;
     std::unique_ptr<CArchiveCommands> m_archive;
+    CConnectionWatch *m_watch = nullptr;
+    TFConnectionLost *m_lostNotice = nullptr;
     std::array<Page, listPageCount> m_pages;
     CListSynchronizer *m_listSync = nullptr;
     QList<QTreeWidgetItem *> m_treeItems;

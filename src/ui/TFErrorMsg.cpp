@@ -104,8 +104,23 @@ void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget
         QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
 }
 
+namespace {
+TFErrorMsg::FailureFilter &failureFilter()
+{
+    static TFErrorMsg::FailureFilter filter;
+    return filter;
+}
+} // namespace
+
+void TFErrorMsg::setFailureFilter(FailureFilter filter)
+{
+    failureFilter() = std::move(filter);
+}
+
 void TFErrorMsg::showException(const std::exception &e, const QString &marker, QWidget *parent)
 {
+    if (QThread::currentThread() == qApp->thread() && failureFilter() && failureFilter()(e))
+        return;
     showMessage(CExceptionTrail::shown(e, marker), UnexpectedCode, parent, CKolvaryException::causeOf(e));
 }
 

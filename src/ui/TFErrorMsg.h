@@ -47,6 +47,12 @@ public:
     // escapes it is shown with showException (a CSilentAbort silently). False when work failed.
     static bool runGuarded(const QString &marker, const std::function<void()> &work, QWidget *parent = nullptr);
 
+    // Asked by showException before it shows anything: true when the failure is accounted for
+    // otherwise (the database connection was lost, which its own notice tells once), so no window is
+    // shown. One filter for the program (the main window's); empty by default.
+    using FailureFilter = std::function<bool(const std::exception &)>;
+    static void setFailureFilter(FailureFilter filter);
+
 private:
     void fitLabel();
     QLabel *m_label;

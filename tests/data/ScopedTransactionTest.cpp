@@ -105,6 +105,15 @@ TEST_P(ScopedTransaction, InnerScopeJoinsTheOpenTransaction)
         EXPECT_EQ(placesSeenByOthers(), 3);
     }
     EXPECT_EQ(places(), 3);
+    // A transaction begun by a plain statement is joined as well.
+    exec("BEGIN");
+    {
+        CScopedTransaction inner(db);
+        EXPECT_FALSE(inner.owns());
+        EXPECT_TRUE(CSqlDialect::of(db).inTransaction(db));
+    }
+    exec("ROLLBACK");
+    EXPECT_FALSE(CSqlDialect::of(db).inTransaction(db));
     // A scope after the others begins a transaction of its own again.
     CScopedTransaction next(db);
     EXPECT_TRUE(next.owns());

@@ -2,11 +2,11 @@
 
 #include <QSqlDatabase>
 
-// One transaction for a piece of work that may run on its own or inside another such piece: the
-// outermost scope on a connection begins the transaction, the scopes inside it join it and leave its
-// end to the outermost one. Committed by commit(); an own transaction still open when the object goes
-// out of scope is rolled back. Scopes nest per connection and per thread (a connection belongs to one
-// thread); work that begins a transaction by other means does not run inside a scope.
+// One transaction for a piece of work that may run on its own or inside a caller's transaction: it
+// begins one when the connection has none open and otherwise joins the open one, leaving its end to
+// the caller that began it. Committed by commit(); an own transaction still open when the object goes
+// out of scope is rolled back. The engine is asked whether a transaction is open, so a transaction
+// begun by any means (a statement, Qt's own calls, another scope) is joined.
 class CScopedTransaction {
 public:
     explicit CScopedTransaction(QSqlDatabase db);
@@ -22,5 +22,4 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_own = false;
-    bool m_open = false; // an own transaction not yet ended
 };

@@ -8,6 +8,7 @@
 #include "CIdAllocator.h"
 #include "CKolvaryException.h"
 #include "CRecordTables.h"
+#include "CRefusal.h"
 #include "CService.h"
 #include "CPgProbe.h"
 #include "CSqlDialect.h"
@@ -120,11 +121,7 @@ bool TDMDefault::setConnectToDefDB(const QString &fileName, ServerType srTyp, co
     }
     try {
         setDisconnect();
-        if (srTyp == ServerType::Local)
-            connectLocal(fileName);
-        else
-            connectRemote(fileName, userName, passw);
-        m_target = {fileName, srTyp, userName, passw};
+        connectTo({fileName, srTyp, userName, passw});
         return true;
     } catch (const std::exception &e) {
         closeConnection();
@@ -142,6 +139,17 @@ bool TDMDefault::setConnectToDefDB2(const QString &fileName, ServerType srTyp, c
     } catch (const std::exception &) {
         return false;
     }
+}
+
+void TDMDefault::connectTo(const ConnectTarget &target)
+{
+    if (target.type == ServerType::Local)
+        connectLocal(target.fileName);
+    else
+        connectRemote(target.fileName, target.userName, target.password);
+    m_target = target;
+    m_reconnectTarget = target;
+    ++m_generation;
 }
 
 void TDMDefault::connectLocal(const QString &fileName)
@@ -186,7 +194,12 @@ void TDMDefault::connectRemote(const QString &target, const QString &role, const
         db.setPort(t.port);
         db.setDatabaseName(t.database);
         db.setUserName(role);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=kolvary").arg(connectTimeoutSeconds));
+        // A dropped network sends no word that the session is gone: the keep-alive probes of an idle
+        // connection and a limit on unacknowledged data make a statement fail within half a minute
+        // (the connection is then lost and mended) instead of waiting out the system's quarter of an hour.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=kolvary;keepalives=1;keepalives_idle=10;"
+                                            "keepalives_interval=5;keepalives_count=3;tcp_user_timeout=30000")
+                                 .arg(connectTimeoutSeconds));
         if (!passw.isEmpty())
             db.setPassword(passw);
         const bool ok = db.open();
@@ -226,10 +239,13 @@ void TDMDefault::afterOpen(const QString &where)
 void TDMDefault::setDisconnect()
 {
     requireOwner("setDisconnect");
+    m_reconnectTarget = {};
+    m_orphanedLocks.clear();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     try {
-        if (m_locks)
+        // A lost session took its locks with it: there is nothing to release.
+        if (m_locks && !isConnectionLost())
             unlockAllRecords();
     } catch (const std::exception &e) {
         closeConnection(); // closing releases the locks anyway
@@ -253,6 +269,117 @@ void TDMDefault::closeConnection()
         QSqlDatabase::removeDatabase(m_connectionName);
         CConnectionOwner::forget(m_connectionName);
     }
+}
+
+bool TDMDefault::isConnectionLost() const
+{
+    requireOwner("isConnectionLost");
+    if (!QSqlDatabase::contains(m_connectionName))
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    return CSqlDialect::of(db).isConnectionBroken(db);
+}
+
+bool TDMDefault::reconnect()
+{
+    requireOwner("reconnect");
+    const ConnectTarget target = m_reconnectTarget;
+    if (target.fileName.isEmpty())
+        return false;
+    if (isConnected() && !isConnectionLost())
+        return true;
+    m_lastConnectError.clear();
+    if (target.type == ServerType::Remote) {
+        // A server that is down or out of reach is asked briefly, so waiting for it does not hold the
+        // window up; connecting proper waits the usual time.
+        try {
+            const RemoteAddress a = parseRemoteAddress(target.fileName);
+            const CPgProbe::Result probe = CPgProbe::probe(a.host, a.port, a.database, target.userName, reconnectProbeSeconds);
+            if (probe.outcome == CPgProbe::Outcome::Failed) {
+                m_lastConnectError = probe.reason;
+                return false;
+            }
+        } catch (const std::exception &e) {
+            m_lastConnectError = CKolvaryException::messageOf(e);
+            return false;
+        }
+    }
+    // The old session's locks wait, with the row versions they were taken over, for the new connection.
+    for (const RlockedtbNameID &e : std::as_const(m_lockTableList)) {
+        for (const qint64 id : e.idList) {
+            OrphanedLock &o = m_orphanedLocks[qMakePair(e.tb, id)];
+            ++o.listings;
+            o.version = e.versions.value(id);
+            o.pending = true;
+        }
+    }
+    m_lockTableList.clear();
+    const QHash<QPair<QString, qint64>, OrphanedLock> orphaned = m_orphanedLocks;
+    closeConnection();
+    m_orphanedLocks = orphaned;
+    try {
+        connectTo(target);
+    } catch (const std::exception &e) {
+        closeConnection();
+        m_orphanedLocks = orphaned;
+        m_reconnectTarget = target;
+        m_lastConnectError = CKolvaryException::messageOf(e);
+        return false;
+    }
+    // Taken again only over the very version locked: a row another clerk locked and saved meanwhile
+    // has another, and its lock stays lost even when that clerk has let it go.
+    for (auto it = m_orphanedLocks.begin(); it != m_orphanedLocks.end();) {
+        OrphanedLock &o = it.value();
+        if (!o.pending) {
+            ++it;
+            continue;
+        }
+        o.pending = false;
+        const QString &tb = it.key().first;
+        const qint64 id = it.key().second;
+        // Locked first, then compared: a clerk who wrote the row between a comparison and the lock
+        // would otherwise have his save overwritten.
+        const int table = CRecordTables::number(tb);
+        bool locked = false;
+        bool taken = false;
+        try {
+            locked = m_locks->tryLock(table, id);
+            if (locked) {
+                const QVariant now = rowVersion(tb, id);
+                taken = now.isValid() && now == o.version;
+            }
+            if (locked && !taken)
+                m_locks->unlock(table, id);
+        } catch (const std::exception &) {
+            taken = false;
+            if (locked) {
+                try {
+                    m_locks->unlock(table, id);
+                } catch (const std::exception &) {
+                    // The connection failed again: its locks went with it.
+                }
+            }
+        }
+        if (!taken) {
+            ++it;
+            continue;
+        }
+        RlockedtbNameID *entry = entryOf(tb);
+        if (!entry) {
+            m_lockTableList << RlockedtbNameID{tb, {}, {}};
+            entry = &m_lockTableList.last();
+        }
+        for (int i = 0; i < o.listings; ++i)
+            entry->idList << id;
+        entry->versions.insert(id, o.version);
+        it = m_orphanedLocks.erase(it);
+    }
+    return true;
+}
+
+bool TDMDefault::isLockLost(qint64 id, const QString &tbName) const
+{
+    return m_orphanedLocks.contains(qMakePair(CRecordTables::canonical(tbName), id));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -297,6 +424,8 @@ void TDMDefault::setReindex(Check kind)
                                             .arg(db.databaseName(), list));
             }
         }
+        if (kind == Check::Quick)
+            return;
         // Only tables whose names the program knows reach the statement. A clerk's role that does not
         // own the tables leaves their indexes to the owner instead of failing the connection.
         QStringList candidates = m_stringsOfNewDBTables;
@@ -316,7 +445,7 @@ void TDMDefault::setReindex(Check kind)
                 }
             }
         }
-        for (const QString &sql : kind == Check::Full ? dialect.reindex(tables) : dialect.reindexAtStart(tables))
+        for (const QString &sql : dialect.reindex(tables))
             SqlStatement(sql).exec(db);
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.setReindex"));
@@ -473,20 +602,27 @@ qint64 TDMDefault::allocateIdInTransaction(const QString &tbName)
 // ---------------------------------------------------------------------------------------------------------
 // Record locks
 
-// Locks are taken often (10,000 a minute in bulk work), so the existence test stays prepared per table.
-bool TDMDefault::rowExists(const QString &tb, qint64 id)
+// Locks are taken often (10,000 a minute in bulk work), so the existence test stays prepared per table;
+// it reads the row's version on the way.
+QVariant TDMDefault::rowVersion(const QString &tb, qint64 id)
 {
     auto it = m_existsQueries.find(tb);
-    if (it == m_existsQueries.end())
-        it = m_existsQueries.insert(tb, SqlStatement(QStringLiteral("SELECT ID FROM ") + tb + QStringLiteral(" WHERE ID = ?"), {id})
+    if (it == m_existsQueries.end()) {
+        const QString version = CSqlDialect::of(getAdsConnection()).rowVersion();
+        it = m_existsQueries.insert(tb, SqlStatement(QStringLiteral("SELECT ") + version + QStringLiteral(" FROM ") + tb
+                                                         + QStringLiteral(" WHERE ID = ?"),
+                                                     {id})
                                             .prepare(getAdsConnection()));
+    }
     QSqlQuery &q = *it;
     q.bindValue(0, id);
     if (!q.exec())
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + q.lastQuery());
-    const bool found = q.next();
+    QVariant version;
+    if (q.next())
+        version = q.value(0).isNull() ? QVariant(QString()) : QVariant(q.value(0).toString());
     q.finish();
-    return found;
+    return version;
 }
 
 RlockedtbNameID *TDMDefault::entryOf(const QString &tb)
@@ -507,7 +643,8 @@ bool TDMDefault::lockRecords(qint64 id, const QString &tbName)
         if (!m_locks)
             throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
         step = 2;
-        if (!rowExists(tb, id))
+        const QVariant version = rowVersion(tb, id);
+        if (!version.isValid())
             return false;
         step = 3;
         RlockedtbNameID *entry = entryOf(tb);
@@ -519,10 +656,12 @@ bool TDMDefault::lockRecords(qint64 id, const QString &tbName)
         if (!m_locks->tryLock(CRecordTables::number(tb), id))
             return false;
         step = 5;
-        if (entry)
+        if (entry) {
             entry->idList << id;
-        else
-            m_lockTableList << RlockedtbNameID{tb, {id}};
+            entry->versions.insert(id, version);
+        } else {
+            m_lockTableList << RlockedtbNameID{tb, {id}, {{id, version}}};
+        }
         return true;
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.lockRecords -riadok") + QString::number(step));
@@ -539,10 +678,19 @@ bool TDMDefault::unlockRecords(qint64 id, const QString &tbName)
             if (entry.tb != tb || !entry.idList.contains(id))
                 continue;
             entry.idList.removeOne(id);
-            if (!entry.idList.contains(id))
+            if (!entry.idList.contains(id)) {
+                entry.versions.remove(id);
                 m_locks->unlock(CRecordTables::number(tb), id);
+            }
             if (entry.idList.isEmpty())
                 m_lockTableList.removeAt(i);
+            return true;
+        }
+        // A lock of a lost session: its window lets it go, and nothing is left to release.
+        const auto orphaned = m_orphanedLocks.find(qMakePair(tb, id));
+        if (orphaned != m_orphanedLocks.end()) {
+            if (--orphaned->listings <= 0)
+                m_orphanedLocks.erase(orphaned);
             return true;
         }
         return false;
@@ -554,7 +702,8 @@ bool TDMDefault::unlockRecords(qint64 id, const QString &tbName)
 bool TDMDefault::unlockAllRecords()
 {
     requireOwner("unlockAllRecords");
-    bool released = false;
+    bool released = !m_orphanedLocks.isEmpty();
+    m_orphanedLocks.clear();
     try {
         while (!m_lockTableList.isEmpty()) {
             RlockedtbNameID entry = m_lockTableList.takeFirst();
@@ -634,12 +783,25 @@ bool TDMDefault::isLockedRecordInDataSet(QSqlQuery &ds, const QString &tbName)
     }
 }
 
+void TDMDefault::noteOwnWrite(qint64 id, const QString &tb)
+{
+    // The row's new version is this connection's own: a lock taken again after a lost connection
+    // compares with it, not with the version before the save. (Written inside a transaction that is
+    // then rolled back, the row is back at its old version and the lock is not taken again: refused,
+    // never overwriting.)
+    if (RlockedtbNameID *e = entryOf(tb))
+        e->versions.insert(id, rowVersion(tb, id));
+}
+
 void TDMDefault::requireHeld(qint64 id, const QString &tb) const
 {
     for (const RlockedtbNameID &e : m_lockTableList) {
         if (e.tb == tb && e.idList.contains(id))
             return;
     }
+    // Lost with the old connection and taken by another clerk (or written by one) meanwhile.
+    if (m_orphanedLocks.contains(qMakePair(tb, id)))
+        throw CRefusal(53);
     throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 nie je zamknutý týmto spojením.").arg(id).arg(tb));
 }
 
@@ -672,6 +834,9 @@ void TDMDefault::insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id,
                           .exec(db);
         if (q.numRowsAffected() != 1)
             throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 neexistuje.").arg(id).arg(tb));
+        noteOwnWrite(id, tb);
+    } catch (const CRefusal &) {
+        throw;
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.insertintoLockedRecord"));
     }
@@ -695,6 +860,9 @@ void TDMDefault::insertIntoLockedRecordByField(const QString &field, const QVari
                           .exec(db);
         if (q.numRowsAffected() != 1)
             throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 neexistuje.").arg(id).arg(tb));
+        noteOwnWrite(id, tb);
+    } catch (const CRefusal &) {
+        throw;
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.insertIntoLockedRecordByField"));
     }

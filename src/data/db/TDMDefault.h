@@ -18,6 +18,9 @@
 struct RlockedtbNameID {
     QString tb;           // the table's name
     QList<qint64> idList; // IDs in the order they were locked; an ID locked twice is listed twice
+    // Per ID, the row's version when it was locked or last written through the lock
+    // (CSqlDialect::rowVersion): after a lost connection the lock is taken again only over that version.
+    QHash<qint64, QVariant> versions;
 };
 
 // The data module of the organisation's database: the one owner of the program's main connection, with
@@ -94,12 +97,33 @@ public:
     // Releases every record lock and closes the connection.
     void setDisconnect();
 
+    // True when the remote connection's server session has ended under it (server restart, dropped
+    // network, the session ended by an administrator): every statement on it fails. False while
+    // disconnected and for a local file.
+    bool isConnectionLost() const;
+    // Opens the lost (or, after a failed attempt, closed) connection again to the database it was
+    // connected to, when the server answers within reconnectProbeSeconds; false otherwise, with
+    // lastConnectError(). Nothing is done after an explicit disconnect. The record locks of the old
+    // session died with it: each is taken again when no other connection holds it and its row is still
+    // the version it was when locked; the others are lost (isLockLost): a write through a lost lock is
+    // refused with message 53 until the window that took it releases it. connectionGeneration() then
+    // moves on, and everything the old session held (working tables, prepared statements, the
+    // connection object itself) is gone: holders open theirs again on getAdsConnection().
+    bool reconnect();
+    static constexpr int reconnectProbeSeconds = 2;
+    // Counts the connections opened by this module; holders of connection state compare it.
+    quint64 connectionGeneration() const { return m_generation; }
+    // True when this lock was held when the connection was lost and could not be taken again.
+    bool isLockLost(qint64 id, const QString &tbName) const;
+
     // Requires each table of the program's required list in the database's catalogue; the first missing
     // one raises "TDMDefault.tableExixts Neda sa otvorit tabulku : " + name.
     void tableExixts();
     // Full: checks the whole database's consistency and rebuilds its indexes (the menu command).
-    // Quick: the check at connection, fast on a large town: page structure only, and indexes rebuilt only
-    // where the engine may need it. A fault raises a message naming the database, with " >>TDMDefault.setReindex".
+    // Quick: the check at every connection, fast on a large town: the page structure of a SQLite file;
+    // no index is rebuilt (SQLite's collations never change, and a PostgreSQL server keeps its indexes
+    // sound itself; rebuilding them there would hold every other clerk's writes at each start).
+    // A fault raises a message naming the database, with " >>TDMDefault.setReindex".
     enum class Check { Full, Quick };
     void setReindex(Check check = Check::Full);
     QStringList getStringsOfNewDBTables() const { return m_stringsOfNewDBTables; }
@@ -170,8 +194,11 @@ private:
     void afterOpen(const QString &where);
     void closeConnection();
     RlockedtbNameID *entryOf(const QString &tb);
-    bool rowExists(const QString &tb, qint64 id);
+    // The row's version (CSqlDialect::rowVersion); invalid when the row does not exist.
+    QVariant rowVersion(const QString &tb, qint64 id);
+    void connectTo(const ConnectTarget &target);
     void requireHeld(qint64 id, const QString &tb) const;
+    void noteOwnWrite(qint64 id, const QString &tb);
     void appendToLog(const SqlScript &script);
     void endTransactionStatements();
 
@@ -186,4 +213,15 @@ private:
     qint64 m_id = 0;
     QThread *m_owner = nullptr;
     ConnectTarget m_target;
+    // What a lost connection reopens; cleared by an explicit disconnect.
+    ConnectTarget m_reconnectTarget;
+    quint64 m_generation = 0;
+    // Locks of a lost session: (table, ID) -> the listings and the row version. Pending ones wait for
+    // the next opened connection to be taken again; the others could not be and stay lost.
+    struct OrphanedLock {
+        int listings = 0;
+        QVariant version;
+        bool pending = true;
+    };
+    QHash<QPair<QString, qint64>, OrphanedLock> m_orphanedLocks;
 };

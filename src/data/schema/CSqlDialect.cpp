@@ -3,6 +3,20 @@
 #include <algorithm>
 
 #include <QSqlDriver>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace {
+// The client library's connection of a PostgreSQL connection (Qt names the type after libpq's struct).
+PGconn *pgConnection(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    const char *name = handle.typeName();
+    if (!name || (qstrcmp(name, "PGconn*") != 0 && qstrcmp(name, "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.data());
+}
+} // namespace
 
 DbEngine CSqlDialect::engineOf(const QSqlDatabase &db)
 {
@@ -78,6 +92,42 @@ QStringList CSqlDialect::endReservation() const
     return {QStringLiteral("PRAGMA synchronous = FULL")};
 }
 
+bool CSqlDialect::inTransaction(const QSqlDatabase &db) const
+{
+    if (!db.isOpen() || !db.driver())
+        return false;
+    if (isPostgres()) {
+        PGconn *conn = pgConnection(db);
+        if (!conn)
+            return false;
+        if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
+            // A forward-only query whose rows are not all read keeps the connection busy, and the client
+            // library cannot tell then whether a transaction is open. The next statement would discard
+            // those rows anyway (Qt does so before it sends one), so they are discarded here already.
+            while (PGresult *rest = PQgetResult(conn))
+                PQclear(rest);
+        }
+        const PGTransactionStatusType status = PQtransactionStatus(conn);
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    }
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *conn = *static_cast<sqlite3 *const *>(handle.data());
+    return conn && sqlite3_get_autocommit(conn) == 0;
+}
+
+bool CSqlDialect::isConnectionBroken(const QSqlDatabase &db) const
+{
+    if (!isPostgres() || !db.driver())
+        return false;
+    // Qt's driver closes a connection whose server went away at the first statement that finds out.
+    if (!db.isOpen())
+        return true;
+    PGconn *conn = pgConnection(db);
+    return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
 QString CSqlDialect::beginWriteTransaction() const
 {
     return isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
@@ -127,11 +177,6 @@ QStringList CSqlDialect::reindex(const QStringList &tables) const
     for (const QString &t : tables)
         list << QStringLiteral("REINDEX TABLE ") + t;
     return list;
-}
-
-QStringList CSqlDialect::reindexAtStart(const QStringList &) const
-{
-    return {};
 }
 
 QString CSqlDialect::columnType(DbColumnType type, int size) const

@@ -55,6 +55,19 @@ public:
     // The page cache a connection to a database of that size wants (run after connectionSetup; empty
     // where the server keeps the cache).
     QStringList pageCacheSetup(qint64 databaseBytes) const;
+    // True when a transaction is open on the connection, however it was begun (asked of the engine's
+    // client library, not of Qt, which knows only the transactions begun through its own calls). On
+    // PostgreSQL the unread rows of a forward-only query are discarded first, as the next statement would.
+    bool inTransaction(const QSqlDatabase &db) const;
+    // True when the connection, opened and not closed by its owner, has lost its server session (a
+    // server restart, a dropped network, an administrator ending it): every statement on it fails until
+    // it is opened again. Known once a statement has failed on it. Never for a SQLite file, which has no
+    // session to lose.
+    bool isConnectionBroken(const QSqlDatabase &db) const;
+    // An expression that changes whenever a row is written (PostgreSQL: the writing transaction of the
+    // row's current version), to tell whether someone wrote a row between two reads; the row's ID where
+    // the engine has no such thing (a SQLite file's record locks never outlive their connection).
+    QString rowVersion() const { return isPostgres() ? QStringLiteral("xmin::text") : QStringLiteral("ID"); }
     // Starts a transaction that writes: SQLite takes the write lock at once, so a script never fails
     // half-way on a lock another writer took after its first read.
     QString beginWriteTransaction() const;
@@ -86,10 +99,6 @@ public:
     QString rebuildableTables() const;
     // Rebuilds the indexes of the given tables (names checked by the caller).
     QStringList reindex(const QStringList &tables) const;
-    // What a connection rebuilds at start: nothing. SQLite's own collations never change, and a
-    // PostgreSQL server keeps its indexes sound itself, while a rebuild there would hold every other
-    // clerk's writes at each start; the menu's "Reindex" (reindex()) is the explicit command.
-    QStringList reindexAtStart(const QStringList &tables) const;
 
 private:
     DbEngine m_engine;

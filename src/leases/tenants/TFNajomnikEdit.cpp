@@ -4,13 +4,13 @@
 #include "CBirthNumber.h"
 #include "CControlFields.h"
 #include "CEditorClosing.h"
+#include "CErrorText.h"
 #include "CFieldHighlighter.h"
 #include "CHelpFile.h"
 #include "CKolvaryException.h"
 #include "CQuestionDialog.h"
 #include "CSharedTableRules.h"
 #include "CSqlTenantsPeriods.h"
-#include "CErrorText.h"
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
@@ -167,26 +167,32 @@ QLineEdit *TFNajomnikEdit::addField(QGridLayout *grid, int row, const QString &l
     return e;
 }
 
+void TFNajomnikEdit::loadWorkingCopy()
+{
+    try {
+        QSqlDatabase db = m_dm.getAdsConnection();
+        QSqlQuery max = CSqlTenantsPeriods::getNajomnikMaxID().exec(db);
+        const qint64 next = max.next() ? max.value(0).toLongLong() : 1;
+        max.finish();
+        QSqlQuery ds = CSqlTenantsPeriods::SelectNajomnikByID(m_id).exec(db, false);
+        delete m_model;
+        m_model = nullptr;
+        CWorkingTable::drop(db, kTable);
+        m_table = CControlFields::CreateAdsTableNajomnik(db, kTable);
+        CControlFields::setAdsTableNajomnik(ds, next, m_table);
+        m_model = new CWorkingTableModel(m_table);
+        m_model->select();
+        m_generation = m_dm.connectionGeneration();
+    } catch (const std::exception &e) {
+        throw CKolvaryException(u"TFNajomnikEdit.setTNajomnik "_s + CKolvaryException::classNameOf(e) + u" - "_s
+                                + CKolvaryException::messageOf(e));
+    }
+}
+
 void TFNajomnikEdit::openDB()
 {
     TFErrorMsg::runGuarded(u"TFNajomnikEdit.openDB"_s, [this] {
-        try {
-            QSqlDatabase db = m_dm.getAdsConnection();
-            QSqlQuery max = CSqlTenantsPeriods::getNajomnikMaxID().exec(db);
-            const qint64 next = max.next() ? max.value(0).toLongLong() : 1;
-            max.finish();
-            QSqlQuery ds = CSqlTenantsPeriods::SelectNajomnikByID(m_id).exec(db, false);
-            delete m_model;
-            m_model = nullptr;
-            CWorkingTable::drop(db, kTable);
-            m_table = CControlFields::CreateAdsTableNajomnik(db, kTable);
-            CControlFields::setAdsTableNajomnik(ds, next, m_table);
-            m_model = new CWorkingTableModel(m_table);
-            m_model->select();
-        } catch (const std::exception &e) {
-            throw CKolvaryException(u"TFNajomnikEdit.setTNajomnik "_s + CKolvaryException::classNameOf(e) + u" - "_s
-                                    + CKolvaryException::messageOf(e));
-        }
+        loadWorkingCopy();
         m_loading = true;
         for (const FieldInfo &i : kFields)
             m_edits.value(i.field)->setText(m_model->value(0, QString::fromLatin1(i.column)).toString());
@@ -265,6 +271,18 @@ bool TFNajomnikEdit::save()
         m_closing = true;
         accept();
         return true;
+    }
+    // The connection was lost and opened again while the window was open: the working copy went with
+    // the old session and is loaded anew (what was typed stays in the fields), unless the tenant's lock
+    // could not be taken again because another clerk took or saved the tenant meanwhile.
+    if (m_dm.connectionGeneration() != m_generation) {
+        if (m_dm.isLockLost(m_id, u"Najomnik"_s)) {
+            TFErrorMsg::showMessage(u"Najomnik-"_s + QString::number(m_id) + u"-"_s + CErrorText::instance().getErrorMsg(53),
+                                    u"53"_s, this);
+            return false;
+        }
+        if (!TFErrorMsg::runGuarded(u"TFNajomnikEdit.openDB"_s, [this] { loadWorkingCopy(); }, this))
+            return false;
     }
     bool ok = false;
     TFErrorMsg::runGuarded(u"TFNajomnikEdit.controllBeforePost"_s, [&] {

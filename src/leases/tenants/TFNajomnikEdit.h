@@ -52,6 +52,8 @@ private:
     bool leaveField(Field f);
     void deriveBirthDate();
     bool writeToModel();
+    // The working copy of the tenant's row, loaded from the database on the current connection.
+    void loadWorkingCopy();
 
     TDMDefault &m_dm;
     qint64 m_id = 0;
@@ -65,4 +67,5 @@ private:
     bool m_loading = false;
     bool m_posted = false;
     bool m_closing = false;
+    quint64 m_generation = 0; // the data module's connection the working copy lives on
 };

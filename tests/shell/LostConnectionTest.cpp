@@ -1,0 +1,278 @@
+#include "CConnectionWatch.h"
+#include "CErrorText.h"
+#include "CListPage.h"
+#include "CQuestionDialog.h"
+#include "CRecordTables.h"
+#include "OrganisationFrame.h"
+#include "TFConnectionLost.h"
+#include "TFErrorMsg.h"
+#include "TFNajomnikEdit.h"
+#include "TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every modal window that opens over the editor: error windows are recorded and closed, a question on
+// closing an edited window is answered "Nie" (discard).
+class ModalWatch {
+public:
+    ModalWatch()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *e = qobject_cast<TFErrorMsg *>(w)) {
+                errors << e->labelText();
+                e->close();
+            } else if (auto *q = qobject_cast<CQuestionDialog *>(w)) {
+                q->button(CQuestionDialog::Answer::No)->click();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList errors;
+
+private:
+    QTimer m_timer;
+};
+
+class LostConnection : public PostgresFrame {
+protected:
+    void SetUp() override
+    {
+        PostgresFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Each tenant has the birth number and identity card the editor requires before it saves.
+        prepare(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP, Obec, Ulica, SupisneCislo, PSC) VALUES "
+                "(1, 'Novák Ján', '650712', '1005', 'EA1', 'Lumenorovo', 'Hlavná', 5, '94901'), "
+                "(2, 'Horváth Peter', '720304', '1010', 'EB2', 'Lumenorovo', 'Dlhá', 7, '94901')"_s);
+        prepare(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (1, 1, 'A', '1', 1, 'H1')"_s);
+        startOnOrganisation();
+        if (HasFatalFailure())
+            return;
+        clerk = otherClerk(u"clerkB"_s);
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q = SqlStatement(sql, values).exec(clerk);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    // The server process of the session that holds the tenant's record lock (0: none holds it).
+    qint64 holderOfTenant(qint64 id)
+    {
+        return scalar(u"SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND granted "
+                      "AND classid = ? AND objid = ? AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
+                      {CRecordTables::number(u"Najomnik"_s), id})
+            .toLongLong();
+    }
+    CListPage *page(ListPageId id)
+    {
+        EXPECT_TRUE(window->openPage(id));
+        window->resumeActivePage();
+        return dynamic_cast<CListPage *>(window->listPage(id));
+    }
+    // Ends the program's own server session, as a server restart does, and waits until it is gone.
+    void endOwnSession(qint64 pid)
+    {
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(scalar(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {pid}).toBool());
+    }
+    // The notice of the lost connection, shown or hidden again (nullptr: never made).
+    TFConnectionLost *notice() const { return window->findChild<TFConnectionLost *>(); }
+    int noticesShown() const
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<TFConnectionLost *>(w) && w->isVisible() ? 1 : 0;
+        return n;
+    }
+    // Opens the tenant on the tenant list's line with Enter; work runs while its editor is open.
+    void editTenant(CListPage *tenants, qint64 id, const std::function<void(TFNajomnikEdit *)> &work)
+    {
+        ASSERT_TRUE(tenants->locateId(id));
+        ModalDriver driver;
+        driver.then("TFNajomnikEdit", [&](QWidget *w) {
+            QPointer<QWidget> editor(w);
+            work(static_cast<TFNajomnikEdit *>(w));
+            // A failed step leaves the window open: it must not hold the test up.
+            if (editor && editor->isVisible())
+                static_cast<QDialog *>(editor.data())->done(QDialog::Rejected);
+        });
+        QTest::keyClick(tenants->table, Qt::Key_Return);
+        EXPECT_TRUE(driver.done());
+    }
+
+    QSqlDatabase clerk;
+};
+
+} // namespace
+
+// The program's server session ends while the lists are open and the tenant editor holds its lock:
+// one notice in Slovak and no error window, the lists come back on a new connection within a few
+// ticks, and the editor saves what was typed once it holds its lock again.
+TEST_F(LostConnection, PostgresListsAndEditorComeBackAfterTheSessionEnds)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
+    ModalWatch modals;
+    const quint64 generation = dm.connectionGeneration();
+
+    bool saved = false;
+    editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
+        const qint64 before = holderOfTenant(1);
+        ASSERT_GT(before, 0);
+        QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 12"_s);
+        // Counted, not looked at: on a slow machine the notice may be shown and closed again between
+        // two looks.
+        QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+        endOwnSession(before);
+
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        ASSERT_TRUE(notice());
+        EXPECT_TRUE(notice()->textLabel->text().contains(u"Spojenie s databázou"_s));
+        // Back within a few ticks of the server answering (it answers at once here).
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
+            << window->connectionWatch().lastAttemptError().toStdString();
+        EXPECT_EQ(lost.count(), 1);
+        EXPECT_EQ(noticesShown(), 0);
+        EXPECT_GT(dm.connectionGeneration(), generation);
+        // The lock is held again, by the new session.
+        const qint64 after = holderOfTenant(1);
+        EXPECT_GT(after, 0);
+        EXPECT_NE(after, before);
+        EXPECT_FALSE(dm.isLockLost(1, u"Najomnik"_s));
+
+        // What was typed is still there and is saved.
+        EXPECT_EQ(editor->edit(CTenantChecks::Field::Ulica)->text(), u"Hlavná 12"_s);
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        saved = waitFor([&] { return !editor->isVisible(); });
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 12"_s);
+    EXPECT_EQ(holderOfTenant(1), 0);
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+
+    // The lists follow the other clerks' changes on the new connection.
+    SqlStatement(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (2, 1, 'A', '1', 2, 'H1')"_s)
+        .exec(clerk);
+    CListPage *places = page(ListPageId::HrobMiesto);
+    ASSERT_TRUE(places);
+    EXPECT_TRUE(waitFor([&] { return places->listRowCount() == 2; })) << places->listRowCount();
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 2);
+}
+
+// Another clerk takes the tenant while the program's session is gone and saves it: the editor open
+// across the loss is refused with message 53, keeps what was typed, and the other clerk's save stays.
+TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanwhile)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
+    ModalWatch modals;
+    const int table = CRecordTables::number(u"Najomnik"_s);
+
+    editTenant(tenants, 2, [&](TFNajomnikEdit *editor) {
+        QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 3"_s);
+        QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+        endOwnSession(holderOfTenant(2));
+        // Before the program is back, the other clerk locks the tenant, saves it and lets it go.
+        ASSERT_TRUE(scalar(u"SELECT pg_try_advisory_lock(CAST(? AS integer), 2)"_s, {table}).toBool());
+        SqlStatement(u"UPDATE Najomnik SET Ulica = 'Krátka' WHERE ID = 2"_s).exec(clerk);
+        ASSERT_TRUE(scalar(u"SELECT pg_advisory_unlock(CAST(? AS integer), 2)"_s, {table}).toBool());
+
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }));
+        EXPECT_TRUE(dm.isLockLost(2, u"Najomnik"_s));
+        EXPECT_EQ(holderOfTenant(2), 0);
+
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !modals.errors.isEmpty(); }));
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->edit(CTenantChecks::Field::Ulica)->text(), u"Dlhá 3"_s);
+        // Closed without saving.
+        QTest::mouseClick(editor->koniec(), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return !editor->isVisible(); }));
+    });
+    ASSERT_EQ(modals.errors.size(), 1) << modals.errors.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(modals.errors.first().contains(CErrorText::instance().getErrorMsg(53))) << modals.errors.first().toStdString();
+    EXPECT_TRUE(modals.errors.first().contains(u"53"_s));
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 2"_s).toString(), u"Krátka"_s);
+    EXPECT_FALSE(dm.isLockLost(2, u"Najomnik"_s));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 2);
+}
+
+// The server refuses connections for a while, as during a restart: no error window however many
+// ticks pass, the failed attempts are told on the notice, and 'Pripojiť znova' connects at once when the
+// server answers again, the lists then following the other clerks' changes.
+TEST_F(LostConnection, PostgresReconnectButtonConnectsOnceTheServerAnswers)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
+    ModalWatch modals;
+    const QString database = scalar(u"SELECT current_database()"_s).toString();
+    // A database's connections are refused and allowed again from a connection to another one.
+    QSqlDatabase admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lost_admin"_s);
+    admin.setHostName(TestDatabase::pgHost());
+    admin.setPort(TestDatabase::pgPort());
+    admin.setUserName(TestDatabase::pgUser());
+    admin.setDatabaseName(u"postgres"_s);
+    const auto closeAdmin = qScopeGuard([&] {
+        admin.close();
+        admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"lost_admin"_s);
+    });
+    ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+    auto allowConnections = [&](bool on) {
+        SqlStatement(u"ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2"_s.arg(database, on ? u"true"_s : u"false"_s)).exec(admin);
+    };
+    allowConnections(false);
+    QSqlQuery ownPid = SqlStatement(u"SELECT pg_backend_pid()"_s).exec(dm.getAdsConnection());
+    const qint64 own = ownPid.next() ? ownPid.value(0).toLongLong() : 0;
+    ownPid.finish();
+    QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+    endOwnSession(own);
+
+    ASSERT_TRUE(waitFor([&] { return lost.count() == 1; }));
+    // The program tries every second meanwhile; one failed attempt means the lists' ticks have run
+    // into the lost connection as well.
+    ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().lastAttemptError().isEmpty(); }));
+    EXPECT_TRUE(window->connectionWatch().isLost());
+    ASSERT_EQ(noticesShown(), 1);
+    // From here on only the button connects.
+    window->connectionWatch().setInterval(24 * 3600 * 1000);
+    TFConnectionLost *shown = window->connectionLostNotice();
+    ASSERT_TRUE(shown);
+    QTest::mouseClick(shown->btnPripojit, Qt::LeftButton);
+    EXPECT_TRUE(window->connectionWatch().isLost());
+    EXPECT_TRUE(shown->attemptLabel->isVisibleTo(shown));
+    EXPECT_TRUE(shown->attemptLabel->text().contains(u"neodpovedá"_s)) << shown->attemptLabel->text().toStdString();
+
+    allowConnections(true);
+    SqlStatement(u"UPDATE Najomnik SET Ulica = 'Nová' WHERE ID = 2"_s).exec(clerk);
+    QTest::mouseClick(shown->btnPripojit, Qt::LeftButton);
+    EXPECT_FALSE(window->connectionWatch().isLost()) << window->connectionWatch().lastAttemptError().toStdString();
+    EXPECT_EQ(noticesShown(), 0);
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_TRUE(waitFor([&] {
+        const int row = tenants->list()->positionOfId(2);
+        return row >= 0 && tenants->model()->value(row, u"Ulica"_s).toString() == u"Nová"_s;
+    }));
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+}
