@@ -160,8 +160,9 @@ TEST_P(ContractSession, OpensWhileAnEarlierSessionsTablesAreLeft)
         ASSERT_EQ(next.open(id), CContractSession::Opened::Ok) << id;
         EXPECT_EQ(next.tables().zmluva.rowCount(), 1);
         EXPECT_EQ(next.tables().najomnik.rowCount(), 1);
-        if (id == 3)
+        if (id == 3) {
             EXPECT_EQ(next.tables().najomnik.rows().first().value(u"MenoPriezvisko"_s).toString(), u"Starý Peter"_s);
+        }
         next.close();
     }
 }
