@@ -4,6 +4,7 @@
 #include "CRecordTables.h"
 #include "CRefusal.h"
 #include "CSqliteLockService.h"
+#include "EventWait.h"
 #include "SqlStatement.h"
 #include "TDMDefault.h"
 #include "TempHome.h"
@@ -512,9 +513,7 @@ TEST_P(DataModule, LockOfAnotherProcessConflictsAndDiesWithIt)
     child.kill(); // SIGKILL: no clean-up runs in the child
     ASSERT_TRUE(child.waitForFinished(60000));
     // The server notices a killed client's closed socket a moment later.
-    for (const QDeadlineTimer limit(60000); dm.isLockedRecord(3, QStringLiteral("Zmluva")) && !limit.hasExpired();)
-        QThread::msleep(50);
-    EXPECT_FALSE(dm.isLockedRecord(3, QStringLiteral("Zmluva")));
+    EXPECT_TRUE(waitUntil([&] { return !dm.isLockedRecord(3, QStringLiteral("Zmluva")); }));
     EXPECT_TRUE(dm.lockRecords(3, QStringLiteral("Zmluva")));
 }
 
@@ -541,14 +540,10 @@ TEST_P(DataModule, OrganisationOpenElsewhereIsNotHadAloneAndOneHadAloneCannotBeO
     child.kill();
     ASSERT_TRUE(child.waitForFinished(60000));
     // The server notices a killed client's closed socket a moment later; nothing signals it, so the
-    // state is polled, with a bound a loaded machine cannot outrun.
-    const QDeadlineTimer limit(60000);
-    bool alone = dm.tryUseAlone();
-    while (!alone && !limit.hasExpired()) {
-        QThread::msleep(50);
-        alone = dm.tryUseAlone();
-    }
-    ASSERT_TRUE(alone);
+    // state is waited for, with the suite's bound a loaded machine cannot outrun.
+    // Taking the organisation alone is not repeated once it succeeded (a second take would be counted).
+    bool alone = false;
+    ASSERT_TRUE(waitUntil([&] { return alone || (alone = dm.tryUseAlone()); }));
     // The connection that has the organisation alone takes record locks as before.
     EXPECT_TRUE(dm.lockRecords(2, QStringLiteral("Zmluva")));
     EXPECT_TRUE(dm.unlockAllRecords());

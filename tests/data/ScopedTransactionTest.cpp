@@ -1,5 +1,6 @@
 #include "CListCopy.h"
 #include "CScopedTransaction.h"
+#include "EventWait.h"
 #include "OrganisationDbTest.h"
 
 #include <QFile>
@@ -138,8 +139,7 @@ TEST_P(ScopedTransaction, ListMergeIsOneTransactionAndQuiet)
     // Built in the second the town was written: the first polls may build a list again.
     auto clock = [&] { return CListCopy::readStamps(program, {}).clock; };
     const QDateTime built = clock();
-    while (clock() == built)
-        QThread::msleep(20);
+    ASSERT_TRUE(waitUntil([&] { return clock() != built; }));
     for (auto &l : lists) {
         while (l->poll() != CListCopy::Poll::Unchanged) {
         }

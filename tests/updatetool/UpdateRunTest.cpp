@@ -4,6 +4,7 @@
 #include "CTemplateDatabase.h"
 #include "CUpdateRun.h"
 #include "CUpdateSettings.h"
+#include "EventWait.h"
 #include "ModalDriver.h"
 #include "TDMDefault.h"
 #include "TFUpdateServer.h"
@@ -87,18 +88,6 @@ private:
     QProcess m_child;
     bool m_open = false;
 };
-
-// Runs the event loop until done() holds or limitMs have passed; whether it holds.
-bool waitUntil(const std::function<bool()> &done, int limitMs = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
 
 // A plain connection for preparing and inspecting an organisation's database.
 class Db {
