@@ -12,11 +12,15 @@ TFConnectionLost::TFConnectionLost(const QString &text, QWidget *parent) : QDial
     setModal(false);
     auto *layout = new QVBoxLayout(this);
     textLabel = new QLabel(text, this);
+    // Wrapped texts of a fixed width, the window sized to them: it grows when the attempt's line
+    // appears instead of cutting the text.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     textLabel->setWordWrap(true);
-    textLabel->setMinimumWidth(420);
+    textLabel->setFixedWidth(460);
     layout->addWidget(textLabel);
     attemptLabel = new QLabel(this);
     attemptLabel->setWordWrap(true);
+    attemptLabel->setFixedWidth(460);
     attemptLabel->hide();
     layout->addWidget(attemptLabel);
     auto *buttons = new QHBoxLayout;

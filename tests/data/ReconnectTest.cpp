@@ -1,7 +1,10 @@
 #include "CRecordTables.h"
 #include "CRefusal.h"
+#include "CWorkingCopies.h"
+#include "CWorkingTableModel.h"
 #include "OrganisationDbTest.h"
 
+#include <QSqlError>
 #include <QSqlField>
 
 namespace {
@@ -135,6 +138,77 @@ TEST_P(Reconnect, AttemptWhileTheServerIsAwayFailsAndTheNextOneSucceeds)
     EXPECT_TRUE(dm.isConnected());
     EXPECT_FALSE(dm.isLockLost(1, "Najomnik"));
     EXPECT_TRUE(dm.unlockRecords(1, "Najomnik"));
+}
+
+// The editing windows' working tables end with the server session; the connection opened again has
+// them back row for row, whether rows were added, changed or removed through the table, through a
+// model bound to it or by a statement of their own, and the model bound to the table goes on writing.
+TEST_P(Reconnect, WorkingTablesComeBackWithTheirRows)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    QSqlDatabase db = dm.getAdsConnection();
+    const QList<WorkField> fields{{"ID", DbColumnType::Integer, 0},
+                                  {"Meno", DbColumnType::Char, 20},
+                                  {"Datum", DbColumnType::Date, 0},
+                                  {"Suma", DbColumnType::Numeric, 0},
+                                  {"Platne", DbColumnType::Logical, 0}};
+    CWorkingTable table = CWorkingTable::create(db, "tmp_TempSkuska", fields);
+    table.appendRow({{"ID", 1}, {"Meno", "Prvý"}, {"Datum", QDate(2020, 1, 31)}, {"Suma", 12.5}, {"Platne", true}});
+    const qint64 second = table.appendRow({{"ID", 2}, {"Meno", "Druhý"}});
+    const qint64 third = table.appendRow({{"ID", 3}, {"Meno", "Tretí"}});
+    table.appendRow({{"ID", 4}, {"Meno", "Štvrtý"}});
+    table.updateRow(second, {{"Meno", "Druhý upravený"}, {"Suma", 7}});
+    table.removeRow(third);
+    table.removeRowsOfId(4);
+    // Through a model as the editors write: a changed value and a new row.
+    CWorkingTableModel model(table);
+    ASSERT_EQ(model.rowCount(), 2);
+    ASSERT_TRUE(model.setValue(0, "Meno", "Prvý z okna"));
+    const int added = model.rowCount();
+    ASSERT_TRUE(model.insertRow(added));
+    model.QSqlTableModel::setData(model.index(added, 0), 10);
+    ASSERT_TRUE(model.setValue(added, "ID", 5));
+    ASSERT_TRUE(model.setValue(added, "Meno", "Piaty"));
+    ASSERT_TRUE(model.submitAll()) << model.lastError().text().toStdString();
+    // A statement of its own, followed by a refresh.
+    SqlStatement("UPDATE tmp_TempSkuska SET Suma = 99 WHERE ID = 5").exec(db);
+    CWorkingCopies::refresh(db, "tmp_TempSkuska");
+    // A list's copy is built anew, not kept.
+    CWorkingTable::create(db, "tmp_TempZoznam", fields, CWorkingTable::LongText::Cut);
+    CWorkingCopies::forget(db, "tmp_TempZoznam");
+    EXPECT_EQ(CWorkingCopies::kept(db), QStringList{"tmp_tempskuska"});
+
+    auto contents = [&] {
+        QStringList out;
+        for (const QSqlRecord &r : table.rows()) {
+            QStringList values;
+            for (int i = 0; i < r.count(); ++i)
+                values << (r.isNull(i) ? QStringLiteral("NULL") : r.value(i).toString());
+            out << values.join('|');
+        }
+        return out;
+    };
+    const QStringList before = contents();
+    ASSERT_EQ(before.size(), 3);
+
+    endSession(ownPid());
+    EXPECT_THROW(table.rowCount(), std::exception);
+    ASSERT_TRUE(dm.reconnect()) << dm.lastConnectError().toStdString();
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(table.row(10).value("Suma").toDouble(), 99.0);
+
+    // The model goes on: reselected, changed and written on the new session.
+    ASSERT_TRUE(model.select());
+    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_TRUE(model.setValue(1, "Meno", "Po obnovení"));
+    ASSERT_TRUE(model.removeRow(2));
+    ASSERT_TRUE(model.submitAll()) << model.lastError().text().toStdString();
+    EXPECT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.row(second).value("Meno").toString(), "Po obnovení");
+    // Dropped tables are kept no more.
+    CWorkingTable::drop(db, "tmp_TempSkuska");
+    EXPECT_TRUE(CWorkingCopies::kept(db).isEmpty());
 }
 
 KOLVARY_BOTH_ENGINES(Reconnect);

@@ -1,9 +1,11 @@
 #include "CConnectionWatch.h"
 #include "CErrorText.h"
+#include "CGravePlaceForm.h"
 #include "CListPage.h"
 #include "CQuestionDialog.h"
 #include "CRecordTables.h"
 #include "OrganisationFrame.h"
+#include "TFAddHroboveMiesto.h"
 #include "TFConnectionLost.h"
 #include "TFErrorMsg.h"
 #include "TFNajomnikEdit.h"
@@ -73,13 +75,14 @@ protected:
         return q.next() ? q.value(0) : QVariant();
     }
     // The server process of the session that holds the tenant's record lock (0: none holds it).
-    qint64 holderOfTenant(qint64 id)
+    qint64 holderOf(const QString &table, qint64 id)
     {
         return scalar(u"SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND granted "
                       "AND classid = ? AND objid = ? AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
-                      {CRecordTables::number(u"Najomnik"_s), id})
+                      {CRecordTables::number(table), id})
             .toLongLong();
     }
+    qint64 holderOfTenant(qint64 id) { return holderOf(u"Najomnik"_s, id); }
     CListPage *page(ListPageId id)
     {
         EXPECT_TRUE(window->openPage(id));
@@ -177,6 +180,49 @@ TEST_F(LostConnection, PostgresListsAndEditorComeBackAfterTheSessionEnds)
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 2);
 }
 
+// The grave place's window keeps its working copy in the server session: open across the loss, it has
+// the copy back on the new connection with its lock, and saves what was typed before and after.
+TEST_F(LostConnection, PostgresPlaceEditorSavesAfterTheSessionEnds)
+{
+    CListPage *places = page(ListPageId::HrobMiesto);
+    ASSERT_TRUE(places);
+    ASSERT_TRUE(waitFor([&] { return places->listRowCount() == 1; }));
+    ASSERT_TRUE(places->locateId(1));
+    ModalWatch modals;
+    bool saved = false;
+    ModalDriver driver;
+    driver.then("TFAddHroboveMiesto", [&](QWidget *w) {
+        auto *editor = static_cast<TFAddHroboveMiesto *>(w);
+        const qint64 before = holderOf(u"HroboveMiesta"_s, 1);
+        ASSERT_GT(before, 0);
+        QTest::keyClick(editor->form()->cislo(), Qt::Key_End);
+        QTest::keyClick(editor->form()->cislo(), Qt::Key_Backspace);
+        QTest::keyClicks(editor->form()->cislo(), u"7"_s);
+        QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+        endOwnSession(before);
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
+            << window->connectionWatch().lastAttemptError().toStdString();
+        const qint64 after = holderOf(u"HroboveMiesta"_s, 1);
+        EXPECT_GT(after, 0);
+        EXPECT_NE(after, before);
+        QTest::keyClick(editor->form()->rad(), Qt::Key_End);
+        QTest::keyClicks(editor->form()->rad(), u"B"_s);
+        EXPECT_EQ(editor->form()->cislo()->text(), u"7"_s);
+        QTest::mouseClick(editor->ulozitButton(), Qt::LeftButton);
+        saved = waitFor([&] { return !editor->isVisible(); });
+        if (!saved)
+            editor->close();
+    });
+    QTest::keyClick(places->table, Qt::Key_Return);
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+    EXPECT_EQ(scalar(u"SELECT HrobCislo FROM HroboveMiesta WHERE ID = 1"_s).toInt(), 7);
+    EXPECT_EQ(scalar(u"SELECT HrobRad FROM HroboveMiesta WHERE ID = 1"_s).toString(), u"1B"_s);
+    EXPECT_EQ(holderOf(u"HroboveMiesta"_s, 1), 0);
+}
+
 // Another clerk takes the tenant while the program's session is gone and saves it: the editor open
 // across the loss is refused with message 53, keeps what was typed, and the other clerk's save stays.
 TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanwhile)
@@ -263,6 +309,11 @@ TEST_F(LostConnection, PostgresReconnectButtonConnectsOnceTheServerAnswers)
     EXPECT_TRUE(window->connectionWatch().isLost());
     EXPECT_TRUE(shown->attemptLabel->isVisibleTo(shown));
     EXPECT_TRUE(shown->attemptLabel->text().contains(u"neodpovedá"_s)) << shown->attemptLabel->text().toStdString();
+    // To look at: the notice over the main window (KOLVARY_SCREENSHOTS names a folder).
+    if (const QString dir = qEnvironmentVariable("KOLVARY_SCREENSHOTS"); !dir.isEmpty()) {
+        window->grab().save(dir + u"/connection-lost-main.png"_s);
+        shown->grab().save(dir + u"/connection-lost-notice.png"_s);
+    }
 
     allowConnections(true);
     SqlStatement(u"UPDATE Najomnik SET Ulica = 'Nová' WHERE ID = 2"_s).exec(clerk);

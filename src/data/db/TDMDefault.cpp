@@ -13,6 +13,7 @@
 #include "CPgProbe.h"
 #include "CSqlDialect.h"
 #include "CSqliteFile.h"
+#include "CWorkingCopies.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -280,6 +281,44 @@ bool TDMDefault::isConnectionLost() const
     return CSqlDialect::of(db).isConnectionBroken(db);
 }
 
+void TDMDefault::reopen(const ConnectTarget &target)
+{
+    m_existsQueries.clear();
+    m_transactionStatements.clear();
+    m_locks.reset();
+    m_target = {};
+    if (!QSqlDatabase::contains(m_connectionName)) {
+        connectTo(target);
+        CWorkingCopies::restore(getAdsConnection());
+        return;
+    }
+    // The connection object stays and opens a new session: the windows' working tables and models
+    // hold it, and the working tables the old session took with it are written back under it.
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    db.close();
+    if (!target.password.isEmpty())
+        db.setPassword(target.password);
+    const bool ok = db.open();
+    db.setPassword(QString());
+    if (!ok) {
+        QString reason = db.lastError().text();
+        if (!target.password.isEmpty())
+            reason.replace(target.password, QStringLiteral("***"));
+        throw CKolvaryException(reason.trimmed());
+    }
+    try {
+        afterOpen(QStringLiteral("Databáza %1").arg(target.fileName));
+        CWorkingCopies::restore(db);
+    } catch (const std::exception &) {
+        m_locks.reset();
+        db.close();
+        throw;
+    }
+    m_target = target;
+    m_reconnectTarget = target;
+    ++m_generation;
+}
+
 bool TDMDefault::reconnect()
 {
     requireOwner("reconnect");
@@ -314,15 +353,9 @@ bool TDMDefault::reconnect()
         }
     }
     m_lockTableList.clear();
-    const QHash<QPair<QString, qint64>, OrphanedLock> orphaned = m_orphanedLocks;
-    closeConnection();
-    m_orphanedLocks = orphaned;
     try {
-        connectTo(target);
+        reopen(target);
     } catch (const std::exception &e) {
-        closeConnection();
-        m_orphanedLocks = orphaned;
-        m_reconnectTarget = target;
         m_lastConnectError = CKolvaryException::messageOf(e);
         return false;
     }

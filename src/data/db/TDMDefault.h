@@ -197,6 +197,8 @@ private:
     // The row's version (CSqlDialect::rowVersion); invalid when the row does not exist.
     QVariant rowVersion(const QString &tb, qint64 id);
     void connectTo(const ConnectTarget &target);
+    // Opens the connection again on a new server session, with the working tables the old one held.
+    void reopen(const ConnectTarget &target);
     void requireHeld(qint64 id, const QString &tb) const;
     void noteOwnWrite(qint64 id, const QString &tb);
     void appendToLog(const SqlScript &script);

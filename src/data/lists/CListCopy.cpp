@@ -5,6 +5,7 @@
 #include "CKolvaryException.h"
 #include "CScopedTransaction.h"
 #include "CService.h"
+#include "CWorkingCopies.h"
 
 #include <QSqlError>
 #include <functional>
@@ -159,6 +160,8 @@ void CListCopy::buildCopy()
     touched();
     m_idIndexed = false;
     CWorkingTable table = m_def->create(m_db, m_def->copyName);
+    // A list's copy is built anew on a new connection: it is not kept row for row.
+    CWorkingCopies::forget(m_db, m_def->copyName);
     m_def->fill(SqlStatement(m_def->source), table);
     m_table = table;
     m_indexedOrders.clear();

@@ -3,6 +3,7 @@
 #include "CKolvaryException.h"
 #include "CMoneyRules.h"
 #include "CSqlCodeLists.h"
+#include "CWorkingCopies.h"
 #include "CWorkingTable.h"
 #include "SqlStatement.h"
 
@@ -81,5 +82,6 @@ std::optional<CLeaseFee::Prepocet> CLeaseFee::prepocitajPoZmeneMiest(const QSqlD
     SqlStatement(QStringLiteral("UPDATE %1 SET PracovnaSadzb = ?, Predpis = ? WHERE ID = ?").arg(obdobie),
                  {p.pracovnaSadzb, p.predpis, lehotaId})
         .exec(db);
+    CWorkingCopies::refresh(db, obdobie);
     return p;
 }

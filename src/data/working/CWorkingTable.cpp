@@ -3,6 +3,7 @@
 #include "CConnectionOwner.h"
 #include "CFieldValidators.h"
 #include "CKolvaryException.h"
+#include "CWorkingCopies.h"
 #include "CSqlCatalogueBase.h"
 #include "SqlStatement.h"
 
@@ -75,6 +76,7 @@ CWorkingTable CWorkingTable::create(QSqlDatabase db, const QString &name, const 
     SqlStatement(QStringLiteral("CREATE TEMP TABLE ") + checkedName(name) + QStringLiteral(" (")
                  + columns.join(QStringLiteral(", ")) + QLatin1Char(')'))
         .exec(db);
+    CWorkingCopies::created(db, name, fields, longText);
     return CWorkingTable(db, name, fields, longText);
 }
 
@@ -82,6 +84,7 @@ void CWorkingTable::drop(QSqlDatabase db, const QString &name)
 {
     CConnectionOwner::require(db, QStringLiteral("CWorkingTable.drop ") + name);
     SqlStatement(QStringLiteral("DROP TABLE IF EXISTS ") + CSqlDialect::of(db).tempTable(checkedName(name))).exec(db);
+    CWorkingCopies::forget(db, name);
 }
 
 QSqlDatabase CWorkingTable::database() const
@@ -168,20 +171,22 @@ qint64 CWorkingTable::rowKeyOfId(const QVariant &id) const
     return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : -1;
 }
 
-qint64 CWorkingTable::appendRow(const QVariantMap &values)
+QVariantMap CWorkingTable::boundValues(const QVariantMap &values) const
 {
-    requireOwner("appendRow");
-    QStringList names;
-    QStringList marks;
-    QVariantList bound;
+    QVariantMap bound;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const WorkField *f = field(it.key());
         if (!f)
             throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá pole %2.").arg(m_name, it.key()));
-        names << f->name;
-        marks << QStringLiteral("?");
-        bound << fitted(toBound(it.value(), *f), *f);
+        bound.insert(f->name, fitted(toBound(it.value(), *f), *f));
     }
+    return bound;
+}
+
+qint64 CWorkingTable::appendRow(const QVariantMap &values)
+{
+    requireOwner("appendRow");
+    const QVariantMap bound = boundValues(values);
     // The largest key plus one: keys grow in the order rows are added, on both engines.
     QSqlQuery next = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(") + rowKeyName() + QStringLiteral("), 0) + 1 FROM ")
                                   + m_name)
@@ -189,43 +194,102 @@ qint64 CWorkingTable::appendRow(const QVariantMap &values)
     const qint64 key = next.next() ? next.value(0).toLongLong() : 1;
     while (next.next()) {
     }
-    names.prepend(rowKeyName());
-    marks.prepend(QStringLiteral("?"));
-    bound.prepend(key);
+    insertBound(key, bound);
+    return key;
+}
+
+void CWorkingTable::insertBound(qint64 rowKey, const QVariantMap &bound)
+{
+    requireOwner("insertBound");
+    QStringList names{rowKeyName()};
+    QStringList marks{QStringLiteral("?")};
+    QVariantList values{rowKey};
+    QVariantMap kept;
+    for (auto it = bound.cbegin(); it != bound.cend(); ++it) {
+        if (it.key().compare(rowKeyName(), Qt::CaseInsensitive) == 0)
+            continue;
+        const WorkField *f = field(it.key());
+        if (!f)
+            throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá pole %2.").arg(m_name, it.key()));
+        names << f->name;
+        marks << QStringLiteral("?");
+        values << it.value();
+        kept.insert(f->name, it.value());
+    }
     SqlStatement(QStringLiteral("INSERT INTO ") + m_name + QStringLiteral(" (") + names.join(QStringLiteral(", "))
                      + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                 bound)
+                 values)
         .exec(m_db);
-    return key;
+    CWorkingCopies::inserted(m_db, m_name, rowKey, kept);
 }
 
 void CWorkingTable::updateRow(qint64 rowKey, const QVariantMap &values)
 {
     requireOwner("updateRow");
-    if (values.isEmpty())
-        return;
+    updateBound(rowKey, boundValues(values));
+}
+
+void CWorkingTable::updateBound(qint64 rowKey, const QVariantMap &bound)
+{
+    requireOwner("updateBound");
     QStringList sets;
-    QVariantList bound;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+    QVariantList values;
+    QVariantMap kept;
+    for (auto it = bound.cbegin(); it != bound.cend(); ++it) {
+        if (it.key().compare(rowKeyName(), Qt::CaseInsensitive) == 0)
+            continue;
         const WorkField *f = field(it.key());
         if (!f)
             throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá pole %2.").arg(m_name, it.key()));
         sets << f->name + QStringLiteral(" = ?");
-        bound << fitted(toBound(it.value(), *f), *f);
+        values << it.value();
+        kept.insert(f->name, it.value());
     }
-    bound << rowKey;
+    if (sets.isEmpty())
+        return;
+    values << rowKey;
     QSqlQuery q = SqlStatement(QStringLiteral("UPDATE ") + m_name + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
                                    + QStringLiteral(" WHERE ") + rowKeyName() + QStringLiteral(" = ?"),
-                               bound)
+                               values)
                       .exec(m_db);
     if (q.numRowsAffected() != 1)
         throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá riadok %2.").arg(m_name).arg(rowKey));
+    CWorkingCopies::updated(m_db, m_name, rowKey, kept);
+}
+
+void CWorkingTable::removeRow(qint64 rowKey)
+{
+    requireOwner("removeRow");
+    SqlStatement(QStringLiteral("DELETE FROM ") + m_name + QStringLiteral(" WHERE ") + rowKeyName() + QStringLiteral(" = ?"),
+                 {rowKey})
+        .exec(m_db);
+    CWorkingCopies::removed(m_db, m_name, {rowKey});
+}
+
+void CWorkingTable::removeRowsOfId(const QVariant &id)
+{
+    requireOwner("removeRowsOfId");
+    const WorkField *f = field(QStringLiteral("ID"));
+    if (!f)
+        throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá pole ID.").arg(m_name));
+    QList<qint64> keys;
+    {
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT ") + rowKeyName() + QStringLiteral(" FROM ") + m_name
+                                       + QStringLiteral(" WHERE ID = ?"),
+                                   {toBound(id, *f)})
+                          .exec(m_db);
+        while (q.next())
+            keys << q.value(0).toLongLong();
+    }
+    for (const qint64 k : std::as_const(keys))
+        removeRow(k);
 }
 
 void CWorkingTable::clear()
 {
     requireOwner("clear");
     SqlStatement(QStringLiteral("DELETE FROM ") + m_name).exec(m_db);
+    CWorkingCopies::cleared(m_db, m_name);
 }
 
 QVariant CWorkingTable::toBound(const QVariant &value, const WorkField &f)

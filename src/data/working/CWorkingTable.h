@@ -71,6 +71,13 @@ public:
     qint64 appendRow(const QVariantMap &values);
     // Overwrites the named fields of one row (other fields keep their values).
     void updateRow(qint64 rowKey, const QVariantMap &values);
+    // The same with values already bound (toBound, fitted), by field name in any letter case; a row key
+    // among them is passed over. insertBound writes a row under the key given.
+    void insertBound(qint64 rowKey, const QVariantMap &bound);
+    void updateBound(qint64 rowKey, const QVariantMap &bound);
+    void removeRow(qint64 rowKey);
+    // Removes every row whose ID equals id.
+    void removeRowsOfId(const QVariant &id);
     void clear();
 
     // A value as it is bound into a field of this type: converted by type, NULL for an empty value.
@@ -84,6 +91,8 @@ public:
 
 private:
     void requireOwner(const char *operation) const;
+    // Values by field name, converted and fitted to their fields; raises for an unknown field.
+    QVariantMap boundValues(const QVariantMap &values) const;
 
     QSqlDatabase m_db;
     QString m_name;

@@ -2,6 +2,7 @@
 
 #include "CKolvaryException.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 CWorkingTableModel::CWorkingTableModel(const CWorkingTable &table, QObject *parent)
@@ -72,4 +73,53 @@ bool CWorkingTableModel::setData(const QModelIndex &idx, const QVariant &value, 
         return false;
     }
     return QSqlTableModel::setData(idx, m_table.fitted(CWorkingTable::toBound(value, *f), *f), role);
+}
+
+QVariantMap CWorkingTableModel::generatedValues(const QSqlRecord &values)
+{
+    QVariantMap out;
+    for (int i = 0; i < values.count(); ++i) {
+        if (values.isGenerated(i))
+            out.insert(values.fieldName(i), values.value(i));
+    }
+    return out;
+}
+
+bool CWorkingTableModel::failed(const std::exception &e)
+{
+    setLastError(QSqlError(QString(), CKolvaryException::messageOf(e), QSqlError::StatementError));
+    return false;
+}
+
+bool CWorkingTableModel::updateRowInTable(int row, const QSqlRecord &values)
+{
+    try {
+        m_table.updateBound(rowKey(row), generatedValues(values));
+        return true;
+    } catch (const std::exception &e) {
+        return failed(e);
+    }
+}
+
+bool CWorkingTableModel::insertRowIntoTable(const QSqlRecord &values)
+{
+    try {
+        const int key = values.indexOf(CWorkingTable::rowKeyName());
+        if (key < 0 || values.value(key).isNull())
+            throw CKolvaryException(QStringLiteral("Nový riadok pracovnej tabuľky %1 nemá kľúč.").arg(m_table.name()));
+        m_table.insertBound(values.value(key).toLongLong(), generatedValues(values));
+        return true;
+    } catch (const std::exception &e) {
+        return failed(e);
+    }
+}
+
+bool CWorkingTableModel::deleteRowFromTable(int row)
+{
+    try {
+        m_table.removeRow(rowKey(row));
+        return true;
+    } catch (const std::exception &e) {
+        return failed(e);
+    }
 }

@@ -30,11 +30,23 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+protected:
+    // The model writes through its working table, so that what it writes is kept with the table's
+    // other rows (CWorkingCopies) and no statement is left prepared on a connection that may be opened
+    // again.
+    bool updateRowInTable(int row, const QSqlRecord &values) override;
+    bool insertRowIntoTable(const QSqlRecord &values) override;
+    bool deleteRowFromTable(int row) override;
+
 signals:
     // The message text and solution code of a refused value.
     void refused(const QString &text, const QString &code);
 
 private:
+    // The generated values of a record by field name.
+    static QVariantMap generatedValues(const QSqlRecord &values);
+    bool failed(const std::exception &e);
+
     CWorkingTable m_table;
     CFieldCheck m_lastRefusal;
 };

@@ -8,6 +8,7 @@
 #include "CListRowRules.h"
 #include "CService.h"
 #include "CTenantPickerList.h"
+#include "CWorkingCopies.h"
 #include "TDMDefault.h"
 
 #include <QSqlQuery>
@@ -294,14 +295,10 @@ void CContractSession::removePlace(qint64 placeId)
         if (idOf(d.value(QStringLiteral("HroboveMiestoID"))) != placeId)
             continue;
         dropPlaceholder(QStringLiteral("Zosnuly"), idOf(d.value(kID)));
-        SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.deceased.name() + QStringLiteral(" WHERE ")
-                         + CWorkingTable::rowKeyName() + QStringLiteral(" = ?"),
-                     {d.value(0)})
-            .exec(m_dm.getAdsConnection());
+        m_tables.deceased.removeRow(d.value(0).toLongLong());
     }
     dropPlaceholder(QStringLiteral("HroboveMiesta"), placeId);
-    SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.places.name() + QStringLiteral(" WHERE ID = ?"), {placeId})
-        .exec(m_dm.getAdsConnection());
+    m_tables.places.removeRowsOfId(placeId);
     m_loaded.picked.remove(placeId);
     m_loaded.pickedDeceased.remove(placeId);
 }
@@ -344,8 +341,9 @@ void CContractSession::removePeriod(qint64 periodId)
     }
     SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.payments.name() + QStringLiteral(" WHERE LehotaID = ?"), {periodId})
         .exec(db);
+    CWorkingCopies::refresh(db, m_tables.payments.name());
     dropPlaceholder(QStringLiteral("Lehota"), periodId);
-    SqlStatement(QStringLiteral("DELETE FROM ") + m_tables.periods.name() + QStringLiteral(" WHERE ID = ?"), {periodId}).exec(db);
+    m_tables.periods.removeRowsOfId(periodId);
     // The contract must not keep pointing at the removed period: the latest one left becomes current.
     if (idOf(contractValue(QStringLiteral("LehotaID"))) != periodId)
         return;

@@ -6,6 +6,7 @@
 #include "CSqlCatalogueBase.h"
 #include "CSqlDeceasedPayments.h"
 #include "CSqlTenantsPeriods.h"
+#include "CWorkingCopies.h"
 #include "SqlStatement.h"
 #include "TDMDefault.h"
 
@@ -193,4 +194,5 @@ void CPaymentsOfPeriod::updatePeriodSums()
                  {eur, skk, CSqlCatalogueBase::timestamp(now.isValid() ? now : QDateTime::currentDateTime()),
                   m_lehotaId.toLongLong()})
         .exec(db);
+    CWorkingCopies::refresh(db, m_obdobie);
 }

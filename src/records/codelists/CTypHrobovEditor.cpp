@@ -154,9 +154,7 @@ CEditCheck CTypHrobovEditor::checkAll(const Values &v)
 
 void CTypHrobovEditor::deleteRate(qint64 rowKey)
 {
-    SqlStatement(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_rates.name(), CWorkingTable::rowKeyName()),
-                 {rowKey})
-        .exec(m_rates.database());
+    m_rates.removeRow(rowKey);
 }
 
 qint64 CTypHrobovEditor::save(const Values &v)

@@ -136,10 +136,8 @@ void CContractDeceasedEditor::close()
     m_closed = true;
     const QList<qint64> kept = pageIds();
     for (qint64 id : contractIdsOfPlace()) {
-        if (!kept.contains(id)) {
-            SqlStatement(QStringLiteral("DELETE FROM ") + m_contract.name() + QStringLiteral(" WHERE ID = ?"), {id})
-                .exec(m_contract.database());
-        }
+        if (!kept.contains(id))
+            m_contract.removeRowsOfId(id);
     }
     const QList<qint64> taken = contractIdsOfPlace();
     SqlScript removals;
