@@ -185,3 +185,46 @@ TEST_P(ContractButtons, NoFreePlaceOpensThePlaceEditorDirectly)
 }
 
 KOLVARY_BOTH_ENGINES(ContractButtons);
+
+// The server session ends while the contract is open: its working copies (contract, places, periods,
+// payments) come back with the new connection, the contract's locks are taken again, and what was
+// typed before and after the loss is saved.
+TEST_P(ContractButtons, ContractOpenAcrossALostConnectionIsSaved)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    TFZmluva w(*dm);
+    w.openDB(u"3"_s, u"4"_s, QString(), 2);
+    ASSERT_NE(w.session(), nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QLineEdit *cislo = w.field(u"Cislo"_s);
+    QTest::mouseClick(cislo, Qt::LeftButton);
+    QTest::keyClick(cislo, Qt::Key_End);
+    QTest::keyClicks(cislo, u"A"_s);
+    const quint64 generation = dm->connectionGeneration();
+
+    QSqlQuery pid = SqlStatement(u"SELECT pg_backend_pid()"_s).exec(dm->getAdsConnection());
+    ASSERT_TRUE(pid.next());
+    const qint64 own = pid.value(0).toLongLong();
+    pid.finish();
+    ASSERT_TRUE(scalar(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {own}).toBool());
+    EXPECT_THROW(dm->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
+    ASSERT_TRUE(dm->isConnectionLost());
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+    ASSERT_GT(dm->connectionGeneration(), generation);
+    EXPECT_FALSE(dm->isLockLost(3, u"Zmluva"_s));
+    EXPECT_EQ(w.session()->tables().periods.rows().size(), 2);
+    EXPECT_EQ(w.session()->tables().places.rows().size(), 1);
+
+    QTest::keyClicks(cislo, u"B"_s);
+    ModalDriver quiet;
+    quiet.then("-", {});
+    QTest::mouseClick(w.saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !w.isVisible(); }));
+    EXPECT_TRUE(quiet.unexpected().isEmpty()) << quiet.unexpected().join(u'\n').toStdString();
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2010AB"_s);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = 3"_s).toInt(), 2);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM HroboveMiesta WHERE ZmluvaID = 3"_s).toInt(), 1);
+    EXPECT_FALSE(dm->isLockedRecord(3, u"Zmluva"_s));
+}
