@@ -117,10 +117,12 @@ TEST_F(ArchiveCommands, ArchivesAndRestoresTheOrganisationFromTheMainWindow)
     // The lists fetch everything at their next poll, except the tenants' list.
     const QDateTime since(QDate(1111, 1, 1), QTime(0, 0));
     CListSynchronizer &sync = window->listSynchronizer();
-    if (CListCopy *contracts = sync.list(ListKind::Zmluva))
+    if (CListCopy *contracts = sync.list(ListKind::Zmluva)) {
         EXPECT_EQ(contracts->lastChange(), since);
-    if (CListCopy *tenants = sync.list(ListKind::Najomnik))
+    }
+    if (CListCopy *tenants = sync.list(ListKind::Najomnik)) {
         EXPECT_NE(tenants->lastChange(), since);
+    }
 }
 
 TEST_F(ArchiveCommands, ArchivesOfAnotherOrganisationOrVersionAreRefusedWithMessage58)

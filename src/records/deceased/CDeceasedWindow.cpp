@@ -305,18 +305,18 @@ void CDeceasedWindow::wireChecks()
         });
     };
     auto text = [this](const char *column) { return m_form->field(QLatin1String(column))->text(); };
-    check(QStringLiteral("RodCislo1"), [=] { return CDeceasedChecks::rodCislo1(text("RodCislo1")); });
-    check(QStringLiteral("RodCislo2"), [=] {
+    check(QStringLiteral("RodCislo1"), [=, this] { return CDeceasedChecks::rodCislo1(text("RodCislo1")); });
+    check(QStringLiteral("RodCislo2"), [=, this] {
         const CFieldCheck c = CDeceasedChecks::rodCislo2(text("RodCislo1"), text("RodCislo2"));
         if (c.passed)
             h->clearError(m_form->field(QStringLiteral("RodCislo1")));
         return c;
     });
-    check(QStringLiteral("Priezvisko"), [=] { return CDeceasedChecks::priezvisko(text("Priezvisko")); });
-    check(QStringLiteral("Meno"), [=] { return CDeceasedChecks::meno(text("Meno")); });
-    check(QStringLiteral("Obec"), [=] { return CDeceasedChecks::obec(text("Obec")); });
-    check(QStringLiteral("Hlbka"), [=] { return CDeceasedChecks::hlbka(text("Hlbka")); });
-    check(QStringLiteral("PSC"), [=] {
+    check(QStringLiteral("Priezvisko"), [=, this] { return CDeceasedChecks::priezvisko(text("Priezvisko")); });
+    check(QStringLiteral("Meno"), [=, this] { return CDeceasedChecks::meno(text("Meno")); });
+    check(QStringLiteral("Obec"), [=, this] { return CDeceasedChecks::obec(text("Obec")); });
+    check(QStringLiteral("Hlbka"), [=, this] { return CDeceasedChecks::hlbka(text("Hlbka")); });
+    check(QStringLiteral("PSC"), [=, this] {
         QString padded;
         const CFieldCheck c = CDeceasedChecks::psc(text("PSC"), &padded);
         if (c.passed && padded != text("PSC")) {
@@ -328,7 +328,7 @@ void CDeceasedWindow::wireChecks()
     for (auto pair : {CDeceasedChecks::Pair::Birth, CDeceasedChecks::Pair::Death, CDeceasedChecks::Pair::Burial}) {
         QLineEdit *dateField = m_form->field(CDeceasedChecks::dateColumn(pair));
         QLineEdit *yearField = m_form->field(CDeceasedChecks::yearColumn(pair));
-        auto rule = [=] {
+        auto rule = [=, this] {
             QWidget *to = QApplication::focusWidget();
             QString date = dateField->text();
             QString year = yearField->text();
