@@ -7,7 +7,8 @@
 // Measured: the start from the connection to the five lists on their first screens (the quick check,
 // the clean-up, the copies and the cursor), then: another connection's delete and edit seen by the
 // deceased list, another connection's delete seen by the payment list, the deceased list sorted by surname
-// and the first search typed into it, the tenant picker opened and searched, the map's first section and
+// and the first search typed into it, the tenant picker opened (its first screen; the longest of the
+// steps that complete its copy between the window's events is a line of its own) and searched, the map's first section and
 // the whole map, a contract saved. The start is reported on its own line beside the pauses the program
 // keeps for its loading window; the last line is
 //   day/worst-ms <slowest daily action>
@@ -350,12 +351,26 @@ int main(int argc, char **argv)
         {
             t.restart();
             CTenantPickerList picker(db);
-            picker.build();
+            picker.start();
             const int rows = picker.rowCount();
             picker.rows(std::max(0, rows - 40), 40);
             const double opened = ms(t);
             add({QStringLiteral("tenant picker opened"), opened,
                  plainRead(db, QStringLiteral("SELECT * FROM %1").arg(QStringLiteral("ViewDataNajomnik")))});
+            // The rest of its copy, in the steps the window runs between its events: the longest one is
+            // what the window is held for.
+            double longest = 0;
+            QElapsedTimer whole;
+            whole.start();
+            for (bool done = false; !done;) {
+                QElapsedTimer s;
+                s.start();
+                done = picker.step();
+                longest = std::max(longest, ms(s));
+            }
+            const double rest = ms(whole);
+            add({QStringLiteral("tenant picker, longest step after"), longest, 0});
+            std::printf("tenant picker completed in the background in %.1f ms\n", rest);
             t.restart();
             const int at = picker.locate(QStringLiteral("Ján"));
             picker.rows(std::max(0, at), 40);

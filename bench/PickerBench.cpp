@@ -1,9 +1,11 @@
 // The tenant picker on a large town (SQLite), 100,000 people:
 //   PickerBench [town.add]   (without a file the large town is generated first with GenerateLargeTown)
 // The town's 60,000 tenants are joined by 40,000 residents of the register (added to the file once). Measures
-// the picker's opening (the list built and counted, its first screen read), the change to both sources, a
-// change of sort, a search and a filter. Last line:
-//   picker/people <n> open-ms <ms> first-screen-ms <ms> all-sources-ms <ms> sort-ms <ms> search-ms <ms> filter-ms <ms>
+// the picker's opening (its first screens read and counted, the first screen read), the rest of its copy
+// made in steps (all of them, and the longest), the change to both sources, a change of sort, a search and
+// a filter. Last line:
+//   picker/people <n> open-ms <ms> first-screen-ms <ms> rest-ms <ms> longest-step-ms <ms> all-sources-ms <ms>
+//   sort-ms <ms> search-ms <ms> filter-ms <ms>
 
 #include "BenchDatabase.h"
 #include "CDbFunctions.h"
@@ -92,18 +94,27 @@ int main(int argc, char **argv)
         const qint64 people = count(db, "SELECT COUNT(*) FROM Najomnik") + count(db, "SELECT COUNT(*) FROM tbEOObyvatelia");
         std::printf("people: %lld\n", people);
 
-        double open = 0, screen = 0, all = 0, sort = 0, search = 0, filter = 0;
+        double open = 0, screen = 0, rest = 0, longest = 0, all = 0, sort = 0, search = 0, filter = 0;
         for (int round = 0; round < 2; ++round) { // the first round warms the caches; the second is reported
             CTenantPickerList list(db);
             QElapsedTimer t;
             t.start();
-            list.build();
+            list.start();
             list.rowCount();
             open = ms(t);
             t.restart();
             const int rows = list.rowCount();
             list.rows(std::max(0, rows - kScreenRows), kScreenRows); // the window opens on the last row
             screen = ms(t);
+            t.restart();
+            longest = 0;
+            for (bool done = false; !done;) { // the steps the window runs between its events
+                QElapsedTimer s;
+                s.start();
+                done = list.step();
+                longest = std::max(longest, ms(s));
+            }
+            rest = ms(t);
             t.restart();
             list.setSource(CTenantPickerList::Source::All);
             const int allRows = list.rowCount();
@@ -127,9 +138,9 @@ int main(int argc, char **argv)
             if (round == 1)
                 std::printf("tenants %d, both sources %d, found at %d, filtered %d\n", rows, allRows, at, filtered);
         }
-        std::printf("picker/people %lld open-ms %.1f first-screen-ms %.1f all-sources-ms %.1f sort-ms %.1f search-ms %.1f "
-                    "filter-ms %.1f\n",
-                    people, open, screen, all, sort, search, filter);
+        std::printf("picker/people %lld open-ms %.1f first-screen-ms %.1f rest-ms %.1f longest-step-ms %.1f all-sources-ms %.1f "
+                    "sort-ms %.1f search-ms %.1f filter-ms %.1f\n",
+                    people, open, screen, rest, longest, all, sort, search, filter);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -7,11 +7,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using Source = CTenantPickerList::Source;
@@ -125,6 +129,116 @@ TEST_P(TenantPicker, SortSearchAndFilter)
 KOLVARY_BOTH_ENGINES(TenantPicker);
 
 namespace {
+
+// Beside the four tenants: 300 more (IDs with gaps, names repeated, every seventh a registered deceased)
+// and 30 residents, a third of them without a birth number and several sharing one.
+class TenantPickerLarge : public TenantPicker {
+protected:
+    static constexpr int kMore = 300;
+    void SetUp() override
+    {
+        TenantPicker::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QStringList surnames{u"Šimko"_s, u"Čierny"_s, u"Adamec"_s, u"Chovan"_s, u"Hudák"_s,
+                                   u"Žitný"_s, u"Ďurica"_s, u"Ľalík"_s,  u"Cibula"_s, u"Baláž"_s};
+        const QStringList names{u"Ján"_s, u"Eva"_s, u"Peter"_s};
+        QStringList tenants;
+        for (int i = 0; i < kMore; ++i) {
+            const bool dead = i % 7 == 0;
+            tenants << u"(%1, '%2', '%3', '%4 %5', 'Obec %6')"_s.arg(10 + 3 * i)
+                           .arg(dead ? u"400101"_s : u"7%1"_s.arg(i, 5, 10, QChar(u'0')))
+                           .arg(dead ? u"123"_s : u"1111"_s)
+                           .arg(surnames.at(i % surnames.size()), names.at(i % names.size()))
+                           .arg(i % 13);
+        }
+        exec(u"INSERT INTO Najomnik (ID, RodCislo1, RodCislo2, MenoPriezvisko, Obec) VALUES "_s + tenants.join(u", "_s));
+        QStringList residents;
+        for (int i = 0; i < 30; ++i)
+            residents << (i % 3 == 0 ? u"(NULL, NULL, 'Meno%1', 'Obyvateľ')"_s.arg(i)
+                                     : u"('%1', '0001', 'Meno%2', 'Obyvateľ')"_s.arg(500000 + i / 4).arg(i));
+        exec(u"INSERT INTO tbEOObyvatelia (RodCislo1, RodCislo2, Meno, Priezvisko) VALUES "_s + residents.join(u", "_s));
+    }
+};
+
+} // namespace
+
+// Before the copy is made the list shows the last screens of its opening order, row for row what the
+// complete copy shows there; a read further up completes the copy first, and so does a search.
+TEST_P(TenantPickerLarge, FirstScreensBeforeTheCopy)
+{
+    const int total = 4 + kMore;
+    QList<QVariantList> early;
+    int firstRow = 0;
+    {
+        CTenantPickerList l(conn);
+        l.start();
+        ASSERT_FALSE(l.isComplete());
+        ASSERT_EQ(l.rowCount(), total);
+        firstRow = total - CTenantPickerList::kFirstScreenRows;
+        early = l.rows(firstRow, CTenantPickerList::kFirstScreenRows);
+        EXPECT_EQ(l.positionOfId(u"99999"_s), -1); // no stored tenant: known without the copy
+        EXPECT_FALSE(l.isComplete());
+        ASSERT_EQ(early.size(), CTenantPickerList::kFirstScreenRows);
+
+        l.finish();
+        ASSERT_TRUE(l.isComplete());
+        EXPECT_EQ(l.rowCount(), total);
+        const QList<QVariantList> whole = l.rows(firstRow, CTenantPickerList::kFirstScreenRows);
+        ASSERT_EQ(whole.size(), early.size());
+        for (int i = 0; i < early.size(); ++i)
+            EXPECT_EQ(early.at(i), whole.at(i)) << "row " << firstRow + i;
+        // The deceased are among them and stay unchoosable.
+        EXPECT_TRUE(std::any_of(early.cbegin(), early.cend(), [](const QVariantList &r) { return !CTenantPickerList::choosable(r); }));
+    }
+    {
+        CTenantPickerList l(conn);
+        l.start();
+        const QVariantList first = l.rows(0, 1).value(0);
+        EXPECT_TRUE(l.isComplete());
+        EXPECT_EQ(first.value(2).toString(), u"Ábel s.r.o."_s);
+    }
+    {
+        CTenantPickerList l(conn);
+        l.start();
+        const int pos = l.locate(u"ŽITNÝ"_s);
+        EXPECT_TRUE(l.isComplete());
+        ASSERT_GE(pos, 0);
+        EXPECT_EQ(l.locate(u"žitný"_s), pos);
+        EXPECT_TRUE(at(l, pos, u"MenoPriezvisko"_s).toString().startsWith(u"Žitný"_s));
+        EXPECT_FALSE(at(l, pos - 1, u"MenoPriezvisko"_s).toString().startsWith(u"Žitný"_s));
+    }
+}
+
+// The copy made in many small steps holds every person once: tenants cut by ranges of their IDs, the
+// register's residents by their birth numbers, those without one included.
+TEST_P(TenantPickerLarge, CopyInSmallStepsHoldsEveryoneOnce)
+{
+    CTenantPickerList l(conn, 7);
+    l.start();
+    int steps = 0;
+    while (!l.step())
+        ++steps;
+    EXPECT_GT(steps, 40);
+    l.setSource(Source::All);
+    ASSERT_EQ(l.rowCount(), 4 + kMore + 31);
+    QSet<qint64> ids;
+    int residents = 0;
+    for (const QVariantList &row : l.rows(0, l.rowCount())) {
+        if (row.value(1).toString() == u"OB"_s) {
+            ++residents;
+            continue;
+        }
+        EXPECT_FALSE(ids.contains(row.value(0).toLongLong())) << row.value(0).toLongLong();
+        ids.insert(row.value(0).toLongLong());
+    }
+    EXPECT_EQ(ids.size(), 4 + kMore);
+    EXPECT_EQ(residents, 31);
+}
+
+KOLVARY_BOTH_ENGINES(TenantPickerLarge);
+
+namespace {
 class TenantPickerWindow : public TenantPicker {};
 } // namespace
 
@@ -232,3 +346,53 @@ TEST_P(TenantPickerWindow, SmallButtonsOfTheSearchAndFilterEdits)
 }
 
 KOLVARY_BOTH_ENGINES(TenantPickerWindow);
+
+namespace {
+class TenantPickerLargeWindow : public TenantPickerLarge {};
+} // namespace
+
+// The window shows its first screen, on the last row, before the list's copy is complete; the copy is
+// completed between the window's events, and the grid stays on the same row.
+TEST_P(TenantPickerLargeWindow, FirstScreenComesBeforeTheRest)
+{
+    TFZoznamNajomnikov w(*dm);
+    QSignalSpy complete(&w, &TFZoznamNajomnikov::listComplete);
+    ASSERT_FALSE(w.list().isComplete());
+    const int total = 4 + kMore;
+    ASSERT_EQ(w.grid()->model()->rowCount(), total);
+    const QModelIndex cur = w.grid()->currentIndex();
+    ASSERT_EQ(cur.row(), total - 1);
+    const QString lastName = cur.data().toString();
+    EXPECT_TRUE(lastName.startsWith(u"Žitný"_s)) << lastName.toStdString();
+    EXPECT_TRUE(w.vybrat()->isEnabled());
+    EXPECT_FALSE(w.list().isComplete());
+
+    w.show();
+    ASSERT_TRUE(complete.wait(20000));
+    EXPECT_TRUE(w.list().isComplete());
+    EXPECT_EQ(w.grid()->currentIndex().row(), total - 1);
+    EXPECT_EQ(w.grid()->currentIndex().data().toString(), lastName);
+    EXPECT_EQ(complete.count(), 1);
+}
+
+// A search typed at once completes the copy first and finds its row; the choice is that row's person.
+TEST_P(TenantPickerLargeWindow, SearchTypedAtOnce)
+{
+    {
+        TFZoznamNajomnikov w(*dm);
+        w.show();
+        w.showSearch();
+        QTest::keyClicks(w.searchEdit(), u"chovan"_s);
+        EXPECT_TRUE(w.list().isComplete());
+        const QModelIndex cur = w.grid()->currentIndex();
+        ASSERT_TRUE(cur.isValid());
+        EXPECT_TRUE(cur.data().toString().startsWith(u"Chovan"_s));
+        EXPECT_FALSE(w.grid()->model()->index(cur.row() - 1, cur.column()).data().toString().startsWith(u"Chovan"_s));
+        QTest::keyClick(w.grid(), Qt::Key_Return);
+        EXPECT_EQ(w.result(), int(QDialog::Accepted));
+    }
+    EXPECT_TRUE(TFZoznamNajomnikov::getGpriezviskomeno().startsWith(u"Chovan"_s));
+    EXPECT_GT(TFZoznamNajomnikov::getNajID(), 0);
+}
+
+KOLVARY_BOTH_ENGINES(TenantPickerLargeWindow);

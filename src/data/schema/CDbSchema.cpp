@@ -90,7 +90,8 @@ QList<DbTable> buildOrganisationTables()
                 I("SupisneCislo"), C("OrientacCislo", 10), D("DatumUmrtia"), C("UmrtRok", 4), C("MiestoUmrtia", 252),
                 D("DatumUlozenia"), C("UlozenRok", 4), C("NebezpChoroba", 252), N("Hlbka"), C("SpecHr", 252),
                 I("HroboveMiestoID"), T("ModifyDate")},
-               {SL{"HroboveMiestoID"}, SL{"Priezvisko"}});
+               // By birth number: whether a tenant or a resident is a registered deceased, one look-up each.
+               {SL{"HroboveMiestoID"}, SL{"Priezvisko"}, SL{"RodCislo1", "RodCislo2"}});
     // The deceased lists read every column they show of a place's deceased from this index alone, in the
     // places' order: fetching the wide rows instead reads pages all over the table.
     t.last().indexes << DbIndex{QStringLiteral("ix_Zosnuly_HroboveMiestoID_Lists"),

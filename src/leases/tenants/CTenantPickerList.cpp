@@ -9,11 +9,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kTable = u"tmp_TempNameNajomnikPelmo"_s;
+const QString kFirstTable = u"tmp_TempNameNajomnikPelmoPrve"_s;
 
 // The searched field as an expression: the house number is searched as the text of the number (the
 // copy's three-character text would cut four-digit numbers).
@@ -22,6 +25,21 @@ QString searchedExpr(const QString &field)
     if (field == u"SupisneCisloStr"_s)
         return u"COALESCE(CAST(SupisneCislo AS TEXT), '')"_s;
     return u"COALESCE(%1, '')"_s.arg(field);
+}
+
+// The rows of a source with the deceased flag. A registered deceased is found by the full birth number (a
+// company has none and must not match every deceased recorded without one), in one set that the engine
+// reads through the deceased's index where it has one and otherwise gathers once for the statement.
+SqlStatement flagged(const SqlStatement &source)
+{
+    QStringList columns;
+    for (const char *c : {"ID", "oznac", "RodCislo1", "RodCislo2", "MenoPriezvisko", "Titul", "CisloOP", "Ulica",
+                          "SupisneCislo", "OrientacCislo", "PSC", "Obec", "ICO", "DIC_ICDPH", "Priezvisko", "Meno"})
+        columns << u"s.\"%1\" AS %1"_s.arg(QLatin1String(c));
+    return SqlStatement(u"SELECT "_s + columns.join(u", "_s)
+                        + u", (CASE WHEN s.\"RodCislo1\" <> '' AND s.\"RodCislo2\" <> '' AND (s.\"RodCislo1\", s.\"RodCislo2\") "
+                          "IN (SELECT RodCislo1, RodCislo2 FROM Zosnuly) THEN 1 ELSE 0 END) = 1 AS ZomrelFlag FROM ("_s)
+           + source + u") s"_s;
 }
 
 QString nonEmpty(const QString &s)
@@ -57,11 +75,15 @@ QStringList CTenantPickerList::fieldNames()
             u"RodCislo2"_s,    u"Zomrel"_s};
 }
 
-CTenantPickerList::CTenantPickerList(QSqlDatabase db) : m_db(std::move(db)) {}
+CTenantPickerList::CTenantPickerList(QSqlDatabase db, int sliceRows)
+    : m_db(std::move(db)), m_sliceRows(std::max(1, sliceRows))
+{
+}
 
 CTenantPickerList::~CTenantPickerList()
 {
     try {
+        CWorkingTable::drop(m_db, kFirstTable);
         CWorkingTable::drop(m_db, kTable);
     } catch (...) {
         // The copy ends with its connection anyway.
@@ -70,29 +92,34 @@ CTenantPickerList::~CTenantPickerList()
 
 void CTenantPickerList::build()
 {
+    start();
+    finish();
+}
+
+void CTenantPickerList::start()
+{
     try {
+        CWorkingTable::drop(m_db, kFirstTable);
         CWorkingTable::drop(m_db, kTable);
+        m_complete = false;
         QSqlQuery count = SqlStatement(u"SELECT COUNT(*) AS num FROM tbEOObyvatelia"_s).exec(m_db);
         m_residents = count.next() ? count.value(0).toInt() : 0;
         count.finish();
         m_table = CControlFields::CreateAdsTableNajomnikPelmo(m_db, kTable);
+        planSlices();
 
-        // One statement for everyone, run inside the database: the deceased's birth numbers are joined
-        // as one distinct set (a test per person would scan the deceased once for each of 100,000
-        // people), and only a full birth number is looked up (a company has none and must not match
-        // every deceased recorded without one).
-        QStringList columns;
-        for (const char *c : {"ID", "oznac", "RodCislo1", "RodCislo2", "MenoPriezvisko", "Titul", "CisloOP", "Ulica",
-                              "SupisneCislo", "OrientacCislo", "PSC", "Obec", "ICO", "DIC_ICDPH", "Priezvisko", "Meno"})
-            columns << u"s.\"%1\" AS %1"_s.arg(QLatin1String(c));
-        const SqlStatement all = SqlStatement(u"SELECT "_s + columns.join(u", "_s)
-                                              + u", (d.RodCislo1 IS NOT NULL) AS ZomrelFlag FROM ("_s)
-                                 + CSqlReports::getNajomnikPelmo()
-                                 + u") s LEFT JOIN (SELECT DISTINCT RodCislo1, RodCislo2 FROM Zosnuly WHERE RodCislo1 <> '' "
-                                   "AND RodCislo2 <> '') d ON d.RodCislo1 = s.\"RodCislo1\" AND d.RodCislo2 = s.\"RodCislo2\" "
-                                   "AND s.\"RodCislo1\" <> '' AND s.\"RodCislo2\" <> ''"_s;
-        CControlFields::setAdsTableNajomnikPelmo(all, m_table);
-        SqlStatement(u"CREATE INDEX %1_oznac ON %1 (oznac)"_s.arg(kTable)).exec(m_db);
+        // The last screens of the opening order, read straight from the stored tenants with the same
+        // rules as the copy (the name cut to the copy's width before its key is taken).
+        m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
+        m_first = CControlFields::CreateAdsTableNajomnikPelmo(m_db, kFirstTable);
+        // The deceased flag is looked up for these rows alone.
+        const QString name =
+            u"COALESCE(substr(t.\"MenoPriezvisko\", 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
+        CControlFields::setAdsTableNajomnikPelmo(flagged(u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants()
+                                                         + u") t ORDER BY "_s + CSqlDialect::of(m_db).slovakSortKey(name)
+                                                         + SqlStatement(u" DESC, t.\"ID\" DESC LIMIT ?"_s,
+                                                                        {m_tenants - m_firstStart})),
+                                                 m_first);
     } catch (const std::exception &e) {
         if (m_db.isOpen())
             m_db.rollback();
@@ -104,6 +131,112 @@ void CTenantPickerList::build()
     m_source = Source::Tenants;
     m_rows = -1;
     ++m_revision;
+}
+
+void CTenantPickerList::planSlices()
+{
+    m_slices.clear();
+    QSqlQuery q = SqlStatement(u"SELECT MIN(ID), MAX(ID), COUNT(*) FROM Najomnik"_s).exec(m_db);
+    q.next();
+    const qint64 low = q.value(0).toLongLong(), high = q.value(1).toLongLong();
+    m_tenants = q.value(2).toInt();
+    q.finish();
+    // Ranges of IDs, the first and the last open, so that every tenant falls in exactly one.
+    const qint64 parts = std::max<qint64>(1, (m_tenants + m_sliceRows - 1) / m_sliceRows);
+    const qint64 width = (high - low) / parts + 1;
+    for (qint64 i = 0; i < parts; ++i) {
+        SqlStatement w;
+        if (i > 0)
+            w = SqlStatement(u"ID >= ?"_s, {low + i * width});
+        if (i + 1 < parts)
+            w += SqlStatement(i > 0 ? u" AND ID < ?"_s : u"ID < ?"_s, {low + (i + 1) * width});
+        m_slices << Slice{false, w};
+    }
+    // The register has no key: its people are cut by the first half of the birth number, at every
+    // sliceRows-th value, those without one apart.
+    if (m_residents <= m_sliceRows) {
+        m_slices << Slice{true, SqlStatement()};
+    } else {
+        QSqlQuery b = SqlStatement(u"SELECT RodCislo1 FROM (SELECT RodCislo1, ROW_NUMBER() OVER (ORDER BY RodCislo1) AS n "
+                                   "FROM tbEOObyvatelia WHERE RodCislo1 IS NOT NULL) q WHERE n % ? = 0 ORDER BY n"_s,
+                                   {m_sliceRows})
+                          .exec(m_db);
+        QStringList bounds;
+        while (b.next()) {
+            const QString v = b.value(0).toString();
+            if (bounds.isEmpty() || bounds.last() != v)
+                bounds << v;
+        }
+        m_slices << Slice{true, SqlStatement(u"RodCislo1 IS NULL"_s)};
+        for (qsizetype i = 0; i <= bounds.size(); ++i) {
+            SqlStatement w;
+            if (i > 0)
+                w = SqlStatement(u"RodCislo1 >= ?"_s, {bounds.at(i - 1)});
+            if (i < bounds.size())
+                w += SqlStatement(i > 0 ? u" AND RodCislo1 < ?"_s : u"RodCislo1 < ?"_s, {bounds.at(i)});
+            m_slices << Slice{true, w};
+        }
+    }
+    m_indexesLeft = 1;
+}
+
+SqlStatement CTenantPickerList::sliceSource(const Slice &slice) const
+{
+    return flagged(slice.residents ? CSqlReports::getNajomnikPelmoResidents(slice.where)
+                                   : CSqlReports::getNajomnikPelmoTenants(slice.where));
+}
+
+QString CTenantPickerList::nameKeyIndex() const
+{
+    return u"CREATE INDEX %1_name ON %1 ((%2), ID, %3, oznac)"_s.arg(
+        kTable, CSqlDialect::of(m_db).slovakSortKey(u"COALESCE(MenoPriezvisko, '')"_s), CWorkingTable::rowKeyName());
+}
+
+bool CTenantPickerList::step()
+{
+    if (m_complete)
+        return true;
+    try {
+        if (!m_slices.isEmpty()) {
+            const Slice slice = m_slices.takeFirst();
+            CControlFields::setAdsTableNajomnikPelmo(sliceSource(slice), m_table);
+            return false;
+        }
+        if (m_indexesLeft > 0) {
+            // The opening order, its searches and its counts run on this index, which holds the source
+            // too. An index of the source alone would be taken for the tenants' searches in its place, and
+            // every name's key reckoned again.
+            SqlStatement(nameKeyIndex()).exec(m_db);
+            m_indexesLeft = 0;
+        }
+        CWorkingTable::drop(m_db, kFirstTable);
+        m_first = CWorkingTable();
+    } catch (const std::exception &e) {
+        if (m_db.isOpen())
+            m_db.rollback();
+        throw CKolvaryException(CKolvaryException::messageOf(e) + u" "_s + CKolvaryException::classNameOf(e)
+                                + u" - TFZoznamNajomnikov.createAdsTableNajomnikPelmo>> "_s);
+    }
+    m_complete = true;
+    m_rows = -1;
+    return true;
+}
+
+void CTenantPickerList::finish()
+{
+    while (!step()) {
+    }
+}
+
+bool CTenantPickerList::fromFirstScreens() const
+{
+    return !m_complete && m_first.isValid() && m_source == Source::Tenants && m_sort == 0 && m_filter.isEmpty();
+}
+
+void CTenantPickerList::complete()
+{
+    if (!m_complete && m_table.isValid())
+        finish();
 }
 
 void CTenantPickerList::setSource(Source s)
@@ -141,7 +274,22 @@ QString CTenantPickerList::keyExpr() const
 
 QString CTenantPickerList::orderBy() const
 {
-    return keyExpr() + u", "_s + CWorkingTable::rowKeyName();
+    return keyExpr() + u", ID, "_s + CWorkingTable::rowKeyName();
+}
+
+SqlStatement CTenantPickerList::prefixCondition(const QString &searchedField, const QString &text) const
+{
+    const QString key = CDbFunctions::slovakSortKey(text);
+    const SortColumn &col = sortColumns().at(m_sort);
+    const WorkField *f = m_table.field(col.key);
+    if (searchedField == col.key && f && f->type == DbColumnType::Char) {
+        // Every key that begins with the prefix lies between it and the prefix followed by the last
+        // character there is (keys compare character by character).
+        const QString last = QString::fromUcs4(U"\U0010FFFF");
+        return SqlStatement(u"%1 >= ? AND %1 < ?"_s.arg(keyExpr()), {key, key + last});
+    }
+    const QString expr = CSqlDialect::of(m_db).slovakSortKey(searchedExpr(searchedField));
+    return SqlStatement(u"substr(%1, 1, %2) = ?"_s.arg(expr).arg(key.size()), {key});
 }
 
 SqlStatement CTenantPickerList::where() const
@@ -153,11 +301,8 @@ SqlStatement CTenantPickerList::where() const
         w = SqlStatement(u"oznac = 'OB'"_s);
     else
         w = SqlStatement(u"1 = 1"_s);
-    if (!m_filter.isEmpty()) {
-        const QString expr = CSqlDialect::of(m_db).slovakSortKey(searchedExpr(sortColumns().at(m_sort).searched));
-        const QString key = CDbFunctions::slovakSortKey(m_filter);
-        w += SqlStatement(u" AND substr(%1, 1, %2) = ?"_s.arg(expr).arg(key.size()), {key});
-    }
+    if (!m_filter.isEmpty())
+        w += u" AND "_s + prefixCondition(sortColumns().at(m_sort).searched, m_filter);
     return w;
 }
 
@@ -165,6 +310,9 @@ int CTenantPickerList::rowCount()
 {
     if (!m_table.isValid())
         return 0;
+    if (fromFirstScreens())
+        return m_tenants;
+    complete();
     if (m_rows < 0) {
         QSqlQuery q = (SqlStatement(u"SELECT COUNT(*) FROM %1 WHERE "_s.arg(kTable)) + where()).exec(m_db);
         m_rows = q.next() ? q.value(0).toInt() : 0;
@@ -177,9 +325,17 @@ QList<QVariantList> CTenantPickerList::rows(int first, int count)
     QList<QVariantList> out;
     if (!m_table.isValid() || count <= 0)
         return out;
-    QSqlQuery q = (SqlStatement(u"SELECT %1 FROM %2 WHERE "_s.arg(fieldNames().join(u", "_s), kTable)) + where()
-                   + SqlStatement(u" ORDER BY %1 LIMIT ? OFFSET ?"_s.arg(orderBy()), {count, first}))
-                      .exec(m_db);
+    QSqlQuery q;
+    if (fromFirstScreens() && first >= m_firstStart) {
+        q = SqlStatement(u"SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?"_s.arg(fieldNames().join(u", "_s), kFirstTable, orderBy()),
+                         {count, first - m_firstStart})
+                .exec(m_db);
+    } else {
+        complete();
+        q = (SqlStatement(u"SELECT %1 FROM %2 WHERE "_s.arg(fieldNames().join(u", "_s), kTable)) + where()
+             + SqlStatement(u" ORDER BY %1 LIMIT ? OFFSET ?"_s.arg(orderBy()), {count, first}))
+                .exec(m_db);
+    }
     const int n = fieldNames().size();
     while (q.next()) {
         QVariantList row;
@@ -195,17 +351,25 @@ int CTenantPickerList::firstMatch(const SqlStatement &condition)
 {
     if (!m_table.isValid())
         return -1;
+    complete();
     const QString rk = CWorkingTable::rowKeyName();
-    QSqlQuery q = (SqlStatement(u"SELECT %1, %2 FROM %3 WHERE ("_s.arg(keyExpr(), rk, kTable)) + where() + u") AND "_s
+    QSqlQuery q = (SqlStatement(u"SELECT %1, ID, %2 FROM %3 WHERE ("_s.arg(keyExpr(), rk, kTable)) + where() + u") AND "_s
                    + condition + SqlStatement(u" ORDER BY %1 LIMIT 1"_s.arg(orderBy())))
                       .exec(m_db);
     if (!q.next())
         return -1;
     const QVariant key = q.value(0);
-    const QVariant rowKey = q.value(1);
+    const QVariant id = q.value(1);
+    const QVariant rowKey = q.value(2);
     q.finish();
-    QSqlQuery c = (SqlStatement(u"SELECT COUNT(*) FROM %1 WHERE ("_s.arg(kTable)) + where()
-                   + SqlStatement(u") AND (%1 < ? OR (%1 = ? AND %2 < ?))"_s.arg(keyExpr(), rk), {key, key, rowKey}))
+    // Two counts, each a range of the order's key (a comparison of the whole order at once would read
+    // every row).
+    const QString before = u"SELECT COUNT(*) FROM %1 WHERE ("_s.arg(kTable);
+    QSqlQuery c = (SqlStatement(u"SELECT ("_s) + before + where() + SqlStatement(u") AND %1 < ?) + ("_s.arg(keyExpr()), {key})
+                   + before + where()
+                   + SqlStatement(u") AND %1 = ? AND (COALESCE(ID, 0) < COALESCE(?, 0) OR (COALESCE(ID, 0) = COALESCE(?, 0) "
+                                  "AND %2 < ?)))"_s.arg(keyExpr(), rk),
+                                  {key, id, id, rowKey}))
                       .exec(m_db);
     return c.next() ? c.value(0).toInt() : -1;
 }
@@ -214,18 +378,14 @@ int CTenantPickerList::locate(const QString &text)
 {
     if (text.isEmpty())
         return -1;
-    const QString expr = CSqlDialect::of(m_db).slovakSortKey(searchedExpr(sortColumns().at(m_sort).searched));
-    const QString key = CDbFunctions::slovakSortKey(text);
-    return firstMatch(SqlStatement(u"substr(%1, 1, %2) = ?"_s.arg(expr).arg(key.size()), {key}));
+    return firstMatch(prefixCondition(sortColumns().at(m_sort).searched, text));
 }
 
 int CTenantPickerList::locateName(const QString &menoPriezvisko)
 {
     if (menoPriezvisko.isEmpty())
         return -1;
-    const QString expr = CSqlDialect::of(m_db).slovakSortKey(searchedExpr(u"MenoPriezvisko"_s));
-    const QString key = CDbFunctions::slovakSortKey(menoPriezvisko);
-    return firstMatch(SqlStatement(u"substr(%1, 1, %2) = ?"_s.arg(expr).arg(key.size()), {key}));
+    return firstMatch(prefixCondition(u"MenoPriezvisko"_s, menoPriezvisko));
 }
 
 int CTenantPickerList::positionOfId(const QString &id)
@@ -234,6 +394,12 @@ int CTenantPickerList::positionOfId(const QString &id)
     const qint64 n = (id.trimmed().isEmpty() ? u"0"_s : id.trimmed()).toLongLong(&ok);
     if (!ok)
         return -1;
+    if (fromFirstScreens()) {
+        // A new contract's tenant is no stored tenant yet: no need to wait for the copy to say so.
+        QSqlQuery q = SqlStatement(u"SELECT COUNT(*) FROM Najomnik WHERE ID = ?"_s, {n}).exec(m_db);
+        if (q.next() && q.value(0).toInt() == 0)
+            return -1;
+    }
     return firstMatch(SqlStatement(u"ID = ?"_s, {n}));
 }
 

@@ -18,8 +18,15 @@ struct TenantChoice {
 };
 
 // The picker's list of stored tenants and the register's residents, without a window: a private copy
-// built by one query (the deceased flag included), read in ordered blocks, sorted, searched and
-// filtered by SQL on the copy. Searches and filters compare prefixes with case and Slovak letters folded.
+// (the deceased flag included), read in ordered blocks, sorted, searched and filtered by SQL on the copy.
+// Searches and filters compare prefixes with case and Slovak letters folded.
+//
+// The copy of a large town takes a while, so it is made in two stages: start() reads only the last
+// screens of the opening order (the stored tenants by name, where the window opens) straight from the
+// database, and step() then copies the people in slices and indexes the name order, each slice short, so
+// that a window can run them between its events. Until the copy is complete the list answers from the
+// first screens what they hold; anything else (another order, source or filter, a search, rows further
+// up) completes the copy first, at once.
 class CTenantPickerList {
 public:
     enum class Source { Tenants, Residents, All };
@@ -34,13 +41,29 @@ public:
     // The copy's fields in order, as the grid shows them.
     static QStringList fieldNames();
 
-    explicit CTenantPickerList(QSqlDatabase db);
+    // Rows read and cached together by a reader; the first screens are whole blocks.
+    static constexpr int kBlockRows = 128;
+    // Rows at least in the first screens.
+    static constexpr int kFirstScreenRows = 160;
+    static constexpr int kSliceRows = 8000;
+
+    // sliceRows: people copied at most by one step.
+    explicit CTenantPickerList(QSqlDatabase db, int sliceRows = kSliceRows);
     ~CTenantPickerList();
     CTenantPickerList(const CTenantPickerList &) = delete;
     CTenantPickerList &operator=(const CTenantPickerList &) = delete;
 
-    // Builds the copy anew; failures raise CKolvaryException with the picker's trail.
+    // Builds the copy anew, whole (start() and every step()); failures raise CKolvaryException with the
+    // picker's trail, as do those of start() and step().
     void build();
+    // Reads the first screens and prepares the copy: the opening order (stored tenants by name, no
+    // filter) can be shown at once.
+    void start();
+    // Does the next part of the copy; true once the copy is complete.
+    bool step();
+    bool isComplete() const { return m_complete; }
+    // Completes the copy at once.
+    void finish();
     // Residents in the register (the source chooser is offered only when there are some).
     int residentCount() const { return m_residents; }
 
@@ -71,6 +94,20 @@ public:
     TenantChoice choose(const QVariantList &row) const;
 
 private:
+    struct Slice {
+        bool residents = false;
+        SqlStatement where;
+    };
+    // Whether the list is still in its opening order and answers from the first screens.
+    bool fromFirstScreens() const;
+    // The copy must be complete for anything beyond the first screens.
+    void complete();
+    void planSlices();
+    SqlStatement sliceSource(const Slice &slice) const;
+    QString nameKeyIndex() const;
+    // The prefix condition on the sort column's searched field; the sort key's range where that field is
+    // the key itself, so that an index of the key serves it.
+    SqlStatement prefixCondition(const QString &searchedField, const QString &text) const;
     SqlStatement where() const;
     int firstMatch(const SqlStatement &condition);
     QString orderBy() const;
@@ -78,6 +115,13 @@ private:
 
     QSqlDatabase m_db;
     CWorkingTable m_table;
+    CWorkingTable m_first;     // the first screens, until the copy is complete
+    int m_firstStart = 0;      // position of the first screens' first row
+    int m_tenants = 0;         // stored tenants when the first screens were read
+    QList<Slice> m_slices;     // parts of the copy still to make
+    int m_indexesLeft = 0;     // index steps still to make after the slices
+    bool m_complete = false;
+    int m_sliceRows = kSliceRows;
     Source m_source = Source::Tenants;
     int m_sort = 0;
     QString m_filter;

@@ -11,7 +11,7 @@
 class CTenantPickerModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kBlockRows = 128;
+    static constexpr int kBlockRows = CTenantPickerList::kBlockRows;
     static constexpr int kKeptBlocks = 16;
 
     explicit CTenantPickerModel(CTenantPickerList &list, QObject *parent = nullptr);

@@ -3,6 +3,7 @@
 #include "CTenantPickerModel.h"
 #include "CWindowService.h"
 #include "TDMDefault.h"
+#include "TFErrorMsg.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,7 +38,7 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
     g_choice.fromResidents = false;
     g_choice.storedTenantId = -1;
 
-    m_list.build();
+    m_list.start();
 
     auto *root = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -134,6 +136,7 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
     });
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &t) {
         const int row = m_list.locate(t);
+        adoptComplete();
         if (row >= 0)
             goToRow(row);
     });
@@ -147,16 +150,59 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFZoznamNajomnikov::currentChanged);
 
-    sortBy(0);
+    // The opening order is the list's own: its first screen is shown without reading anything else.
+    showSortColumn();
+    m_grid->setFocus();
     goToRow(m_model->rowCount() - 1);
     resize(1000, 560);
+    QTimer::singleShot(0, this, &TFZoznamNajomnikov::stepList);
 }
 
 TFZoznamNajomnikov::~TFZoznamNajomnikov() = default;
 
+void TFZoznamNajomnikov::stepList()
+{
+    if (m_adopted)
+        return;
+    bool complete = false;
+    if (!TFErrorMsg::runGuarded(u"TFZoznamNajomnikov.createAdsTableNajomnikPelmo"_s, [&] { complete = m_list.step(); }, this)) {
+        reject();
+        return;
+    }
+    if (complete)
+        adoptComplete();
+    else
+        QTimer::singleShot(0, this, &TFZoznamNajomnikov::stepList);
+}
+
+void TFZoznamNajomnikov::adoptComplete()
+{
+    if (m_adopted || !m_list.isComplete())
+        return;
+    m_adopted = true;
+    // The first screen came from the stored tenants a moment before the copy: a tenant added or deleted
+    // meanwhile moves the rows, and the grid keeps the row it stood on.
+    if (m_model->rowCount() != m_list.rowCount()) {
+        const QModelIndex cur = m_grid->currentIndex();
+        const bool last = cur.row() == m_model->rowCount() - 1;
+        const QString id = cur.isValid() ? m_model->rowValues(cur.row()).value(0).toString() : QString();
+        m_model->refresh();
+        const int at = last || id.isEmpty() ? -1 : m_list.positionOfId(id);
+        goToRow(at >= 0 ? at : m_model->rowCount() - 1);
+    }
+    emit listComplete();
+}
+
 void TFZoznamNajomnikov::sortBy(int sortIndex)
 {
     m_list.sortBy(sortIndex);
+    showSortColumn();
+    refresh();
+    m_grid->setFocus();
+}
+
+void TFZoznamNajomnikov::showSortColumn()
+{
     const auto &col = CTenantPickerList::sortColumns().at(m_list.sortIndex());
     const bool filter = m_filter->isVisible();
     m_label->setText((filter ? u"Filter podľa "_s : u"Hľadanie podľa "_s) + u"\""_s + col.label + u"\":"_s);
@@ -167,8 +213,6 @@ void TFZoznamNajomnikov::sortBy(int sortIndex)
     const int section = CTenantPickerList::fieldNames().indexOf(col.column);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_grid->horizontalHeader()->setSortIndicator(section, Qt::AscendingOrder);
-    refresh();
-    m_grid->setFocus();
 }
 
 void TFZoznamNajomnikov::showSearch()
@@ -218,6 +262,7 @@ void TFZoznamNajomnikov::hideFilter(bool filterOff)
 void TFZoznamNajomnikov::refresh()
 {
     m_model->refresh();
+    adoptComplete();
     goToRow(0);
 }
 
@@ -240,12 +285,16 @@ void TFZoznamNajomnikov::currentChanged()
 
 void TFZoznamNajomnikov::openNajomnikaByID(const QString &parNajID)
 {
-    goToRow(m_list.positionOfId(parNajID));
+    const int row = m_list.positionOfId(parNajID);
+    adoptComplete();
+    goToRow(row);
 }
 
 void TFZoznamNajomnikov::openNajomnikaByPriezviskoMeno(const QString &parMenoPriezvisko)
 {
-    goToRow(m_list.locateName(parMenoPriezvisko));
+    const int row = m_list.locateName(parMenoPriezvisko);
+    adoptComplete();
+    goToRow(row);
 }
 
 void TFZoznamNajomnikov::choose()

@@ -17,10 +17,12 @@ class TDMDefault;
 // Chooses a person among the stored tenants and the register's residents. The choice outlives the
 // window: callers read it after it is freed. Choosing a resident never changes any tenant row: the
 // contract editor, which alone may adopt a stored tenant, reads storedTenantId from the choice.
+// The window shows the first screen of its list at once and completes the list's copy in short steps
+// between its events (listComplete() then); whatever needs the whole copy earlier completes it first.
 class TFZoznamNajomnikov : public QDialog {
     Q_OBJECT
 public:
-    // Builds the list; failures are raised with the picker's trail.
+    // Reads the list's first screen; failures are raised with the picker's trail.
     explicit TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent = nullptr);
     ~TFZoznamNajomnikov() override;
 
@@ -58,6 +60,10 @@ public:
     void goToRow(int row);
     void choose();
 
+signals:
+    // The list's copy is complete (also when an action completed it early).
+    void listComplete();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Escape steps back: an edit holding text is emptied, an empty edit gives the focus to the grid, the
@@ -67,6 +73,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // One step of the list's copy, then the next one queued behind the events waiting.
+    void stepList();
+    // Takes the completed copy over: the grid is read again only when the number of rows moved meanwhile.
+    void adoptComplete();
+    // The sort column in the labels, the edits' limits and the title row.
+    void showSortColumn();
     void hideSearch();
     // Puts the filter edit away; the filter stays, or with filterOff is dropped with its source.
     void hideFilter(bool filterOff);
@@ -74,6 +86,7 @@ private:
     void currentChanged();
 
     CTenantPickerList m_list;
+    bool m_adopted = false;
     CTenantPickerModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QPushButton *m_vybrat = nullptr;

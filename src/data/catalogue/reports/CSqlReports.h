@@ -68,6 +68,9 @@ public:
 
     // Tenant picker: tenants ("NJ") followed by the register's residents ("OB", ID -2).
     static SqlStatement getNajomnikPelmo();
+    // Its two parts alone, each with a condition on its own table (written after WHERE; empty: all rows).
+    static SqlStatement getNajomnikPelmoTenants(const SqlStatement &where = {});
+    static SqlStatement getNajomnikPelmoResidents(const SqlStatement &where = {});
 
     // Debts and balances. isJednorazovyPop is the raw text of the setting JednoRazPopl.
     static SqlStatement getDlznik(const QString &isJednorazovyPop);

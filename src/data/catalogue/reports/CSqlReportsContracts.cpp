@@ -127,26 +127,53 @@ SqlStatement CSqlReports::VypovedUdajeByZmlID(qint64 id)
                                         {id}));
 }
 
+namespace {
+// The columns of the picker's source: a tenant's own, or a resident's in the tenants' columns.
+P::Cols najomnikPelmoCols(bool residents)
+{
+    P::Cols cols = {{u"ID"_s, u"ID"_s}, {u"'NJ'"_s, u"oznac"_s}};
+    for (const QString &c : {u"RodCislo1"_s, u"RodCislo2"_s, u"MenoPriezvisko"_s, u"Titul"_s, u"CisloOP"_s, u"Ulica"_s,
+                             u"SupisneCislo"_s, u"OrientacCislo"_s, u"PSC"_s, u"Obec"_s, u"ICO"_s, u"DIC_ICDPH"_s})
+        cols << P::Col{c, c};
+    cols += P::Cols{{u"''"_s, u"Rodeny"_s},
+                    {u"''"_s, u"MiestoNarod"_s},
+                    {u"''"_s, u"DatumNarod"_s},
+                    {u"GetPriezvisko(MenoPriezvisko)"_s, u"Priezvisko"_s},
+                    {u"GetMeno(MenoPriezvisko)"_s, u"Meno"_s}};
+    if (residents) {
+        cols[0].expr = u"-2"_s;
+        cols[1].expr = u"'OB'"_s;
+        cols[4].expr = u"TRIM(COALESCE(Meno, '') || ' ' || COALESCE(Priezvisko, ''))"_s;
+        cols[14].expr = u"Rodeny"_s;
+        cols[15].expr = u"MiestoNarod"_s;
+        cols[16].expr = P::dateText(u"DatumNarod"_s);
+        cols[17].expr = u"Meno"_s;
+        cols[18].expr = u"Priezvisko"_s;
+    }
+    return cols;
+}
+
+SqlStatement fromWhere(const char *table, const SqlStatement &where)
+{
+    SqlStatement from(u"FROM "_s + QLatin1String(table));
+    if (!where.sql.isEmpty())
+        from += u" WHERE "_s + where;
+    return from;
+}
+} // namespace
+
+SqlStatement CSqlReports::getNajomnikPelmoTenants(const SqlStatement &where)
+{
+    return P::select(najomnikPelmoCols(false), fromWhere("Najomnik", where));
+}
+
+SqlStatement CSqlReports::getNajomnikPelmoResidents(const SqlStatement &where)
+{
+    return P::select(najomnikPelmoCols(true), fromWhere("tbEOObyvatelia", where));
+}
+
 SqlStatement CSqlReports::getNajomnikPelmo()
 {
     // The residents of the register are offered in the tenants' columns.
-    P::Cols tenants = {{u"ID"_s, u"ID"_s}, {u"'NJ'"_s, u"oznac"_s}};
-    for (const QString &c : {u"RodCislo1"_s, u"RodCislo2"_s, u"MenoPriezvisko"_s, u"Titul"_s, u"CisloOP"_s, u"Ulica"_s,
-                             u"SupisneCislo"_s, u"OrientacCislo"_s, u"PSC"_s, u"Obec"_s, u"ICO"_s, u"DIC_ICDPH"_s})
-        tenants << P::Col{c, c};
-    tenants += P::Cols{{u"''"_s, u"Rodeny"_s},
-                       {u"''"_s, u"MiestoNarod"_s},
-                       {u"''"_s, u"DatumNarod"_s},
-                       {u"GetPriezvisko(MenoPriezvisko)"_s, u"Priezvisko"_s},
-                       {u"GetMeno(MenoPriezvisko)"_s, u"Meno"_s}};
-    P::Cols residents = tenants;
-    residents[0].expr = u"-2"_s;
-    residents[1].expr = u"'OB'"_s;
-    residents[4].expr = u"TRIM(COALESCE(Meno, '') || ' ' || COALESCE(Priezvisko, ''))"_s;
-    residents[14].expr = u"Rodeny"_s;
-    residents[15].expr = u"MiestoNarod"_s;
-    residents[16].expr = P::dateText(u"DatumNarod"_s);
-    residents[17].expr = u"Meno"_s;
-    residents[18].expr = u"Priezvisko"_s;
-    return P::select(tenants, SqlStatement(u"FROM Najomnik UNION ALL "_s)) + P::select(residents, SqlStatement(u"FROM tbEOObyvatelia"_s));
+    return getNajomnikPelmoTenants() + u" UNION ALL "_s + getNajomnikPelmoResidents();
 }
