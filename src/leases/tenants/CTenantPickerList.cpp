@@ -27,19 +27,33 @@ QString searchedExpr(const QString &field)
     return u"COALESCE(%1, '')"_s.arg(field);
 }
 
-// The rows of a source with the deceased flag. A registered deceased is found by the full birth number (a
-// company has none and must not match every deceased recorded without one), in one set that the engine
-// reads through the deceased's index where it has one and otherwise gathers once for the statement.
-SqlStatement flagged(const SqlStatement &source)
+// The rows of a source, none flagged as deceased yet (see fill).
+SqlStatement unflagged(const SqlStatement &source)
 {
     QStringList columns;
     for (const char *c : {"ID", "oznac", "RodCislo1", "RodCislo2", "MenoPriezvisko", "Titul", "CisloOP", "Ulica",
                           "SupisneCislo", "OrientacCislo", "PSC", "Obec", "ICO", "DIC_ICDPH", "Priezvisko", "Meno"})
         columns << u"s.\"%1\" AS %1"_s.arg(QLatin1String(c));
-    return SqlStatement(u"SELECT "_s + columns.join(u", "_s)
-                        + u", (CASE WHEN s.\"RodCislo1\" <> '' AND s.\"RodCislo2\" <> '' AND (s.\"RodCislo1\", s.\"RodCislo2\") "
-                          "IN (SELECT RodCislo1, RodCislo2 FROM Zosnuly) THEN 1 ELSE 0 END) = 1 AS ZomrelFlag FROM ("_s)
-           + source + u") s"_s;
+    return SqlStatement(u"SELECT "_s + columns.join(u", "_s) + u", 1 = 0 AS ZomrelFlag FROM ("_s) + source + u") s"_s;
+}
+
+// Appends the source's rows to the table and flags the registered deceased among them. A deceased is
+// found by the full birth number (a company has none and must not match every deceased recorded without
+// one); only the deceased who share a first half with the rows just added are gathered, through the
+// deceased's index of birth numbers where the database has it, else in one pass over them.
+void fill(CWorkingTable &table, const SqlStatement &source)
+{
+    const QSqlDatabase db = table.database();
+    const QString rk = CWorkingTable::rowKeyName();
+    QSqlQuery last = SqlStatement(u"SELECT COALESCE(MAX(%1), 0) FROM %2"_s.arg(rk, table.name())).exec(db);
+    const qint64 after = last.next() ? last.value(0).toLongLong() : 0;
+    last.finish();
+    CControlFields::setAdsTableNajomnikPelmo(unflagged(source), table);
+    SqlStatement(u"UPDATE %1 SET Zomrel = (1 = 1) WHERE %2 > ? AND RodCislo1 <> '' AND RodCislo2 <> '' AND (RodCislo1, RodCislo2) "
+                 "IN (SELECT z.RodCislo1, z.RodCislo2 FROM Zosnuly z WHERE z.RodCislo1 IN (SELECT n.RodCislo1 FROM %1 n "
+                 "WHERE n.%2 > ?))"_s.arg(table.name(), rk),
+                 {after, after})
+        .exec(db);
 }
 
 QString nonEmpty(const QString &s)
@@ -112,14 +126,11 @@ void CTenantPickerList::start()
         // rules as the copy (the name cut to the copy's width before its key is taken).
         m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
         m_first = CControlFields::CreateAdsTableNajomnikPelmo(m_db, kFirstTable);
-        // The deceased flag is looked up for these rows alone.
         const QString name =
             u"COALESCE(substr(t.\"MenoPriezvisko\", 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
-        CControlFields::setAdsTableNajomnikPelmo(flagged(u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants()
-                                                         + u") t ORDER BY "_s + CSqlDialect::of(m_db).slovakSortKey(name)
-                                                         + SqlStatement(u" DESC, t.\"ID\" DESC LIMIT ?"_s,
-                                                                        {m_tenants - m_firstStart})),
-                                                 m_first);
+        fill(m_first, u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants() + u") t ORDER BY "_s
+                          + CSqlDialect::of(m_db).slovakSortKey(name)
+                          + SqlStatement(u" DESC, t.\"ID\" DESC LIMIT ?"_s, {m_tenants - m_firstStart}));
     } catch (const std::exception &e) {
         if (m_db.isOpen())
             m_db.rollback();
@@ -182,8 +193,8 @@ void CTenantPickerList::planSlices()
 
 SqlStatement CTenantPickerList::sliceSource(const Slice &slice) const
 {
-    return flagged(slice.residents ? CSqlReports::getNajomnikPelmoResidents(slice.where)
-                                   : CSqlReports::getNajomnikPelmoTenants(slice.where));
+    return slice.residents ? CSqlReports::getNajomnikPelmoResidents(slice.where)
+                           : CSqlReports::getNajomnikPelmoTenants(slice.where);
 }
 
 QString CTenantPickerList::nameKeyIndex() const
@@ -199,7 +210,7 @@ bool CTenantPickerList::step()
     try {
         if (!m_slices.isEmpty()) {
             const Slice slice = m_slices.takeFirst();
-            CControlFields::setAdsTableNajomnikPelmo(sliceSource(slice), m_table);
+            fill(m_table, sliceSource(slice));
             return false;
         }
         if (m_indexesLeft > 0) {
