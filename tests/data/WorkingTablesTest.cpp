@@ -56,8 +56,9 @@ TEST_P(WorkingTables, BurialSlots)
             EXPECT_FALSE(r[i].value("ModifyDate").isNull());
             EXPECT_EQ(r[i].value("ModifyDate"), r[0].value("ModifyDate"));
         }
-        if (!r.isEmpty() && c.ids[0] == 7)
+        if (!r.isEmpty() && c.ids[0] == 7) {
             EXPECT_EQ(str(r[0], "Priezvisko"), "Novák");
+        }
     }
 }
 

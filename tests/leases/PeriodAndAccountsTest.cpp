@@ -89,8 +89,9 @@ TEST_P(Period, DatesOutOfOrderAreRefused)
         e.setText(c.field, QString::fromLatin1(c.text));
         const CPlatbaCheck r = e.check(c.field, today);
         EXPECT_EQ(r.passed, c.code == nullptr) << c.text;
-        if (c.code)
+        if (c.code) {
             EXPECT_EQ(r.code, QString::fromLatin1(c.code)) << c.text;
+        }
     }
 }
 
@@ -119,8 +120,9 @@ TEST_P(Period, LengthIsAWholeNumberOfYearsAboveZero)
             EXPECT_EQ(r.code, QString::fromLatin1(c.code)) << c.typed;
         else
             EXPECT_EQ(e.text(F::PoplatokNaRok), QString::fromLatin1(c.shown)) << c.typed;
-        if (QByteArray(c.typed) == "-5")
+        if (QByteArray(c.typed) == "-5") {
             EXPECT_FALSE(r.text.contains(u"vyplnené"_s)) << r.text.toStdString();
+        }
     }
     // Then the start: the end and the amount follow.
     CObdobieEditing e = editing();

@@ -68,8 +68,9 @@ protected:
         QTest::keyClick(field, Qt::Key_Home);
         QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
         keys(field, text);
-        if (!text.contains(u','))
+        if (!text.contains(u',')) {
             EXPECT_EQ(field->text(), text) << field->objectName().toStdString(); // no key lost
+        }
     }
     static void click(QPushButton *b)
     {

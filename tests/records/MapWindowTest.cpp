@@ -207,8 +207,9 @@ TEST_P(MapWindow, WheelScrollsByWholeNotchesOnly)
                       Qt::NoScrollPhase, false);
         QApplication::sendEvent(w->view()->viewport(), &e);
         EXPECT_DOUBLE_EQ(w->view()->zoom(), t.zoom);
-        if (t.zoom == 1)
+        if (t.zoom == 1) {
             EXPECT_EQ(bar->value(), 500 + t.scrolled);
+        }
     }
 }
 

@@ -53,8 +53,9 @@ protected:
     CListPage &page(CListSynchronizer &sync, TDMDefault &m, ListKind kind, qint64 id = 0)
     {
         auto p = shownListPage(kind, [&m] { return m.getAdsConnection(); }, sync, {900, 500});
-        if (id)
+        if (id) {
             EXPECT_TRUE(p->locateId(id));
+        }
         pages.push_back(std::move(p));
         return *pages.back();
     }

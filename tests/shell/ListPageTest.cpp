@@ -309,8 +309,9 @@ TEST_F(ListPage, ColumnsFillTheGridWithoutCuttingTitles)
     const QFontMetrics header(page->table->horizontalHeader()->font());
     for (int c = 0; c < page->model()->columnCount(); ++c) {
         const QString title = page->model()->headerData(c, Qt::Horizontal).toString();
-        if (!page->table->isColumnHidden(c))
+        if (!page->table->isColumnHidden(c)) {
             EXPECT_GE(page->table->columnWidth(c), header.horizontalAdvance(title)) << title.toStdString();
+        }
     }
     EXPECT_TRUE(page->table->horizontalScrollBar()->isVisible());
 }

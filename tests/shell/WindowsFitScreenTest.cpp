@@ -80,12 +80,15 @@ void expectOnScreen(QWidget &w, const char *name, const QStringList &mainButtonT
             ++mainButtons;
             EXPECT_FALSE(insideScrollArea(b, &w)) << b->text().toStdString();
         }
-        if (!insideScrollArea(b, &w))
+        if (!insideScrollArea(b, &w)) {
             EXPECT_TRUE(screen.contains(globalRect(b))) << b->text().toStdString() << " at " << globalRect(b).y();
+        }
     }
-    for (QScrollArea *a : w.findChildren<QScrollArea *>())
-        if (a->isVisibleTo(&w) && a->window() == &w)
+    for (QScrollArea *a : w.findChildren<QScrollArea *>()) {
+        if (a->isVisibleTo(&w) && a->window() == &w) {
             EXPECT_TRUE(screen.contains(globalRect(a)));
+        }
+    }
     if (mainButtonTexts.isEmpty()) {
         auto *bar = w.findChild<QMenuBar *>();
         ASSERT_NE(bar, nullptr);

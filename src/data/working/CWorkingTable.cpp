@@ -198,26 +198,30 @@ qint64 CWorkingTable::appendRow(const QVariantMap &values)
     return key;
 }
 
-void CWorkingTable::insertBound(qint64 rowKey, const QVariantMap &bound)
+QVariantMap CWorkingTable::fieldValues(const QVariantMap &bound) const
 {
-    requireOwner("insertBound");
-    QStringList names{rowKeyName()};
-    QStringList marks{QStringLiteral("?")};
-    QVariantList values{rowKey};
-    QVariantMap kept;
+    QVariantMap out;
     for (auto it = bound.cbegin(); it != bound.cend(); ++it) {
         if (it.key().compare(rowKeyName(), Qt::CaseInsensitive) == 0)
             continue;
         const WorkField *f = field(it.key());
         if (!f)
             throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá pole %2.").arg(m_name, it.key()));
-        names << f->name;
-        marks << QStringLiteral("?");
-        values << it.value();
-        kept.insert(f->name, it.value());
+        out.insert(f->name, it.value());
     }
+    return out;
+}
+
+void CWorkingTable::insertBound(qint64 rowKey, const QVariantMap &bound)
+{
+    requireOwner("insertBound");
+    const QVariantMap kept = fieldValues(bound);
+    const QStringList names = QStringList{rowKeyName()} + kept.keys();
+    QVariantList values{rowKey};
+    values += kept.values();
     SqlStatement(QStringLiteral("INSERT INTO ") + m_name + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                     + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                     + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+                     + QLatin1Char(')'),
                  values)
         .exec(m_db);
     CWorkingCopies::inserted(m_db, m_name, rowKey, kept);
@@ -232,19 +236,11 @@ void CWorkingTable::updateRow(qint64 rowKey, const QVariantMap &values)
 void CWorkingTable::updateBound(qint64 rowKey, const QVariantMap &bound)
 {
     requireOwner("updateBound");
+    const QVariantMap kept = fieldValues(bound);
     QStringList sets;
-    QVariantList values;
-    QVariantMap kept;
-    for (auto it = bound.cbegin(); it != bound.cend(); ++it) {
-        if (it.key().compare(rowKeyName(), Qt::CaseInsensitive) == 0)
-            continue;
-        const WorkField *f = field(it.key());
-        if (!f)
-            throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá pole %2.").arg(m_name, it.key()));
-        sets << f->name + QStringLiteral(" = ?");
-        values << it.value();
-        kept.insert(f->name, it.value());
-    }
+    for (const QString &name : kept.keys())
+        sets << name + QStringLiteral(" = ?");
+    QVariantList values = kept.values();
     if (sets.isEmpty())
         return;
     values << rowKey;

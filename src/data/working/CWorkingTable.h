@@ -93,6 +93,8 @@ private:
     void requireOwner(const char *operation) const;
     // Values by field name, converted and fitted to their fields; raises for an unknown field.
     QVariantMap boundValues(const QVariantMap &values) const;
+    // Bound values by their fields' own names, a row key among them passed over; raises for an unknown field.
+    QVariantMap fieldValues(const QVariantMap &bound) const;
 
     QSqlDatabase m_db;
     QString m_name;
