@@ -211,3 +211,27 @@ TEST(DbFunctionsCpp, NaturalKeysSortLikeNumbers)
               [](const QString &a, const QString &b) { return CDbFunctions::orderByAscii(a) < CDbFunctions::orderByAscii(b); });
     EXPECT_EQ(codes, (QStringList{"1", "1a", "2", "9", "10", "100", "A", "B2", "B10"}));
 }
+
+// SQLite computes the Slovak key on the text's bytes; whatever the text, the key is the program's own,
+// also where a character outside the key's letters sends it down the general path.
+TEST(DbFunctionsSqlite, SlovakKeyOfAnyTextIsTheProgramsKey)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("skfold"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        CDbFunctions::registerOn(db);
+        const char *const texts[] = {"", "a", "ABC xyz", "Chochol", "cH", "CHCH", "cch", "Čh", "ščh", "Ďábel Ôsmy",
+                                     "ŽŠČŘÄÔ žščřäô", "Ľubomír Ĺ Ŕ Ň Ť Ě Ů ö Ü", "Ÿvonne", "Straße", "Łukasz", "Ἀθῆναι",
+                                     "日本 ch", "😀 Ch", "Müller-Lüdenscheidt", "a\x7f" "b", "Zoë ch"};
+        for (const char *t : texts) {
+            const QString text = QString::fromUtf8(t);
+            SCOPED_TRACE(t);
+            QSqlQuery q = SqlStatement(QStringLiteral("SELECT SkFold(?), SkFold(NULL)"), {text}).exec(db);
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), CDbFunctions::slovakSortKey(text));
+            EXPECT_TRUE(q.value(1).isNull());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("skfold"));
+}

@@ -563,4 +563,57 @@ TEST_P(ListCopies, UnreadableLogBuildsTheListOnce)
     EXPECT_EQ(zs.poll(), CListCopy::Poll::Unchanged);
 }
 
+// Rows read deep into an order near a row found in it (the position of a row, a search) are the rows
+// the indexed order holds there, before, across and after the found row and on from the rows read, in
+// both directions; where the engine scans cheaply no index is built for them.
+TEST_P(ListCopies, ReadsNearAFoundRowAreTheIndexedOrdersRows)
+{
+    // 2,400 deceased with few distinct names (NULLs, accents, "ch", equal keys told apart by the row key).
+    SqlStatement(QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) "
+                     "INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) SELECT 100 + i, "
+                     "CASE WHEN i % 11 = 0 THEN NULL ELSE 'M' || CAST(i % 13 AS VARCHAR(8)) END, "
+                     "CASE i % 7 WHEN 0 THEN NULL WHEN 1 THEN 'Čierny' WHEN 2 THEN 'cibuľa' WHEN 3 THEN 'Chudý' "
+                     "WHEN 4 THEN 'Hudák' WHEN 5 THEN 'CIERNY' ELSE 'Ábel' END, CASE WHEN i % 2 = 0 THEN 1 ELSE 3 END FROM n"))
+        .exec(db);
+    CListCopy &zs = list(ListKind::Zosnuly);
+    zs.build();
+    const int total = zs.rowCount();
+    ASSERT_EQ(total, 2403);
+    third = testDb->open(QStringLiteral("reference"));
+    for (const QString &sql : CSqlDialect::of(third).connectionSetup())
+        SqlStatement(sql).exec(third);
+    CDbFunctions::registerOn(third);
+    CListCopy indexed(third, ListKind::Zosnuly);
+    indexed.build();
+
+    for (const int code : {7, 6, 5, -1}) {
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "order " << code << (descending ? " descending" : ""));
+            ASSERT_TRUE(indexed.sortBy(code, descending));
+            const QList<QVariantList> all = indexed.rows(0, total);
+            ASSERT_EQ(all.size(), total);
+            ASSERT_TRUE(indexed.isOrderIndexed());
+            ASSERT_TRUE(zs.sortBy(code, descending));
+            const int at = 1500;
+            ASSERT_EQ(zs.positionOfId(all.at(at).at(0)), at);
+            struct Read {
+                int first, count;
+            };
+            // Before the found row, across it, after it, on from the last rows read, and to the end.
+            for (const Read r : {Read{at - 130, 128}, Read{at - 50, 128}, Read{at + 200, 128}, Read{at + 328, 128},
+                                 Read{at + 456, 600}, Read{total - 100, 128}}) {
+                SCOPED_TRACE(testing::Message() << "rows " << r.first << " + " << r.count);
+                EXPECT_EQ(zs.rows(r.first, r.count), all.mid(r.first, r.count));
+            }
+            if (CSqlDialect::of(db).scansCopiesCheaply())
+                EXPECT_FALSE(zs.isOrderIndexed());
+            // A search finds the first row of its key in the order, and the rows from it are the order's.
+            const int found = zs.locate(6, QStringLiteral("hud"));
+            ASSERT_GE(found, 0);
+            EXPECT_EQ(zs.rows(found, 128), all.mid(found, 128));
+        }
+    }
+}
+
 KOLVARY_BOTH_ENGINES(ListCopies);

@@ -8,6 +8,7 @@
 #include "CWorkingCopies.h"
 
 #include <QSqlError>
+#include <algorithm>
 #include <functional>
 #include <QSqlRecord>
 
@@ -333,8 +334,9 @@ CListCopy::Poll CListCopy::pollByStamps()
 
 void CListCopy::ensureIdIndex()
 {
-    // Built on first need: the first screen of a list does not wait for it.
-    if (m_idIndexed)
+    // Built on first need: the first screen of a list does not wait for it. Where scans are cheap, a
+    // merge or a deletion finds its IDs by a scan in a fraction of the time the index takes to build.
+    if (m_idIndexed || m_dialect.scansCopiesCheaply())
         return;
     run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_ID ON %1 (ID)").arg(m_table.name()));
     m_idIndexed = true;
@@ -405,6 +407,11 @@ void CListCopy::ensureOrderIndex()
     m_indexedOrders.insert(m_order->code);
 }
 
+bool CListCopy::orderBySortKey() const
+{
+    return std::any_of(m_order->keys.begin(), m_order->keys.end(), [](const ListSortKey &k) { return k.slovak; });
+}
+
 QStringList CListCopy::fieldNames() const
 {
     return m_table.fieldNames();
@@ -434,9 +441,16 @@ QList<QVariantList> CListCopy::rows(int first, int count)
     QList<QVariantList> out;
     if (!isBuilt() || count <= 0)
         return out;
-    // The first screens of an order are read by a scan; deeper reads and every search want its index.
-    if (first + count > kScanRows)
+    // The first screens of an order are read by a scan, and so are the rows near a row found or read
+    // before; other deeper reads want its index, and so does every read of a key that costs as much to
+    // compute for a scan as for the index.
+    if (orderBySortKey() && !m_dialect.scansCopiesCheaply())
         ensureOrderIndex();
+    if (first + count > kScanRows && !isOrderIndexed()) {
+        if (rowsNearAnchor(first, count, out))
+            return out;
+        ensureOrderIndex();
+    }
     if (m_blockSql.isEmpty()) {
         m_blockSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?")
                          .arg(fieldNames().join(QStringLiteral(", ")), m_table.name(), orderBy(m_descending));
@@ -459,11 +473,138 @@ QList<QVariantList> CListCopy::rows(int first, int count)
     return out;
 }
 
+QPair<QString, QVariantList> CListCopy::before(const Anchor &a) const
+{
+    // Lexicographic "before" over the keys and the row key, NULL first, built from the last key out.
+    QString cond = kRowKey + QStringLiteral(" < ?");
+    QVariantList bound{a.rowKey};
+    for (qsizetype i = m_order->keys.size() - 1; i >= 0; --i) {
+        const QString kx = keyExpr(m_order->keys.at(i));
+        if (a.keys.at(i).isNull()) {
+            cond = QStringLiteral("(%1 IS NULL AND (%2))").arg(kx, cond);
+        } else {
+            cond = QStringLiteral("(%1 IS NULL OR %1 < ? OR (%1 = ? AND (%2)))").arg(kx, cond);
+            bound.prepend(a.keys.at(i));
+            bound.prepend(a.keys.at(i));
+        }
+    }
+    return {cond, bound};
+}
+
+void CListCopy::addAnchor(Anchor a)
+{
+    constexpr qsizetype kKept = 16;
+    m_anchors.removeIf([&a](const Anchor &o) { return o.rowKey == a.rowKey; });
+    if (m_anchors.size() >= kKept)
+        m_anchors.removeFirst();
+    m_anchors.append(std::move(a));
+}
+
+bool CListCopy::rowsNearAnchor(int first, int count, QList<QVariantList> &out)
+{
+    const int total = rowCount();
+    count = std::min(count, total - first);
+    if (count <= 0)
+        return true;
+    const int end = first + count;
+    // The anchor nearest to the rows asked for, its position taken in the current order.
+    const Anchor *best = nullptr;
+    int bestAt = 0, bestDistance = kScanRows + 1;
+    for (const Anchor &a : m_anchors) {
+        const int at = m_descending ? total - 1 - a.position : a.position;
+        const int distance = at < first ? first - at : at >= end ? at - end + 1 : 0;
+        if (distance < bestDistance) {
+            best = &a;
+            bestAt = at;
+            bestDistance = distance;
+        }
+    }
+    if (!best)
+        return false;
+    const Anchor anchor = *best;
+    if (bestAt < end) {
+        // Rows before the anchor first (those of the range that precede it), then from the anchor on.
+        if (bestAt > first)
+            out = rowsFrom(anchor, false, 0, bestAt - first);
+        const int from = std::max(first, bestAt);
+        out += rowsFrom(anchor, true, from - bestAt, end - from);
+    } else {
+        out = rowsFrom(anchor, false, bestAt - end, count);
+    }
+    return true;
+}
+
+QList<QVariantList> CListCopy::rowsFrom(const Anchor &a, bool forward, int offset, int count)
+{
+    // Forward: the anchor and the rows after it in the current order; backward: the rows before it,
+    // read against the order from the nearest one and turned round.
+    const auto [cond, bound] = before(a);
+    const bool ascendingSide = forward != m_descending; // the rows taken lie after the anchor ascending
+    QString where;
+    QVariantList values = bound;
+    if (ascendingSide && forward) {
+        where = QStringLiteral("NOT %1").arg(cond); // at or after
+    } else if (ascendingSide) {
+        where = QStringLiteral("NOT %1 AND %2 <> ?").arg(cond, kRowKey); // after
+        values << a.rowKey;
+    } else if (forward) {
+        where = QStringLiteral("(%1 OR %2 = ?)").arg(cond, kRowKey); // at or before
+        values << a.rowKey;
+    } else {
+        where = cond; // before
+    }
+    QStringList keys;
+    for (const ListSortKey &k : m_order->keys)
+        keys << keyExpr(k);
+    const QStringList fields = fieldNames();
+    values << count << offset;
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 ORDER BY %6 LIMIT ? OFFSET ?")
+                                   .arg(fields.join(QStringLiteral(", ")), kRowKey, keys.join(QStringLiteral(", ")),
+                                        m_table.name(), where, orderBy(forward ? m_descending : !m_descending)),
+                               values)
+                      .exec(m_db);
+    const int n = int(fields.size());
+    QList<QVariantList> out;
+    QList<Anchor> ends;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        out << row;
+        if (out.size() == 1 || out.size() == count) {
+            Anchor e;
+            e.rowKey = q.value(n).toLongLong();
+            for (int i = 0; i < keys.size(); ++i)
+                e.keys << q.value(n + 1 + i);
+            ends << e;
+        }
+    }
+    q.finish();
+    if (!forward)
+        std::reverse(out.begin(), out.end());
+    // The rows read at both ends become anchors of their own, so that reading on needs no index.
+    const int total = rowCount();
+    for (qsizetype i = 0; i < ends.size(); ++i) {
+        // Steps from the anchor in the current order: forward from offset, backward to offset + 1 before.
+        const int step = i == 0 ? offset : offset + int(out.size()) - 1;
+        const int fromAnchor = forward ? step : -(step + 1);
+        const int current = (m_descending ? total - 1 - a.position : a.position) + fromAnchor;
+        Anchor e = ends.at(i);
+        e.position = m_descending ? total - 1 - current : current;
+        addAnchor(std::move(e));
+    }
+    return out;
+}
+
 int CListCopy::firstMatch(const QString &condition, const QVariantList &values)
 {
     if (!isBuilt())
         return -1;
-    ensureOrderIndex();
+    // Where the key is cheap to compute, a scan finds and counts in a fraction of an index build; an
+    // index built for deeper reads is used all the same.
+    if (!m_dialect.scansCopiesCheaply())
+        ensureOrderIndex();
     // The matching row's own keys, then the rows ordered before it are counted.
     QStringList keys;
     for (const ListSortKey &k : m_order->keys)
@@ -474,32 +615,22 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values)
                       .exec(m_db);
     if (!q.next())
         return -1;
-    const qint64 rowKey = q.value(0).toLongLong();
-    QVariantList keyValues;
+    Anchor found;
+    found.rowKey = q.value(0).toLongLong();
     for (int i = 0; i < keys.size(); ++i)
-        keyValues << q.value(i + 1);
+        found.keys << q.value(i + 1);
     q.finish();
 
-    // Lexicographic "before" over the keys and the row key, NULL first, built from the last key out.
-    QString before = kRowKey + QStringLiteral(" < ?");
-    QVariantList bound{rowKey};
-    for (int i = keys.size() - 1; i >= 0; --i) {
-        const QString &kx = keys.at(i);
-        if (keyValues.at(i).isNull()) {
-            before = QStringLiteral("(%1 IS NULL AND (%2))").arg(kx, before);
-        } else {
-            before = QStringLiteral("(%1 IS NULL OR %1 < ? OR (%1 = ? AND (%2)))").arg(kx, before);
-            bound.prepend(keyValues.at(i));
-            bound.prepend(keyValues.at(i));
-        }
-    }
-    QSqlQuery c = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table.name(), before), bound)
-                      .exec(m_db);
+    const auto [cond, bound] = before(found);
+    QSqlQuery c = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table.name(), cond), bound).exec(m_db);
     if (!c.next())
         return -1;
     // Counted in the ascending order; the descending one is its exact reverse.
-    const int ascending = c.value(0).toInt();
-    return m_descending ? rowCount() - 1 - ascending : ascending;
+    found.position = c.value(0).toInt();
+    c.finish();
+    const int at = m_descending ? rowCount() - 1 - found.position : found.position;
+    addAnchor(std::move(found));
+    return at;
 }
 
 int CListCopy::positionOfId(const QVariant &id)

@@ -37,8 +37,11 @@ class CListCopy {
 public:
     enum class Poll { Unchanged, Merged, Rebuilt };
     static constexpr int kSettleSeconds = 0;
-    // Rows of an order read without its index; the index is built on the first read beyond them or
-    // the first search (building it costs more than a scan for the first screen).
+    // Rows of an order read without its index; the index is built on the first read beyond them
+    // (building it costs more than a scan for the first screen). Where the engine computes the sort key
+    // cheaply (CSqlDialect::scansCopiesCheaply), a search and the position of a row scan the copy
+    // until the index exists; elsewhere an order by a Slovak key is indexed at its first read and every
+    // order at its first search.
     static constexpr int kScanRows = 1000;
 
     CListCopy(QSqlDatabase db, ListKind kind);
@@ -91,6 +94,8 @@ public:
                       const QString &hrobCislo);
     // Moves with every change of the rows or of the order: readers of blocks drop theirs.
     quint64 revision() const { return m_revision; }
+    // Whether the current order's index exists on the copy.
+    bool isOrderIndexed() const { return isBuilt() && m_indexedOrders.contains(m_order->code); }
 
     // The database clock and the stamps of the given tables, read in one statement.
     struct Stamps {
@@ -116,13 +121,35 @@ private:
     int removeDeleted(qint64 after, qint64 upTo);
     void merge(const QDateTime &since);
     void ensureOrderIndex();
+    // Whether the current order sorts by a Slovak key (an expression, not a column).
+    bool orderBySortKey() const;
     void ensureIdIndex();
     QString keyExpr(const ListSortKey &key) const;
     // The current order; reversed gives its exact reverse (NULLs last, the row key descending).
     QString orderBy(bool reversed) const;
     // The position of the first row matching condition (with its values) in the current order.
     int firstMatch(const QString &condition, const QVariantList &values);
-    void touched() { ++m_revision; m_count = -1; }
+    void touched()
+    {
+        ++m_revision;
+        m_count = -1;
+        m_anchors.clear();
+    }
+    // A row whose place in the ascending order is known, with its sort values: the rows near it are
+    // read counted from it, by a scan that needs no index.
+    struct Anchor {
+        int position = 0; // in the ascending order
+        qint64 rowKey = 0;
+        QVariantList keys;
+    };
+    // The rows ordered before the anchor in the ascending order (NULL first, then the row key).
+    QPair<QString, QVariantList> before(const Anchor &a) const;
+    void addAnchor(Anchor a);
+    // Rows first .. first + count - 1 read from the nearest anchor within kScanRows; false when none is.
+    bool rowsNearAnchor(int first, int count, QList<QVariantList> &out);
+    // count rows from offset on, counted from the anchor in the current order (forward) or against it;
+    // each row in the current order.
+    QList<QVariantList> rowsFrom(const Anchor &a, bool forward, int offset, int count);
 
     QSqlDatabase m_db;
     CSqlDialect m_dialect;
@@ -138,6 +165,7 @@ private:
     int m_count = -1;
     bool m_idIndexed = false;
     QSet<int> m_indexedOrders; // sort codes whose index exists on the copy
+    QList<Anchor> m_anchors;       // of the current order and rows, the latest last
     QSqlQuery m_block; // the block read of the current order, prepared once per order
     QString m_blockSql;
 };

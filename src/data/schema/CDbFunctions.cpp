@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QVariant>
+#include <QVarLengthArray>
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,23 @@ QString trimSpaces(const QString &s)
     while (e > b && s.at(e - 1) == QLatin1Char(' '))
         --e;
     return s.mid(b, e - b);
+}
+
+// The letters of the Slovak sort key by code point: the base letter, with 0x80 added for a letter of its
+// own (which sorts after its base letter); 0 for a character the key keeps as it is (lower-cased).
+const std::array<unsigned char, 0x180> &slovakFoldTable()
+{
+    static const std::array<unsigned char, 0x180> table = [] {
+        std::array<unsigned char, 0x180> t{};
+        const auto add = [&t](const char16_t *letters, const char *bases, unsigned char own) {
+            for (int i = 0; letters[i]; ++i)
+                t[letters[i]] = static_cast<unsigned char>(bases[i] | own);
+        };
+        add(u"äÄčČôÔřŘšŠžŽ", "aaccoorrsszz", 0x80);
+        add(u"áÁéÉíÍóÓúÚýÝĺĹľĽŕŔňŇťŤďĎöÖüÜěĚůŮ", "aaeeiioouuyyllllrrnnttddoouueeuu", 0);
+        return t;
+    }();
+    return table;
 }
 
 // --- SQLite argument reading ------------------------------------------------------------------
@@ -197,13 +216,46 @@ void fnOrderByAscii(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
+// CDbFunctions::slovakSortKey on the UTF-8 bytes themselves: a sort by a name runs it for every row of
+// the list. ASCII and the two-byte letters of the key's tables are mapped in place (the key is never
+// longer than the text); a text with any other non-ASCII character takes the general path.
 void fnSkFold(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    const Args a{ctx, argv};
-    if (a.isNull(0))
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
-    else
-        resultText(ctx, CDbFunctions::slovakSortKey(a.text(0)));
+        return;
+    }
+    const auto *p = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    const auto &table = slovakFoldTable();
+    QVarLengthArray<char, 128> key(n);
+    int k = 0;
+    for (int i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            key[k++] = char(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+            ++i;
+            continue;
+        }
+        const unsigned cp = (b & 0xe0) == 0xc0 && i + 1 < n && (p[i + 1] & 0xc0) == 0x80 ? ((b & 0x1fu) << 6) | (p[i + 1] & 0x3fu) : 0;
+        const unsigned char mapped = cp >= 0x80 && cp < table.size() ? table[cp] : 0;
+        if (!mapped) {
+            resultText(ctx, CDbFunctions::slovakSortKey(QString::fromUtf8(reinterpret_cast<const char *>(p), n)));
+            return;
+        }
+        key[k++] = char(mapped & 0x7f);
+        if (mapped & 0x80)
+            key[k++] = '\x7f';
+        i += 2;
+    }
+    // "ch" only arises from ASCII letters (a mapped "c" is always followed by DEL).
+    for (int i = 0; i + 1 < k; ++i) {
+        if (key[i] == 'c' && key[i + 1] == 'h') {
+            key[i] = 'h';
+            key[++i] = '\x7f';
+        }
+    }
+    sqlite3_result_text(ctx, key.constData(), k, SQLITE_TRANSIENT);
 }
 
 void fnGetMeno(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -293,22 +345,18 @@ double CDbFunctions::toCents(double value)
 
 QString CDbFunctions::slovakSortKey(const QString &text)
 {
-    // Letters of their own sort after their base letter; the other accented letters are the base letter.
-    static const QString own = QStringLiteral("äÄčČôÔřŘšŠžŽ");
-    static const QString ownBase = QStringLiteral("aaccoorrsszz");
-    static const QString plain = QStringLiteral("áÁéÉíÍóÓúÚýÝĺĹľĽŕŔňŇťŤďĎöÖüÜěĚůŮ");
-    static const QString plainBase = QStringLiteral("aaeeiioouuyyllllrrnnttddoouueeuu");
+    const auto &table = slovakFoldTable();
     const QChar del(0x7f);
     QString key;
     key.reserve(text.size() + 4);
     for (const QChar c : text) {
+        const unsigned char mapped = c.unicode() < table.size() ? table[c.unicode()] : 0;
         if (c.unicode() < 0x80) {
             key += c.toLower();
-        } else if (const qsizetype i = own.indexOf(c); i >= 0) {
-            key += ownBase.at(i);
-            key += del;
-        } else if (const qsizetype j = plain.indexOf(c); j >= 0) {
-            key += plainBase.at(j);
+        } else if (mapped) {
+            key += QLatin1Char(char(mapped & 0x7f));
+            if (mapped & 0x80)
+                key += del;
         } else {
             key += c.toLower();
         }

@@ -42,6 +42,13 @@ public:
     QString slovakSortKey(const QString &expr) const;
     // The text expression, trimmed, as a whole number when it is digits only; NULL otherwise.
     QString wholeNumber(const QString &expr) const;
+    // True when a scan of a list's working copy, computing the Slovak sort key of every row on the way,
+    // costs a fraction of building an index on the copy (SQLite: the key is a native function, and
+    // indexing 150,000 rows costs several scans). A copy is then searched and merged into by scans, and
+    // an order is indexed only for reads far from any row found or read before. False where computing
+    // the key is the cost itself (PostgreSQL builds it from string functions): an order by the key is
+    // indexed at its first read, and the IDs at the first merge.
+    bool scansCopiesCheaply() const { return isSqlite(); }
     // True when an integer primary key left out of an INSERT takes the next number after the largest
     // (SQLite's rowid), so a set-based copy need not number its rows itself.
     bool numbersOmittedIntegerKey() const { return isSqlite(); }
