@@ -226,6 +226,69 @@ TEST_P(MapLayout, ZoneFindsRegionsByPointAndByIdentifiers)
         EXPECT_EQ(zone.find(s.cem, s.sek, s.rad, s.cislo), s.found) << s.sek << s.cislo;
 }
 
+// Section by section, the run draws the listed places in the order of the whole map: cemeteries (a
+// missing number too), sections in natural order with NULL and the empty section as one, rows, numbers.
+TEST_P(MapLayout, DrawsSectionBySectionInTheWholeMapsOrder)
+{
+    const QVariant noText(QMetaType::fromType<QString>());
+    const QVariant noNumber(QMetaType::fromType<int>());
+    const auto stored = [&](qint64 id, const QVariant &cem, const QVariant &sekcia, const QVariant &rad, const QVariant &cislo) {
+        exec("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo) VALUES (?, ?, ?, ?, ?)",
+             {id, cem, sekcia, rad, cislo});
+    };
+    stored(1, 2, "10", "1", 1);
+    stored(2, 2, "2", "1", 5);
+    stored(3, 2, "2", "1", 4);
+    stored(4, 1, noText, "2", 1);
+    stored(5, 1, "", "1", 2);
+    stored(6, noNumber, "A", "1", 1);
+    stored(7, 1, "B", noText, 3);
+    stored(8, 1, "B", "", 1);
+    stored(9, 1, "B", "10", noNumber);
+    stored(10, 1, "B", "9", 2);
+    stored(11, 1, "b", "1", 1);
+    grave(12, 1, "B", "9", 1, Open);
+    grave(13, 1, "B", "9", 3, Ended);
+    deceased(1, 10, "Hudák", "Karol");
+    deceased(2, 10, "Hudáková", "Eva");
+    QList<qint64> expected;
+    QSqlQuery q = CMapSource::places().exec(db);
+    while (q.next()) {
+        if (expected.isEmpty() || expected.last() != q.value(0).toLongLong())
+            expected << q.value(0).toLongLong();
+    }
+    q.finish();
+    ASSERT_EQ(expected.size(), 12);
+    const Drawn d = draw(3);
+    QList<qint64> drawn;
+    for (const RRegion &r : d.graves)
+        drawn << r.hroboveMiestoID;
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(d.total, 12);
+}
+
+// The first section is handed over while the later ones are still unread: a place added to a later
+// section meanwhile is drawn with it.
+TEST_P(MapLayout, FirstSectionIsHandedOverBeforeTheNextIsRead)
+{
+    for (int i = 1; i <= 4; ++i)
+        grave(i, 1, "A", "1", i);
+    grave(5, 1, "B", "1", 1);
+    grave(6, 1, "B", "1", 3);
+    bool added = false;
+    const Drawn d = draw(2, [&](Drawn &so) {
+        if (added)
+            return;
+        added = true;
+        EXPECT_EQ(so.graves.size(), 2);
+        grave(7, 1, "B", "1", 2);
+    });
+    QList<qint64> drawn;
+    for (const RRegion &r : d.graves)
+        drawn << r.hroboveMiestoID;
+    EXPECT_EQ(drawn, (QList<qint64>{1, 2, 3, 4, 5, 7, 6}));
+}
+
 KOLVARY_BOTH_ENGINES(MapLayout);
 
 // The worker draws on a connection of its own and hands over what the run on the main connection draws.

@@ -3,6 +3,7 @@
 #include "CExceptionTrail.h"
 #include "CListDefinition.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -15,11 +16,6 @@ const char *const kRad = "COALESCE(m.HrobRad, '')";
 
 QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
-qint64 scalar(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q = SqlStatement(sql).exec(db);
-    return q.next() ? q.value(0).toLongLong() : 0;
-}
 } // namespace
 
 SqlStatement CMapSource::places()
@@ -34,24 +30,27 @@ SqlStatement CMapSource::places()
                               .arg(QLatin1String(kSekcia), QLatin1String(kRad)));
 }
 
-SqlStatement CMapSource::placeCount()
+SqlStatement CMapSource::placesOfSection(const QVariant &cintorinCislo, const QString &hrobSekcia)
 {
-    return SqlStatement(QStringLiteral("SELECT COUNT(*) FROM (") + listed() + QStringLiteral(") m"));
-}
-
-CMapImageCounts CMapSource::imageCounts(const QSqlDatabase &db)
-{
-    // Every place of a registered cemetery counts, also those under ended contracts.
-    const QString ofCemeteries = QStringLiteral(" FROM HroboveMiesta m WHERE m.CintorinCislo IN (SELECT Cislo FROM Cintorin)");
-    CMapImageCounts c;
-    c.maxNumber = int(qMax<qint64>(0, scalar(db, QStringLiteral("SELECT MAX(m.HrobCislo)") + ofCemeteries)));
-    c.rows = int(scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT m.CintorinCislo, %1 AS s, %2 AS r")
-                                .arg(QLatin1String(kSekcia), QLatin1String(kRad))
-                            + ofCemeteries + QStringLiteral(") t")));
-    c.sections = int(scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT m.CintorinCislo, %1 AS s")
-                                    .arg(QLatin1String(kSekcia))
-                                + ofCemeteries + QStringLiteral(") t")));
-    return c;
+    // Plain comparisons of the columns, so that the places' position index finds the section.
+    QString where = cintorinCislo.isNull() ? QStringLiteral("m.CintorinCislo IS NULL") : QStringLiteral("m.CintorinCislo = ?");
+    QVariantList values;
+    if (!cintorinCislo.isNull())
+        values << cintorinCislo;
+    if (hrobSekcia.isEmpty()) {
+        where += QStringLiteral(" AND (m.HrobSekcia IS NULL OR m.HrobSekcia = '')");
+    } else {
+        where += QStringLiteral(" AND m.HrobSekcia = ?");
+        values << hrobSekcia;
+    }
+    return SqlStatement(QStringLiteral("SELECT m.ID, m.CintorinCislo, %1 AS HrobSekcia, %2 AS HrobRad, m.HrobCislo, "
+                                       "zs.Priezvisko, zs.Meno, zs.ID AS ZosnulyID FROM (")
+                            .arg(QLatin1String(kSekcia), QLatin1String(kRad))
+                        + listed()
+                        + QStringLiteral(") m LEFT JOIN Zosnuly zs ON zs.HroboveMiestoID = m.ID WHERE %1 "
+                                         "ORDER BY OrderByAscii(%2), %2, m.HrobCislo, m.ID, zs.ID")
+                              .arg(where, QLatin1String(kRad)),
+                        values);
 }
 
 QString CMapSource::sectionKey(const QString &cintorinCislo, const QString &hrobSekcia)
@@ -59,50 +58,84 @@ QString CMapSource::sectionKey(const QString &cintorinCislo, const QString &hrob
     return cintorinCislo + QChar(0x1f) + hrobSekcia;
 }
 
-QHash<QString, CMapSectionStats> CMapSource::sectionStats(const QSqlDatabase &db)
-{
+namespace {
+
+// What the run needs before it draws, read in two grouped statements.
+struct MapPlan {
+    CMapImageCounts counts;
     QHash<QString, CMapSectionStats> stats;
-    // r: the section's distinct rows among all its places; each row gives m at least 0.
-    QSqlQuery rows = SqlStatement(QStringLiteral("SELECT m.CintorinCislo, %1 AS s, COUNT(DISTINCT %2) AS r "
-                                                 "FROM HroboveMiesta m GROUP BY m.CintorinCislo, %1")
-                                      .arg(QLatin1String(kSekcia), QLatin1String(kRad)))
-                         .exec(db);
-    while (rows.next()) {
-        CMapSectionStats &s = stats[sectionKey(text(rows.value(0)), rows.value(1).toString())];
-        s.rows = rows.value(2).toInt();
+    QList<QPair<QVariant, QString>> sections; // cemetery number (NULL kept), section; in map order
+    int places = 0;
+};
+
+MapPlan planOf(const QSqlDatabase &db)
+{
+    MapPlan plan;
+    // Every place by cemetery, section and row as they are stored: grouped along the places' position
+    // index, without a sort. NULL and the empty text are one section or row, merged here.
+    QSqlQuery all = SqlStatement(QStringLiteral("SELECT m.CintorinCislo, m.HrobSekcia, m.HrobRad, MAX(m.HrobCislo), "
+                                                "CASE WHEN m.CintorinCislo IN (SELECT Cislo FROM Cintorin) THEN 1 ELSE 0 END "
+                                                "FROM HroboveMiesta m GROUP BY m.CintorinCislo, m.HrobSekcia, m.HrobRad"))
+                        .exec(db);
+    QHash<QString, QSet<QString>> rowsOf;
+    QSet<QString> registeredSections;
+    QSet<QString> registeredRows;
+    while (all.next()) {
+        const QString key = CMapSource::sectionKey(text(all.value(0)), all.value(1).toString());
+        const QString rad = all.value(2).toString();
+        rowsOf[key].insert(rad);
+        if (all.value(4).toInt() == 1) {
+            registeredSections.insert(key);
+            registeredRows.insert(key + QChar(0x1f) + rad);
+            if (!all.value(3).isNull())
+                plan.counts.maxNumber = qMax(plan.counts.maxNumber, all.value(3).toInt());
+        }
+    }
+    all.finish();
+    plan.counts.rows = int(registeredRows.size());
+    plan.counts.sections = int(registeredSections.size());
+    for (auto it = rowsOf.cbegin(); it != rowsOf.cend(); ++it) {
+        CMapSectionStats &s = plan.stats[it.key()];
+        s.rows = int(it.value().size());
         if (s.rows > 0)
             s.maxNumber = 0;
     }
-    // m: the largest grave number of the section's places listed on the map.
-    QSqlQuery numbers = SqlStatement(QStringLiteral("SELECT m.CintorinCislo, %1 AS s, MAX(m.HrobCislo) AS n FROM (")
-                                         .arg(QLatin1String(kSekcia))
-                                     + listed() + QStringLiteral(") m GROUP BY m.CintorinCislo, %1").arg(QLatin1String(kSekcia)))
-                            .exec(db);
-    while (numbers.next()) {
-        if (numbers.value(2).isNull())
+    // The listed places by section, in map order: the largest grave number for the frame, the count.
+    QSqlQuery listedSections = SqlStatement(QStringLiteral("SELECT m.CintorinCislo, %1 AS s, MAX(m.HrobCislo) AS n, COUNT(*) FROM (")
+                                                .arg(QLatin1String(kSekcia))
+                                            + listed()
+                                            + QStringLiteral(") m GROUP BY m.CintorinCislo, %1 ORDER BY m.CintorinCislo, OrderByAscii(%1), %1")
+                                                  .arg(QLatin1String(kSekcia)))
+                                   .exec(db);
+    while (listedSections.next()) {
+        const QString sekcia = listedSections.value(1).toString();
+        plan.sections.append({listedSections.value(0), sekcia});
+        plan.places += listedSections.value(3).toInt();
+        if (listedSections.value(2).isNull())
             continue;
-        CMapSectionStats &s = stats[sectionKey(text(numbers.value(0)), numbers.value(1).toString())];
-        s.maxNumber = qMax(s.maxNumber, numbers.value(2).toInt());
+        CMapSectionStats &s = plan.stats[CMapSource::sectionKey(text(listedSections.value(0)), sekcia)];
+        s.maxNumber = qMax(s.maxNumber, listedSections.value(2).toInt());
     }
-    return stats;
+    return plan;
 }
+
+} // namespace
 
 void CMapSource::run(const QSqlDatabase &db, const Callbacks &callbacks, const std::atomic_bool &stop, int blockSize)
 {
+    MapPlan plan;
     try {
-        const CMapImageCounts counts = imageCounts(db);
-        const int total = int(scalar(db, placeCount().sql));
+        plan = planOf(db);
         if (callbacks.sized)
-            callbacks.sized(counts, total);
+            callbacks.sized(plan.counts, plan.places);
     } catch (const std::exception &e) {
         throw CExceptionTrail::wrap(e, QStringLiteral("CRajz.setImage2"));
     }
     if (stop)
         return;
     try {
-        const QHash<QString, CMapSectionStats> stats = sectionStats(db);
-        CMapLayout layout([&stats](const QString &cintorin, const QString &sekcia) {
-            return stats.value(sectionKey(cintorin, sekcia));
+        CMapLayout layout([&plan](const QString &cintorin, const QString &sekcia) {
+            return plan.stats.value(sectionKey(cintorin, sekcia));
         });
         CMapBlock block;
         CMapPlace place;
@@ -117,19 +150,21 @@ void CMapSource::run(const QSqlDatabase &db, const Callbacks &callbacks, const s
             if (layout.placesDone() % blockSize == 0)
                 flush();
         };
-        QSqlQuery q = places().exec(db);
-        while (q.next()) {
-            if (stop)
-                return;
-            const qint64 id = q.value(0).toLongLong();
-            if (!have || id != place.id) {
-                if (have)
-                    lay();
-                place = CMapPlace{id, text(q.value(1)), q.value(2).toString(), q.value(3).toString(), text(q.value(4)), {}};
-                have = true;
+        for (const auto &[cintorinCislo, sekcia] : plan.sections) {
+            QSqlQuery q = placesOfSection(cintorinCislo, sekcia).exec(db);
+            while (q.next()) {
+                if (stop)
+                    return;
+                const qint64 id = q.value(0).toLongLong();
+                if (!have || id != place.id) {
+                    if (have)
+                        lay();
+                    place = CMapPlace{id, text(q.value(1)), q.value(2).toString(), q.value(3).toString(), text(q.value(4)), {}};
+                    have = true;
+                }
+                if (!q.value(7).isNull())
+                    place.names << text(q.value(5)) + QLatin1Char(' ') + text(q.value(6));
             }
-            if (!q.value(7).isNull())
-                place.names << text(q.value(5)) + QLatin1Char(' ') + text(q.value(6));
         }
         if (have)
             lay();

@@ -10,8 +10,10 @@
 
 // Where the map's rows come from and the whole drawing run without a window. The map lists the
 // grave places the grave-place list shows (free, or leased under a contract with no end date), in the
-// list's position order, and reads them set-based: one ordered statement for the places with their
-// deceased, two grouped statements for the section frames, three counts for the image.
+// list's position order. The run reads two grouped statements first (every place by cemetery, section
+// and row for the image and the frames; the listed places by section, in map order), then the places
+// with their deceased section by section: the first section is drawn as soon as its own rows are
+// read, not after the whole town has been sorted.
 class CMapSource {
 public:
     struct Callbacks {
@@ -24,10 +26,10 @@ public:
     // The listed places with their deceased, one row per deceased (or one for a place without), ordered
     // by cemetery, section, row, grave number.
     static SqlStatement places();
-    static SqlStatement placeCount();
-    static CMapImageCounts imageCounts(const QSqlDatabase &db);
-    // Frame sizes by section, keyed by sectionKey().
-    static QHash<QString, CMapSectionStats> sectionStats(const QSqlDatabase &db);
+    // The same rows of one section (a NULL cemetery number stands for the places without one; an empty
+    // section also takes the places whose section is NULL).
+    static SqlStatement placesOfSection(const QVariant &cintorinCislo, const QString &hrobSekcia);
+    // Frame sizes (CMapSectionStats) are kept by this key.
     static QString sectionKey(const QString &cintorinCislo, const QString &hrobSekcia);
 
     // The drawing run on db (the calling thread's connection). Returns early, drawing nothing more, once
