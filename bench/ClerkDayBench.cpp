@@ -10,8 +10,10 @@
 // and the first search typed into it, the tenant picker opened (its first screen; the longest of the
 // steps that complete its copy between the window's events is a line of its own) and searched, the map's first section and
 // the whole map, a contract saved. The start is reported on its own line beside the pauses the program
-// keeps for its loading window; the last line is
-//   day/worst-ms <slowest daily action>
+// keeps for its loading window. The whole map is drawn by the map window's worker on its own connection
+// while the window shows the sections drawn so far: it is reported, marked as such, but is no wait of
+// the clerk's. The last line is
+//   day/worst-ms <slowest daily action the clerk waits for>
 
 #include "CContractSave.h"
 #include "CContractSession.h"
@@ -119,11 +121,12 @@ struct Line {
     QString name;
     double took = 0;
     double floor = 0;
+    bool onWorker = false; // runs beside the window, which stays usable meanwhile
 };
 
 void report(const Line &l)
 {
-    std::printf("%-38s %9.1f ms   floor %9.1f ms\n", qPrintable(l.name), l.took, l.floor);
+    std::printf("%-38s %9.1f ms   floor %9.1f ms%s\n", qPrintable(l.name), l.took, l.floor, l.onWorker ? "   (worker)" : "");
     std::fflush(stdout);
 }
 
@@ -394,7 +397,7 @@ int main(int argc, char **argv)
             const double select = plainRead(db, CMapSource::places().sql, CMapSource::places().values, &rows);
             const double firstFloor = plainRead(db, CMapSource::places().sql + QStringLiteral(" LIMIT 100"), CMapSource::places().values);
             add({QStringLiteral("map, first section"), first, firstFloor});
-            add({QStringLiteral("map, whole town"), whole, select});
+            add({QStringLiteral("map, whole town"), whole, select, true});
         }
 
         // --- a contract saved ---
@@ -403,8 +406,10 @@ int main(int argc, char **argv)
         add({QStringLiteral("contract saved"), saveContract(dm, 1), saveContractPlainly(db, 1)});
 
         double worst = 0;
-        for (const Line &l : day)
-            worst = std::max(worst, l.took);
+        for (const Line &l : day) {
+            if (!l.onWorker)
+                worst = std::max(worst, l.took);
+        }
         std::printf("day/worst-ms %.0f\n", worst);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "ClerkDayBench: %s\n", qPrintable(CKolvaryException::messageOf(e)));
