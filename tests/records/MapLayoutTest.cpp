@@ -226,9 +226,10 @@ TEST_P(MapLayout, ZoneFindsRegionsByPointAndByIdentifiers)
         EXPECT_EQ(zone.find(s.cem, s.sek, s.rad, s.cislo), s.found) << s.sek << s.cislo;
 }
 
-// Section by section, the run draws the listed places in the order of the whole map: cemeteries (a
-// missing number too), sections in natural order with NULL and the empty section as one, rows, numbers.
-TEST_P(MapLayout, DrawsSectionBySectionInTheWholeMapsOrder)
+// The first section, then the others: the run draws the listed places in the order of the whole map,
+// cemeteries (a missing number too), sections in natural order with NULL and the empty section as one,
+// rows, numbers.
+TEST_P(MapLayout, DrawsTheFirstSectionAndTheRestInTheWholeMapsOrder)
 {
     const QVariant noText(QMetaType::fromType<QString>());
     const QVariant noNumber(QMetaType::fromType<int>());

@@ -446,8 +446,9 @@ QList<QVariantList> CListCopy::rows(int first, int count)
     // compute for a scan as for the index.
     if (orderBySortKey() && !m_dialect.scansCopiesCheaply())
         ensureOrderIndex();
-    if (first + count > kScanRows && !isOrderIndexed()) {
-        if (rowsNearAnchor(first, count, out))
+    if (first + count > kScanRows) {
+        // With the index, only the reads that seek in it from the row: a large offset walks the index.
+        if (rowsNearAnchor(first, count, out, isOrderIndexed()))
             return out;
         ensureOrderIndex();
     }
@@ -491,6 +492,24 @@ QPair<QString, QVariantList> CListCopy::before(const Anchor &a) const
     return {cond, bound};
 }
 
+QPair<QString, QVariantList> CListCopy::after(const Anchor &a, bool withAnchor) const
+{
+    // With every key of the anchor a value, the rows after it are those whose keys compare greater as a
+    // row (a NULL key orders first and makes the comparison fail, as it must): a range an index seeks.
+    if (std::any_of(a.keys.begin(), a.keys.end(), [](const QVariant &v) { return v.isNull(); }))
+        return {};
+    QStringList keys, marks;
+    for (const ListSortKey &k : m_order->keys) {
+        keys << keyExpr(k);
+        marks << QStringLiteral("?");
+    }
+    keys << kRowKey;
+    marks << QStringLiteral("?");
+    return {QStringLiteral("(%1) %2 (%3)").arg(keys.join(QStringLiteral(", ")), withAnchor ? QStringLiteral(">=") : QStringLiteral(">"),
+                                               marks.join(QStringLiteral(", "))),
+            QVariantList(a.keys) << a.rowKey};
+}
+
 void CListCopy::addAnchor(Anchor a)
 {
     constexpr qsizetype kKept = 16;
@@ -500,7 +519,7 @@ void CListCopy::addAnchor(Anchor a)
     m_anchors.append(std::move(a));
 }
 
-bool CListCopy::rowsNearAnchor(int first, int count, QList<QVariantList> &out)
+bool CListCopy::rowsNearAnchor(int first, int count, QList<QVariantList> &out, bool seekOnly)
 {
     const int total = rowCount();
     count = std::min(count, total - first);
@@ -512,6 +531,9 @@ bool CListCopy::rowsNearAnchor(int first, int count, QList<QVariantList> &out)
     int bestAt = 0, bestDistance = kScanRows + 1;
     for (const Anchor &a : m_anchors) {
         const int at = m_descending ? total - 1 - a.position : a.position;
+        // Seeking takes the rows after the anchor in the ascending order only.
+        if (seekOnly && (after(a, true).first.isEmpty() || (m_descending ? at < end : at > first)))
+            continue;
         const int distance = at < first ? first - at : at >= end ? at - end + 1 : 0;
         if (distance < bestDistance) {
             best = &a;
@@ -540,9 +562,13 @@ QList<QVariantList> CListCopy::rowsFrom(const Anchor &a, bool forward, int offse
     // read against the order from the nearest one and turned round.
     const auto [cond, bound] = before(a);
     const bool ascendingSide = forward != m_descending; // the rows taken lie after the anchor ascending
+    const auto [range, rangeBound] = after(a, forward);
     QString where;
     QVariantList values = bound;
-    if (ascendingSide && forward) {
+    if (ascendingSide && !range.isEmpty()) {
+        where = range; // at or after (forward), after (backward in the descending order)
+        values = rangeBound;
+    } else if (ascendingSide && forward) {
         where = QStringLiteral("NOT %1").arg(cond); // at or after
     } else if (ascendingSide) {
         where = QStringLiteral("NOT %1 AND %2 <> ?").arg(cond, kRowKey); // after

@@ -37,11 +37,12 @@ class CListCopy {
 public:
     enum class Poll { Unchanged, Merged, Rebuilt };
     static constexpr int kSettleSeconds = 0;
-    // Rows of an order read without its index; the index is built on the first read beyond them
-    // (building it costs more than a scan for the first screen). Where the engine computes the sort key
-    // cheaply (CSqlDialect::scansCopiesCheaply), a search and the position of a row scan the copy
-    // until the index exists; elsewhere an order by a Slovak key is indexed at its first read and every
-    // order at its first search.
+    // Rows of an order read without its index; the index is built on the first read beyond them that
+    // lies farther than that from every row found or read before (building it costs more than a scan
+    // for the first screen; rows near a known row are read counted from it). Where the engine computes
+    // the sort key cheaply (CSqlDialect::scansCopiesCheaply), a search and the position of a row scan
+    // the copy until the index exists; elsewhere an order by a Slovak key is indexed at its first read
+    // and every order at its first search.
     static constexpr int kScanRows = 1000;
 
     CListCopy(QSqlDatabase db, ListKind kind);
@@ -144,9 +145,13 @@ private:
     };
     // The rows ordered before the anchor in the ascending order (NULL first, then the row key).
     QPair<QString, QVariantList> before(const Anchor &a) const;
+    // The rows after the anchor (withAnchor: and the anchor) in the ascending order, as a range of the
+    // order's index; empty when a key of the anchor is NULL.
+    QPair<QString, QVariantList> after(const Anchor &a, bool withAnchor) const;
     void addAnchor(Anchor a);
     // Rows first .. first + count - 1 read from the nearest anchor within kScanRows; false when none is.
-    bool rowsNearAnchor(int first, int count, QList<QVariantList> &out);
+    // seekOnly: only from an anchor the rows follow in the ascending order, by a range of the index.
+    bool rowsNearAnchor(int first, int count, QList<QVariantList> &out, bool seekOnly);
     // count rows from offset on, counted from the anchor in the current order (forward) or against it;
     // each row in the current order.
     QList<QVariantList> rowsFrom(const Anchor &a, bool forward, int offset, int count);

@@ -18,39 +18,44 @@ QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); 
 
 } // namespace
 
-SqlStatement CMapSource::places()
+namespace {
+// The listed places with their deceased where a condition on the place holds, in map order.
+SqlStatement placesWhere(const QString &where, const QVariantList &values)
 {
     return SqlStatement(QStringLiteral("SELECT m.ID, m.CintorinCislo, %1 AS HrobSekcia, %2 AS HrobRad, m.HrobCislo, "
                                        "zs.Priezvisko, zs.Meno, zs.ID AS ZosnulyID FROM (")
                             .arg(QLatin1String(kSekcia), QLatin1String(kRad))
                         + listed()
-                        + QStringLiteral(") m LEFT JOIN Zosnuly zs ON zs.HroboveMiestoID = m.ID "
-                                         "ORDER BY m.CintorinCislo, OrderByAscii(%1), %1, OrderByAscii(%2), %2, "
+                        + QStringLiteral(") m LEFT JOIN Zosnuly zs ON zs.HroboveMiestoID = m.ID%1 "
+                                         "ORDER BY m.CintorinCislo, OrderByAscii(%2), %2, OrderByAscii(%3), %3, "
                                          "m.HrobCislo, m.ID, zs.ID")
-                              .arg(QLatin1String(kSekcia), QLatin1String(kRad)));
+                              .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, QLatin1String(kSekcia),
+                                   QLatin1String(kRad)),
+                        values);
+}
+} // namespace
+
+SqlStatement CMapSource::places()
+{
+    return placesWhere(QString(), {});
 }
 
-SqlStatement CMapSource::placesOfSection(const QVariant &cintorinCislo, const QString &hrobSekcia)
+SqlStatement CMapSource::placesOfSection(const QVariant &cintorinCislo, const QString &hrobSekcia, bool inSection)
 {
-    // Plain comparisons of the columns, so that the places' position index finds the section.
-    QString where = cintorinCislo.isNull() ? QStringLiteral("m.CintorinCislo IS NULL") : QStringLiteral("m.CintorinCislo = ?");
+    // Plain comparisons of the columns, so that the places' position index finds the section; never
+    // NULL, so that its negation holds for every other place.
+    QString in = cintorinCislo.isNull() ? QStringLiteral("m.CintorinCislo IS NULL")
+                                        : QStringLiteral("m.CintorinCislo IS NOT NULL AND m.CintorinCislo = ?");
     QVariantList values;
     if (!cintorinCislo.isNull())
         values << cintorinCislo;
     if (hrobSekcia.isEmpty()) {
-        where += QStringLiteral(" AND (m.HrobSekcia IS NULL OR m.HrobSekcia = '')");
+        in += QStringLiteral(" AND (m.HrobSekcia IS NULL OR m.HrobSekcia = '')");
     } else {
-        where += QStringLiteral(" AND m.HrobSekcia = ?");
+        in += QStringLiteral(" AND m.HrobSekcia IS NOT NULL AND m.HrobSekcia = ?");
         values << hrobSekcia;
     }
-    return SqlStatement(QStringLiteral("SELECT m.ID, m.CintorinCislo, %1 AS HrobSekcia, %2 AS HrobRad, m.HrobCislo, "
-                                       "zs.Priezvisko, zs.Meno, zs.ID AS ZosnulyID FROM (")
-                            .arg(QLatin1String(kSekcia), QLatin1String(kRad))
-                        + listed()
-                        + QStringLiteral(") m LEFT JOIN Zosnuly zs ON zs.HroboveMiestoID = m.ID WHERE %1 "
-                                         "ORDER BY OrderByAscii(%2), %2, m.HrobCislo, m.ID, zs.ID")
-                              .arg(where, QLatin1String(kRad)),
-                        values);
+    return placesWhere(inSection ? in : QStringLiteral("NOT (%1)").arg(in), values);
 }
 
 QString CMapSource::sectionKey(const QString &cintorinCislo, const QString &hrobSekcia)
@@ -150,8 +155,16 @@ void CMapSource::run(const QSqlDatabase &db, const Callbacks &callbacks, const s
             if (layout.placesDone() % blockSize == 0)
                 flush();
         };
-        for (const auto &[cintorinCislo, sekcia] : plan.sections) {
-            QSqlQuery q = placesOfSection(cintorinCislo, sekcia).exec(db);
+        // The first section by itself, then every other place in one statement: a statement per section
+        // would join the deceased once per section, which some engines do by reading them all each time.
+        QList<SqlStatement> parts;
+        if (!plan.sections.isEmpty()) {
+            parts << placesOfSection(plan.sections.first().first, plan.sections.first().second);
+            if (plan.sections.size() > 1)
+                parts << placesOfSection(plan.sections.first().first, plan.sections.first().second, false);
+        }
+        for (const SqlStatement &part : parts) {
+            QSqlQuery q = part.exec(db);
             while (q.next()) {
                 if (stop)
                     return;

@@ -12,8 +12,8 @@
 // grave places the grave-place list shows (free, or leased under a contract with no end date), in the
 // list's position order. The run reads two grouped statements first (every place by cemetery, section
 // and row for the image and the frames; the listed places by section, in map order), then the places
-// with their deceased section by section: the first section is drawn as soon as its own rows are
-// read, not after the whole town has been sorted.
+// with their deceased: the first section by itself, drawn as soon as its own rows are read, then all
+// the others in one ordered statement.
 class CMapSource {
 public:
     struct Callbacks {
@@ -27,8 +27,8 @@ public:
     // by cemetery, section, row, grave number.
     static SqlStatement places();
     // The same rows of one section (a NULL cemetery number stands for the places without one; an empty
-    // section also takes the places whose section is NULL).
-    static SqlStatement placesOfSection(const QVariant &cintorinCislo, const QString &hrobSekcia);
+    // section also takes the places whose section is NULL), or, inSection false, of every other section.
+    static SqlStatement placesOfSection(const QVariant &cintorinCislo, const QString &hrobSekcia, bool inSection = true);
     // Frame sizes (CMapSectionStats) are kept by this key.
     static QString sectionKey(const QString &cintorinCislo, const QString &hrobSekcia);
 
