@@ -3,7 +3,7 @@
 // The town's 60,000 tenants are joined by 40,000 residents of the register (added to the file once). Measures
 // the picker's opening (its first screens read and counted, the first screen read), the rest of its copy
 // made in steps (all of them, and the longest), the change to both sources, a change of sort, a search and
-// a filter. Last line:
+// a filter; then, on a line of its own, the opening at a name (as the payment windows open it). Last line:
 //   picker/people <n> open-ms <ms> first-screen-ms <ms> rest-ms <ms> longest-step-ms <ms> all-sources-ms <ms>
 //   sort-ms <ms> search-ms <ms> filter-ms <ms>
 
@@ -137,6 +137,16 @@ int main(int argc, char **argv)
             filter = ms(t);
             if (round == 1)
                 std::printf("tenants %d, both sources %d, found at %d, filtered %d\n", rows, allRows, at, filtered);
+        }
+        {
+            // Opened at a payer's name, as the payment windows open it: the copy is completed first.
+            CTenantPickerList list(db);
+            QElapsedTimer t;
+            t.start();
+            list.start();
+            const int at = list.locateName(QStringLiteral("Ján"));
+            list.rows(std::max(0, at), kScreenRows);
+            std::printf("opened at a name (found at %d): %.1f ms\n", at, ms(t));
         }
         std::printf("picker/people %lld open-ms %.1f first-screen-ms %.1f rest-ms %.1f longest-step-ms %.1f all-sources-ms %.1f "
                     "sort-ms %.1f search-ms %.1f filter-ms %.1f\n",

@@ -365,6 +365,8 @@ TEST_P(TenantPickerLargeWindow, FirstScreenComesBeforeTheRest)
     const QString lastName = cur.data().toString();
     EXPECT_TRUE(lastName.startsWith(u"Žitný"_s)) << lastName.toStdString();
     EXPECT_TRUE(w.vybrat()->isEnabled());
+    // Painting the window at its size reads only rows of the first screen.
+    w.grab();
     EXPECT_FALSE(w.list().isComplete());
 
     w.show();

@@ -238,6 +238,11 @@ QString CSqlDialect::slovakSortKey(const QString &expr) const
     return QStringLiteral("(replace(lower(%1), 'ch', 'h' || chr(127)) COLLATE \"C\")").arg(s);
 }
 
+QString CSqlDialect::sortKeyType() const
+{
+    return isPostgres() ? QStringLiteral("text COLLATE \"C\"") : QStringLiteral("TEXT");
+}
+
 QString CSqlDialect::descendingKey(const QString &expr) const
 {
     // The exact reverse of ascendingKey: NULL last. SQLite does so by itself.

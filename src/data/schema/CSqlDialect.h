@@ -40,6 +40,8 @@ public:
     // The Slovak sort key of a text expression (CDbFunctions::slovakSortKey), compared byte by byte;
     // NULL stays NULL. Usable in an index of a working table.
     QString slovakSortKey(const QString &expr) const;
+    // The type of a column that keeps such keys and compares them as the key expression does, byte by byte.
+    QString sortKeyType() const;
     // The text expression, trimmed, as a whole number when it is digits only; NULL otherwise.
     QString wholeNumber(const QString &expr) const;
     // True when a scan of a list's working copy, computing the Slovak sort key of every row on the way,

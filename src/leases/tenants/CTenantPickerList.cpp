@@ -5,6 +5,7 @@
 #include "CKolvaryException.h"
 #include "CSqlDialect.h"
 #include "CSqlReports.h"
+#include "CWorkingCopies.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,6 +18,17 @@ namespace {
 
 const QString kTable = u"tmp_TempNameNajomnikPelmo"_s;
 const QString kFirstTable = u"tmp_TempNameNajomnikPelmoPrve"_s;
+const QString kNameKey = u"NameKey"_s;
+
+// A copy of the picker's layout with the name order's key beside it. It is made again from the database
+// whenever the picker opens, so a new server session does not need it kept row for row.
+CWorkingTable createCopy(const QSqlDatabase &db, const QString &name)
+{
+    CWorkingTable table = CControlFields::CreateAdsTableNajomnikPelmo(db, name);
+    CWorkingCopies::forget(db, name);
+    SqlStatement(u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(name, kNameKey, CSqlDialect::of(db).sortKeyType())).exec(db);
+    return table;
+}
 
 // The searched field as an expression: the house number is searched as the text of the number (the
 // copy's three-character text would cut four-digit numbers).
@@ -49,6 +61,12 @@ void fill(CWorkingTable &table, const SqlStatement &source)
     const qint64 after = last.next() ? last.value(0).toLongLong() : 0;
     last.finish();
     CControlFields::setAdsTableNajomnikPelmo(unflagged(source), table);
+    // The name order's key, reckoned once per person: ordering and searching by it then read a plain
+    // column (PostgreSQL would reckon the expression again for every row it passes over).
+    SqlStatement(u"UPDATE %1 SET %2 = %3 WHERE %4 > ?"_s.arg(table.name(), kNameKey,
+                                                          CSqlDialect::of(db).slovakSortKey(u"COALESCE(MenoPriezvisko, '')"_s), rk),
+                 {after})
+        .exec(db);
     SqlStatement(u"UPDATE %1 SET Zomrel = (1 = 1) WHERE %2 > ? AND RodCislo1 <> '' AND RodCislo2 <> '' AND (RodCislo1, RodCislo2) "
                  "IN (SELECT z.RodCislo1, z.RodCislo2 FROM Zosnuly z WHERE z.RodCislo1 IN (SELECT n.RodCislo1 FROM %1 n "
                  "WHERE n.%2 > ?))"_s.arg(table.name(), rk),
@@ -119,13 +137,13 @@ void CTenantPickerList::start()
         QSqlQuery count = SqlStatement(u"SELECT COUNT(*) AS num FROM tbEOObyvatelia"_s).exec(m_db);
         m_residents = count.next() ? count.value(0).toInt() : 0;
         count.finish();
-        m_table = CControlFields::CreateAdsTableNajomnikPelmo(m_db, kTable);
+        m_table = createCopy(m_db, kTable);
         planSlices();
 
         // The last screens of the opening order, read straight from the stored tenants with the same
         // rules as the copy (the name cut to the copy's width before its key is taken).
         m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
-        m_first = CControlFields::CreateAdsTableNajomnikPelmo(m_db, kFirstTable);
+        m_first = createCopy(m_db, kFirstTable);
         const QString name =
             u"COALESCE(substr(t.\"MenoPriezvisko\", 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
         fill(m_first, u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants() + u") t ORDER BY "_s
@@ -199,8 +217,7 @@ SqlStatement CTenantPickerList::sliceSource(const Slice &slice) const
 
 QString CTenantPickerList::nameKeyIndex() const
 {
-    return u"CREATE INDEX %1_name ON %1 ((%2), ID, %3, oznac)"_s.arg(
-        kTable, CSqlDialect::of(m_db).slovakSortKey(u"COALESCE(MenoPriezvisko, '')"_s), CWorkingTable::rowKeyName());
+    return u"CREATE INDEX %1_name ON %1 (%2, ID, %3, oznac)"_s.arg(kTable, kNameKey, CWorkingTable::rowKeyName());
 }
 
 bool CTenantPickerList::step()
@@ -276,6 +293,8 @@ void CTenantPickerList::setFilterText(const QString &text)
 
 QString CTenantPickerList::keyExpr() const
 {
+    if (m_sort == 0)
+        return kNameKey;
     const QString key = sortColumns().at(m_sort).key;
     const WorkField *f = m_table.field(key);
     if (f && f->type == DbColumnType::Char)
