@@ -558,7 +558,9 @@ TEST_P(DataModule, OrganisationOpenElsewhereIsNotHadAloneAndOneHadAloneCannotBeO
     EXPECT_FALSE(dm.tryUseAlone());
     EXPECT_FALSE(late.tryUseAlone());
     late.setDisconnect();
-    EXPECT_TRUE(dm.tryUseAlone());
+    // The server ends the closed session's backend a moment after the client has gone: waited for.
+    bool aloneAfter = false;
+    EXPECT_TRUE(waitUntil([&] { return aloneAfter || (aloneAfter = dm.tryUseAlone()); }));
 }
 
 // Another copy of the program opens the database and closes it again while this one works on it: it
