@@ -106,3 +106,12 @@ QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + toLogText());
     return q;
 }
+
+QVariantList SqlStatement::rowValues(const QSqlQuery &q, int count)
+{
+    QVariantList row;
+    row.reserve(count);
+    for (int i = 0; i < count; ++i)
+        row << q.value(i);
+    return row;
+}

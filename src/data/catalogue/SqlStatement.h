@@ -43,6 +43,8 @@ struct SqlStatement {
     // The "?" placeholders of a text, leaving out those inside quoted literals, quoted identifiers and
     // PostgreSQL's dollar-quoted bodies.
     static qsizetype placeholderCount(const QString &sql);
+    // The first count values of the query's current row.
+    static QVariantList rowValues(const QSqlQuery &q, int count);
     // Readable form for the script log: the text followed by its values.
     QString toLogText() const;
     // Prepares the statement on db and binds its values; throws CKolvaryException when it cannot.

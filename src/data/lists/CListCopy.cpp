@@ -463,13 +463,8 @@ QList<QVariantList> CListCopy::rows(int first, int count)
         throw CKolvaryException(m_block.lastError().text() + QStringLiteral(" - ") + m_blockSql);
     const int n = m_block.record().count();
     out.reserve(count);
-    while (m_block.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << m_block.value(i);
-        out << row;
-    }
+    while (m_block.next())
+        out << SqlStatement::rowValues(m_block, n);
     m_block.finish();
     return out;
 }
@@ -593,11 +588,7 @@ QList<QVariantList> CListCopy::rowsFrom(const Anchor &a, bool forward, int offse
     QList<QVariantList> out;
     QList<Anchor> ends;
     while (q.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << q.value(i);
-        out << row;
+        out << SqlStatement::rowValues(q, n);
         if (out.size() == 1 || out.size() == count) {
             Anchor e;
             e.rowKey = q.value(n).toLongLong();

@@ -367,13 +367,8 @@ QList<QVariantList> CTenantPickerList::rows(int first, int count)
                 .exec(m_db);
     }
     const int n = fieldNames().size();
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << q.value(i);
-        out << row;
-    }
+    while (q.next())
+        out << SqlStatement::rowValues(q, n);
     return out;
 }
 
