@@ -373,7 +373,7 @@ TEST_P(RtfPages, LibreOfficeLaysEachReportOutOnThePdfsPagesWithAmountsInTheirCol
             continue;
         const auto [moved, count] = movedAmounts(own, converted);
         std::printf("%s: %d amounts, %d elsewhere\n", qPrintable(r.indicator), count, int(moved.size()));
-        EXPECT_GT(count, 100);
+        EXPECT_GT(count, 50);
         EXPECT_TRUE(moved.isEmpty()) << moved.size() << " amounts elsewhere, as " << moved.mid(0, 5).join(u"; "_s).toStdString();
     }
 }

@@ -46,6 +46,9 @@ QPaintDevice *richDevice()
 
 constexpr double kPxPerMm = CReportDocument::richDpi() / 25.4;
 
+// Millimetres of room above and below the lines of a text broken into lines.
+constexpr double kWrappedRowRoom = 1.2;
+
 // The lowest place at or above limit (document pixels) where the document can be cut without cutting a
 // line in two; from when no line starts below it (a line taller than the page is cut where it must be).
 // A paragraph whose lines keep together is not cut, and the paragraphs that keep with the next one go to
@@ -316,7 +319,8 @@ private:
                     it.text = lines.join(u'\n');
                     it.wrap = true;
                     const double room = c.h > 0 ? c.h : height - c.y;
-                    const double need = double(lines.size()) * CReportDocument::lineHeight(font);
+                    // The room a row of one line keeps above and below its text, kept by a grown row too.
+                    const double need = double(lines.size()) * CReportDocument::lineHeight(font) + kWrappedRowRoom;
                     if (mayGrow && need > room)
                         growth[c.y] = std::max(growth[c.y], need - room);
                 }
