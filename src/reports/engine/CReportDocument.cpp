@@ -61,19 +61,18 @@ QFont CReportDocument::qfont(const QString &family, const CReportFont &f)
     return q;
 }
 
-double CReportDocument::textWidth(const QString &text, const QFont &font)
+QFontMetricsF CReportDocument::pdfMetrics(const QFont &font)
 {
-    return QFontMetricsF(font, measureDevice()).horizontalAdvance(text) * kMmPerDot;
+    return QFontMetricsF(font, measureDevice());
 }
 
-double CReportDocument::lineHeight(const QFont &font)
+double CReportDocument::lineHeight(const QFontMetricsF &pdfMetrics)
 {
-    return QFontMetricsF(font, measureDevice()).lineSpacing() * kMmPerDot;
+    return pdfMetrics.lineSpacing() * kMmPerDot;
 }
 
-QStringList CReportDocument::wrapLines(const QString &text, const QFont &font, double width)
+QStringList CReportDocument::wrapLines(const QString &text, const QFont &font, const QFontMetricsF &fm, double width)
 {
-    const QFontMetricsF fm(font, measureDevice());
     const double limit = width / kMmPerDot;
     QStringList out;
     for (const QString &paragraph : text.split(u'\n')) {

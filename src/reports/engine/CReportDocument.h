@@ -3,6 +3,7 @@
 #include "CReportTemplate.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -63,13 +64,13 @@ public:
     static constexpr double cellPadding() { return 0.6; }
     // The Qt font of a report font in a family.
     static QFont qfont(const QString &family, const CReportFont &f);
-    // The text's width in millimetres with the font at the PDF's resolution.
-    static double textWidth(const QString &text, const QFont &font);
+    // The font's metrics at the PDF's resolution, where text is measured.
+    static QFontMetricsF pdfMetrics(const QFont &font);
     // The height of one line of the font, in millimetres at the PDF's resolution.
-    static double lineHeight(const QFont &font);
+    static double lineHeight(const QFontMetricsF &pdfMetrics);
     // The text broken into lines no wider than width millimetres: between words where it can, inside a
     // word longer than the width; each of its own lines ("\n") starts a new line.
-    static QStringList wrapLines(const QString &text, const QFont &font, double width);
+    static QStringList wrapLines(const QString &text, const QFont &font, const QFontMetricsF &pdfMetrics, double width);
     qsizetype pageCount() const { return pages.size(); }
     int fontIndex(const CReportFont &f);
 

@@ -278,6 +278,23 @@ private:
         }
     }
 
+    // A font of the document and its metrics where text is measured, made once per layout.
+    struct Measure {
+        QFont font;
+        QFontMetricsF metrics;
+        double lineHeight;
+    };
+    const Measure &measure(quint16 index, const CReportFont &f)
+    {
+        auto it = m_measures.find(index);
+        if (it == m_measures.end()) {
+            const QFont font = CReportDocument::qfont(m_t.fontFamily, f);
+            const QFontMetricsF metrics = CReportDocument::pdfMetrics(font);
+            it = m_measures.emplace(index, Measure{font, metrics, CReportDocument::lineHeight(metrics)}).first;
+        }
+        return it->second;
+    }
+
     // A band instance's items, placed from y = 0, and the height it takes.
     struct Instance {
         QList<CReportItem> items;
@@ -312,15 +329,15 @@ private:
             it.pageVars = c.kind == CReportCell::Kind::Text && it.text.contains(u'[')
                 && (it.text.contains(u"[page]"_s) || it.text.contains(u"[pages]"_s));
             if (!it.text.isEmpty() && !it.pageVars) {
-                const QFont font = CReportDocument::qfont(m_t.fontFamily, c.font);
+                const Measure &m = measure(it.font, c.font);
                 const QStringList lines
-                    = CReportDocument::wrapLines(it.text, font, c.w - 2 * CReportDocument::cellPadding());
+                    = CReportDocument::wrapLines(it.text, m.font, m.metrics, c.w - 2 * CReportDocument::cellPadding());
                 if (lines.size() > 1) {
                     it.text = lines.join(u'\n');
                     it.wrap = true;
                     const double room = c.h > 0 ? c.h : height - c.y;
                     // The room a row of one line keeps above and below its text, kept by a grown row too.
-                    const double need = double(lines.size()) * CReportDocument::lineHeight(font) + kWrappedRowRoom;
+                    const double need = double(lines.size()) * m.lineHeight + kWrappedRowRoom;
                     if (mayGrow && need > room)
                         growth[c.y] = std::max(growth[c.y], need - room);
                 }
@@ -380,6 +397,7 @@ private:
     bool m_pageHasBody = false;
     double m_y = 0, m_bottom = 0, m_bodyTop = 0;
     int m_line = 0;
+    std::map<quint16, Measure> m_measures;
 };
 
 } // namespace
