@@ -2,6 +2,7 @@
 #include "CErrorText.h"
 #include "CGravePlaceForm.h"
 #include "CListPage.h"
+#include "CListSynchronizer.h"
 #include "CQuestionDialog.h"
 #include "CRecordTables.h"
 #include "OrganisationFrame.h"
@@ -193,6 +194,15 @@ TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
         const qint64 before = holderOfTenant(1);
         ASSERT_GT(before, 0);
         QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 12"_s);
+        // The lists are settled: the watch has read the server, and every list it told has been polled.
+        ASSERT_TRUE(waitFor([&] {
+            const CListSynchronizer &sync = window->listSynchronizer();
+            for (int i = 0; i < kListCount; ++i) {
+                if (sync.isTimerActive(ListKind(i)) && sync.isMarkedChanged(ListKind(i)))
+                    return false;
+            }
+            return window->connectionWatch().counts().cemeteries >= 0;
+        }));
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         TickGap gap;
         QElapsedTimer held;
