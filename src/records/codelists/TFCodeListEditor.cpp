@@ -80,3 +80,16 @@ void TFCodeListEditor::setLeaveCheck(QLineEdit *field, std::function<CEditCheck(
         return c.passed;
     });
 }
+
+void TFCodeListEditor::setTabChain(std::initializer_list<QWidget *> controls)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : controls) {
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+    if (previous)
+        setTabOrder(previous, m_ulozit);
+    setTabOrder(m_ulozit, m_koniec);
+}
