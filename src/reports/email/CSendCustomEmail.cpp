@@ -55,6 +55,17 @@ bool validAddress(const QString &address)
     return re.match(address).hasMatch();
 }
 
+// The certificate file a handle verifies with: the one set, or else the library's built-in default.
+QString caFileInUse(CURL *c, const QString &set)
+{
+    if (!set.isEmpty())
+        return set;
+    char *path = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_CAINFO, &path) == CURLE_OK && path)
+        return QFile::decodeName(path);
+    return set;
+}
+
 } // namespace
 
 CSendCustomEmail::CSendCustomEmail() { initCurlOnce(); }
@@ -316,7 +327,7 @@ QString CSendCustomEmail::send(const QString &password)
         reason = QStringLiteral("Certifikát servera %1 sa nepodarilo overiť; spojenie sa ukončilo a nič sa neodoslalo.").arg(globHost);
         break;
     case CURLE_SSL_CACERT_BADFILE:
-        reason = QStringLiteral("Súbor s certifikátmi %1 sa nedá načítať.").arg(m_caFile);
+        reason = QStringLiteral("Súbor s certifikátmi %1 sa nedá načítať.").arg(caFileInUse(c, m_caFile));
         break;
     case CURLE_SSL_CONNECT_ERROR:
         reason = QStringLiteral("Šifrované spojenie so serverom %1 sa nepodarilo nadviazať.").arg(globHost);
