@@ -234,8 +234,8 @@ TEST_P(CodeListWindows, EditorsOpenInTheirFirstFieldAndTabFollowsTheFields)
     };
     const Case cases[] = {
         {"cemetery", &cemetery, {cemetery.editCislo(), cemetery.editNazov(), cemetery.editAdresa()},
-         {"7", "Nový", "Cesta 2"}, cemetery.ulozitButton()},
-        {"grave type", &graveType, {graveType.editTyp(), graveType.editPopis()}, {"U1", "urnové miesto"},
+         {"7", "Horny", "Cesta 2"}, cemetery.ulozitButton()},
+        {"grave type", &graveType, {graveType.editTyp(), graveType.editPopis()}, {"U1", "urnove miesto"},
          graveType.ratePridat()},
         {"rate", &rate, {rate.editDatum(), rate.editSadzbaEUR()}, {"01.01.2020", "12"}, rate.ulozitButton()},
     };

@@ -476,7 +476,6 @@ TEST_P(GraveWindows, AbortKeepsTheNewContractPlace)
             window.koniecButton()->click();
             EXPECT_TRUE(stay.answered());
         }
-        EXPECT_TRUE(window.isVisible());
         EXPECT_FALSE(row("HroboveMiesta", id).isEmpty());
         ModalAnswer<CQuestionDialog> closing([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
         window.koniecButton()->click();

@@ -83,6 +83,7 @@ void TFCodeListEditor::setLeaveCheck(QLineEdit *field, std::function<CEditCheck(
 
 void TFCodeListEditor::setTabChain(std::initializer_list<QWidget *> controls)
 {
+    m_tabChain = controls;
     QWidget *previous = nullptr;
     for (QWidget *w : controls) {
         if (previous)
@@ -92,4 +93,17 @@ void TFCodeListEditor::setTabChain(std::initializer_list<QWidget *> controls)
     if (previous)
         setTabOrder(previous, m_ulozit);
     setTabOrder(m_ulozit, m_koniec);
+}
+
+void TFCodeListEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QWidget *current = focusWidget();
+    if (current && current != m_ulozit && current != m_koniec)
+        return;
+    for (QWidget *w : std::as_const(m_tabChain))
+        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
