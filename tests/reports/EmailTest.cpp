@@ -251,6 +251,10 @@ TEST_F(EmailTest, CertificateAndLoginFailuresAreExplainedInSlovakWithTheirCause)
     EXPECT_TRUE(unreadable.getErrorMsg().startsWith(QStringLiteral("Súbor s certifikátmi %1 sa nedá načítať.").arg(missing)))
         << qPrintable(unreadable.getErrorMsg());
     EXPECT_TRUE(server.authLog().isEmpty());
+    // Without a file of its own the library's default one is used, and that is the one named.
+    EXPECT_EQ(unreadable.certificateFile(), missing);
+    EXPECT_FALSE(untrusted.certificateFile().isEmpty());
+    EXPECT_TRUE(untrusted.certificateFile().startsWith(QLatin1Char('/'))) << qPrintable(untrusted.certificateFile());
 
     CSendCustomEmail refused = sender(server.port);
     refused.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"), QStringLiteral("a@example.sk"),
