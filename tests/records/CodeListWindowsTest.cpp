@@ -202,6 +202,18 @@ TEST_P(CodeListWindows, RateEditorRefusesARateNotAboveZero)
         EXPECT_EQ(type.rates().rowCount(), 0);
         // The refused rate has the focus back, so the clerk types the right one over it.
         EXPECT_TRUE(waitUntil([&] { return isFocusOfItsWindow(w.editSadzbaEUR()); }));
+        // Saved from the closing question ("Koniec", then Yes), where leaving the field checks nothing,
+        // the refusal puts the focus back into the rate too.
+        const qsizetype beforeClosing = errors.texts.size();
+        {
+            ModalAnswer<CQuestionDialog> save([](CQuestionDialog *q) { q->button(CQuestionDialog::Answer::Yes)->click(); });
+            QTest::mouseClick(w.koniecButton(), Qt::LeftButton);
+            EXPECT_TRUE(save.wait());
+        }
+        EXPECT_TRUE(waitUntil([&] { return errors.texts.size() > beforeClosing; }));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(waitUntil([&] { return isFocusOfItsWindow(w.editSadzbaEUR()); }))
+            << (w.focusWidget() ? w.focusWidget()->metaObject()->className() : "none");
         if (QLatin1String(typed) == QLatin1String("0")) {
             const qsizetype refusals = errors.texts.size();
             QTest::keyClick(w.editSadzbaEUR(), Qt::Key_A, Qt::ControlModifier);
