@@ -7,7 +7,7 @@ pkgs=(build-essential cmake ninja-build ccache pkg-config
       libgtest-dev googletest postgresql postgresql-client libpq-dev xvfb xauth
       qt6-translations-l10n
       poppler-utils zip unzip
-      python3-aiosmtpd openssl)
+      python3-aiosmtpd openssl ca-certificates)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -161,24 +161,23 @@ TEST_P(OrganisationRecord, EscapeStepsBackBeforeClosing)
     // The window opens in the organisation's name, which must be filled before it is left.
     ASSERT_EQ(QApplication::focusWidget(), w.edit(F::Obec));
     {
-        ModalDriver none;
-        none.then("-", {});
+        NoModalWindow none;
         QTest::keyClicks(w.edit(F::Obec), u"Obec Lucky"_s);
         QTest::mouseClick(w.edit(F::PSC), Qt::LeftButton);
-        EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u'\n').toStdString();
+        EXPECT_TRUE(none.shown().isEmpty()) << none.shown().join(u'\n').toStdString();
     }
     ASSERT_TRUE(w.edit(F::PSC)->hasFocus());
     QTest::keyClicks(w.edit(F::PSC), u"12"_s); // too short: its check would refuse it
-    bool checked = false;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *m) {
-        checked = true;
-        m->close();
-    });
-    escape();
-    EXPECT_TRUE(w.ulozit()->hasFocus());
-    escape();
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.hasFocus());
+    {
+        // Neither step back runs the postcode's check.
+        NoModalWindow none;
+        escape();
+        EXPECT_TRUE(w.ulozit()->hasFocus());
+        escape();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.hasFocus());
+        EXPECT_TRUE(none.shown().isEmpty()) << none.shown().join(u'\n').toStdString();
+    }
     {
         ModalDriver driver;
         driver.then("CQuestionDialog", [](QWidget *q) {
@@ -188,7 +187,6 @@ TEST_P(OrganisationRecord, EscapeStepsBackBeforeClosing)
         EXPECT_TRUE(driver.done());
     }
     EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(checked);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM tbOrganizacia"_s).toInt(), 0);
 }
 

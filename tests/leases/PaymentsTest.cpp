@@ -198,19 +198,23 @@ TEST_P(Payments, WindowReadsAmountsInTheCurrencyOfTheDate)
 
     // Enter in the note box opens the note editor; a one-line note is then shown in the box, a note
     // of several lines only as being there.
-    answerNextModal<TFMemo>([](TFMemo *m) {
-        m->Memo1->setPlainText(u"Platba za dvojhrob"_s);
-        m->BitBtn_Ulozit->click();
-    });
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w.field(u"Poznamka"_s), &enter);
+    {
+        ModalAnswer<TFMemo> oneLine([](TFMemo *m) {
+            m->Memo1->setPlainText(u"Platba za dvojhrob"_s);
+            m->BitBtn_Ulozit->click();
+        });
+        QApplication::sendEvent(w.field(u"Poznamka"_s), &enter);
+        EXPECT_TRUE(oneLine.answered());
+    }
     EXPECT_EQ(w.note(), u"Platba za dvojhrob"_s);
     EXPECT_EQ(w.field(u"Poznamka"_s)->text(), u"Platba za dvojhrob"_s);
-    answerNextModal<TFMemo>([](TFMemo *m) {
+    ModalAnswer<TFMemo> severalLines([](TFMemo *m) {
         m->Memo1->setPlainText(u"Platba za dvojhrob\nprvá splátka"_s);
         m->BitBtn_Ulozit->click();
     });
     QApplication::sendEvent(w.field(u"Poznamka"_s), &enter);
+    EXPECT_TRUE(severalLines.answered());
     EXPECT_EQ(w.note(), u"Platba za dvojhrob\nprvá splátka"_s);
     EXPECT_EQ(w.field(u"Poznamka"_s)->text(), u"***"_s);
     EXPECT_TRUE(w.field(u"Poznamka"_s)->isReadOnly());
@@ -255,35 +259,15 @@ protected:
     {
         QTest::mouseClick(w, Qt::LeftButton);
     }
-    static void focus(QWidget *w)
+    // Clicks w and waits until it has the keyboard focus; whether it took it.
+    [[nodiscard]] static bool focus(QWidget *w)
     {
         QTest::mouseClick(w, Qt::LeftButton);
-        QTRY_VERIFY(w->hasFocus());
+        return waitUntil([w] { return w->hasFocus(); });
     }
 };
 
 const PaymentWindowCase kWindows[] = {{"lease period's payments", true}, {"payment from the list", false}};
-
-// Closes every modal window shown while it lives and records its class and text.
-class ModalRecorder {
-public:
-    ModalRecorder()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
-                const auto *e = qobject_cast<TFErrorMsg *>(w);
-                shown << QString::fromLatin1(w->metaObject()->className()) + u": "_s + (e ? e->labelText() : w->windowTitle());
-                w->close();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList shown;
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -306,14 +290,14 @@ TEST_P(PaymentWindows, PayerButtonTakesThePayerFromTheTenantPicker)
             picked = true;
         });
         click(w->payerButton());
-        QTRY_VERIFY_WITH_TIMEOUT(driver.done() && picked, 20000);
+        ASSERT_TRUE(waitUntil([&] { return driver.done() && picked; }));
         EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
         EXPECT_EQ(w->field(u"RodCislo1"_s)->text(), u"650712"_s);
         EXPECT_EQ(w->field(u"RodCislo2"_s)->text(), u"1234"_s);
         EXPECT_EQ(w->field(u"PlatitelTitul"_s)->text(), u"Ing."_s);
         EXPECT_EQ(w->field(u"PlatitelPriezvisko"_s)->text(), u"Novák"_s);
         EXPECT_EQ(w->field(u"PlatitelMeno"_s)->text(), u"Ján"_s);
-        QTRY_VERIFY(w->ulozit()->isEnabled());
+        EXPECT_TRUE(waitUntil([&] { return w->ulozit()->isEnabled(); }));
         if (auto *period = dynamic_cast<TFPlatobneUdaje *>(w.get()))
             period->payments()->close(false);
     }
@@ -326,7 +310,7 @@ TEST_P(PaymentWindows, NoteBoxKeepsTypedText)
     auto w = open(true);
     auto *period = static_cast<TFPlatobneUdaje *>(w.get());
     QLineEdit *poznamka = w->field(u"Poznamka"_s);
-    focus(poznamka);
+    ASSERT_TRUE(focus(poznamka));
     QTest::keyClicks(poznamka, u"Platba v hotovosti"_s);
     EXPECT_EQ(poznamka->text(), u"Platba v hotovosti"_s);
     EXPECT_EQ(w->note(), u"Platba v hotovosti"_s);
@@ -336,52 +320,58 @@ TEST_P(PaymentWindows, NoteBoxKeepsTypedText)
     EXPECT_EQ(w->note(), u"Platba v hotovosti, doplatok"_s);
 
     QLineEdit *datum = w->field(u"DatumPlatby"_s);
-    focus(datum);
+    ASSERT_TRUE(focus(datum));
     QTest::keyClicks(datum, u"2.2.2010"_s);
     QTest::keyClick(datum, Qt::Key_Return);
     QLineEdit *eur = w->field(u"PlatbaEur"_s);
-    QTRY_VERIFY(eur->hasFocus());
+    ASSERT_TRUE(waitUntil([&] { return eur->hasFocus(); }));
     QTest::keyClicks(eur, u"15"_s);
-    QTRY_VERIFY(w->ulozit()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return w->ulozit()->isEnabled(); }));
     const qint64 id = period->payments()->values(period->payments()->rowKeys().first()).value(u"ID"_s).toLongLong();
     click(w->ulozit());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 20000);
+    ASSERT_TRUE(waitUntil([&] { return !w->isVisible(); }));
     EXPECT_TRUE(TFPlatobneUdaje::getUlozil());
     EXPECT_EQ(scalarOnConn(u"SELECT Poznamka FROM tmp_TempPlatobneUdajeInZmluva WHERE ID = ?"_s, {id}).toString(),
               u"Platba v hotovosti, doplatok"_s);
 }
 
-// Keys of the payment windows: a passing payment date moves on to the amount of its currency; Esc in
-// a birth-number half empties both halves and leaves them without a refusal.
+// Keys of the payment windows: a passing payment date moves on to the amount of its currency (crowns
+// before the euro, euros from 2009); Esc in a birth-number half empties both halves and leaves them
+// without a refusal. The clerk gives each amount before going back to the date, as an empty amount is
+// refused when left.
 TEST_P(PaymentWindows, DateLeadsToItsAmountAndEscGivesUpTheBirthNumber)
 {
     for (const PaymentWindowCase &c : kWindows) {
         SCOPED_TRACE(c.name);
         auto w = open(c.periodWindow);
-        ModalRecorder messages;
+        NoModalWindow messages;
         QLineEdit *datum = w->field(u"DatumPlatby"_s);
         for (const auto &[typed, amount] : {std::pair{u"31.12.2008"_s, u"PlatbaSkk"_s}, std::pair{u"1.1.2009"_s, u"PlatbaEur"_s}}) {
-            focus(datum);
+            SCOPED_TRACE(typed.toStdString());
+            ASSERT_TRUE(focus(datum));
             QTest::keyClick(datum, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(datum, typed);
             QTest::keyClick(datum, Qt::Key_Tab);
-            QTRY_VERIFY(w->field(amount)->hasFocus());
+            QLineEdit *field = w->field(amount);
+            ASSERT_TRUE(waitUntil([field] { return field->hasFocus(); }));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, u"300"_s);
         }
 
         QLineEdit *rc1 = w->field(u"RodCislo1"_s);
         QLineEdit *rc2 = w->field(u"RodCislo2"_s);
-        focus(rc1);
+        ASSERT_TRUE(focus(rc1));
         QTest::keyClick(rc1, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(rc1, u"650712"_s);
         QTest::keyClick(rc1, Qt::Key_Tab);
-        QTRY_VERIFY(rc2->hasFocus());
+        ASSERT_TRUE(waitUntil([rc2] { return rc2->hasFocus(); }));
         QTest::keyClicks(rc2, u"12"_s);
         QTest::keyClick(rc2, Qt::Key_Escape);
-        QTRY_VERIFY(!rc2->hasFocus());
+        EXPECT_TRUE(waitUntil([rc2] { return !rc2->hasFocus(); }));
         EXPECT_TRUE(rc1->text().isEmpty());
         EXPECT_TRUE(rc2->text().isEmpty());
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u';').toStdString();
+        EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join(u';').toStdString();
         if (auto *period = dynamic_cast<TFPlatobneUdaje *>(w.get()))
             period->payments()->close(false);
     }
@@ -395,17 +385,17 @@ TEST_P(PaymentWindows, PayerButtonIsATabStopAfterAnEmptyPayersTitle)
         SCOPED_TRACE(c.name);
         auto w = open(c.periodWindow);
         QLineEdit *titul = w->field(u"PlatitelTitul"_s);
-        focus(titul);
+        ASSERT_TRUE(focus(titul));
         QTest::keyClick(titul, Qt::Key_Tab);
-        QTRY_VERIFY(!titul->hasFocus());
+        ASSERT_TRUE(waitUntil([titul] { return !titul->hasFocus(); }));
         EXPECT_EQ(w->payerButton()->hasFocus(), c.periodWindow);
 
         QLineEdit *priezvisko = w->field(u"PlatitelPriezvisko"_s);
-        focus(priezvisko);
+        ASSERT_TRUE(focus(priezvisko));
         QTest::keyClicks(priezvisko, u"Novakova"_s);
-        focus(titul);
+        ASSERT_TRUE(focus(titul));
         QTest::keyClick(titul, Qt::Key_Tab);
-        QTRY_VERIFY(!titul->hasFocus());
+        ASSERT_TRUE(waitUntil([titul] { return !titul->hasFocus(); }));
         EXPECT_FALSE(w->payerButton()->hasFocus());
         if (auto *period = dynamic_cast<TFPlatobneUdaje *>(w.get()))
             period->payments()->close(false);
@@ -442,11 +432,12 @@ TEST_P(Payments, PaymentListEditWaitsForThePeriodLock)
     auto other = newUser();
     ASSERT_TRUE(other->lockRecords(7, u"Lehota"_s));
     QString shown;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *e) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *e) {
         shown = e->labelText();
         e->close();
     });
     TFPlatobneUdajeFromDBGridKolvary::editFromList(*dm, 7, 1, nullptr);
+    EXPECT_TRUE(answer.answered());
     EXPECT_TRUE(shown.startsWith(u"Lehota-7-"_s)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(u"53"_s));
     EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(), 99.0);
@@ -499,16 +490,17 @@ TEST_P(Payments, AnIbanTheCountryRefusesIsToldWhenThePayerAccountIsLeft)
     QLineEdit *iban = w.field(u"IbanPlatitela"_s);
     ASSERT_EQ(w.countryBox()->currentText(), u"HU"_s);
     QTest::mouseClick(account, Qt::LeftButton);
-    QTRY_VERIFY(account->hasFocus());
+    ASSERT_TRUE(waitUntil([&] { return account->hasFocus(); }));
     QTest::keyClick(account, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(account, u"30171111101800000000"_s); // the eighth digit of the national part is wrong
     QString told;
-    answerNextModal<QMessageBox>([&](QMessageBox *box) {
+    ModalAnswer<QMessageBox> refusal([&](QMessageBox *box) {
         told = box->text();
         box->accept();
     });
     QTest::mouseClick(iban, Qt::LeftButton);
-    QTRY_COMPARE(told, u"Chyba CDV (8.poz.)!"_s);
+    ASSERT_TRUE(refusal.wait());
+    EXPECT_EQ(told, u"Chyba CDV (8.poz.)!"_s);
     EXPECT_TRUE(iban->text().isEmpty());
     EXPECT_EQ(account->text(), u"30171111101800000000"_s);
 }

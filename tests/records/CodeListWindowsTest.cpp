@@ -47,15 +47,6 @@ private:
     QPointer<TFErrorMsg> m_last;
 };
 
-void answerQuestion(CQuestionDialog::Answer answer, QString *asked = nullptr)
-{
-    answerNextModal<CQuestionDialog>([answer, asked](CQuestionDialog *q) {
-        if (asked)
-            *asked = q->text();
-        q->button(answer)->click();
-    });
-}
-
 void focus(QWidget *w)
 {
     w->setFocus();
@@ -119,12 +110,19 @@ TEST_P(CodeListWindows, CemeteryEditorAsksOnlyWhenChanged)
     showActive(w);
     w.editNazov()->setText("Iný");
     QString asked;
-    answerQuestion(CQuestionDialog::Answer::Abort, &asked);
-    w.koniecButton()->click();
+    {
+        ModalAnswer<CQuestionDialog> stay([&](CQuestionDialog *q) {
+            asked = q->text();
+            q->button(CQuestionDialog::Answer::Abort)->click();
+        });
+        w.koniecButton()->click();
+        EXPECT_TRUE(stay.answered());
+    }
     EXPECT_EQ(asked, "Skutočne zmeniť údaje?");
     EXPECT_TRUE(w.isVisible());
-    answerQuestion(CQuestionDialog::Answer::No);
+    ModalAnswer<CQuestionDialog> leave([](CQuestionDialog *q) { q->button(CQuestionDialog::Answer::No)->click(); });
     w.koniecButton()->click();
+    EXPECT_TRUE(leave.answered());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin WHERE ID = 1").toString(), "Starý");
 }
@@ -192,24 +190,86 @@ TEST_P(CodeListWindows, RateEditorRefusesARateNotAboveZero)
         TFAddEditTypHrobovSadzby w(type.rates());
         w.add("A");
         showActive(w);
+        ASSERT_TRUE(waitUntil([&] { return w.editDatum()->hasFocus(); }));
         QTest::keyClicks(w.editDatum(), "1.1.2020");
         QTest::keyClick(w.editDatum(), Qt::Key_Tab);
-        QTRY_VERIFY(w.editSadzbaEUR()->hasFocus());
+        ASSERT_TRUE(waitUntil([&] { return w.editSadzbaEUR()->hasFocus(); }));
         QTest::keyClicks(w.editSadzbaEUR(), typed);
         QTest::mouseClick(w.ulozitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!errors.texts.isEmpty(), 20000);
+        ASSERT_TRUE(waitUntil([&] { return !errors.texts.isEmpty(); }));
         EXPECT_TRUE(errors.texts.at(0).contains(", musí byť väčšia ako 0!!")) << errors.texts.at(0).toStdString();
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(type.rates().rowCount(), 0);
+        // The refused rate has the focus back, so the clerk types the right one over it.
+        EXPECT_TRUE(waitUntil([&] { return isFocusOfItsWindow(w.editSadzbaEUR()); }));
+        // Saved from the closing question ("Koniec", then Yes), where leaving the field checks nothing,
+        // the refusal puts the focus back into the rate too.
+        const qsizetype beforeClosing = errors.texts.size();
+        {
+            ModalAnswer<CQuestionDialog> save([](CQuestionDialog *q) { q->button(CQuestionDialog::Answer::Yes)->click(); });
+            QTest::mouseClick(w.koniecButton(), Qt::LeftButton);
+            EXPECT_TRUE(save.wait());
+        }
+        EXPECT_TRUE(waitUntil([&] { return errors.texts.size() > beforeClosing; }));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(waitUntil([&] { return isFocusOfItsWindow(w.editSadzbaEUR()); }))
+            << (w.focusWidget() ? w.focusWidget()->metaObject()->className() : "none");
         if (QLatin1String(typed) == QLatin1String("0")) {
-            QTRY_VERIFY(w.editSadzbaEUR()->hasFocus());
             const qsizetype refusals = errors.texts.size();
             QTest::keyClick(w.editSadzbaEUR(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(w.editSadzbaEUR(), "12");
             QTest::mouseClick(w.ulozitButton(), Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(type.rates().rowCount(), 1, 20000);
+            EXPECT_TRUE(waitUntil([&] { return type.rates().rowCount() == 1; }));
             EXPECT_EQ(errors.texts.size(), refusals);
         }
+    }
+}
+
+// Each code-list editor opens with the keyboard in its first field, and Tab goes through the fields in
+// their order, so what a clerk types at once lands in the record and not on a button.
+TEST_P(CodeListWindows, EditorsOpenInTheirFirstFieldAndTabFollowsTheFields)
+{
+    CTypHrobovEditor type(*dm);
+    type.add();
+    TFAddEditCintoriny cemetery(*dm);
+    cemetery.add();
+    TFAddEditTypHrobov graveType(*dm);
+    graveType.add();
+    TFAddEditTypHrobovSadzby rate(type.rates());
+    rate.add("A");
+    struct Case {
+        const char *name;
+        QDialog *window;
+        QList<QLineEdit *> fields;
+        QStringList typed;
+        QWidget *afterFields;
+    };
+    const Case cases[] = {
+        {"cemetery", &cemetery, {cemetery.editCislo(), cemetery.editNazov(), cemetery.editAdresa()},
+         {"7", "Horny", "Cesta 2"}, cemetery.ulozitButton()},
+        {"grave type", &graveType, {graveType.editTyp(), graveType.editPopis()}, {"U1", "urnove miesto"},
+         graveType.ratePridat()},
+        {"rate", &rate, {rate.editDatum(), rate.editSadzbaEUR()}, {"01.01.2020", "12"}, rate.ulozitButton()},
+    };
+    const auto focused = [] {
+        QWidget *f = QApplication::focusWidget();
+        return f ? QString::fromLatin1(f->metaObject()->className()) + ' ' + f->objectName() : QString("none");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NoModalWindow messages;
+        showActive(*c.window);
+        for (qsizetype i = 0; i < c.fields.size(); ++i) {
+            QLineEdit *field = c.fields.at(i);
+            ASSERT_TRUE(waitUntil([field] { return field->hasFocus(); }))
+                << field->objectName().toStdString() << " has no focus; it is in " << focused().toStdString();
+            QTest::keyClicks(QApplication::focusWidget(), c.typed.at(i));
+            EXPECT_EQ(field->text(), c.typed.at(i));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_TRUE(waitUntil([&c] { return c.afterFields->hasFocus(); })) << focused().toStdString();
+        EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join('\n').toStdString();
+        c.window->hide();
     }
 }
 
@@ -222,17 +282,18 @@ TEST_P(CodeListWindows, TypeWithThreeRatesSavedAndReopened)
     EXPECT_FALSE(list.editButton()->isEnabled());
     EXPECT_FALSE(list.vymazatButton()->isEnabled());
 
-    answerNextModal<TFAddEditTypHrobov>([](TFAddEditTypHrobov *w) {
+    ModalAnswer<TFAddEditTypHrobov> added([](TFAddEditTypHrobov *w) {
         w->editTyp()->setText("U1");
         w->editPopis()->setText("urnové miesto");
         for (const auto &[datum, eur] : {std::pair{"1.1.2009", "5"}, std::pair{"1.1.2012", "10"},
                                          std::pair{"1.7.2010", "2.5"}}) {
-            answerNextModal<TFAddEditTypHrobovSadzby>([datum = QString(datum), eur = QString(eur)](auto *r) {
+            ModalAnswer<TFAddEditTypHrobovSadzby> rate([datum = QString(datum), eur = QString(eur)](auto *r) {
                 r->editDatum()->setText(datum);
                 r->editSadzbaEUR()->setText(eur);
                 r->ulozitButton()->click();
             });
             w->ratePridat()->click();
+            EXPECT_TRUE(rate.answered());
         }
         EXPECT_EQ(w->editSadzbaEUR()->text(), "10.000");
         EXPECT_EQ(w->editDatum()->text(), "01.01.2012");
@@ -240,6 +301,7 @@ TEST_P(CodeListWindows, TypeWithThreeRatesSavedAndReopened)
         w->ulozitButton()->click();
     });
     list.pridat();
+    EXPECT_TRUE(added.answered());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     ASSERT_EQ(list.model()->rowCount(), 1);
     EXPECT_EQ(list.current("Typ").toString(), "U1");
@@ -249,13 +311,14 @@ TEST_P(CodeListWindows, TypeWithThreeRatesSavedAndReopened)
 
     int rates = -1;
     QString current;
-    answerNextModal<TFAddEditTypHrobov>([&](TFAddEditTypHrobov *w) {
+    ModalAnswer<TFAddEditTypHrobov> reopened([&](TFAddEditTypHrobov *w) {
         rates = w->ratesGrid()->model()->rowCount();
         current = w->editSadzbaEUR()->text() + " " + w->editDatum()->text();
         EXPECT_FALSE(w->ulozitButton()->isEnabled());
         w->koniecButton()->click();
     });
     list.editCurrent();
+    EXPECT_TRUE(reopened.answered());
     EXPECT_EQ(rates, 3);
     EXPECT_EQ(current, "10.000 01.01.2012");
 }
@@ -271,7 +334,7 @@ TEST_P(CodeListWindows, FailedTypeSaveKeepsTheEditorOpenAndWritesNothing)
     w.editTyp()->setText("F");
     w.editPopis()->setText("padá");
     for (const char *eur : {"1", "13"}) {
-        answerNextModal<TFAddEditTypHrobovSadzby>([eur](TFAddEditTypHrobovSadzby *r) {
+        ModalAnswer<TFAddEditTypHrobovSadzby> rate([eur](TFAddEditTypHrobovSadzby *r) {
             r->editDatum()->setText(eur == QLatin1String("1") ? "1.1.2010" : "1.1.2011");
             r->editSadzbaEUR()->setText(eur);
             r->ulozitButton()->click();
@@ -308,8 +371,12 @@ TEST_P(CodeListWindows, CemeteryDeletionFromTheList)
 
     ASSERT_TRUE(list.selectId(2));
     QString asked;
-    answerQuestion(CQuestionDialog::Answer::Yes, &asked);
+    ModalAnswer<CQuestionDialog> confirm([&](CQuestionDialog *q) {
+        asked = q->text();
+        q->button(CQuestionDialog::Answer::Yes)->click();
+    });
     list.vymazatCurrent();
+    EXPECT_TRUE(confirm.answered());
     EXPECT_TRUE(asked.startsWith("Pozor ! Vymazaním cintorína"));
     EXPECT_EQ(errors.texts.size(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Cintorin WHERE ID = 2").toInt(), 0);
@@ -325,12 +392,13 @@ TEST_P(CodeListWindows, CemeteryTakenWhileTheQuestionWaitsIsNotDeleted)
     ErrorWindows errors;
     TFCintoriny list(*dm);
     ASSERT_TRUE(list.selectId(1));
-    answerNextModal<CQuestionDialog>([this](CQuestionDialog *q) {
+    ModalAnswer<CQuestionDialog> confirm([this](CQuestionDialog *q) {
         exec("INSERT INTO Zmluva (ID, Cislo) VALUES (7, '7/2026')");
         exec("INSERT INTO HroboveMiesta (ID, CintorinCislo, ZmluvaID) VALUES (1, 4, 7)");
         q->button(CQuestionDialog::Answer::Yes)->click();
     });
     list.vymazatCurrent();
+    EXPECT_TRUE(confirm.answered());
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_TRUE(errors.texts.at(0).startsWith(message(60))) << errors.texts.at(0).toStdString();
     EXPECT_EQ(rowCount("Cintorin"), 1);
@@ -347,22 +415,22 @@ TEST_P(CodeListWindows, CemeteryListAddsAndEditsInNumberOrder)
     EXPECT_TRUE(list.pridatButton()->isEnabled());
     EXPECT_FALSE(list.editButton()->isEnabled());
     EXPECT_FALSE(list.vymazatButton()->isEnabled());
-    auto addCemetery = [](const QString &cislo, const QString &nazov) {
-        answerNextModal<TFAddEditCintoriny>([cislo, nazov](TFAddEditCintoriny *w) {
+    auto press = [&list](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(list.grid(), &e);
+    };
+    auto addCemetery = [&press](const QString &cislo, const QString &nazov) {
+        ModalAnswer<TFAddEditCintoriny> editor([cislo, nazov](TFAddEditCintoriny *w) {
             w->editCislo()->setText(cislo);
             w->editNazov()->setText(nazov);
             w->editAdresa()->setText("Adresa");
             w->ulozitButton()->click();
         });
-    };
-    auto press = [&list](int key) {
-        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(list.grid(), &e);
+        press(Qt::Key_P);
+        EXPECT_TRUE(editor.answered());
     };
     addCemetery("10", "Desiaty");
-    press(Qt::Key_P);
     addCemetery("9", "Deviaty");
-    press(Qt::Key_P);
     ASSERT_EQ(list.model()->rowCount(), 2);
     EXPECT_EQ(list.current("Nazov").toString(), "Deviaty");
     EXPECT_EQ(list.model()->value(0, "Cislo").toInt(), 9);
@@ -371,12 +439,13 @@ TEST_P(CodeListWindows, CemeteryListAddsAndEditsInNumberOrder)
     EXPECT_TRUE(list.editButton()->isEnabled());
 
     QString editedNumber;
-    answerNextModal<TFAddEditCintoriny>([&editedNumber](TFAddEditCintoriny *w) {
+    ModalAnswer<TFAddEditCintoriny> edited([&editedNumber](TFAddEditCintoriny *w) {
         editedNumber = w->editCislo()->text();
         w->editNazov()->setText("Deviaty opravený");
         w->ulozitButton()->click();
     });
     press(Qt::Key_E);
+    EXPECT_TRUE(edited.answered());
     EXPECT_EQ(editedNumber, "9");
     EXPECT_EQ(list.current("Nazov").toString(), "Deviaty opravený");
     EXPECT_EQ(list.model()->rowCount(), 2);

@@ -50,7 +50,7 @@ TEST_P(GraveWindows, ALockHeldByAnotherConnectionShowsMessage53AndWritesNothing)
 {
     ASSERT_TRUE(otherUser().lockRecords(101, "Zosnuly"));
     QString shown;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         shown = w->labelText();
         w->accept();
     });
@@ -99,15 +99,19 @@ TEST_P(GraveWindows, NextOnAnEmptyPageIsRefused)
     window.form()->field("Obec")->setText("Senec");
     emit window.form()->edited();
     QString shown;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
-        shown = w->labelText();
-        w->accept();
-    });
-    window.next();
+    {
+        ModalAnswer<TFErrorMsg> refusal([&](TFErrorMsg *w) {
+            shown = w->labelText();
+            w->accept();
+        });
+        window.next();
+        EXPECT_TRUE(refusal.answered());
+    }
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Priezvisko "))) << shown.toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly"), 3); // still open, nothing written or removed
-    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+    ModalAnswer<CQuestionDialog> closing([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
     window.koniecButton()->click();
+    EXPECT_TRUE(closing.answered());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly"), 2);
 }
 
@@ -130,7 +134,7 @@ TEST_P(GraveWindows, AFailedFieldTakesTheFocusBackWithoutAChainOfMessages)
         GTEST_SKIP() << "the platform gives no focus";
     int messages = 0;
     QString shown;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         ++messages;
         shown = w->labelText();
         w->accept();
@@ -157,17 +161,20 @@ TEST_P(GraveWindows, ARefusedPageMoveKeepsTheTypedValues)
     window.form()->field("Priezvisko")->setText("Kováč");
     emit window.form()->edited();
     QString shown;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> refusal([&](TFErrorMsg *w) {
         shown = w->labelText();
         w->accept();
     });
     window.scrollBar()->setValue(1);
+    EXPECT_TRUE(refusal.answered());
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Meno "))) << shown.toStdString();
     EXPECT_EQ(window.scrollBar()->value(), 2);
     EXPECT_EQ(window.pageLabel()->text(), QStringLiteral("3 z 3"));
     EXPECT_EQ(window.form()->field("Priezvisko")->text(), QStringLiteral("Kováč"));
-    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+    ModalAnswer<CQuestionDialog> closing([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
     window.koniecButton()->click();
+    EXPECT_TRUE(closing.answered());
+    EXPECT_FALSE(window.isVisible());
 }
 
 // A new grave place closed with No leaves no row behind.
@@ -183,8 +190,9 @@ TEST_P(GraveWindows, ANewGravePlaceClosedWithNoLeavesNoRow)
     window.form()->cislo()->setText("12");
     screenshot(&window, "hrobove-miesto");
     EXPECT_TRUE(window.ulozitButton()->isEnabled());
-    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+    ModalAnswer<CQuestionDialog> closing([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
     window.koniecButton()->click();
+    EXPECT_TRUE(closing.answered());
     EXPECT_TRUE(row("HroboveMiesta", id).isEmpty());
     EXPECT_TRUE(dm->lockTableList().isEmpty());
     EXPECT_EQ(TFAddHroboveMiesto::getHrmID(), -1);
@@ -197,7 +205,7 @@ TEST_P(GraveWindows, TheNoteIsEditedInTheNoteWindow)
     window.setHroboveMiestoID("10", false);
     window.openDB();
     EXPECT_FALSE(window.editor().isEditing());
-    answerNextModal<TFMemo>([](TFMemo *w) {
+    ModalAnswer<TFMemo> answer([](TFMemo *w) {
         w->Memo1->setPlainText(QStringLiteral("Pri bráne"));
         w->BitBtn_Ulozit->click();
     });
@@ -218,32 +226,30 @@ TEST_P(GraveWindows, EnterInTheNumberOfBuriedAndInTheNoteOpensTheirWindows)
     window.openDB();
     window.QDialog::show();
     QApplication::setActiveWindow(&window);
-    // Enter in the field, then the wait until the window it opens has been answered.
-    auto pressEnter = [](QLineEdit *field, const bool &answered) {
+    auto pressEnter = [](QLineEdit *field) {
         field->setFocus();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(field, &enter);
-        return waitUntil([&] { return answered; });
     };
 
-    bool asked = false;
-    answerNextModal<CQuestionDialog>([&](CQuestionDialog *d) {
-        asked = true;
-        d->button(CQuestionDialog::Answer::No)->click();
-    });
-    window.form()->pocetPochov()->setText("2");
-    EXPECT_TRUE(pressEnter(window.form()->pocetPochov(), asked));
-
-    bool noted = false;
-    answerNextModal<TFMemo>([&](TFMemo *m) {
-        noted = true;
-        m->Memo1->setPlainText(QStringLiteral("Pri bráne"));
-        m->BitBtn_Ulozit->click();
-    });
-    EXPECT_TRUE(pressEnter(window.form()->poznamka(), noted));
+    {
+        ModalAnswer<CQuestionDialog> asked([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+        window.form()->pocetPochov()->setText("2");
+        pressEnter(window.form()->pocetPochov());
+        EXPECT_TRUE(asked.wait());
+    }
+    {
+        ModalAnswer<TFMemo> noted([](TFMemo *m) {
+            m->Memo1->setPlainText(QStringLiteral("Pri bráne"));
+            m->BitBtn_Ulozit->click();
+        });
+        pressEnter(window.form()->poznamka());
+        EXPECT_TRUE(noted.wait());
+    }
     EXPECT_EQ(window.form()->note(), QStringLiteral("Pri bráne"));
-    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+    ModalAnswer<CQuestionDialog> closing([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
     window.koniecButton()->click();
+    EXPECT_TRUE(closing.answered());
 }
 
 // A place saved through the window: message 1 at a taken position, then saved at a free one.
@@ -256,7 +262,7 @@ TEST_P(GraveWindows, SavingAtATakenPositionIsRefused)
     window.form()->rad()->setText("1");
     window.form()->cislo()->setText("5");
     QString shown;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         shown = w->labelText();
         w->accept();
     });
@@ -277,7 +283,7 @@ TEST_P(GraveWindows, TooManyBuriedOpensNothing)
     window.openDB();
     window.form()->pocetPochov()->setText("501");
     QString shown;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         shown = w->labelText();
         w->accept();
     });
@@ -300,7 +306,7 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
     QApplication::setActiveWindow(&window);
     QLineEdit *pocet = window.form()->pocetPochov();
     QTest::mouseClick(pocet, Qt::LeftButton);
-    QTRY_VERIFY(pocet->hasFocus());
+    ASSERT_TRUE(waitUntil([&] { return pocet->hasFocus(); }));
     QTest::keyClick(pocet, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pocet, QStringLiteral("60"));
 
@@ -319,47 +325,47 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
     int pages = 0;
     QStringList refused;
     bool done = false;
-    answerNextModal<CQuestionDialog>([&](CQuestionDialog *q) {
-        answerNextModal<TFZosnuly>([&](TFZosnuly *z) {
-            pages = z->scrollBar()->maximum() + 1;
-            const auto type = [&](const char *column, const QString &text) {
-                QLineEdit *field = z->form()->field(QLatin1String(column));
-                QTest::mouseClick(field, Qt::LeftButton);
-                QTest::keyClicks(field, text);
-            };
-            for (int page = 1; page <= 60; ++page) {
-                if (page > 2) {
-                    type("Priezvisko", QStringLiteral("Rod %1").arg(page));
-                    type("Meno", QStringLiteral("Anna"));
-                    type("NarodRok", QStringLiteral("1901"));
-                    type("PSC", QStringLiteral("90301"));
-                    type("Obec", QStringLiteral("Senec"));
-                    type("UmrtRok", QStringLiteral("1980"));
-                    type("UlozenRok", QStringLiteral("1980"));
-                }
-                // The last page's "Uložiť" is enabled by the window's next refresh after the typing.
-                if (!waitUntil([&] { return z->ulozitButton()->isEnabled(); })) {
-                    refused << z->pageLabel()->text();
-                    break;
-                }
-                const QString before = z->pageLabel()->text();
-                QTest::mouseClick(z->ulozitButton(), Qt::LeftButton);
-                if (page < 60 && z->pageLabel()->text() == before) {
-                    refused << before;
-                    break;
-                }
+    // Asked about the recorded deceased, Yes opens the deceased window.
+    ModalAnswer<CQuestionDialog> asked([](CQuestionDialog *q) { q->button(CQuestionDialog::Answer::Yes)->click(); });
+    ModalAnswer<TFZosnuly> deceased([&](TFZosnuly *z) {
+        pages = z->scrollBar()->maximum() + 1;
+        const auto type = [&](const char *column, const QString &text) {
+            QLineEdit *field = z->form()->field(QLatin1String(column));
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClicks(field, text);
+        };
+        for (int page = 1; page <= 60; ++page) {
+            if (page > 2) {
+                type("Priezvisko", QStringLiteral("Rod %1").arg(page));
+                type("Meno", QStringLiteral("Anna"));
+                type("NarodRok", QStringLiteral("1901"));
+                type("PSC", QStringLiteral("90301"));
+                type("Obec", QStringLiteral("Senec"));
+                type("UmrtRok", QStringLiteral("1980"));
+                type("UlozenRok", QStringLiteral("1980"));
             }
-            if (!refused.isEmpty()) {
-                // A refused run leaves without saving, so the test ends instead of waiting on the window.
-                answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
-                QTest::mouseClick(z->koniecButton(), Qt::LeftButton);
+            // The last page's "Uložiť" is enabled by the window's next refresh after the typing.
+            if (!waitUntil([&] { return z->ulozitButton()->isEnabled(); })) {
+                refused << z->pageLabel()->text();
+                break;
             }
-            done = true;
-        }, 20000);
-        q->button(CQuestionDialog::Answer::Yes)->click();
-    }, 20000);
+            const QString before = z->pageLabel()->text();
+            QTest::mouseClick(z->ulozitButton(), Qt::LeftButton);
+            if (page < 60 && z->pageLabel()->text() == before) {
+                refused << before;
+                break;
+            }
+        }
+        if (!refused.isEmpty()) {
+            // A refused run leaves without saving, so the test ends instead of waiting on the window.
+            ModalAnswer<CQuestionDialog> leave([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+            QTest::mouseClick(z->koniecButton(), Qt::LeftButton);
+        }
+        done = true;
+    });
     QTest::keyClick(pocet, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(asked.answered());
     EXPECT_EQ(pages, 60);
     EXPECT_TRUE(refused.isEmpty()) << refused.join(",").toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
@@ -419,12 +425,16 @@ TEST_P(GraveWindows, CancelKeepsTheReservedIdsWhileTheWindowStaysOpen)
         ASSERT_EQ(reserved.size(), 2);
         window.form()->field("Priezvisko")->setText("Kováč");
         emit window.form()->edited();
-        answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::Abort)->click(); });
-        window.koniecButton()->click();
+        {
+            ModalAnswer<CQuestionDialog> stay([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::Abort)->click(); });
+            window.koniecButton()->click();
+            EXPECT_TRUE(stay.answered());
+        }
         EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE ID IN (?, ?)", {reserved.at(0), reserved.at(1)}), 2);
         EXPECT_FALSE(otherUser().lockRecords(reserved.at(0), "Zosnuly"));
-        answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+        ModalAnswer<CQuestionDialog> closing([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
         window.koniecButton()->click();
+        EXPECT_TRUE(closing.answered());
         EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE ID IN (?, ?)", {reserved.at(0), reserved.at(1)}), 0);
     }
     EXPECT_FALSE(TFZosnulyTemp::getUlozil());
@@ -438,8 +448,9 @@ TEST_P(GraveWindows, DeletingTheOnlyDeceasedClosesTheWindow)
     window.setHroboveMiestoID("10", 1);
     window.setZosnID("101");
     EXPECT_EQ(window.form()->field("Meno")->text(), QStringLiteral("Ján"));
-    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::Yes)->click(); });
+    ModalAnswer<CQuestionDialog> confirm([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::Yes)->click(); });
     window.vymazatButton()->click();
+    EXPECT_TRUE(confirm.answered());
     EXPECT_TRUE(row("Zosnuly", 101).isEmpty());
     EXPECT_FALSE(row("Zosnuly", 100).isEmpty());
     EXPECT_EQ(window.result(), int(QDialog::Accepted));
@@ -460,11 +471,15 @@ TEST_P(GraveWindows, AbortKeepsTheNewContractPlace)
         window.openDB(QString::number(id), true);
         EXPECT_TRUE(window.form()->updateSadzba()->isHidden());
         EXPECT_TRUE(window.form()->typ()->isEnabled());
-        answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::Abort)->click(); });
-        window.koniecButton()->click();
+        {
+            ModalAnswer<CQuestionDialog> stay([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::Abort)->click(); });
+            window.koniecButton()->click();
+            EXPECT_TRUE(stay.answered());
+        }
         EXPECT_FALSE(row("HroboveMiesta", id).isEmpty());
-        answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+        ModalAnswer<CQuestionDialog> closing([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
         window.koniecButton()->click();
+        EXPECT_TRUE(closing.answered());
     }
     EXPECT_FALSE(TFHroboveMiesta::getUlozil());
     EXPECT_TRUE(row("HroboveMiesta", id).isEmpty());
@@ -490,7 +505,7 @@ TEST_P(GraveWindows, PickerAndRegisterWindows)
     reg.pick();
     EXPECT_TRUE(TFImportZomrely::getVybral());
     EXPECT_EQ(TFImportZomrely::getGmiestoUmrtia(), QStringLiteral("Trnava"));
-    answerNextModal<TFListBy>([](TFListBy *w) { w->Button[1]->click(); });
+    ModalAnswer<TFListBy> answer([](TFListBy *w) { w->Button[1]->click(); });
     reg.chooseOrder();
     EXPECT_EQ(TFImportZomrely::searchMode(), CRegisterPick::Order::ByBirthNumber);
     TFImportZomrely again(*dm);

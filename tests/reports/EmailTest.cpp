@@ -241,6 +241,21 @@ TEST_F(EmailTest, CertificateAndLoginFailuresAreExplainedInSlovakWithTheirCause)
         << qPrintable(untrusted.getErrorMsg());
     EXPECT_TRUE(server.authLog().isEmpty());
 
+    // A certificate file that cannot be read is named, so the clerk knows what to mend.
+    const QString missing = home.filePath(QStringLiteral("certifikaty/dôvera.pem"));
+    CSendCustomEmail unreadable;
+    unreadable.setConnection(server.port, missing, 20);
+    unreadable.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"), QStringLiteral("a@example.sk"),
+                           QStringLiteral("Test"), {}, kUser, kPassword, {QStringLiteral("x")});
+    EXPECT_FALSE(unreadable.getResultEmail());
+    EXPECT_TRUE(unreadable.getErrorMsg().startsWith(QStringLiteral("Súbor s certifikátmi %1 sa nedá načítať.").arg(missing)))
+        << qPrintable(unreadable.getErrorMsg());
+    EXPECT_TRUE(server.authLog().isEmpty());
+    // Without a file of its own the library's default one is used, and that is the one named.
+    EXPECT_EQ(unreadable.certificateFile(), missing);
+    EXPECT_FALSE(untrusted.certificateFile().isEmpty());
+    EXPECT_TRUE(untrusted.certificateFile().startsWith(QLatin1Char('/'))) << qPrintable(untrusted.certificateFile());
+
     CSendCustomEmail refused = sender(server.port);
     refused.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"), QStringLiteral("a@example.sk"),
                         QStringLiteral("Test"), {}, kUser, QStringLiteral("zle-heslo"), {QStringLiteral("x")});
@@ -531,7 +546,7 @@ TEST_F(EmailTest, BodyThatCannotBeSavedIsReported)
     {
         TFEmailVlastny window;
         window.findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Text, ktorý sa nesmie stratiť potichu."));
-        answerNextModal<QMessageBox>([&](QMessageBox *box) {
+        ModalAnswer<QMessageBox> answer([&](QMessageBox *box) {
             said = box->text();
             box->accept();
         });

@@ -3,6 +3,8 @@
 #include "CIniFile.h"
 #include "CKolvaryException.h"
 #include "COrganizaciaDatabase.h"
+#include "DamagedFiles.h"
+#include "FileSizeLimit.h"
 #include "HomeFixture.h"
 #include "TFVybratOrganizaciu.h"
 
@@ -70,14 +72,23 @@ TEST_F(OrganizaciaChoice, FailedCopyIsReportedAndLeavesNothing)
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Database/55/55.add"))));
 
-    // A target folder that cannot be written: the copy fails, no half-made file stays.
-    writeFile(QStringLiteral("Database/BasedDB/Based.add"), "template");
+    // A disk that fills up during the copy, and a target folder that cannot be written (in a way that
+    // binds root too): the copy fails and no half-made file stays.
+    writeFile(QStringLiteral("Database/BasedDB/Based.add"), QByteArray(256 * 1024, 't'));
+    QDir().mkpath(path(QStringLiteral("Database/77")));
+    {
+        FileSizeLimit full(64 * 1024);
+        EXPECT_THROW(dbs.ensure(QStringLiteral("77")), CKolvaryException);
+    }
+    EXPECT_TRUE(QDir(path(QStringLiteral("Database/77"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
     QDir().mkpath(path(QStringLiteral("Database/66")));
-    QFile(path(QStringLiteral("Database/66"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(path(QStringLiteral("Database/66"))).isWritable())
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    EXPECT_THROW(dbs.ensure(QStringLiteral("66")), CKolvaryException);
-    QFile(path(QStringLiteral("Database/66"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        DamagedFiles::ReadOnly locked(path(QStringLiteral("Database/66")));
+        if (!locked.ok())
+            GTEST_SKIP() << "the folder cannot be made unwritable here";
+        EXPECT_THROW(dbs.ensure(QStringLiteral("66")), CKolvaryException);
+    }
     EXPECT_TRUE(QDir(path(QStringLiteral("Database/66"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -22,7 +22,7 @@ ModalDriver::Action closeWindow();
 // keyboard gives it.
 void typeKeys(QWidget *w, const QString &text);
 // Runs the event loop until condition holds or ms have passed; the condition's last value.
-inline bool waitFor(const std::function<bool()> &condition, int ms = kEventWaitMs) { return waitUntil(condition, ms); }
+[[nodiscard]] inline bool waitFor(const std::function<bool()> &condition, int ms = kEventWaitMs) { return waitUntil(condition, ms); }
 
 // A list page built, shown at the given size and opened, as the main window opens it.
 std::unique_ptr<CListPage> shownListPage(ListKind kind, std::function<QSqlDatabase()> connection, CListSynchronizer &sync,

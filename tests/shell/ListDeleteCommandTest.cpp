@@ -40,8 +40,9 @@ protected:
     void deleteRow(int row, CQuestionDialog::Answer answer)
     {
         page->setCurrentRow(row);
-        answerNextModal<CQuestionDialog>([answer](CQuestionDialog *d) { d->button(answer)->click(); });
+        ModalAnswer<CQuestionDialog> question([answer](CQuestionDialog *d) { d->button(answer)->click(); });
         CListDeleteCommand::run(*page, dm, page.get());
+        EXPECT_TRUE(question.answered());
     }
 
     QTemporaryDir home;

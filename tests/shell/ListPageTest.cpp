@@ -111,10 +111,10 @@ TEST_F(ListPage, AdjustButtonPopsThePagesMenuUp)
     page->hideSearch();
     ASSERT_FALSE(page->searchPanel->isVisible());
     QTest::mouseClick(page->adjustButton, Qt::LeftButton);
-    QTRY_VERIFY(page->popup->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return page->popup->isVisible(); }));
     EXPECT_LT((page->popup->geometry().topLeft() - QCursor::pos()).manhattanLength(), 40);
     QTest::mouseClick(page->popup, Qt::LeftButton, {}, page->popup->actionGeometry(page->actHladat).center());
-    QTRY_VERIFY(!page->popup->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !page->popup->isVisible(); }));
     EXPECT_TRUE(page->searchPanel->isVisible());
 }
 

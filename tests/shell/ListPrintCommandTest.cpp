@@ -25,26 +25,32 @@ protected:
         insert("Zosnuly", {{"ID", 5}, {"Priezvisko", "Nováková"}, {"HroboveMiestoID", 10}});
         payment(100, 10, QDate(2020, 2, 1), 100.0, std::nullopt);
     }
-    // The visible items of the next pop-up menu, which is then closed.
-    static void readNextMenu(QStringList &items)
+    TDMDefault &dm = addDataModule();
+    CListSynchronizer sync;
+};
+
+// Reads the visible items of the first pop-up menu shown while it lives, and closes that menu.
+class NextMenu {
+public:
+    NextMenu()
     {
-        auto *timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, &items] {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu)
                 return;
+            m_timer.stop();
             for (QAction *a : menu->actions())
                 if (a->isVisible())
                     items << a->text();
             menu->close();
-            timer->deleteLater();
         });
-        timer->start();
+        m_timer.start();
     }
+    QStringList items;
 
-    TDMDefault &dm = addDataModule();
-    CListSynchronizer sync;
+private:
+    QTimer m_timer;
 };
 
 } // namespace
@@ -71,7 +77,6 @@ TEST_P(ListPrintCommand, EachListPrintsWhatItOffers)
         page.show();
         page.openPage();
         ASSERT_TRUE(page.btnTlac->isEnabled());
-        QStringList items;
         QString title;
         ModalDriver driver;
         if (c.menu.isEmpty())
@@ -79,10 +84,9 @@ TEST_P(ListPrintCommand, EachListPrintsWhatItOffers)
                 title = w->windowTitle();
                 w->close();
             });
-        else
-            readNextMenu(items);
+        NextMenu menu;
         CListPrintCommand::run(page, dm.getAdsConnection(), &page, false, QPoint(10, 10));
-        EXPECT_EQ(items, c.menu);
+        EXPECT_EQ(menu.items, c.menu);
         EXPECT_EQ(title, c.windowTitle);
         EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
     }

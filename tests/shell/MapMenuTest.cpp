@@ -17,16 +17,18 @@ TEST_F(MapMenu, MenuItemOpensTheMap)
             item = a;
     ASSERT_NE(item, nullptr);
     QString opened;
+    bool drawn = false;
     ModalDriver driver;
-    driver.then("TFGraf_mapa", [&opened](QWidget *w) {
+    driver.then("TFGraf_mapa", [&](QWidget *w) {
         auto *map = static_cast<TFGraf_mapa *>(w);
-        waitFor([map] { return !map->isDrawing(); });
+        drawn = waitFor([map] { return !map->isDrawing(); });
         opened = map->windowTitle() + (map->parentWidget() ? "/owned" : "");
         map->close();
     });
     item->trigger();
     EXPECT_TRUE(driver.done()) << driver.pending().join(',').toStdString();
     EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join('|').toStdString();
+    EXPECT_TRUE(drawn);
     EXPECT_EQ(opened, QStringLiteral("Automatická grafická mapa/owned"));
 }
 

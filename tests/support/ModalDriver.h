@@ -72,9 +72,9 @@ private:
             m_handled << QPointer<QWidget>(w);
             const Step step = m_steps.takeFirst();
             // Run outside this timer's event: an action that opens another modal window must not
-            // block the driver.
+            // block the driver. A driver that ends first takes the pending action with it.
             QPointer<QWidget> target(w);
-            QTimer::singleShot(0, [step, target] {
+            QTimer::singleShot(0, &m_timer, [step, target] {
                 if (target)
                     step.action(target);
             });

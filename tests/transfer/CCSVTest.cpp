@@ -182,7 +182,12 @@ TEST_F(DictionaryTest, CreatesTheFifteenTablesOnceAndRecreatesAPartialSet)
     creator.CreateDatabase(QStringLiteral("12345678"));
     ASSERT_TRUE(QFileInfo(creator.dictionaryPath(QStringLiteral("12345678"))).isFile());
     EXPECT_TRUE(creator.CreateTables(QStringLiteral("12345678")));
-    QStringList expected = CCreateDataBaseByICO::landRegisterTables();
+    // The land register's fifteen tables, named here and not taken from the code under test.
+    QStringList expected{QStringLiteral("KN_BNP"), QStringLiteral("KN_BP"),  QStringLiteral("KN_CIB"),
+                         QStringLiteral("KN_CS"),  QStringLiteral("KN_DON"), QStringLiteral("KN_DRP"),
+                         QStringLiteral("KN_DRV"), QStringLiteral("KN_EP"),  QStringLiteral("KN_KatUdaje"),
+                         QStringLiteral("KN_NJ"),  QStringLiteral("KN_PA"),  QStringLiteral("KN_PKK"),
+                         QStringLiteral("KN_PV"),  QStringLiteral("KN_UMP"), QStringLiteral("KN_VL")};
     expected.sort();
     EXPECT_EQ(tables(QStringLiteral("12345678")), expected);
     // All present: nothing is run.

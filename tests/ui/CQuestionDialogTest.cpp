@@ -18,7 +18,7 @@ TEST(CQuestionDialog, TellsEachAnswerApart)
     };
     for (const auto &c : cases) {
         bool hadAbort = false;
-        answerNextModal<CQuestionDialog>([&](CQuestionDialog *d) {
+        ModalAnswer<CQuestionDialog> question([&](CQuestionDialog *d) {
             hadAbort = d->button(A::Abort) != nullptr;
             if (c.press == A::Closed)
                 d->close();
@@ -33,7 +33,7 @@ TEST(CQuestionDialog, TellsEachAnswerApart)
 
 TEST(CQuestionDialog, EscapeIsNotAnAnswer)
 {
-    answerNextModal<CQuestionDialog>([](CQuestionDialog *d) { d->reject(); });
+    ModalAnswer<CQuestionDialog> answer([](CQuestionDialog *d) { d->reject(); });
     EXPECT_FALSE(CQuestionDialog::askYes(CUsersConsolWindowText::getText(5)));
     CQuestionDialog dialog(CUsersConsolWindowText::getText(2), CQuestionDialog::Buttons::YesNoAbort);
     EXPECT_EQ(dialog.answer(), CQuestionDialog::Answer::Closed);
@@ -59,7 +59,7 @@ TEST(CQuestionDialog, EachAnswerHasItsLetter)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        answerNextModal<CQuestionDialog>([&](CQuestionDialog *d) {
+        ModalAnswer<CQuestionDialog> answer([&](CQuestionDialog *d) {
             QTest::sendKeyEvent(QTest::Click, d, c.key, c.text, c.modifiers);
             if (d->isVisible())
                 d->close(); // the key answered nothing

@@ -42,7 +42,7 @@ TEST_F(GuardedApplication, AnExceptionFromAnEventIsShownAndTheProgramGoesOn)
     FailingWindow w;
     w.onKey = [] { throw CKolvaryException(QStringLiteral("Spojenie s databázou sa prerušilo")); };
     QString shown;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *msg) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *msg) {
         shown = msg->labelText();
         msg->okButton()->click();
     });

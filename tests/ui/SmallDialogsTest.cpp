@@ -146,12 +146,15 @@ TEST_F(LogViewer, ShowsTheLogAndAnEmptyOne)
     for (const QByteArray &content : {QByteArray("13.12.2026 10:00:00 Chyba č. 1\n"), QByteArray()}) {
         write(QStringLiteral("ErrorLogFile.log"), content);
         QString shown;
-        answerNextModal<TFLogFile>([&shown](TFLogFile *w) {
+        bool readOnly = false;
+        ModalAnswer<TFLogFile> viewer([&](TFLogFile *w) {
             shown = w->Memo_LogFile->toPlainText();
-            EXPECT_TRUE(w->Memo_LogFile->isReadOnly());
+            readOnly = w->Memo_LogFile->isReadOnly();
             w->BitBtn_Cancel->click();
         });
         EXPECT_TRUE(TFLogFile::showLog(nullptr));
+        EXPECT_TRUE(viewer.answered());
+        EXPECT_TRUE(readOnly);
         EXPECT_EQ(shown, QString::fromUtf8(content));
     }
 }
@@ -161,7 +164,7 @@ TEST_F(LogViewer, UnreadableLogIsReportedAndTheViewerStaysClosed)
     // A folder where the file should be cannot be read as one.
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("ErrorLogFile.log")));
     QString shown;
-    answerNextModal<TFErrorMsg>([&shown](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&shown](TFErrorMsg *w) {
         shown = w->labelText();
         w->close();
     });

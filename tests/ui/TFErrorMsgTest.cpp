@@ -66,7 +66,7 @@ TEST_F(ErrorWindow, LabelIsTheMessageFollowedDirectlyByTheCode)
 TEST_F(ErrorWindow, IsShownAndClosedWithOk)
 {
     QString seen;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         seen = w->labelText();
         w->okButton()->click();
     });
@@ -89,7 +89,7 @@ TEST_F(ErrorWindow, FailedCheckIsShownWithItsCodeAndMarksTheField)
     const CFieldCheck failed = CFieldValidators::controlSadzba(QString());
     ASSERT_FALSE(failed.passed);
     QString seen;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         seen = w->labelText();
         w->okButton()->click();
     });
@@ -102,7 +102,7 @@ TEST_F(ErrorWindow, FailedCheckIsShownWithItsCodeAndMarksTheField)
 TEST_F(ErrorWindow, ShowsTheTrailOfAnException)
 {
     QString seen;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         seen = w->labelText();
         w->okButton()->click();
     });
@@ -116,7 +116,7 @@ TEST_F(ErrorWindow, ShowsTheTrailOfAnException)
 TEST_F(ErrorWindow, ACauseReplacedByAFixedTextIsLoggedButNotShown)
 {
     QString seen;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         seen = w->labelText();
         w->okButton()->click();
     });
@@ -140,7 +140,7 @@ TEST_F(ErrorWindow, ACauseReplacedByAFixedTextIsLoggedButNotShown)
                                                    "Exception]")});
 
     // A numbered message shown in place of a failure is not logged by its code, but its cause is.
-    answerNextModal<TFErrorMsg>([](TFErrorMsg *w) { w->okButton()->click(); });
+    ModalAnswer<TFErrorMsg> numbered([](TFErrorMsg *w) { w->okButton()->click(); });
     TFErrorMsg::showMessage(QStringLiteral("Zmazanie nebolo úspešné!!"), QStringLiteral("11"), nullptr,
                             QStringLiteral("database is locked - Exception"));
     EXPECT_EQ(logged().size(), 2);
@@ -175,7 +175,7 @@ TEST_F(ErrorWindow, GuardedHandlerShowsWhatEscapes)
     EXPECT_TRUE(logged().isEmpty());
 
     QString seen;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         seen = w->labelText();
         w->okButton()->click();
     });
@@ -189,7 +189,7 @@ TEST_F(ErrorWindow, IsShownEvenWhenTheLogCannotBeWritten)
 {
     QDir().mkpath(CErrorLog::fileName()); // a folder in the log file's place
     QString seen;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         seen = w->labelText();
         w->okButton()->click();
     });

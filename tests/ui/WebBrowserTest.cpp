@@ -77,7 +77,7 @@ TEST(WebBrowser, HelpWithoutABrowserSaysSo)
     desktop.tool(QStringLiteral("xdg-open"), "exit 0");
     desktop.tool(QStringLiteral("xdg-mime"), "exit 0");
     QString shown;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
         shown = w->labelText();
         w->close();
     });

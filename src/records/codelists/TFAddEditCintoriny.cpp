@@ -35,6 +35,7 @@ TFAddEditCintoriny::TFAddEditCintoriny(TDMDefault &dm, QWidget *parent) : TFCode
     main->addLayout(form);
     main->addLayout(buttons);
     setMinimumWidth(420);
+    setTabChain({m_cislo, m_nazov, m_adresa});
 
     setField(CCintorinEditor::Cislo, m_cislo);
     setField(CCintorinEditor::Nazov, m_nazov);

@@ -71,6 +71,7 @@ TFAddEditTypHrobov::TFAddEditTypHrobov(TDMDefault &dm, QWidget *parent) : TFCode
     main->addWidget(rates);
     main->addLayout(buttons);
     resize(480, 440);
+    setTabChain({m_typ, m_popis, m_sadzba, m_datum, m_grid, m_ratePridat, m_rateEdit, m_rateVymazat});
 
     connect(m_ratePridat, &QPushButton::clicked, this, &TFAddEditTypHrobov::pridatSadzbu);
     connect(m_rateEdit, &QPushButton::clicked, this, &TFAddEditTypHrobov::editSadzbu);

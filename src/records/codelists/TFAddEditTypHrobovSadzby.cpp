@@ -32,7 +32,7 @@ TFAddEditTypHrobovSadzby::TFAddEditTypHrobovSadzby(CWorkingTable &rates, QWidget
     main->addLayout(form);
     main->addLayout(buttons);
     setMinimumWidth(320);
-    setTabOrder(m_datum, m_sadzba);
+    setTabChain({m_datum, m_sadzba});
 
     setField(CTypHrobovSadzbaEditor::Datum, m_datum);
     setField(CTypHrobovSadzbaEditor::SadzbaEUR, m_sadzba);

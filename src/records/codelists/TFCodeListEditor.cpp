@@ -80,3 +80,30 @@ void TFCodeListEditor::setLeaveCheck(QLineEdit *field, std::function<CEditCheck(
         return c.passed;
     });
 }
+
+void TFCodeListEditor::setTabChain(std::initializer_list<QWidget *> controls)
+{
+    m_tabChain = controls;
+    QWidget *previous = nullptr;
+    for (QWidget *w : controls) {
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+    if (previous)
+        setTabOrder(previous, m_ulozit);
+    setTabOrder(m_ulozit, m_koniec);
+}
+
+void TFCodeListEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QWidget *current = focusWidget();
+    if (current && current != m_ulozit && current != m_koniec)
+        return;
+    for (QWidget *w : std::as_const(m_tabChain))
+        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 #include <functional>
+#include <initializer_list>
 
 class QLineEdit;
 class QPushButton;
@@ -38,12 +39,18 @@ protected:
     bool guardedSave(const char *marker, const std::function<void()> &save);
     // The check run when a field is left (not when the focus goes to "Koniec").
     void setLeaveCheck(QLineEdit *field, std::function<CEditCheck()> check);
+    // The tab chain: the controls in their order, then "Uložiť" and "Koniec"; the window opens in the
+    // first control that takes the focus. The buttons are made before the fields, so without it the
+    // window would open on "Uložiť" and lose the first keys typed.
+    void setTabChain(std::initializer_list<QWidget *> controls);
+    void showEvent(QShowEvent *event) override;
 
     QPushButton *m_ulozit;
     QPushButton *m_koniec;
 
 private:
     QHash<int, QLineEdit *> m_fields;
+    QList<QWidget *> m_tabChain;
     bool m_saveRequested = false;
     bool m_saved = false;
 };

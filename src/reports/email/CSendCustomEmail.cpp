@@ -59,6 +59,17 @@ bool validAddress(const QString &address)
 
 CSendCustomEmail::CSendCustomEmail() { initCurlOnce(); }
 
+QString CSendCustomEmail::certificateFile() const
+{
+    if (!m_caFile.isEmpty())
+        return m_caFile;
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    char *path = nullptr;
+    if (curl && curl_easy_getinfo(curl.get(), CURLINFO_CAINFO, &path) == CURLE_OK && path)
+        return QFile::decodeName(path);
+    return {};
+}
+
 void CSendCustomEmail::setConnection(int port, const QString &caFile, int timeoutSeconds)
 {
     globPort = port;
@@ -423,7 +434,7 @@ QString CSendCustomEmail::send(const QString &password)
         reason = QStringLiteral("Certifikát servera %1 sa nepodarilo overiť; spojenie sa ukončilo a nič sa neodoslalo.").arg(globHost);
         break;
     case CURLE_SSL_CACERT_BADFILE:
-        reason = QStringLiteral("Súbor s certifikátmi %1 sa nedá načítať.").arg(m_caFile);
+        reason = QStringLiteral("Súbor s certifikátmi %1 sa nedá načítať.").arg(certificateFile());
         break;
     case CURLE_SSL_CONNECT_ERROR:
         reason = QStringLiteral("Šifrované spojenie so serverom %1 sa nepodarilo nadviazať.").arg(globHost);

@@ -22,6 +22,9 @@ public:
     // Server port, an extra CA certificate file to trust (empty: the system's), and the whole
     // send's time limit in seconds (the connection itself is given at most 10 s of it).
     void setConnection(int port, const QString &caFile, int timeoutSeconds);
+    // The certificate file the server's certificate is verified with: the one set, or else the e-mail
+    // library's built-in default; named when it cannot be read.
+    QString certificateFile() const;
 
     // Stores the values and sends at once; returns when the send has ended. parTo is an address
     // or a list separated by "," or ";". parAttachment is empty for none; a named file that does
