@@ -137,6 +137,35 @@ protected:
         ASSERT_GT(CSetup(home()).addSampleData(u"99999999"_s), 0);
         startOnDemo();
     }
+    // Types keys at 30 ms a key into the village's list page; the first opens a window of windowClass,
+    // which inspect looks at once it is active and every key typed has been read. The window is closed
+    // then, answering "Nie" to its closing question when inspect says it will ask one.
+    void typeQuicklyInto(ListPageId page, const QString &keys, const char *windowClass,
+                         const std::function<bool(QWidget *)> &inspect)
+    {
+        startOnVillage();
+        ASSERT_NE(listWithFocus(page), nullptr);
+        bool ready = false, read = false;
+        Typist typist;
+        ModalDriver driver;
+        bool asks = false;
+        driver.then(windowClass, [&](QWidget *w) {
+            ready = waitUntil([&] { return activeWithFocusIn(w); });
+            read = typist.finished() && allKeysRead();
+            asks = inspect(w);
+            if (asks) {
+                driver.then("CQuestionDialog", [](QWidget *q) {
+                    QTest::mouseClick(static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No), Qt::LeftButton);
+                });
+            }
+            w->close();
+        });
+        typist.type(keys, 30);
+        EXPECT_TRUE(waitUntil([&] { return driver.done() && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(ready);
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
 };
 
 } // namespace
@@ -147,17 +176,9 @@ TEST_F(DesktopKeysChild, QuickTypingInTheContractListOpensAnEmptyContract)
 {
     if (!onTheDesktop())
         GTEST_SKIP() << "started only by the desktop test, on its own X server";
-    startOnVillage();
-    CListPage *contracts = listWithFocus(ListPageId::Zmluva);
-    ASSERT_NE(contracts, nullptr);
     QString number = u"-"_s;
-    bool ready = false, read = false;
-    Typist typist;
-    ModalDriver driver;
-    driver.then("TFZmluva", [&](QWidget *w) {
+    typeQuicklyInto(ListPageId::Zmluva, u"Pet"_s, "TFZmluva", [&](QWidget *w) {
         auto *contract = static_cast<TFZmluva *>(w);
-        ready = waitUntil([&] { return activeWithFocusIn(contract); });
-        read = typist.finished() && allKeysRead();
         number = contract->field(u"Cislo"_s)->text();
         shoot(u"contract-new"_s);
         // A number and a start, each left by Tab: the second Tab leads into the empty places grid,
@@ -169,18 +190,9 @@ TEST_F(DesktopKeysChild, QuickTypingInTheContractListOpensAnEmptyContract)
         EXPECT_TRUE(qobject_cast<QTableView *>(grid)) << (grid ? grid->metaObject()->className() : "nothing");
         EXPECT_EQ(CGridFocusMark::markedGrid(), grid);
         shoot(u"contract-places-grid"_s);
-        contract->close();
+        return true; // what was typed is given up on closing
     });
-    // What was typed into the new contract is given up.
-    driver.then("CQuestionDialog", [](QWidget *w) {
-        QTest::mouseClick(static_cast<CQuestionDialog *>(w)->button(CQuestionDialog::Answer::No), Qt::LeftButton);
-    });
-    typist.type(u"Pet"_s, 30);
-    EXPECT_TRUE(waitUntil([&] { return driver.done() && !QApplication::activeModalWidget(); }));
-    EXPECT_TRUE(ready);
-    EXPECT_TRUE(read);
     EXPECT_EQ(number, QString());
-    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
 }
 
 // "Eet" typed at 30 ms a key in the tenant list: "E" opens the current tenant, and "et" change nothing
@@ -189,25 +201,12 @@ TEST_F(DesktopKeysChild, QuickTypingInTheTenantListLeavesTheTenantAsItIs)
 {
     if (!onTheDesktop())
         GTEST_SKIP() << "started only by the desktop test, on its own X server";
-    startOnVillage();
-    CListPage *tenants = listWithFocus(ListPageId::Najomnik);
-    ASSERT_NE(tenants, nullptr);
-    bool ready = false, read = false, editing = true;
-    Typist typist;
-    ModalDriver driver;
-    driver.then("TFNajomnikEdit", [&](QWidget *w) {
-        auto *tenant = static_cast<TFNajomnikEdit *>(w);
-        ready = waitUntil([&] { return activeWithFocusIn(tenant); });
-        read = typist.finished() && allKeysRead();
-        editing = tenant->isEditing();
-        tenant->close();
+    bool editing = true;
+    typeQuicklyInto(ListPageId::Najomnik, u"Eet"_s, "TFNajomnikEdit", [&](QWidget *w) {
+        editing = static_cast<TFNajomnikEdit *>(w)->isEditing();
+        return false;
     });
-    typist.type(u"Eet"_s, 30);
-    EXPECT_TRUE(waitUntil([&] { return driver.done() && !QApplication::activeModalWidget(); }));
-    EXPECT_TRUE(ready);
-    EXPECT_TRUE(read);
     EXPECT_FALSE(editing);
-    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
 }
 
 // "Nie" to the closing question of a code-list editor: the list it was opened from has the focus
