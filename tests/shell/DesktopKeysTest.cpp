@@ -331,8 +331,11 @@ TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
     child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=DesktopKeysChild.*"_s});
     ASSERT_TRUE(child.waitForStarted());
     Stop endChild{[&] { stop(child); }};
-    ASSERT_TRUE(waitUntil([&] { return child.state() == QProcess::NotRunning; }, 280000));
+    const bool ended = waitUntil([&] { return child.state() == QProcess::NotRunning; }, 280000);
+    if (!ended)
+        stop(child);
     const QString out = QString::fromUtf8(child.readAll());
+    ASSERT_TRUE(ended) << out.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(u"[  PASSED  ]"_s)) << out.toStdString();
     EXPECT_FALSE(out.contains(u"[  SKIPPED ]"_s)) << out.toStdString();
