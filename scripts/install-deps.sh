@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
       libsqlite3-dev sqlite3 libssl-dev libzip-dev libcurl4-openssl-dev
-      libgtest-dev googletest postgresql postgresql-client libpq-dev xvfb xauth
+      libgtest-dev googletest postgresql postgresql-client libpq-dev xvfb xauth x11-utils openbox xdotool
       qt6-translations-l10n
       poppler-utils zip unzip
       python3-aiosmtpd openssl ca-certificates)

@@ -13,7 +13,7 @@ bool allDigits(const QString &s)
 
 } // namespace
 
-QDate CBirthNumber::birthDate(const QString &firstHalf, const QString &secondHalf)
+QDate CBirthNumber::birthDate(const QString &firstHalf, const QString &secondHalf, const QDate &today)
 {
     const QString first = firstHalf.trimmed();
     if (first.size() != 6 || !allDigits(first))
@@ -29,12 +29,16 @@ QDate CBirthNumber::birthDate(const QString &firstHalf, const QString &secondHal
         month -= 20;
     const QString second = secondHalf.trimmed();
     const bool newSeries = second.size() == 4 && allDigits(second);
-    const int year = (newSeries && yy < 54 ? 2000 : 1900) + yy;
-    return QDate(year, month, day);
+    if (newSeries && yy < 54) {
+        const QDate recent(2000 + yy, month, day);
+        if (recent.isValid() && recent <= today)
+            return recent;
+    }
+    return QDate(1900 + yy, month, day);
 }
 
-QString CBirthNumber::birthDateText(const QString &firstHalf, const QString &secondHalf)
+QString CBirthNumber::birthDateText(const QString &firstHalf, const QString &secondHalf, const QDate &today)
 {
-    const QDate d = birthDate(firstHalf, secondHalf);
+    const QDate d = birthDate(firstHalf, secondHalf, today);
     return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }

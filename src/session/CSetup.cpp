@@ -286,7 +286,7 @@ qint64 CSetup::addSampleData(const QString &ico)
             try {
                 for (const QString &sql : CSqlDialect::of(db).connectionSetup())
                     SqlStatement(sql).exec(db);
-                rows = CSampleTown::fill(db, 20261213, CSampleTown::village(), {obec, ico, org->kodObce});
+                rows = CSampleTown::fill(db, CSampleTown::villageSeed, CSampleTown::village(), {obec, ico, org->kodObce});
             } catch (const std::exception &e) {
                 error = CKolvaryException::messageOf(e);
             }

@@ -1,11 +1,15 @@
 #include "CGuardedApplication.h"
 
+#include "CFocusReturn.h"
+#include "CGridFocusMark.h"
 #include "CScreenFit.h"
 #include "TFErrorMsg.h"
 
 CGuardedApplication::CGuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     CScreenFit::install(*this);
+    CFocusReturn::install(*this);
+    CGridFocusMark::install(*this);
 }
 
 bool CGuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -26,28 +26,49 @@ void CTypeAheadGuard::run(const QKeyEvent &trigger, const std::function<void()> 
     action();
 }
 
-bool CTypeAheadGuard::typedBeforeShown(unsigned long triggerTime, unsigned long keyTime, qint64 shownAfterMs)
+bool CTypeAheadGuard::dropped(unsigned long triggerTime, unsigned long keyTime, qint64 readyAfterMs)
 {
     if (keyTime == 0 || keyTime < triggerTime)
         return false;
-    // Before any window is shown, a key read meanwhile would start another action of the list.
-    return shownAfterMs < 0 || keyTime - triggerTime <= static_cast<unsigned long>(shownAfterMs);
+    const unsigned long after = keyTime - triggerTime;
+    if (after > kBoundMs)
+        return false;
+    // Before the window is ready a key read meanwhile would land in the wrong place, or start another
+    // action of the list.
+    return after <= kReactionMs || readyAfterMs < 0 || after <= static_cast<unsigned long>(readyAfterMs);
+}
+
+void CTypeAheadGuard::noteReady()
+{
+    if (m_readyAfterMs >= 0)
+        return;
+    QWidget *active = QApplication::activeWindow();
+    QWidget *focus = QApplication::focusWidget();
+    if (active && active != m_origin && m_shown.contains(active) && focus && focus->window() == active)
+        m_readyAfterMs = m_sinceTrigger.elapsed();
 }
 
 bool CTypeAheadGuard::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        if (m_shownAfterMs < 0) {
-            auto *w = qobject_cast<QWidget *>(watched);
-            if (w && w->isWindow() && w != m_origin)
-                m_shownAfterMs = m_sinceTrigger.elapsed();
-        }
+        if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w != m_origin)
+            m_shown.insert(w);
+        break;
+    case QEvent::Hide:
+        // A window gone again (a message closed, say) is no longer the one keys wait for.
+        if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow())
+            m_shown.remove(w);
+        break;
+    case QEvent::WindowActivate:
+    case QEvent::FocusIn:
+        noteReady();
         break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        if (typedBeforeShown(m_triggerTime, static_cast<QKeyEvent *>(event)->timestamp(), m_shownAfterMs))
+        noteReady();
+        if (dropped(m_triggerTime, static_cast<QKeyEvent *>(event)->timestamp(), m_readyAfterMs))
             return true;
         break;
     default:

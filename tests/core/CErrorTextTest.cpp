@@ -116,9 +116,9 @@ TEST_F(CErrorTextFile, UnreadableFileIsLoggedAndRaised)
 TEST(CErrorTextShipped, EveryMessageHasAText)
 {
     const CErrorText texts(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
-    for (int n = 1; n <= 69; ++n)
+    for (int n = 1; n <= 70; ++n)
         EXPECT_NE(texts.getErrorMsg(n), CErrorText::missingText(n)) << n;
-    EXPECT_EQ(texts.entries().size(), 69);
+    EXPECT_EQ(texts.entries().size(), 70);
     QFile file(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(CCodePage::isValidUtf8(file.readAll()));

@@ -1,4 +1,5 @@
 #include "CContractChecks.h"
+#include "CErrorText.h"
 #include "LeasesDbTest.h"
 
 using namespace Qt::StringLiterals;
@@ -76,8 +77,7 @@ TEST_P(ContractChecks, FirstFailureInOrderIsReported)
     const QList<Case> cases{
         {"no number", [](auto &x) { x.cislo.clear(); }, 3, "03", F::Cislo},
         {"no start", [](auto &x) { x.zmlOd.clear(); }, 3, "03", F::ZmlOd},
-        // A refused date says the form expected, as every date field does.
-        {"bad start", [](auto &x) { x.zmlOd = u"32.13.2024"_s; }, 6, "06", F::ZmlOd},
+        {"bad start", [](auto &x) { x.zmlOd = u"32.13.2024"_s; }, 3, "03", F::ZmlOd},
         {"no place", [](auto &x) { x.hasPlace = false; }, 3, "03", F::PlacesAdd},
         {"place without row", [](auto &x) { x.hrobRad.clear(); }, 3, "03", F::PlacesAdd},
         {"period without issue", [](auto &x) { x.vystaveni.clear(); }, 3, "03", F::None},
@@ -118,6 +118,25 @@ TEST_P(ContractChecks, FirstFailureInOrderIsReported)
     }
 }
 
+// An empty contract start and one that is no date get the same refusal, on saving and on leaving the field.
+TEST_P(ContractChecks, EmptyOrMalformedStartIsRefusedAlike)
+{
+    const CErrorText shipped(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
+    const ContractFormValues whole = v;
+    for (const QString &start : {QString(), u"32.13.2024"_s, u"1.1."_s + u"x"_s, u"  "_s}) {
+        SCOPED_TRACE(start.toStdString());
+        for (const bool leaving : {false, true}) {
+            v = whole;
+            v.zmlOd = start;
+            const auto r = leaving ? CContractChecks(*dm).onLeave(u"ZmlOd"_s, v) : run();
+            ASSERT_FALSE(r.passed());
+            EXPECT_EQ(r.check.code, u"03"_s);
+            EXPECT_EQ(r.check.text(shipped), u"Zmluva Od "_s + shipped.getErrorMsg(3) + u" a správný !!"_s);
+            EXPECT_EQ(r.focus, CContractChecks::Field::ZmlOd);
+        }
+    }
+}
+
 // A person whose birth number is a registered deceased's is refused; a company is never taken for a
 // deceased recorded without a birth number.
 TEST_P(ContractChecks, TenantWhoIsARegisteredDeceasedIsRefused)
@@ -125,8 +144,12 @@ TEST_P(ContractChecks, TenantWhoIsARegisteredDeceasedIsRefused)
     exec(u"INSERT INTO Zosnuly (ID, RodCislo1, RodCislo2, Priezvisko) VALUES (1, '855615', '1234', 'Nová'), "
          "(2, NULL, NULL, 'Bez čísla')"_s);
     const auto r = run();
-    EXPECT_EQ(r.check.message, 69);
-    EXPECT_EQ(r.check.code, u"69"_s);
+    // A message of its own, not the grave types' missing rate.
+    EXPECT_EQ(r.check.message, 70);
+    EXPECT_EQ(r.check.code, u"70"_s);
+    const CErrorText shipped(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
+    EXPECT_EQ(r.check.text(shipped), u"'Nájomník' je podľa rodného čísla evidovaný ako zosnulý!"_s);
+    EXPECT_FALSE(r.check.text(shipped).contains(shipped.getErrorMsg(69)));
     v.rodCislo1.clear();
     v.rodCislo2.clear();
     v.cisloOP.clear();
@@ -158,7 +181,7 @@ TEST_P(ContractChecks, LeavingAFieldChecksThatField)
     const QList<Case> cases{
         {"Cislo", [](auto &x) { x.cislo = u"2/2024"_s; }, 15},
         {"Cislo", [](auto &x) { x.cislo.clear(); }, 3},
-        {"ZmlOd", [](auto &x) { x.zmlOd = u"32.13.2024"_s; }, 6},
+        {"ZmlOd", [](auto &x) { x.zmlOd = u"32.13.2024"_s; }, 3},
         {"ZmlOd", [](auto &x) { x.zmlOd.clear(); }, 3},
         {"ICO", [](auto &x) { x.ico = u"1234"_s; }, 16},
         {"RodCislo2", [](auto &x) { x.rodCislo2 = u"12"_s; }, 3},

@@ -217,6 +217,38 @@ TEST_P(ContractWindow, PickedTenantIsSavedWithTheContract)
     EXPECT_EQ(scalar(u"SELECT NajomnikID FROM Zmluva WHERE ID = 3"_s).toLongLong(), 5);
 }
 
+// A stored tenant picked into a contract keeps the date of birth stored with it when the contract is
+// saved, also where its birth number would give another (an old-series number read as 20YY, a date the
+// register corrected).
+TEST_P(ContractWindow, PickedTenantKeepsItsStoredBirthDate)
+{
+    const struct {
+        qint64 id;
+        const char *rc1, *rc2;
+        QDate stored;
+    } cases[] = {{5, "445831", "5163", {1944, 8, 31}}, {6, "500101", "124", {1950, 1, 2}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rc1);
+        exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2, CisloOP, PSC, Obec, SupisneCislo, DatumNarod) "
+             "VALUES (?, 'Nová Jana', ?, ?, 'EB2', '94901', 'Nitra', 7, ?)"_s,
+             {c.id, QString::fromLatin1(c.rc1), QString::fromLatin1(c.rc2), c.stored});
+        TFZmluva w(*dm);
+        w.openDB(u"3"_s, u"4"_s, QString(), 2);
+        ASSERT_NE(w.session(), nullptr);
+        w.setTenantPicker([&c](const QString &) {
+            TenantChoice choice;
+            choice.id = c.id;
+            return choice;
+        });
+        w.button(u"pickTenant"_s)->click();
+        EXPECT_EQ(w.field(u"DatumNarod"_s)->text(), c.stored.toString(u"dd.MM.yyyy"_s));
+        const QStringList shown = saveWith(w, {});
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(scalar(u"SELECT NajomnikID FROM Zmluva WHERE ID = 3"_s).toLongLong(), c.id);
+        EXPECT_EQ(scalar(u"SELECT DatumNarod FROM Najomnik WHERE ID = ?"_s, {c.id}).toDate(), c.stored);
+    }
+}
+
 // A statement failing late in the save (the contract's own update, written after its tenant, refused by
 // the database): the message is shown, nothing of the contract is written (the tenant's change written
 // before it is rolled back), the window stays open with what was typed and still holds its locks, and a

@@ -4,6 +4,7 @@
 #include "CGlobalVar.h"
 #include "CPaymentFromList.h"
 #include "CPaymentsOfPeriod.h"
+#include "EventWait.h"
 #include "LeasesDbTest.h"
 #include "ModalAnswer.h"
 #include "ModalDriver.h"
@@ -374,6 +375,30 @@ TEST_P(PaymentWindows, DateLeadsToItsAmountAndEscGivesUpTheBirthNumber)
         EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join(u';').toStdString();
         if (auto *period = dynamic_cast<TFPlatobneUdaje *>(w.get()))
             period->payments()->close(false);
+    }
+}
+
+// Esc in a field steps back to the control before "Koniec" and leaves the window open, without the
+// check of the field it leaves; a second Esc closes the window.
+TEST_P(PaymentWindows, FirstEscStepsBackSecondCloses)
+{
+    for (const PaymentWindowCase &c : kWindows) {
+        SCOPED_TRACE(c.name);
+        auto w = open(c.periodWindow);
+        ModalRecorder messages;
+        QLineEdit *poznamka = w->field(u"Poznamka"_s);
+        QTest::mouseClick(poznamka, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return poznamka->hasFocus(); }));
+        QTest::keyClick(poznamka, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !poznamka->hasFocus(); }));
+        EXPECT_TRUE(w->isVisible());
+        // On a button of the window (the control before "Koniec").
+        auto *stepped = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        ASSERT_NE(stepped, nullptr);
+        EXPECT_EQ(stepped->window(), w.get());
+        QTest::keyClick(stepped, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !w->isVisible(); }));
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u';').toStdString();
     }
 }
 

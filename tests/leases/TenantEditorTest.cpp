@@ -1,4 +1,5 @@
 #include "CErrorText.h"
+#include "EventWait.h"
 #include "CQuestionDialog.h"
 #include "LeasesDbTest.h"
 #include "ModalDriver.h"
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using F = CTenantChecks::Field;
@@ -80,6 +82,48 @@ TEST_P(TenantEditor, PersonWithIcoIsRefusedThenSavedPadded)
     EXPECT_EQ(w.edit(F::PSC)->text(), u"01234"_s);
     EXPECT_EQ(w.datumNarod()->text(), u"12.07.1965"_s);
     EXPECT_EQ(scalar(u"SELECT PSC FROM Najomnik WHERE ID = 1"_s).toString(), u"01234"_s);
+}
+
+// A stored date of birth stays as it is when the clerk changes something else, whatever the birth number
+// would give (a number of the old series read as 20YY, a date the register corrected); a birth number
+// typed anew gives its own date.
+TEST_P(TenantEditor, StoredBirthDateStaysUnlessTheBirthNumberIsTyped)
+{
+    const struct {
+        const char *rc1, *rc2;
+        QDate stored;
+    } cases[] = {{"445831", "5163", {1944, 8, 31}}, {"500101", "123", {1950, 1, 2}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rc1);
+        exec(u"UPDATE Najomnik SET RodCislo1 = ?, RodCislo2 = ?, DatumNarod = ? WHERE ID = 1"_s,
+             {QString::fromLatin1(c.rc1), QString::fromLatin1(c.rc2), c.stored});
+        {
+            TFNajomnikEdit w(*dm);
+            w.setNajomnikID(1);
+            w.openDB();
+            EXPECT_EQ(w.datumNarod()->text(), c.stored.toString(u"dd.MM.yyyy"_s));
+            // Through the birth number's halves to the name, which is changed.
+            w.show();
+            QApplication::setActiveWindow(&w);
+            for (const F f : {F::RodCislo1, F::RodCislo2}) {
+                w.edit(f)->setFocus();
+                EXPECT_TRUE(waitUntil([&] { return w.edit(f)->hasFocus(); }));
+            }
+            type(w.edit(F::MenoPriezvisko), u"Novák Jozef"_s);
+            EXPECT_EQ(w.datumNarod()->text(), c.stored.toString(u"dd.MM.yyyy"_s));
+            ASSERT_TRUE(w.save());
+            EXPECT_TRUE(w.posted());
+        }
+        EXPECT_EQ(scalar(u"SELECT MenoPriezvisko FROM Najomnik WHERE ID = 1"_s).toString(), u"Novák Jozef"_s);
+        EXPECT_EQ(scalar(u"SELECT DatumNarod FROM Najomnik WHERE ID = 1"_s).toDate(), c.stored);
+    }
+    TFNajomnikEdit w(*dm);
+    w.setNajomnikID(1);
+    w.openDB();
+    type(w.edit(F::RodCislo2), u"124"_s);
+    ASSERT_TRUE(w.save());
+    EXPECT_EQ(scalar(u"SELECT DatumNarod FROM Najomnik WHERE RodCislo1 = '500101' AND RodCislo2 = '124'"_s).toDate(),
+              QDate(1950, 1, 1));
 }
 
 // Saving with nothing changed closes without posting or asking.

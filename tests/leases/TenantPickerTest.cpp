@@ -1,4 +1,5 @@
 #include "CTenantPickerList.h"
+#include "EventWait.h"
 #include "LeasesDbTest.h"
 #include "TFZoznamNajomnikov.h"
 
@@ -271,6 +272,39 @@ TEST_P(TenantPickerWindow, DeceasedRowIsRefusedAndChoiceOutlivesTheWindow)
         w.reject();
     }
     EXPECT_EQ(TFZoznamNajomnikov::getNajID(), -1);
+}
+
+// A click on a row sorts by the column under the pointer, as a click on the column's title does; a
+// click in the sorted column only picks the row.
+TEST_P(TenantPickerWindow, ClickOnARowSortsByItsColumn)
+{
+    TFZoznamNajomnikov w(*dm);
+    w.resize(1200, 600);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(waitUntil([&] { return w.grid()->model()->rowCount() == 4; }));
+    QTableView *grid = w.grid();
+    const auto click = [&](const char *field, int row) {
+        const int column = CTenantPickerList::fieldNames().indexOf(QString::fromLatin1(field));
+        grid->scrollTo(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(row, column)).center());
+    };
+    const auto sortOf = [](const char *field) {
+        const auto &cols = CTenantPickerList::sortColumns();
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols.at(i).column == QLatin1String(field))
+                return i;
+        return -1;
+    };
+    ASSERT_NE(w.list().sortIndex(), sortOf("Obec"));
+    click("Obec", 2);
+    EXPECT_EQ(w.list().sortIndex(), sortOf("Obec"));
+    EXPECT_EQ(at(w.list(), 0, u"Obec"_s).toString(), u"Bratislava"_s);
+    click("MenoPriezvisko", 3);
+    EXPECT_EQ(w.list().sortIndex(), sortOf("MenoPriezvisko"));
+    click("MenoPriezvisko", 1);
+    EXPECT_EQ(w.list().sortIndex(), sortOf("MenoPriezvisko"));
+    EXPECT_EQ(grid->currentIndex().row(), 1);
 }
 
 // Escape steps back before it closes: the search text goes first, then the focus leaves the edit for

@@ -455,19 +455,26 @@ TEST_F(Frame, KeysTypedBeforeTheOpenedWindowAppearedStayOutOfIt)
 }
 
 // Which keys typed after a key that opened a window are kept from it: those stamped from the trigger
-// to the window's appearance; unstamped keys and keys before the trigger never.
-TEST(TypeAheadGuard, KeysFromTheTriggerToTheWindowAreDropped)
+// until the window was ready (active, its field focused) and those typed sooner than anyone could react
+// to the window, within the bound; unstamped keys, keys before the trigger and keys beyond the bound
+// never.
+TEST(TypeAheadGuard, KeysFromTheTriggerToTheReadyWindowAreDropped)
 {
     struct Case {
         ulong trigger, key;
-        qint64 shownAfter;
+        qint64 readyAfter;
         bool dropped;
     };
-    for (const Case &c : {Case{1000, 1000, 0, true}, Case{1000, 1200, 300, true}, Case{1000, 1300, 300, true},
-                          Case{1000, 1301, 300, false}, Case{1000, 1200, -1, true}, Case{1000, 999, 300, false},
-                          Case{1000, 0, 300, false}, Case{1000, 0, -1, false}}) {
-        SCOPED_TRACE(testing::Message() << c.trigger << " " << c.key << " " << c.shownAfter);
-        EXPECT_EQ(CTypeAheadGuard::typedBeforeShown(c.trigger, c.key, c.shownAfter), c.dropped);
+    const ulong t = 1000, reaction = CTypeAheadGuard::kReactionMs, bound = CTypeAheadGuard::kBoundMs;
+    const qint64 late = qint64(reaction) + 200;
+    for (const Case &c : {Case{t, t, 0, true}, Case{t, t + 60, 20, true}, Case{t, t + reaction, 20, true},
+                          Case{t, t + reaction + 1, 20, false}, Case{t, t + reaction + 1, -1, true},
+                          Case{t, t + ulong(late), late, true}, Case{t, t + ulong(late) + 1, late, false},
+                          Case{t, t + bound, -1, true}, Case{t, t + bound + 1, -1, false},
+                          Case{t, t + bound + 1, 5000, false}, Case{t, t - 1, 300, false}, Case{t, t - 1, -1, false},
+                          Case{t, 0, 300, false}, Case{t, 0, -1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.trigger << " " << c.key << " " << c.readyAfter);
+        EXPECT_EQ(CTypeAheadGuard::dropped(c.trigger, c.key, c.readyAfter), c.dropped);
     }
 }
 

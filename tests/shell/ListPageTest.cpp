@@ -72,6 +72,21 @@ protected:
     void exec(const QString &sql) { SqlStatement(sql).exec(db); }
     QString surnameAt(int row) { return page->model()->value(row, "Priezvisko").toString(); }
     QString currentSurname() { return surnameAt(page->currentRow()); }
+    // Where the sort marker of a column's title points: its widest row of colour at the top points down.
+    Qt::ArrowType markerPointing(int column)
+    {
+        const QImage marker = page->model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().toImage();
+        if (marker.isNull())
+            return Qt::NoArrow;
+        auto painted = [&marker](int y) {
+            int n = 0;
+            for (int x = 0; x < marker.width(); ++x)
+                n += qAlpha(marker.pixel(x, y)) > 128;
+            return n;
+        };
+        const int top = painted(0), bottom = painted(marker.height() - 1);
+        return top > bottom ? Qt::DownArrow : bottom > top ? Qt::UpArrow : Qt::NoArrow;
+    }
     QDateTime clock() { return CListCopy::readStamps(db, {}).clock; }
     void nextSecond()
     {
@@ -129,8 +144,10 @@ TEST_F(ListPage, SecondPressOnTheSortedTitleReversesTheOrder)
     ASSERT_EQ(surnameAt(0), "Cibuľa");
     page->setCurrentRow(1);
     ASSERT_EQ(currentSurname(), "Čierny");
+    EXPECT_EQ(markerPointing(column), Qt::DownArrow);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, title);
     EXPECT_TRUE(page->list()->descending());
+    EXPECT_EQ(markerPointing(column), Qt::UpArrow);
     EXPECT_EQ(surnameAt(0), "Priezvisko300");
     EXPECT_EQ(surnameAt(1), "Priezvisko299");
     EXPECT_EQ(surnameAt(302), "Cibuľa");
@@ -144,6 +161,7 @@ TEST_F(ListPage, SecondPressOnTheSortedTitleReversesTheOrder)
     EXPECT_TRUE(page->list()->descending());
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, title);
     EXPECT_FALSE(page->list()->descending());
+    EXPECT_EQ(markerPointing(column), Qt::DownArrow);
     EXPECT_EQ(surnameAt(0), "Cibuľa");
 }
 

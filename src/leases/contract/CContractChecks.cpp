@@ -74,12 +74,10 @@ Result CContractChecks::zmlOd(ContractFormValues &v) const
     const QDateTime now = CGlobalVar::instance().GerverTime();
     const QDate today = now.isValid() ? now.date() : QDate::currentDate();
     const QString completed = CService::getAdvantageDateInStr(v.zmlOd, today).replace(QLatin1Char(','), QLatin1Char('.'));
-    if (completed.trimmed().isEmpty())
-        return fail(3, QStringLiteral("Zmluva Od "), QStringLiteral("03"), Field::ZmlOd);
-    // A refused date says the form expected, as every date field does.
-    const QDate d = CService::toDate(completed);
+    // An empty start and one that is no date are refused alike.
+    const QDate d = completed.trimmed().isEmpty() ? QDate() : CService::toDate(completed);
     if (!d.isValid())
-        return fail(6, {}, QStringLiteral("06"), Field::ZmlOd, CService::dateToStr(today) + QLatin1Char(' '));
+        return fail(3, QStringLiteral("Zmluva Od "), QStringLiteral("03"), Field::ZmlOd, QStringLiteral(" a správný !!"));
     v.zmlOd = CService::dateToStr(d);
     return kOk;
 }
@@ -191,7 +189,7 @@ Result CContractChecks::tenantNotDeceased(const ContractFormValues &v) const
     QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT COUNT(*) FROM Zosnuly WHERE RodCislo1 = ? AND RodCislo2 = ?"),
                                                {v.rodCislo1, v.rodCislo2}));
     const bool deceased = q.next() && q.value(0).toLongLong() > 0;
-    return deceased ? fail(69, QStringLiteral("'Nájomník' "), QStringLiteral("69"), Field::None) : kOk;
+    return deceased ? fail(70, QStringLiteral("'Nájomník' "), QStringLiteral("70"), Field::None) : kOk;
 }
 
 Result CContractChecks::varSymb(ContractFormValues &v) const

@@ -329,8 +329,12 @@ void TFZmluva::pickTenant()
             TFErrorMsg::showMessage(picked.refusal, QStringLiteral("53"), this);
         if (!picked.changed)
             return;
+        // The picked person comes with the stored date of birth; only a birth number typed afterwards
+        // gives a new one, or the number itself when no date is stored.
+        m_birthNumberTyped = false;
         showTenant();
-        derivedBirthDate();
+        if (m_fields[QStringLiteral("DatumNarod")]->text().isEmpty())
+            derivedBirthDate();
         m_tenantEdited = true;
         markEdited();
     }, this);

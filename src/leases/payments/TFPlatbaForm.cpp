@@ -264,6 +264,8 @@ bool TFPlatbaForm::eventFilter(QObject *watched, QEvent *event)
     auto *edit = qobject_cast<QLineEdit *>(watched);
     if (edit && event->type() == QEvent::KeyPress && keyInField(edit, static_cast<QKeyEvent *>(event)))
         return true;
+    if (edit && event->type() == QEvent::FocusOut)
+        m_escPressed = false;
     if (watched == field(QStringLiteral("Poznamka"))) {
         const bool enter = event->type() == QEvent::KeyPress
                            && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
@@ -376,7 +378,15 @@ void TFPlatbaForm::showNote()
 void TFPlatbaForm::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        // The first Esc steps back to the control before "Koniec" (the field it leaves skips its check);
+        // a second one closes the window.
+        if (m_escPressed) {
+            close();
+            return;
+        }
+        if (QWidget *before = focusableBefore(m_koniec))
+            before->setFocus(Qt::BacktabFocusReason);
+        m_escPressed = true;
         return;
     }
     QDialog::keyPressEvent(event);

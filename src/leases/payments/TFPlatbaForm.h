@@ -114,6 +114,7 @@ private:
     bool m_payerTabStopRule = false;
     bool m_changed = false;
     bool m_loading = false;
+    bool m_escPressed = false; // an Esc stepped back to the buttons: the next one closes, until a field is left
     int m_loadedCountry = -1;
     QMap<QString, QLineEdit *> m_edits;
     QRadioButton *m_hotovost = nullptr;

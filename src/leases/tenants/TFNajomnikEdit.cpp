@@ -135,9 +135,12 @@ TFNajomnikEdit::TFNajomnikEdit(TDMDefault &dm, QWidget *parent) : QDialog(parent
     for (const FieldInfo &i : kFields) {
         QLineEdit *e = m_edits.value(i.field);
         const Field f = i.field;
-        connect(e, &QLineEdit::textEdited, this, [this] {
-            if (!m_loading)
-                m_editing = true;
+        connect(e, &QLineEdit::textEdited, this, [this, f] {
+            if (m_loading)
+                return;
+            m_editing = true;
+            if (f == Field::RodCislo1 || f == Field::RodCislo2)
+                m_birthNumberTyped = true;
         });
         if (i.digits)
             e->installEventFilter(this);
@@ -200,6 +203,7 @@ void TFNajomnikEdit::openDB()
         m_datumNarod->setText(d.isValid() ? d.toString(u"dd.MM.yyyy"_s) : QString());
         m_loading = false;
         m_editing = false;
+        m_birthNumberTyped = false;
     }, this);
 }
 
@@ -246,7 +250,8 @@ bool TFNajomnikEdit::leaveField(Field f)
         return false;
     }
     setFields(t);
-    if (f == Field::RodCislo1 || f == Field::RodCislo2)
+    // The stored date of birth stays until the clerk types a birth number.
+    if ((f == Field::RodCislo1 || f == Field::RodCislo2) && m_birthNumberTyped)
         deriveBirthDate();
     return true;
 }
@@ -261,7 +266,10 @@ bool TFNajomnikEdit::writeToModel()
             return false;
         }
     }
-    m_model->setValue(0, u"DatumNarod"_s, CBirthNumber::birthDate(t.rodCislo1, t.rodCislo2));
+    // A tenant stored without a date of birth gets the one its birth number gives.
+    if (m_birthNumberTyped || m_datumNarod->text().isEmpty())
+        deriveBirthDate();
+    m_model->setValue(0, u"DatumNarod"_s, QDate::fromString(m_datumNarod->text(), u"dd.MM.yyyy"_s));
     return true;
 }
 
@@ -289,7 +297,6 @@ bool TFNajomnikEdit::save()
         TenantFields t = fields();
         const CTenantChecks::Outcome r = CTenantChecks::controllBeforePost(t, m_dm.getAdsConnection(), m_id);
         setFields(t);
-        deriveBirthDate();
         if (!r.check.passed) {
             QLineEdit *field = m_edits.value(r.field);
             TFErrorMsg::showCheck(r.check, field, this);

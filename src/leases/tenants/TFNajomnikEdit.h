@@ -65,6 +65,7 @@ private:
     QPushButton *m_koniec = nullptr;
     bool m_editing = false;
     bool m_loading = false;
+    bool m_birthNumberTyped = false; // a birth number typed since opening gives the date of birth
     bool m_posted = false;
     bool m_closing = false;
     quint64 m_generation = 0; // the data module's connection the working copy lives on

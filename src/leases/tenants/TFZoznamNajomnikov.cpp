@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,7 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
     CWindowService::setChoosingGrid(m_grid);
     m_grid->setStyleSheet(u"QTableView { selection-background-color: green; selection-color: white; }"_s);
     m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
     m_model = new CTenantPickerModel(m_list, this);
     m_grid->setModel(m_model);
     const QStringList fields = CTenantPickerList::fieldNames();
@@ -123,12 +125,8 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
             choose();
     });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        const QString field = CTenantPickerList::fieldNames().value(section);
-        const auto &cols = CTenantPickerList::sortColumns();
-        for (int i = 0; i < cols.size(); ++i) {
-            if (cols.at(i).column == field)
-                sortBy(i);
-        }
+        if (const int i = sortIndexOf(section); i >= 0)
+            sortBy(i);
     });
     connect(m_source, &QComboBox::currentIndexChanged, this, [this](int i) {
         m_list.setSource(i == 1 ? CTenantPickerList::Source::Residents : CTenantPickerList::Source::Tenants);
@@ -309,8 +307,26 @@ void TFZoznamNajomnikov::choose()
     accept();
 }
 
+int TFZoznamNajomnikov::sortIndexOf(int section)
+{
+    const QString field = CTenantPickerList::fieldNames().value(section);
+    const auto &cols = CTenantPickerList::sortColumns();
+    for (int i = 0; i < cols.size(); ++i) {
+        if (cols.at(i).column == field)
+            return i;
+    }
+    return -1;
+}
+
 bool TFZoznamNajomnikov::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click on a row sorts by the column under the pointer, as a click on its title does.
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const int i = m_grid->indexAt(at).isValid() ? sortIndexOf(m_grid->columnAt(at.x())) : -1;
+        if (i >= 0 && i != m_list.sortIndex())
+            sortBy(i);
+    }
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -54,6 +54,8 @@ public:
     QToolButton *filterOffButton() const { return m_filterOff; }
     CTenantPickerList &list() { return m_list; }
     void sortBy(int sortIndex);
+    // The sort of a grid column, or -1 when the column has none.
+    static int sortIndexOf(int section);
     void showSearch();
     void showFilter();
     // Moves the grid to a row of the current order.

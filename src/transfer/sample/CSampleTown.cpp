@@ -91,8 +91,16 @@ Person person(Dice &d, const QDate &bornFrom, const QDate &bornTo)
                 .arg(p.narodeny.year() % 100, 2, 10, QLatin1Char('0'))
                 .arg(p.narodeny.month() + (woman ? 50 : 0), 2, 10, QLatin1Char('0'))
                 .arg(p.narodeny.day(), 2, 10, QLatin1Char('0'));
-    p.rc2 = QStringLiteral("%1").arg(d.below(10000), 4, 10, QLatin1Char('0'));
+    // Numbers given before 1954 have three digits after the slash, later ones four.
+    const int digits = p.narodeny.year() < 1954 ? 3 : 4;
+    p.rc2 = QStringLiteral("%1").arg(d.below(digits == 3 ? 1000 : 10000), digits, 10, QLatin1Char('0'));
     return p;
+}
+
+// The crowns of a euro amount at the conversion rate, to the thousandth, as the rate editor writes them.
+QString crowns(double eur)
+{
+    return QString::number(std::nearbyint(eur * CMoneyRules::KurzSkkEur * 1000) / 1000, 'g', 12);
 }
 
 // A prepared insert that takes one row of values at a time.
@@ -141,11 +149,11 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
     Insert sadzba(db, QStringLiteral("INSERT INTO TypHrobovSadzby (TypHrobFK, Datum, SadzbaEUR, SadzbaSKK, ID) VALUES (?, ?, ?, ?, ?)"));
     int typId = 0, sadzbaId = 0;
     for (const GraveType &t : kTypes) {
-        const QString skk = QString::number(CMoneyRules::EurToSkk(t.eur));
-        typ.row({++typId, QString::fromUtf8(t.code), QString::fromUtf8(t.popis), skk, QString::number(t.eur)});
+        typ.row({++typId, QString::fromUtf8(t.code), QString::fromUtf8(t.popis), crowns(t.eur), QString::number(t.eur)});
         // The valid-from dates in the stored form every other writer uses, so the rate lookups find them.
-        sadzba.row({QString::fromUtf8(t.code), CSqlCatalogueBase::date(QDate(2009, 1, 1)), QString::number(t.eur * 0.8), skk, ++sadzbaId});
-        sadzba.row({QString::fromUtf8(t.code), CSqlCatalogueBase::date(QDate(2020, 1, 1)), QString::number(t.eur), skk, ++sadzbaId});
+        sadzba.row({QString::fromUtf8(t.code), CSqlCatalogueBase::date(QDate(2009, 1, 1)), QString::number(t.eur * 0.8),
+                    crowns(t.eur * 0.8), ++sadzbaId});
+        sadzba.row({QString::fromUtf8(t.code), CSqlCatalogueBase::date(QDate(2020, 1, 1)), QString::number(t.eur), crowns(t.eur), ++sadzbaId});
     }
     rows += typ.rows() + sadzba.rows();
 
@@ -245,6 +253,8 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
     Insert miesto(db, QStringLiteral("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, "
                                      "Poznamka, VojnovyHrob, Pamiatka, PocetPochov, ZmluvaID) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // What each place records as buried; raised below where more deceased lie in it.
+    QList<int> recordedBuried(size.places + 1, 0);
     constexpr int perRow = 40, rowsPerSection = 25;
     const int perCemetery = size.places / 5;
     for (int id = 1; id <= size.places; ++id) {
@@ -257,7 +267,7 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
                                       (section >= int(std::size(kSections)) ? QString::number(section / int(std::size(kSections))) : QString()),
                     QString::number(row), within % perRow + 1, QString::fromUtf8(kTypes[id % int(std::size(kTypes))].code),
                     d.chance(3) ? QVariant(QStringLiteral("Kamenný obrubník")) : QVariant(), d.chance(1), d.chance(1),
-                    d.between(1, 4), contractOfPlace[id] ? QVariant(contractOfPlace[id]) : QVariant()});
+                    recordedBuried[id] = d.between(1, 4), contractOfPlace[id] ? QVariant(contractOfPlace[id]) : QVariant()});
     }
     rows += miesto.rows();
 
@@ -265,16 +275,27 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
     Insert zosnuly(db, QStringLiteral("INSERT INTO Zosnuly (ID, RodCislo1, RodCislo2, Priezvisko, Meno, DatumNarod, MiestoNarod, "
                                       "Obec, PSC, Ulica, SupisneCislo, DatumUmrtia, MiestoUmrtia, DatumUlozenia, Hlbka, "
                                       "HroboveMiestoID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QList<int> buried(size.places + 1, 0);
     for (int id = 1; id <= size.deceased; ++id) {
         const Person p = person(d, QDate(1900, 1, 1), QDate(1995, 12, 31));
         const QDate died = d.date(p.narodeny.addYears(1), QDate(2025, 12, 31));
         const QString birthPlace = QString::fromUtf8(d.pick(kTowns));
         const int town = d.below(int(std::size(kTowns)));
+        const QString street = QString::fromUtf8(d.pick(kStreets));
+        const int supisneCislo = d.between(1, 2500);
+        const QString diedIn = QString::fromUtf8(d.pick(kTowns));
+        const QDate laid = died.addDays(d.between(2, 7));
+        const int place = 1 + d.below(size.places);
+        ++buried[place];
         zosnuly.row({id, p.rc1, p.rc2, p.priezvisko, p.meno, p.narodeny, birthPlace, QString::fromUtf8(kTowns[town]),
-                     QString::fromLatin1(kTownPostcodes[town]), QString::fromUtf8(d.pick(kStreets)), d.between(1, 2500), died,
-                     QString::fromUtf8(d.pick(kTowns)), died.addDays(d.between(2, 7)), 1.8, 1 + d.below(size.places)});
+                     QString::fromLatin1(kTownPostcodes[town]), street, supisneCislo, died, diedIn, laid, 1.8, place});
     }
     rows += zosnuly.rows();
+    // A place records at least the deceased it holds.
+    Insert pocet(db, QStringLiteral("UPDATE HroboveMiesta SET PocetPochov = ? WHERE ID = ?"));
+    for (int id = 1; id <= size.places; ++id)
+        if (buried[id] > recordedBuried[id])
+            pocet.row({buried[id], id});
 
     Insert organizacia(db, QStringLiteral("INSERT INTO tbOrganizacia (ID, MenoPriezviskoStaros, Obec, Ulica, SupisneCislo, PSC, ICO, "
                                           "DIC, KodObce) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?)"));

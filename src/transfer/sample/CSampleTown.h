@@ -19,6 +19,8 @@ public:
     static constexpr Size largeTown() { return {100000, 60000, 150000}; }
     // A village to try the program on: 600 places, 360 contracts, 900 deceased.
     static constexpr Size village() { return {600, 360, 900}; }
+    // The seed of the village the set-up gives the demo organisation.
+    static constexpr quint64 villageSeed = 20261213;
 
     // The organisation the town belongs to: the town's name (addresses, the organisation's record), its ICO
     // and municipality code.

@@ -18,7 +18,8 @@ QString shownField(const QString &key)
     return key;
 }
 
-QPixmap sortMarker()
+// A triangle pointing down for the usual order, up for its reverse.
+QPixmap sortMarker(bool descending)
 {
     QPixmap p(9, 6);
     p.fill(Qt::transparent);
@@ -26,7 +27,8 @@ QPixmap sortMarker()
     g.setRenderHint(QPainter::Antialiasing);
     g.setBrush(Qt::red);
     g.setPen(Qt::NoPen);
-    g.drawPolygon(QPolygon({QPoint(0, 0), QPoint(8, 0), QPoint(4, 5)}));
+    const qreal base = descending ? 6 : 0, tip = descending ? 0 : 6;
+    g.drawPolygon(QPolygonF({QPointF(0, base), QPointF(9, base), QPointF(4.5, tip)}));
     return p;
 }
 
@@ -190,8 +192,11 @@ QVariant CListTableModel::headerData(int section, Qt::Orientation orientation, i
         return f;
     }
     case Qt::DecorationRole: {
-        static const QPixmap marker = sortMarker();
-        return isSortColumn(section) ? QVariant(marker) : QVariant();
+        static const QPixmap ascending = sortMarker(false);
+        static const QPixmap descending = sortMarker(true);
+        if (!isSortColumn(section))
+            return {};
+        return QVariant(m_list.descending() ? descending : ascending);
     }
     default: return QAbstractTableModel::headerData(section, orientation, role);
     }

@@ -1,0 +1,342 @@
+#include "CFocusReturn.h"
+#include "CGridFocusMark.h"
+#include "CListPage.h"
+#include "CQuestionDialog.h"
+#include "CSetup.h"
+#include "FrameFixture.h"
+#include "TFAddEditCintoriny.h"
+#include "TFCintoriny.h"
+#include "TFNajomnikEdit.h"
+#include "TFZmluva.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Keys pressed on a real desktop: an X server (Xvfb) with a small window manager (openbox), the keys
+// typed through the X server's test extension (xdotool), so they reach the program as a clerk's keys
+// do, with the window manager deciding which window has the focus.
+
+namespace {
+
+const char *const kChildVariable = "KOLVARY_DESKTOP_CHILD";
+const QStringList kTools = {u"Xvfb"_s, u"openbox"_s, u"xdotool"_s, u"xprop"_s};
+
+// Keys typed through the X server while the event loop runs; the program's events go on meanwhile.
+class Typist {
+public:
+    // "xdotool type" of text, delayMs between the keys.
+    void type(const QString &text, int delayMs)
+    {
+        start({u"type"_s, u"--delay"_s, QString::number(delayMs), text});
+    }
+    // "xdotool key" of one key name (X keysym names: "Escape", "p").
+    void key(const QString &name) { start({u"key"_s, name}); }
+    // Waits until the keys are typed; true when they all were.
+    bool finished()
+    {
+        const bool ended = waitUntil([&] { return m_process.state() == QProcess::NotRunning; });
+        return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+    ~Typist()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+private:
+    void start(const QStringList &arguments)
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            finished();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStandardPaths::findExecutable(u"xdotool"_s), arguments);
+        m_process.waitForStarted();
+    }
+    QProcess m_process;
+};
+
+// Sees a key event of one key arrive in the program, whichever widget it goes to.
+class KeySeen : public QObject {
+public:
+    explicit KeySeen(int key) : m_key(key) { qApp->installEventFilter(this); }
+    ~KeySeen() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            && static_cast<QKeyEvent *>(event)->key() == m_key)
+            seen = true;
+        return false;
+    }
+
+private:
+    int m_key;
+};
+
+// Every key typed so far has been read by the program: a key typed after them (Shift, which changes
+// nothing anywhere) has arrived, and the X server hands keys over in the order they were typed.
+bool allKeysRead()
+{
+    KeySeen shift(Qt::Key_Shift);
+    Typist t;
+    t.key(u"shift"_s);
+    return t.finished() && waitUntil([&] { return shift.seen; });
+}
+
+// With KOLVARY_SCREENSHOT_DIR set, the screen is saved there as the clerk sees it.
+void shoot(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KOLVARY_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QApplication::primaryScreen()->grabWindow(0).save(dir + u"/desktop-"_s + name + u".png"_s);
+}
+
+bool activeWithFocusIn(QWidget *w)
+{
+    return QApplication::activeWindow() == w && QApplication::focusWidget() && QApplication::focusWidget()->window() == w;
+}
+
+class DesktopKeysChild : public FrameFixture {
+protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        CFocusReturn::install(*qApp);
+        CGridFocusMark::install(*qApp);
+    }
+    static bool onTheDesktop() { return !qEnvironmentVariable(kChildVariable).isEmpty(); }
+    // The sample village's list page, shown with its grid focused in the active main window.
+    CListPage *listWithFocus(ListPageId id)
+    {
+        EXPECT_TRUE(window->openPage(id));
+        window->resumeActivePage();
+        auto *page = dynamic_cast<CListPage *>(window->listPage(id));
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return nullptr;
+        EXPECT_TRUE(waitUntil([page] { return page->listRowCount() > 0; }));
+        window->activateWindow();
+        page->table->setFocus();
+        EXPECT_TRUE(waitUntil([&] { return activeWithFocusIn(window.get()) && page->table->hasFocus(); }));
+        return page;
+    }
+    void startOnVillage()
+    {
+        ASSERT_GT(CSetup(home()).addSampleData(u"99999999"_s), 0);
+        startOnDemo();
+    }
+    // Types keys at 30 ms a key into the village's list page; the first opens a window of windowClass,
+    // which inspect looks at once it is active and every key typed has been read. The window is closed
+    // then, answering "Nie" to its closing question when inspect says it will ask one.
+    void typeQuicklyInto(ListPageId page, const QString &keys, const char *windowClass,
+                         const std::function<bool(QWidget *)> &inspect)
+    {
+        startOnVillage();
+        ASSERT_NE(listWithFocus(page), nullptr);
+        bool ready = false, read = false;
+        Typist typist;
+        ModalDriver driver;
+        bool asks = false;
+        driver.then(windowClass, [&](QWidget *w) {
+            ready = waitUntil([&] { return activeWithFocusIn(w); });
+            read = typist.finished() && allKeysRead();
+            asks = inspect(w);
+            if (asks) {
+                driver.then("CQuestionDialog", [](QWidget *q) {
+                    QTest::mouseClick(static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No), Qt::LeftButton);
+                });
+            }
+            w->close();
+        });
+        typist.type(keys, 30);
+        EXPECT_TRUE(waitUntil([&] { return driver.done() && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(ready);
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+};
+
+} // namespace
+
+// "Pet" typed at 30 ms a key in the contract list: "P" opens a new contract, and the "e" and "t" typed
+// before its window was there stay out of it, so its number is empty.
+TEST_F(DesktopKeysChild, QuickTypingInTheContractListOpensAnEmptyContract)
+{
+    if (!onTheDesktop())
+        GTEST_SKIP() << "started only by the desktop test, on its own X server";
+    QString number = u"-"_s;
+    typeQuicklyInto(ListPageId::Zmluva, u"Pet"_s, "TFZmluva", [&](QWidget *w) {
+        auto *contract = static_cast<TFZmluva *>(w);
+        number = contract->field(u"Cislo"_s)->text();
+        shoot(u"contract-new"_s);
+        // A number and a start, each left by Tab: the second Tab leads into the empty places grid,
+        // which shows that it has the focus.
+        Typist typed;
+        typed.type(u"T/2024\t1.1.2024\t"_s, 30);
+        EXPECT_TRUE(typed.finished() && allKeysRead());
+        QWidget *grid = QApplication::focusWidget();
+        EXPECT_TRUE(qobject_cast<QTableView *>(grid)) << (grid ? grid->metaObject()->className() : "nothing");
+        EXPECT_EQ(CGridFocusMark::markedGrid(), grid);
+        shoot(u"contract-places-grid"_s);
+        return true; // what was typed is given up on closing
+    });
+    EXPECT_EQ(number, QString());
+}
+
+// "Eet" typed at 30 ms a key in the tenant list: "E" opens the current tenant, and "et" change nothing
+// in it.
+TEST_F(DesktopKeysChild, QuickTypingInTheTenantListLeavesTheTenantAsItIs)
+{
+    if (!onTheDesktop())
+        GTEST_SKIP() << "started only by the desktop test, on its own X server";
+    bool editing = true;
+    typeQuicklyInto(ListPageId::Najomnik, u"Eet"_s, "TFNajomnikEdit", [&](QWidget *w) {
+        editing = static_cast<TFNajomnikEdit *>(w)->isEditing();
+        return false;
+    });
+    EXPECT_FALSE(editing);
+}
+
+// "Nie" to the closing question of a code-list editor: the list it was opened from has the focus
+// again and takes the next key, which opens the editor again.
+TEST_F(DesktopKeysChild, ListHasTheFocusAfterNoToTheEditorsQuestion)
+{
+    if (!onTheDesktop())
+        GTEST_SKIP() << "started only by the desktop test, on its own X server";
+    startOnDemo();
+    fillCodeLists();
+    TFCintoriny list(dm);
+    bool listFocused = false, reopened = false;
+    QString asked;
+    ModalDriver driver;
+    driver
+        .then("TFCintoriny",
+              [&](QWidget *) {
+                  list.grid()->setFocus();
+                  EXPECT_TRUE(waitUntil([&] { return activeWithFocusIn(&list) && list.grid()->hasFocus(); }));
+                  Typist t;
+                  t.key(u"p"_s);
+                  EXPECT_TRUE(t.finished());
+                  // Back from the editor: the list has the focus without a click, and takes a key.
+                  listFocused = waitUntil([&] { return activeWithFocusIn(&list) && list.grid()->hasFocus(); });
+                  shoot(u"cemeteries-after-no"_s);
+                  t.key(u"p"_s);
+                  EXPECT_TRUE(t.finished());
+                  EXPECT_TRUE(waitUntil([&] { return reopened && QApplication::activeModalWidget() == &list; }));
+                  list.close();
+              })
+        .then("TFAddEditCintoriny",
+              [&](QWidget *w) {
+                  EXPECT_TRUE(waitUntil([&] { return activeWithFocusIn(w); }));
+                  QLineEdit *cislo = static_cast<TFAddEditCintoriny *>(w)->editCislo();
+                  QTest::mouseClick(cislo, Qt::LeftButton);
+                  EXPECT_TRUE(waitUntil([&] { return cislo->hasFocus(); }));
+                  Typist t;
+                  t.type(u"7"_s, 30);
+                  EXPECT_TRUE(t.finished());
+                  EXPECT_TRUE(allKeysRead());
+                  t.key(u"Escape"_s);
+                  EXPECT_TRUE(t.finished());
+              })
+        .then("CQuestionDialog",
+              [&](QWidget *w) {
+                  auto *q = static_cast<CQuestionDialog *>(w);
+                  asked = q->text();
+                  QTest::mouseClick(q->button(CQuestionDialog::Answer::No), Qt::LeftButton);
+              })
+        .then("TFAddEditCintoriny", [&](QWidget *w) {
+            reopened = true;
+            w->close();
+        });
+    list.exec();
+    EXPECT_TRUE(driver.done()) << driver.pending().join(u' ').toStdString();
+    EXPECT_EQ(asked, u"Skutočne zmeniť údaje?"_s);
+    EXPECT_TRUE(listFocused);
+    EXPECT_TRUE(reopened);
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+}
+
+// The cases above, run in a process of their own on a private X server of 1366x768 with openbox, as CI
+// runs them. Skipped only where the desktop's programs are not installed.
+TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
+{
+    for (const QString &tool : kTools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    // The X server picks a free display number itself and writes it to its standard output.
+    QProcess xvfb;
+    xvfb.start(QStandardPaths::findExecutable(u"Xvfb"_s),
+               {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1366x768x24"_s, u"-nolisten"_s, u"tcp"_s});
+    ASSERT_TRUE(xvfb.waitForStarted());
+    auto stop = [](QProcess &p) {
+        if (p.state() != QProcess::NotRunning) {
+            p.terminate();
+            if (!p.waitForFinished(10000)) {
+                p.kill();
+                p.waitForFinished();
+            }
+        }
+    };
+    struct Stop {
+        std::function<void()> f;
+        ~Stop() { f(); }
+    };
+    Stop endXvfb{[&] { stop(xvfb); }};
+    QString number;
+    ASSERT_TRUE(waitUntil([&] {
+        number += QString::fromLatin1(xvfb.readAllStandardOutput());
+        return number.contains(u'\n') || xvfb.state() == QProcess::NotRunning;
+    })) << "no display number from Xvfb";
+    number = number.trimmed();
+    ASSERT_FALSE(number.isEmpty()) << QString::fromUtf8(xvfb.readAllStandardError()).toStdString();
+    const QString display = u":"_s + number;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, display);
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    QProcess wm;
+    wm.setProcessEnvironment(env);
+    wm.setProcessChannelMode(QProcess::MergedChannels);
+    wm.start(QStandardPaths::findExecutable(u"openbox"_s), {u"--sm-disable"_s});
+    ASSERT_TRUE(wm.waitForStarted());
+    Stop endWm{[&] { stop(wm); }};
+    // The window manager is running once it has marked the root window as managed.
+    const bool managing = waitUntil([&] {
+        QProcess xprop;
+        xprop.setProcessEnvironment(env);
+        xprop.start(QStandardPaths::findExecutable(u"xprop"_s), {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+        xprop.waitForFinished();
+        return QString::fromLatin1(xprop.readAllStandardOutput()).contains(u"window id"_s) || wm.state() == QProcess::NotRunning;
+    });
+    ASSERT_TRUE(managing && wm.state() == QProcess::Running) << QString::fromUtf8(wm.readAll()).toStdString();
+
+    QProcess child;
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    env.insert(QString::fromLatin1(kChildVariable), u"1"_s);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=DesktopKeysChild.*"_s});
+    ASSERT_TRUE(child.waitForStarted());
+    Stop endChild{[&] { stop(child); }};
+    const bool ended = waitUntil([&] { return child.state() == QProcess::NotRunning; }, 280000);
+    if (!ended)
+        stop(child);
+    const QString out = QString::fromUtf8(child.readAll());
+    ASSERT_TRUE(ended) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"[  PASSED  ]"_s)) << out.toStdString();
+    EXPECT_FALSE(out.contains(u"[  SKIPPED ]"_s)) << out.toStdString();
+}
