@@ -245,7 +245,7 @@ TEST_P(ListCopies, TwoChangesInOneSecondBothAppear)
         list(ListKind::Zosnuly).poll();
         // Where writers do not wait for each other the list keeps its last change a second behind the
         // clock, so the second change is fetched whichever second it fell into.
-        const bool behindClock = !CSqlDialect::of(db).oldestOpenWriteSql().isEmpty();
+        const bool behindClock = !CDbTriggers::oldestOpenWriteSql(CSqlDialect::of(db)).isEmpty();
         if (behindClock)
             EXPECT_LT(list(ListKind::Zosnuly).lastChange(), secondStamp);
         else if (secondStamp != list(ListKind::Zosnuly).lastChange())

@@ -139,7 +139,7 @@ void CListCopy::build()
 
 QDateTime CListCopy::oldestOpenWrite() const
 {
-    const QString sql = m_dialect.oldestOpenWriteSql();
+    const QString sql = CDbTriggers::oldestOpenWriteSql(m_dialect);
     if (sql.isEmpty())
         return {};
     QSqlQuery q = SqlStatement(sql).exec(m_db);

@@ -23,7 +23,7 @@
 // counts and the log's numbers follow the commits. On SQLite one writer at a time stamps and commits,
 // so a write committed after a poll carries a stamp at or after every stamp that poll saw. On
 // PostgreSQL writers do not wait for each other while they work: the last seen stamp is never later
-// than the oldest write still open when the rows were fetched (CSqlDialect::oldestOpenWriteSql). Either
+// than the oldest write still open when the rows were fetched (CDbTriggers::oldestOpenWriteSql). Either
 // way nothing committed is missed, however long its transaction ran, and an idle tick is one short
 // statement. The copy is built again only when the log cannot say what went (a table
 // rewritten as a whole, a log pruned past the list's last number, more deletions than a build costs).
@@ -119,7 +119,7 @@ private:
     Poll pollByLog();
     // Takes the state a build from these stamps has seen, the last change no later than openWrite.
     void adopt(const Stamps &st, const QDateTime &openWrite);
-    // Where writers do not wait for each other (CSqlDialect::oldestOpenWriteSql): the earliest stamp a
+    // Where writers do not wait for each other (CDbTriggers::oldestOpenWriteSql): the earliest stamp a
     // row committed from now on can carry; invalid elsewhere.
     QDateTime oldestOpenWrite() const;
     // Sets the last seen change back to openWrite when that is earlier.

@@ -625,3 +625,15 @@ SqlStatement CDbTriggers::markOpenWrite()
     return SqlStatement(QStringLiteral("SELECT %1, %2").arg(openWriteLock(), openWriteRemembered()));
 }
 
+
+QString CDbTriggers::oldestOpenWriteSql(const CSqlDialect &dialect)
+{
+    if (!dialect.isPostgres())
+        return {};
+    // A second before the clock: the clock and the locks are not read at one instant.
+    return QStringLiteral("SELECT LEAST(%1 - interval '1 second', (SELECT timestamp '1970-01-01' + MIN(objid::bigint) * "
+                          "interval '1 second' FROM pg_locks WHERE locktype = 'advisory' AND classid = %2 AND objsubid = 1 "
+                          "AND granted AND database = (SELECT oid FROM pg_database WHERE datname = current_database())))")
+        .arg(dialect.nowTimestampSql())
+        .arg(OpenWriteLockClass);
+}

@@ -77,4 +77,9 @@ public:
     // the same as a statement of its own for a writer that set the triggers aside.
     static QString openWriteMark();
     static SqlStatement markOpenWrite();
+    // A statement giving the earliest stamp a row committed from now on can carry, where writers do
+    // not wait for each other (PostgreSQL: a second before the clock, or the second of the oldest open
+    // write when that is earlier); empty where one writer at a time stamps and commits (SQLite), whose
+    // stamps follow the commits.
+    static QString oldestOpenWriteSql(const CSqlDialect &dialect);
 };

@@ -1,7 +1,5 @@
 #include "CSqlDialect.h"
 
-#include "CDbTriggers.h"
-
 #include <algorithm>
 
 #include <QSqlDriver>
@@ -203,18 +201,6 @@ QString CSqlDialect::nowTimestampSql() const
     // clock_timestamp, not now(): a long transaction must not stamp its rows with its start time.
     return isPostgres() ? QStringLiteral("date_trunc('second', clock_timestamp()::timestamp)::timestamp(0)")
                         : QStringLiteral("datetime('now','localtime')");
-}
-
-QString CSqlDialect::oldestOpenWriteSql() const
-{
-    if (!isPostgres())
-        return {};
-    // A second before the clock: the clock and the locks are not read at one instant.
-    return QStringLiteral("SELECT LEAST(%1 - interval '1 second', (SELECT timestamp '1970-01-01' + MIN(objid::bigint) * "
-                          "interval '1 second' FROM pg_locks WHERE locktype = 'advisory' AND classid = %2 AND objsubid = 1 "
-                          "AND granted AND database = (SELECT oid FROM pg_database WHERE datname = current_database())))")
-        .arg(nowTimestampSql())
-        .arg(CDbTriggers::OpenWriteLockClass);
 }
 
 QString CSqlDialect::ascendingSerialKey() const

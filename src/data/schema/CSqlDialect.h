@@ -34,11 +34,6 @@ public:
     // The database clock as the engine writes a stamp: local time to the second, or the day only.
     QString nowTimestampSql() const;
     QString nowDateSql() const;
-    // A statement giving the earliest stamp a row committed from now on can carry, where writers do
-    // not wait for each other (PostgreSQL: a second before the clock, or the second of the oldest open
-    // write when that is earlier); empty where one writer at a time stamps and commits (SQLite), whose
-    // stamps follow the commits.
-    QString oldestOpenWriteSql() const;
     // A key column numbered by the engine in ascending order (never reused): a log's sequence.
     QString ascendingSerialKey() const;
 
