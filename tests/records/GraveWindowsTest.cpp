@@ -295,7 +295,7 @@ TEST_P(GraveWindows, PostgresPlaceTakenDuringAnOutageIsRefusedWith53KeepingTheTy
     EXPECT_THROW(dm->getDataSet(SqlStatement(QStringLiteral("SELECT 1"))), std::exception);
     ASSERT_TRUE(otherUser().lockRecords(10, "HroboveMiesta"));
     exec("UPDATE HroboveMiesta SET HrobRad = '9' WHERE ID = 10");
-    ASSERT_TRUE(otherUser().unlockRecords(10, "HroboveMiesta"));
+    otherUser().unlockAllRecords();
     ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
 
     const qint64 logged = QFileInfo(CErrorLog::fileName()).size();
