@@ -17,8 +17,10 @@ QString CPgProbe::unreachableCause(const QString &reason, int timeoutSeconds)
         {"timeout expired", "server do %1 s neodpovedal (je preťažený, vypnutý alebo sieť k nemu neprenáša údaje)"},
     };
     for (const Known &k : known) {
-        if (reason.contains(QLatin1String(k.text), Qt::CaseInsensitive))
-            return QString::fromUtf8(k.cause).arg(timeoutSeconds);
+        if (reason.contains(QLatin1String(k.text), Qt::CaseInsensitive)) {
+            const QString cause = QString::fromUtf8(k.cause);
+            return cause.contains(QLatin1String("%1")) ? cause.arg(timeoutSeconds) : cause;
+        }
     }
     return QStringLiteral("server neodpovedá (%1)").arg(reason);
 }
