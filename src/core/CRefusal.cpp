@@ -16,3 +16,12 @@ QString textOf(int number)
 CRefusal::CRefusal(int number) : CKolvaryException(textOf(number), QStringLiteral("ERefusal")), m_number(number)
 {
 }
+
+CRefusal::CRefusal(int number, const QString &text) : CKolvaryException(text, QStringLiteral("ERefusal")), m_number(number)
+{
+}
+
+QString CRefusal::code() const
+{
+    return QStringLiteral("%1").arg(m_number, 2, 10, QLatin1Char('0'));
+}

@@ -7,8 +7,12 @@
 class CRefusal : public CKolvaryException {
 public:
     explicit CRefusal(int number);
+    // The same refusal in the caller's words (the record it concerns, what the user is to do).
+    CRefusal(int number, const QString &text);
 
     int number() const { return m_number; }
+    // The solution code the window shows: the number with at least two digits ("53", "04").
+    QString code() const;
 
 private:
     int m_number;

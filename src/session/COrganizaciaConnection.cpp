@@ -4,11 +4,14 @@
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
 #include "COrganizacie.h"
+#include "CPgProbe.h"
 #include "CService.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
 
 #include <QDateTime>
+#include <QEventLoop>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,6 +21,15 @@ QString COrganizaciaConnection::versionMessage(const QString &databaseVersion, c
 {
     return QStringLiteral("Verzia databáze: ") + databaseVersion + QStringLiteral(", Verzia aplikácie: ") + appVersion
         + QLatin1Char(' ') + CErrorText::instance().getErrorMsg(57) + QStringLiteral("TFKolvary.FormCreate>> ");
+}
+
+QString COrganizaciaConnection::unreachableMessage(const QString &server, const QString &database, const QString &cause)
+{
+    return QStringLiteral("Databázový server %1 (databáza „%2“) sa nedá dosiahnuť.\nPríčina: %3.\n"
+                          "Skontrolujte, či je server zapnutý a počítač je pripojený do siete (prípadne sa obráťte na "
+                          "správcu servera), a skúste pripojenie znova. Nastavenie organizácie sa nemení a miestna "
+                          "databáza sa nevytvára.")
+        .arg(server, database, cause);
 }
 
 void COrganizaciaConnection::storeIndexFileNames(const QString &homePath, const QString &folder, const QString &userName)
@@ -74,6 +86,8 @@ bool COrganizaciaConnection::connect(const CDbConnIni::Settings &settings, const
             return failed(m_dm.lastConnectError());
         return checked();
     }
+    if (!reachServer(settings, hooks))
+        return false;
     if (m_dm.setConnectToDefDB2(settings.connectPath, TDMDefault::ServerType::Remote, settings.userName, QString()))
         return checked();
     m_message = m_dm.lastConnectError();
@@ -87,6 +101,45 @@ bool COrganizaciaConnection::connect(const CDbConnIni::Settings &settings, const
             m_message = m_dm.lastConnectError();
     }
     return failed(m_message);
+}
+
+bool COrganizaciaConnection::reachServer(const CDbConnIni::Settings &settings, const Hooks &hooks)
+{
+    TDMDefault::RemoteAddress a;
+    try {
+        a = TDMDefault::parseRemoteAddress(settings.connectPath);
+    } catch (const std::exception &e) {
+        return failed(CKolvaryException::messageOf(e));
+    }
+    const QString server = a.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(a.host).arg(a.port)
+                                                              : QStringLiteral("%1:%2").arg(a.host).arg(a.port);
+    for (;;) {
+        // One bounded wait, away from the window's thread: the client library gives up after the
+        // connection time-out, whatever the network does.
+        CPgProbe::Result answer;
+        QThread *asking = QThread::create([&answer, a, role = settings.userName] {
+            answer = CPgProbe::probe(a.host, a.port, a.database, role, TDMDefault::connectTimeoutSeconds);
+        });
+        QEventLoop loop;
+        QObject::connect(asking, &QThread::finished, &loop, &QEventLoop::quit);
+        if (hooks.connecting)
+            hooks.connecting(server, true);
+        asking->start();
+        if (!asking->isFinished())
+            loop.exec();
+        asking->wait();
+        delete asking;
+        if (hooks.connecting)
+            hooks.connecting(server, false);
+        if (!answer.unreachable)
+            return true; // accepted, or refused by the server itself: connecting proper tells which
+        m_message = unreachableMessage(server, a.database, answer.cause);
+        m_code = TFErrorMsg::UnexpectedCode;
+        if (!hooks.serverUnreachable || !hooks.serverUnreachable(m_message)) {
+            m_unreachable = true;
+            return false;
+        }
+    }
 }
 
 bool COrganizaciaConnection::failed(const QString &why)
@@ -121,6 +174,7 @@ COrganizaciaConnection::Result COrganizaciaConnection::run(const Hooks &hooks)
 {
     m_message.clear();
     m_code.clear();
+    m_unreachable = false;
     CGlobalVar &g = CGlobalVar::instance();
     const QString previousIco = g.getTxtIco();
     g.setkodObce(QString());
@@ -132,6 +186,9 @@ COrganizaciaConnection::Result COrganizaciaConnection::run(const Hooks &hooks)
     const QString iniFile = QDir(m_home).filePath(QStringLiteral("INI/DBConn.ini"));
     CDbConnIni::Settings settings = CDbConnIni::read(iniFile);
     if (!connect(settings, hooks)) {
+        // Not switched to another organisation, nor to a local database, because the network failed.
+        if (m_unreachable)
+            return Result::ServerUnreachable;
         if (hooks.chooseOrganisation)
             hooks.chooseOrganisation(previousIco);
         const CDbConnIni::Settings chosen = CDbConnIni::read(iniFile);
@@ -139,6 +196,8 @@ COrganizaciaConnection::Result COrganizaciaConnection::run(const Hooks &hooks)
         settings.connectionType = chosen.connectionType;
         settings.ico = chosen.ico;
         if (!connect(settings, hooks)) {
+            if (m_unreachable)
+                return Result::ServerUnreachable;
             if (m_message.isEmpty())
                 m_message = CErrorText::instance().getErrorMsg(4);
             return Result::ConnectionFailed;

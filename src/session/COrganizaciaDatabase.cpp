@@ -72,6 +72,11 @@ bool COrganizaciaDatabase::choose(const QString &ico, const QString &dbConnIni) 
     g.setDbFolderName(ico);
     g.setTxtIco(ico);
     g.setDbName(ico + QStringLiteral(".add"));
+    // The organisation is set up on a server: choosing it connects to the server again, never to a
+    // local database made for the occasion.
+    const CDbConnIni::Settings current = CDbConnIni::read(dbConnIni);
+    if (!current.isLocal() && current.organisationIco() == ico)
+        return true;
     ensure(ico);
     CDbConnIni::writeLocal(folder(ico), dbConnIni);
     return true;

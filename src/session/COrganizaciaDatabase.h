@@ -19,8 +19,9 @@ public:
     bool ensure(const QString &ico) const;
 
     // What "Vybrať" does: stores the organisation in CGlobalVar, makes its database when it has none and
-    // records it as the local set-up in dbConnIni. A missing or malformed ICO is refused (false) before
-    // anything is touched.
+    // records it as the local set-up in dbConnIni. An organisation that dbConnIni sets up on a server
+    // keeps that set-up (nothing is made or written). A missing or malformed ICO is refused (false)
+    // before anything is touched.
     bool choose(const QString &ico, const QString &dbConnIni) const;
 
 private:

@@ -21,6 +21,7 @@
 #include "CListPage.h"
 #include "CMainCommands.h"
 #include "COrganizaciaConnection.h"
+#include "CServerWait.h"
 #include "CPageOpeners.h"
 #include "CQuestionDialog.h"
 #include "CSelfUpdate.h"
@@ -1035,7 +1036,13 @@ void TFKolvary::vybratOrganizacie()
             chooser.exec();
         };
         hooks.askPassword = m_askPassword;
+        CServerWait serverWait(this);
+        serverWait.install(hooks);
         switch (connection.run(hooks)) {
+        case COrganizaciaConnection::Result::ServerUnreachable:
+            // Said so, and the clerk chose to end: the organisation stays set up as it was.
+            ukoncitProgram(1);
+            return;
         case COrganizaciaConnection::Result::ConnectionFailed:
             TFErrorMsg::showMessage(connection.message() + QStringLiteral("\nProgram sa ukončí."), connection.messageCode(), this);
             ukoncitProgram(1);

@@ -5,6 +5,7 @@
 #include "CFieldHighlighter.h"
 #include "CFieldValidators.h"
 #include "CKolvaryException.h"
+#include "CRefusal.h"
 #include "CSilentAbort.h"
 
 #include <QApplication>
@@ -119,6 +120,11 @@ void TFErrorMsg::setFailureFilter(FailureFilter filter)
 
 void TFErrorMsg::showException(const std::exception &e, const QString &marker, QWidget *parent)
 {
+    // A refusal changed nothing: its numbered message, not an unexpected error to log.
+    if (const auto *refusal = dynamic_cast<const CRefusal *>(&e)) {
+        showMessage(refusal->message(), refusal->code(), parent);
+        return;
+    }
     if (QThread::currentThread() == qApp->thread() && failureFilter() && failureFilter()(e))
         return;
     showMessage(CExceptionTrail::shown(e, marker), UnexpectedCode, parent, CKolvaryException::causeOf(e));

@@ -215,10 +215,10 @@ TEST_P(DbTriggers, AnOlderDatabaseGainsTheChangeBookkeepingOnce)
     exec("DROP TABLE DeleteSynchLog");
     QString replaced;
     if (GetParam() == DbEngine::PostgreSQL) {
-        replaced = "kv_zosnuly_stamp";
-        exec("CREATE OR REPLACE FUNCTION kv_zosnuly_stamp() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+        replaced = "kv_zosnuly_synch";
+        exec("CREATE OR REPLACE FUNCTION kv_zosnuly_synch() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
              "IF TG_OP = 'DELETE' THEN UPDATE DeleteSynchTables SET lstModNum = localtimestamp(0) WHERE tbName = 'Zosnuly'; "
-             "RETURN OLD; END IF; NEW.ModifyDate := localtimestamp(0); RETURN NEW; END $f$");
+             "END IF; RETURN NULL; END $f$");
     } else {
         replaced = "trg_Zosnuly_stamp_ad";
         exec("DROP TRIGGER trg_Zosnuly_stamp_ad");
@@ -266,6 +266,35 @@ TEST_P(DbTriggers, AnOlderDatabaseGainsTheChangeBookkeepingOnce)
     for (const QVariant &v : column(SqlStatement("SELECT tbName || ':' || RowID AS e FROM DeleteSynchLog ORDER BY Seq"), "e"))
         logged << v.toString();
     EXPECT_EQ(logged, QStringList({"Zosnuly:1", "HroboveMiesta:1"}));
+}
+
+// A server database of the version whose stamp triggers made every writer queue for one lock and moved
+// the stamps while the transaction was open gets the triggers that move them at commit, once.
+TEST_P(DbTriggers, PostgresAnOlderServerDatabaseMovesItsStampsAtCommitAfterTheUpdate)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "the stamps of a SQLite file follow its one writer";
+    exec("DROP TRIGGER trg_Zosnuly_synch ON Zosnuly");
+    exec("DROP FUNCTION kv_zosnuly_synch()");
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION kv_zosnuly_stamp() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                        "PERFORM pg_advisory_xact_lock(%1); NEW.ModifyDate := localtimestamp(0); "
+                        "UPDATE SynchTables SET lstModNum = localtimestamp(0) WHERE tbName = 'Zosnuly'; RETURN NEW; END $f$")
+             .arg(CDbTriggers::StampLockKey));
+    QStringList names;
+    const SqlScript upgrade = CDbTriggers::upgradeStatements(db, &names);
+    names.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(names, QStringList({"kv_zosnuly_stamp", "kv_zosnuly_synch", "trg_Zosnuly_synch"}));
+    runScript(upgrade);
+    EXPECT_TRUE(CDbTriggers::upgradeStatements(db, &names).isEmpty()) << names.join(", ").toStdString();
+
+    insert("HroboveMiesta", {{"ID", 1}, {"CintorinCislo", 1}, {"HrobSekcia", "A"}, {"HrobRad", "1"}, {"HrobCislo", 1}});
+    const qint64 before = ::scalar(db, "SELECT lstModCount FROM SynchCount WHERE tbName = 'Zosnuly'").toLongLong();
+    ASSERT_TRUE(db.transaction());
+    exec("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (1, 'Ján', 'Starý', 1)");
+    // Counted by the commit, not while the transaction is open (the count's row is held by nobody).
+    EXPECT_EQ(::scalar(db, "SELECT lstModCount FROM SynchCount WHERE tbName = 'Zosnuly'").toLongLong(), before);
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(::scalar(db, "SELECT lstModCount FROM SynchCount WHERE tbName = 'Zosnuly'").toLongLong(), before + 1);
 }
 
 KOLVARY_BOTH_ENGINES(DbTriggers);

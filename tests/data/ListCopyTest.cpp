@@ -3,6 +3,8 @@
 #include "CListSynchronizer.h"
 #include "OrganisationDbTest.h"
 
+#include <QElapsedTimer>
+#include <QSqlError>
 #include <QThread>
 #include <memory>
 
@@ -108,8 +110,19 @@ public:
         out.sort();
         return out;
     }
-    // What a list built now, on a connection of its own, holds.
-    QStringList freshBuild(ListKind k)
+    // Every row of a list as text, in the list's order.
+    static QStringList inOrder(CListCopy &l)
+    {
+        QStringList out;
+        for (const QVariantList &r : l.rows(0, l.rowCount())) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    QSqlDatabase freshConnection()
     {
         if (!third.isValid()) {
             third = testDb->open(QStringLiteral("fresh"));
@@ -117,9 +130,14 @@ public:
                 SqlStatement(sql).exec(third);
             CDbFunctions::registerOn(third);
         }
+        return third;
+    }
+    // What a list built now, on a connection of its own, holds.
+    QStringList freshBuild(ListKind k)
+    {
         QStringList out;
         {
-            CListCopy fresh(third, k);
+            CListCopy fresh(freshConnection(), k);
             fresh.build();
             out = contents(fresh);
         }
@@ -225,7 +243,12 @@ TEST_P(ListCopies, TwoChangesInOneSecondBothAppear)
         write("UPDATE Zosnuly SET Meno = 'Druhá' WHERE ID = 2");
         const QDateTime secondStamp = CListCopy::readStamps(db, {"Zosnuly"}).change.value("Zosnuly");
         list(ListKind::Zosnuly).poll();
-        if (secondStamp != list(ListKind::Zosnuly).lastChange())
+        // Where writers do not wait for each other the list keeps its last change a second behind the
+        // clock, so the second change is fetched whichever second it fell into.
+        const bool behindClock = !CDbTriggers::oldestOpenWriteSql(CSqlDialect::of(db)).isEmpty();
+        if (behindClock)
+            EXPECT_LT(list(ListKind::Zosnuly).lastChange(), secondStamp);
+        else if (secondStamp != list(ListKind::Zosnuly).lastChange())
             continue; // the clock moved on between the two changes: try again
         EXPECT_EQ(rowWithId(ListKind::Zosnuly, 1).value("Meno").toString(), "Prvá");
         EXPECT_EQ(rowWithId(ListKind::Zosnuly, 2).value("Meno").toString(), "Druhá");
@@ -614,6 +637,104 @@ TEST_P(ListCopies, ReadsNearAFoundRowAreTheIndexedOrdersRows)
             EXPECT_EQ(zs.rows(found, 128), all.mid(found, 128));
         }
     }
+}
+
+// Rows another clerk changed keep their place among the rows equal in the sorted column: after the
+// merge the list is a fresh build in content and in order, and the row the clerk was on is found where
+// the fresh build has it.
+TEST_P(ListCopies, MergedRowsTakeTheirPlaceInTheOrder)
+{
+    struct Case {
+        const char *name;
+        ListKind list;
+        int sort;
+        const char *sql;
+        qint64 current;
+    } cases[] = {
+        {"grave places by cemetery", ListKind::HrobMiesta, 1, "UPDATE HroboveMiesta SET HrobRad = '7' WHERE ID IN (1, 2)", 3},
+        {"deceased by cemetery", ListKind::Zosnuly, 2, "UPDATE Zosnuly SET Meno = 'Iný' WHERE ID IN (1, 3)", 2},
+        {"contracts by cemetery", ListKind::Zmluva, 6, "UPDATE HroboveMiesta SET HrobSekcia = 'Z' WHERE ID IN (1, 4)", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CListCopy &l = list(c.list);
+        ASSERT_TRUE(l.sortBy(c.sort));
+        const QStringList before = inOrder(l);
+        write(QLatin1String(c.sql));
+        ASSERT_EQ(l.poll(), CListCopy::Poll::Merged);
+        CListCopy fresh(freshConnection(), c.list);
+        ASSERT_TRUE(fresh.sortBy(c.sort));
+        fresh.build();
+        EXPECT_EQ(inOrder(l), inOrder(fresh));
+        EXPECT_NE(inOrder(l), before);
+        EXPECT_EQ(l.positionOfId(c.current), fresh.positionOfId(c.current));
+        EXPECT_GE(l.positionOfId(c.current), 0);
+        // The same in the reversed order.
+        ASSERT_TRUE(l.sortBy(c.sort, true));
+        ASSERT_TRUE(fresh.sortBy(c.sort, true));
+        EXPECT_EQ(inOrder(l), inOrder(fresh));
+    }
+}
+
+// Clerk B holds a transaction open on one grave place (the server ends it after 20 s of waiting); the
+// program saves another place through its record lock meanwhile. The save finishes while B's transaction
+// is still open (B commits afterwards), and both changes reach the list.
+TEST_P(ListCopies, PostgresAnOpenTransactionOnOneRowHoldsUpNoSaveOfAnother)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "SQLite has one writer at a time";
+    CListCopy &hm = list(ListKind::HrobMiesta);
+    settle(ListKind::HrobMiesta);
+    ASSERT_TRUE(other.transaction());
+    write("SET LOCAL idle_in_transaction_session_timeout = '20s'");
+    write("UPDATE HroboveMiesta SET HrobRad = '8' WHERE ID = 3");
+    // The program's save falls into a later second than B's stamp.
+    waitForNextSecond();
+
+    std::unique_ptr<TDMDefault> clerk = newUser();
+    ASSERT_TRUE(clerk->lockRecords(1, QStringLiteral("HroboveMiesta")));
+    QSqlRecord place = row(QStringLiteral("HroboveMiesta"), 1);
+    place.setValue(QStringLiteral("HrobRad"), QStringLiteral("5"));
+    QElapsedTimer saving;
+    saving.start();
+    clerk->insertintoLockedRecord(place, 1, QStringLiteral("HroboveMiesta"));
+    RecordProperty("save_ms", int(saving.elapsed()));
+    EXPECT_EQ(hm.poll(), CListCopy::Poll::Merged);
+    EXPECT_EQ(rowWithId(ListKind::HrobMiesta, 1).value("HrobRad").toString(), "5");
+
+    // B's transaction was still open: its commit goes through, and its row, stamped before the
+    // program's, reaches the list all the same.
+    ASSERT_TRUE(other.commit()) << other.lastError().text().toStdString();
+    EXPECT_EQ(hm.poll(), CListCopy::Poll::Merged);
+    EXPECT_EQ(rowWithId(ListKind::HrobMiesta, 3).value("HrobRad").toString(), "8");
+    EXPECT_EQ(contents(hm), freshBuild(ListKind::HrobMiesta));
+    clerk->unlockAllRecords();
+}
+
+// A change whose transaction stamped its row before a poll that merged a later change, and committed
+// after that poll, reaches the list; so does a deletion committed late.
+TEST_P(ListCopies, PostgresAChangeCommittedLateReachesTheList)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "SQLite has one writer at a time";
+    CListCopy &zs = list(ListKind::Zosnuly);
+    settle(ListKind::Zosnuly);
+    ASSERT_TRUE(other.transaction());
+    write("UPDATE Zosnuly SET Priezvisko = 'Neskorý' WHERE ID = 2");
+    write("DELETE FROM Zosnuly WHERE ID = 3");
+    waitForNextSecond();
+    // A third clerk's change, committed at once in a later second, is merged first.
+    QSqlDatabase fresh = freshConnection();
+    SqlStatement("UPDATE Zosnuly SET Meno = 'Skorý' WHERE ID = 1").exec(fresh);
+    ASSERT_EQ(zs.poll(), CListCopy::Poll::Merged);
+    EXPECT_EQ(rowWithId(ListKind::Zosnuly, 1).value("Meno").toString(), "Skorý");
+    waitForNextSecond();
+    EXPECT_EQ(zs.poll(), CListCopy::Poll::Unchanged);
+    ASSERT_TRUE(other.commit());
+    EXPECT_EQ(zs.poll(), CListCopy::Poll::Merged);
+    EXPECT_EQ(rowWithId(ListKind::Zosnuly, 2).value("Priezvisko").toString(), "Neskorý");
+    EXPECT_TRUE(rowWithId(ListKind::Zosnuly, 3).isEmpty());
+    EXPECT_EQ(contents(zs), freshBuild(ListKind::Zosnuly));
 }
 
 KOLVARY_BOTH_ENGINES(ListCopies);

@@ -259,6 +259,43 @@ TEST_P(ContractSave, MatchingTenantHeldElsewhereIsRefusedWithNothingWritten)
     EXPECT_EQ(locks(), locksBefore);
 }
 
+// The program's server session ended while the contract was open, and another clerk took the contract,
+// saved it and let it go before the program was back: the save is refused with message 53 naming the
+// contract, nothing is written, and the typed values stay in the working tables.
+TEST_P(ContractSave, PostgresContractTakenDuringAnOutageIsRefusedNamingIt)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    ASSERT_TRUE(CContractSave(*dm, t, loaded).save());
+    ContractLoaded reopened = reopenedAfterSave();
+    const qint64 pid = [&] {
+        QSqlQuery q = SqlStatement(u"SELECT pg_backend_pid()"_s).exec(dm->getAdsConnection());
+        return q.next() ? q.value(0).toLongLong() : 0;
+    }();
+    ASSERT_TRUE(scalar(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {pid}).toBool());
+    EXPECT_THROW(dm->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
+    {
+        auto other = newUser();
+        ASSERT_TRUE(other->lockRecords(zmlId, u"Zmluva"_s));
+        exec(u"UPDATE Zmluva SET Cislo = '9/2024' WHERE ID = ?"_s, {zmlId});
+        ASSERT_TRUE(other->unlockRecords(zmlId, u"Zmluva"_s));
+    }
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+    ASSERT_TRUE(dm->isLockLost(zmlId, u"Zmluva"_s));
+
+    t.zmluva.updateRow(t.zmluva.rowKeyOfId(zmlId), {{u"Cislo"_s, u"2/2024"_s}});
+    const QStringList before = dump();
+    CContractSave save(*dm, t, reopened);
+    save.setTenantEdited(false);
+    EXPECT_FALSE(save.save());
+    EXPECT_EQ(save.refusalCode(), u"53"_s);
+    EXPECT_TRUE(save.refusalText().startsWith(u"Zmluva-%1-"_s.arg(zmlId))) << save.refusalText().toStdString();
+    EXPECT_TRUE(save.refusalText().contains(u"iný používateľ"_s)) << save.refusalText().toStdString();
+    const QStringList after = dump();
+    EXPECT_TRUE(after == before) << difference(before, after);
+    EXPECT_EQ(t.zmluva.row(t.zmluva.rowKeyOfId(zmlId)).value(u"Cislo"_s).toString(), u"2/2024"_s);
+}
+
 TEST_P(ContractSave, IncompletelyLoadedContractIsNeverSaved)
 {
     loaded.complete = false;

@@ -1,6 +1,7 @@
 #include "CDeceasedPageForm.h"
 #include "CGravePlaceForm.h"
 #include "CControlFields.h"
+#include "CErrorLog.h"
 #include "CGlobalVar.h"
 #include "CQuestionDialog.h"
 #include "EventWait.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,6 +274,51 @@ TEST_P(GraveWindows, SavingAtATakenPositionIsRefused)
     window.save();
     EXPECT_EQ(TFAddHroboveMiesto::getHrmID(), window.editor().id());
     EXPECT_EQ(row("HroboveMiesta", window.editor().id()).value("HrobCislo").toInt(), 6);
+}
+
+// The program's server session ended while the place was open, and another clerk took the place, saved
+// it and let it go before the program was back: "Uložiť" shows message 53 naming the place (no program
+// fault, nothing logged), writes nothing, and the window keeps what was typed.
+TEST_P(GraveWindows, PostgresPlaceTakenDuringAnOutageIsRefusedWith53KeepingTheTypedValues)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    TFAddHroboveMiesto window(*dm);
+    window.setHroboveMiestoID("10", true);
+    window.openDB();
+    window.QWidget::show();
+    QLineEdit *rad = window.form()->rad();
+    rad->setFocus();
+    QTest::keyClick(rad, Qt::Key_End);
+    QTest::keyClicks(rad, "2");
+    ASSERT_EQ(rad->text(), QStringLiteral("12"));
+
+    const qint64 pid = [&] {
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT pg_backend_pid()")).exec(dm->getAdsConnection());
+        return q.next() ? q.value(0).toLongLong() : 0;
+    }();
+    ASSERT_TRUE(scalar("SELECT pg_terminate_backend(CAST(? AS integer), 10000)", {pid}).toBool());
+    EXPECT_THROW(dm->getDataSet(SqlStatement(QStringLiteral("SELECT 1"))), std::exception);
+    ASSERT_TRUE(otherUser().lockRecords(10, "HroboveMiesta"));
+    exec("UPDATE HroboveMiesta SET HrobRad = '9' WHERE ID = 10");
+    otherUser().unlockAllRecords();
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+
+    const qint64 logged = QFileInfo(CErrorLog::fileName()).size();
+    QString shown;
+    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+        shown = w->labelText();
+        w->accept();
+    });
+    QTest::mouseClick(window.ulozitButton(), Qt::LeftButton);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("HroboveMiesta-10-"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("iný používateľ"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Kód riešenia:53"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("???"))) << shown.toStdString();
+    EXPECT_EQ(QFileInfo(CErrorLog::fileName()).size(), logged) << "a refusal was logged as an error";
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(rad->text(), QStringLiteral("12"));
+    EXPECT_EQ(row("HroboveMiesta", 10).value("HrobRad").toString(), QStringLiteral("9"));
 }
 
 // A number of buried above the limit is named by a message, turns the field red and opens no

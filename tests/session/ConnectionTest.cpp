@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTimer>
 
 using Result = COrganizaciaConnection::Result;
 
@@ -164,4 +166,108 @@ TEST_F(OrganizaciaConnection, RemotePostgres)
     COrganizaciaConnection bad(dm, home());
     EXPECT_EQ(bad.run(chooser(QString(), &shown)), Result::ConnectionFailed);
     EXPECT_EQ(shown, 1);
+}
+
+namespace {
+
+// INI/DBConn.ini of a remote organisation (ICO 99999999) on a server address, and its bytes.
+QByteArray writeRemoteIni(const QString &file, const QString &connectPath, const QString &role)
+{
+    CIniFile f(file);
+    f.writeValue(QStringLiteral("ConnectPath"), connectPath);
+    f.writeValue(QStringLiteral("connectioType"), QStringLiteral("Remote"));
+    f.writeValue(QStringLiteral("userName"), role);
+    f.writeValue(QStringLiteral("ICO"), QStringLiteral("99999999"));
+    f.save();
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A remote organisation's server that is stopped, or that takes the connection and never answers, at
+// sign-in: the clerk is told in Slovak which server cannot be reached, why and what to do, and may try
+// again; ending leaves INI/DBConn.ini byte for byte and makes no local database, and no chooser is
+// offered meanwhile. The server is asked in one bounded wait during which the window's thread keeps
+// handling events.
+TEST_F(OrganizaciaConnection, UnreachableServerAtSignInNeverTurnsTheOrganisationLocal)
+{
+    struct Case {
+        const char *name;
+        bool listening; // takes the connection and never answers
+        const char *cause;
+        int tries;
+    } cases[] = {
+        {"server stopped", false, "nepočúva žiadny databázový server", 2},
+        {"server silent", true, "neodpovedal", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        const quint16 port = server.serverPort();
+        if (!c.listening)
+            server.close();
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+        const QByteArray before = writeRemoteIni(ini(), address + QStringLiteral("/kolvary"), QStringLiteral("clerk"));
+
+        int shown = 0, asked = 0, waits = 0, ticksWhileWaiting = 0;
+        bool waiting = false;
+        QString message, waitedFor;
+        COrganizaciaConnection::Hooks hooks = chooser(QStringLiteral("99999999"), &shown);
+        hooks.connecting = [&](const QString &server, bool on) {
+            waiting = on;
+            waitedFor = server;
+            waits += on ? 1 : 0;
+        };
+        hooks.serverUnreachable = [&](const QString &text) {
+            message = text;
+            return ++asked < c.tries;
+        };
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileWaiting += waiting ? 1 : 0; });
+        tick.start(50);
+
+        COrganizaciaConnection connection(dm, home());
+        EXPECT_EQ(connection.run(hooks), Result::ServerUnreachable);
+        EXPECT_EQ(asked, c.tries);
+        EXPECT_EQ(waits, c.tries);
+        EXPECT_FALSE(waiting);
+        EXPECT_EQ(waitedFor, address);
+        EXPECT_EQ(shown, 0) << "the chooser was offered";
+        EXPECT_TRUE(message.contains(address)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("sa nedá dosiahnuť"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("skúste pripojenie znova"))) << message.toStdString();
+        EXPECT_EQ(connection.message(), message);
+        if (c.listening)
+            EXPECT_GT(ticksWhileWaiting, 0) << "the window's thread waited on the network";
+        EXPECT_EQ(bytesOf(ini()), before);
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Database/99999999/99999999.add"))));
+        EXPECT_FALSE(dm.isConnected());
+    }
+}
+
+// A server that answers but refuses the connection opens the chooser, as always; choosing the same
+// remote organisation connects to the server again instead of making it a local database.
+TEST_F(OrganizaciaConnection, PostgresChoosingTheRemoteOrganisationAgainKeepsItOnTheServer)
+{
+    if (!TestDatabase::postgresConfigured())
+        GTEST_SKIP() << "no PostgreSQL test server";
+    const QString target = QStringLiteral("%1:%2/kolvary_no_such_database").arg(TestDatabase::pgHost()).arg(TestDatabase::pgPort());
+    const QByteArray before = writeRemoteIni(ini(), target, TestDatabase::pgUser());
+    int shown = 0;
+    COrganizaciaConnection connection(dm, home());
+    EXPECT_EQ(connection.run(chooser(QStringLiteral("99999999"), &shown)), Result::ConnectionFailed);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(connection.message().contains(QStringLiteral("kolvary_no_such_database"))) << connection.message().toStdString();
+    EXPECT_EQ(bytesOf(ini()), before);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Database/99999999/99999999.add"))));
+    EXPECT_EQ(CGlobalVar::instance().getTxtIco(), QStringLiteral("99999999"));
 }

@@ -199,7 +199,8 @@ TEST_F(RemotePassword, PostgresWorkerConnectionsOpenWithTheTypedPassword)
     EXPECT_EQ(own, role);
 }
 
-// A server that refuses the connection is reported as it is; no password is asked for.
+// A server that refuses the connection is reported as it is (unreachable, the organisation kept as it
+// is); no password is asked for.
 class RemoteRefused : public HomeFixture {};
 
 TEST_F(RemoteRefused, ServerIsReportedWithoutAskingForAPassword)
@@ -223,8 +224,8 @@ TEST_F(RemoteRefused, ServerIsReportedWithoutAskingForAPassword)
         return QStringLiteral("x");
     };
     COrganizaciaConnection c(dm, home());
-    EXPECT_EQ(c.run(hooks), Result::ConnectionFailed);
+    EXPECT_EQ(c.run(hooks), Result::ServerUnreachable);
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(c.message().contains(QStringLiteral("127.0.0.1:%1").arg(port))) << c.message().toStdString();
-    EXPECT_TRUE(c.message().contains(QStringLiteral("clerk"))) << c.message().toStdString();
+    EXPECT_TRUE(c.message().contains(QStringLiteral("„kolvary“"))) << c.message().toStdString();
 }

@@ -239,6 +239,34 @@ TEST_F(ListPage, RefreshKeepsCurrentRowAndItsLine)
     EXPECT_NE(page->currentId(), id);
 }
 
+// In a list sorted by a column many rows share, two rows another clerk changed keep their places: the
+// merged list reads as a fresh build, and the clerk's row stays where it was, on the same record.
+TEST_F(ListPage, ChangedRowsKeepTheirPlaceInASortedList)
+{
+    QHeaderView *header = page->table->horizontalHeader();
+    const int cemetery = page->list()->columnOf("CintorinCislo");
+    press(header->viewport(), QPoint(header->sectionViewportPosition(cemetery) + 5, 5));
+    ASSERT_EQ(page->list()->order().code, 2);
+    const QModelIndex fifth = page->model()->index(4, cemetery);
+    QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {}, page->table->visualRect(fifth).center());
+    ASSERT_EQ(page->currentRow(), 4);
+    const QVariant id = page->currentId();
+    QVariantList before;
+    for (int r = 0; r < page->model()->rowCount(); ++r)
+        before << page->model()->idAt(r);
+
+    nextSecond();
+    SqlStatement("UPDATE Zosnuly SET Meno = 'Zmenené' WHERE ID IN (?, ?)", {before.at(0), before.at(2)}).exec(other);
+    ASSERT_TRUE(sync.pollNow(ListKind::Zosnuly));
+    EXPECT_EQ(page->model()->value(0, "Meno").toString(), "Zmenené");
+    QVariantList after;
+    for (int r = 0; r < page->model()->rowCount(); ++r)
+        after << page->model()->idAt(r);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(page->currentId(), id);
+    EXPECT_EQ(page->currentRow(), 4);
+}
+
 TEST_F(ListPage, ButtonsFollowTheListsContents)
 {
     EXPECT_TRUE(page->btnEditovat->isEnabled());

@@ -587,6 +587,9 @@ void TDMDefault::adsConnTransaction(const std::function<void()> &body)
         endTransactionStatements();
         if (open)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        // A refusal wrote nothing and reaches the window as it is.
+        if (const auto *refusal = dynamic_cast<const CRefusal *>(&e))
+            throw CRefusal(*refusal);
         throw CKolvaryException(CKolvaryException::messageOf(e) + QStringLiteral(" - ") + CKolvaryException::classNameOf(e)
                                 + QStringLiteral(" TDMDefault.adsConnExecute"));
     }
@@ -861,9 +864,14 @@ void TDMDefault::requireHeld(qint64 id, const QString &tb) const
         if (e.tb == tb && e.idList.contains(id))
             return;
     }
-    // Lost with the old connection and taken by another clerk (or written by one) meanwhile.
+    // Lost with the old connection and taken by another clerk (or written by one) meanwhile: every
+    // later try fails alike, so the refusal says so and names the record.
     if (m_orphanedLocks.contains(qMakePair(tb, id)))
-        throw CRefusal(53);
+        throw CRefusal(53, QStringLiteral("%1-%2-Záznam medzitým, kým bolo spojenie s databázou prerušené, prevzal alebo zmenil "
+                                          "iný používateľ, preto sa uložiť nedá. Zadané údaje zostávajú v okne; zavrite ho "
+                                          "a otvorte záznam znova.")
+                               .arg(tb)
+                               .arg(id));
     throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 nie je zamknutý týmto spojením.").arg(id).arg(tb));
 }
 

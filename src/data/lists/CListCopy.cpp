@@ -62,7 +62,8 @@ void run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
 } // namespace
 
 CListCopy::CListCopy(QSqlDatabase db, ListKind kind)
-    : m_db(db), m_dialect(CSqlDialect::of(db)), m_def(&ListDefinition::of(kind)), m_order(m_def->sort(m_def->defaultSort))
+    : m_db(db), m_dialect(CSqlDialect::of(db)), m_def(&ListDefinition::of(kind)), m_order(m_def->sort(m_def->defaultSort)),
+      m_keys(m_order->keys + m_def->tieBreak)
 {
 }
 
@@ -120,8 +121,9 @@ void CListCopy::build()
             m_logged = keepsBookkeeping(m_db) ? 1 : 0;
         if (m_logged) {
             const Stamps st = readStamps(m_db, m_def->stampTables, true);
+            const QDateTime open = oldestOpenWrite();
             buildCopy();
-            adopt(st);
+            adopt(st, open);
             return;
         }
         const QString own = m_def->stampTables.first();
@@ -135,7 +137,22 @@ void CListCopy::build()
     }
 }
 
-void CListCopy::adopt(const Stamps &st)
+QDateTime CListCopy::oldestOpenWrite() const
+{
+    const QString sql = CDbTriggers::oldestOpenWriteSql(m_dialect);
+    if (sql.isEmpty())
+        return {};
+    QSqlQuery q = SqlStatement(sql).exec(m_db);
+    return q.next() ? toStamp(q.value(0)) : QDateTime();
+}
+
+void CListCopy::notAfter(const QDateTime &openWrite)
+{
+    if (openWrite.isValid() && (!m_lastChange.isValid() || openWrite < m_lastChange))
+        m_lastChange = openWrite;
+}
+
+void CListCopy::adopt(const Stamps &st, const QDateTime &openWrite)
 {
     // Every table of the list counts: a write committed after these were read is stamped at or after
     // the latest of them.
@@ -150,6 +167,7 @@ void CListCopy::adopt(const Stamps &st)
     m_counts = st.counts;
     m_lastSeq = st.logLast;
     m_lastPollClock = st.clock;
+    notAfter(openWrite);
 }
 
 void CListCopy::buildCopy()
@@ -183,8 +201,9 @@ CListCopy::Poll CListCopy::pollByLog()
 {
     const Stamps st = readStamps(m_db, m_def->stampTables, true);
     if (!isBuilt()) {
+        const QDateTime open = oldestOpenWrite();
         buildCopy();
-        adopt(st);
+        adopt(st, open);
         return Poll::Rebuilt;
     }
     for (const QString &t : m_def->stampTables) {
@@ -198,8 +217,9 @@ CListCopy::Poll CListCopy::pollByLog()
         const bool complete = st.logLast > m_lastSeq && m_lastSeq >= st.logFirst - 1;
         const int removed = complete ? removeDeleted(m_lastSeq, st.logLast) : -1;
         if (removed < 0) {
+            const QDateTime open = oldestOpenWrite();
             buildCopy();
-            adopt(st);
+            adopt(st, open);
             return Poll::Rebuilt;
         }
         m_lastSeq = st.logLast;
@@ -214,12 +234,16 @@ CListCopy::Poll CListCopy::pollByLog()
     for (const QString &t : m_def->stampTables)
         written = written || !m_counts.contains(t) || m_counts.value(t) != st.counts.value(t);
     if (written) {
+        // Read after the counts and before the merge: a write committed after the counts were read
+        // is either fetched by this merge or stamped at or after this.
+        const QDateTime open = oldestOpenWrite();
         merge(m_lastChange.isValid() ? m_lastChange : kNever);
         for (const QString &t : m_def->stampTables) {
             if (later(st.change.value(t), m_lastChange))
                 m_lastChange = st.change.value(t);
             m_counts.insert(t, st.counts.value(t));
         }
+        notAfter(open);
         result = Poll::Merged;
     }
     return result;
@@ -371,6 +395,7 @@ bool CListCopy::sortBy(int code, bool descending)
     if (s == m_order && descending == m_descending)
         return true;
     m_order = s;
+    m_keys = s->keys + m_def->tieBreak;
     m_descending = descending;
     m_block = QSqlQuery();
     m_blockSql.clear();
@@ -386,7 +411,7 @@ QString CListCopy::keyExpr(const ListSortKey &key) const
 QString CListCopy::orderBy(bool reversed) const
 {
     QStringList parts;
-    for (const ListSortKey &k : m_order->keys)
+    for (const ListSortKey &k : m_keys)
         parts << (reversed ? m_dialect.descendingKey(keyExpr(k)) : m_dialect.ascendingKey(keyExpr(k), false));
     parts << kRowKey + (reversed ? QStringLiteral(" DESC") : QString());
     return parts.join(QStringLiteral(", "));
@@ -400,7 +425,7 @@ void CListCopy::ensureOrderIndex()
     // Named by the sort's number, which is unique within its list (and short enough for any engine).
     const QString name = QStringLiteral("ix_%1_s%2").arg(m_table.name(), m_order->code < 0 ? QStringLiteral("m1")
                                                                                           : QString::number(m_order->code));
-    for (const ListSortKey &k : m_order->keys)
+    for (const ListSortKey &k : m_keys)
         parts << m_dialect.ascendingKey(keyExpr(k), true);
     parts << kRowKey;
     run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, m_table.name(), parts.join(QStringLiteral(", "))));
@@ -409,7 +434,7 @@ void CListCopy::ensureOrderIndex()
 
 bool CListCopy::orderBySortKey() const
 {
-    return std::any_of(m_order->keys.begin(), m_order->keys.end(), [](const ListSortKey &k) { return k.slovak; });
+    return std::any_of(m_keys.begin(), m_keys.end(), [](const ListSortKey &k) { return k.slovak; });
 }
 
 QStringList CListCopy::fieldNames() const
@@ -474,8 +499,8 @@ QPair<QString, QVariantList> CListCopy::before(const Anchor &a) const
     // Lexicographic "before" over the keys and the row key, NULL first, built from the last key out.
     QString cond = kRowKey + QStringLiteral(" < ?");
     QVariantList bound{a.rowKey};
-    for (qsizetype i = m_order->keys.size() - 1; i >= 0; --i) {
-        const QString kx = keyExpr(m_order->keys.at(i));
+    for (qsizetype i = m_keys.size() - 1; i >= 0; --i) {
+        const QString kx = keyExpr(m_keys.at(i));
         if (a.keys.at(i).isNull()) {
             cond = QStringLiteral("(%1 IS NULL AND (%2))").arg(kx, cond);
         } else {
@@ -494,7 +519,7 @@ QPair<QString, QVariantList> CListCopy::after(const Anchor &a, bool withAnchor) 
     if (std::any_of(a.keys.begin(), a.keys.end(), [](const QVariant &v) { return v.isNull(); }))
         return {};
     QStringList keys, marks;
-    for (const ListSortKey &k : m_order->keys) {
+    for (const ListSortKey &k : m_keys) {
         keys << keyExpr(k);
         marks << QStringLiteral("?");
     }
@@ -575,7 +600,7 @@ QList<QVariantList> CListCopy::rowsFrom(const Anchor &a, bool forward, int offse
         where = cond; // before
     }
     QStringList keys;
-    for (const ListSortKey &k : m_order->keys)
+    for (const ListSortKey &k : m_keys)
         keys << keyExpr(k);
     const QStringList fields = fieldNames();
     values << count << offset;
@@ -624,7 +649,7 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values)
         ensureOrderIndex();
     // The matching row's own keys, then the rows ordered before it are counted.
     QStringList keys;
-    for (const ListSortKey &k : m_order->keys)
+    for (const ListSortKey &k : m_keys)
         keys << keyExpr(k);
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1")
                                    .arg(kRowKey, keys.join(QStringLiteral(", ")), m_table.name(), condition, orderBy(m_descending)),

@@ -19,11 +19,13 @@
 // reads, in one statement, the stamps and the count of committed writes of each of the list's tables
 // and the last number of the deletion log. Rows logged as deleted since the last poll leave the copy
 // (with the rows that hang on them, which are read again by ID where they are still listed); a count
-// that moved fetches the rows changed at or after the last seen stamp and merges them by ID. Writers
-// are serialised and stamp after they take the write lock, so a write committed after a poll read its
-// stamps carries a stamp at or after every stamp that poll saw, and the counts and the log's numbers
-// follow the commits: nothing committed is missed, however long its transaction ran, and an idle
-// tick is one short statement. The copy is built again only when the log cannot say what went (a table
+// that moved fetches the rows changed at or after the last seen stamp and merges them by ID. The
+// counts and the log's numbers follow the commits. On SQLite one writer at a time stamps and commits,
+// so a write committed after a poll carries a stamp at or after every stamp that poll saw. On
+// PostgreSQL writers do not wait for each other while they work: the last seen stamp is never later
+// than the oldest write still open when the rows were fetched (CDbTriggers::oldestOpenWriteSql). Either
+// way nothing committed is missed, however long its transaction ran, and an idle tick is one short
+// statement. The copy is built again only when the log cannot say what went (a table
 // rewritten as a whole, a log pruned past the list's last number, more deletions than a build costs).
 // A database without that bookkeeping (not yet updated) is polled by its stamps alone: a newer delete
 // stamp builds the copy again, a change stamp equal to the last seen one is fetched once more when the
@@ -115,8 +117,13 @@ private:
     void buildCopy();
     Poll pollByStamps();
     Poll pollByLog();
-    // Takes the state a build from these stamps has seen.
-    void adopt(const Stamps &st);
+    // Takes the state a build from these stamps has seen, the last change no later than openWrite.
+    void adopt(const Stamps &st, const QDateTime &openWrite);
+    // Where writers do not wait for each other (CDbTriggers::oldestOpenWriteSql): the earliest stamp a
+    // row committed from now on can carry; invalid elsewhere.
+    QDateTime oldestOpenWrite() const;
+    // Sets the last seen change back to openWrite when that is earlier.
+    void notAfter(const QDateTime &openWrite);
     // Applies the deletions logged after..upTo; -1 when the copy must be built again instead, else the
     // number of copy rows taken out.
     int removeDeleted(qint64 after, qint64 upTo);
@@ -160,6 +167,8 @@ private:
     CSqlDialect m_dialect;
     const ListDefinition *m_def;
     const ListSort *m_order;
+    // The order's keys followed by the list's tie-break keys: what every read orders and compares by.
+    QList<ListSortKey> m_keys;
     bool m_descending = false;
     CWorkingTable m_table;
     QDateTime m_lastChange, m_lastDelete, m_lastPollClock;

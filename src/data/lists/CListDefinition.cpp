@@ -55,6 +55,8 @@ std::array<ListDefinition, kListCount> build()
     zml.sorts = {{3, {k("aCislo")}, 1},          {4, {k("ZmlOd")}, 2},           {5, {k("ZmlDo")}, 3},
                  {6, {k("CintorinCislo")}, 4},   {7, {k("HrobSekcia", true)}, 5}, {8, {k("HrobRad", true)}, 6},
                  {9, {k("HrobCislo")}, 7},       {10, {k("MenoPriezvisko", true)}, 8}};
+    // A contract has a row per grave place, told apart by the place's position.
+    zml.tieBreak = {k("ID"), k("CintorinCislo"), k("HrobSekcia"), k("HrobRad"), k("HrobCislo")};
     zml.defaultSort = 3;
     zml.searches = {s(1, "Cislo", "Čislo zmluvy"),          s(2, "ZmlOd", "Zmluva od", T::Date),
                     s(3, "ZmlDo", "Zmluva do", T::Date),    s(4, "CintorinCislo", "Cintorín čislo", T::Digits),
@@ -180,6 +182,10 @@ std::array<ListDefinition, kListCount> build()
     nj.defaultSort = 1;
     nj.pollTrail = QStringLiteral(" - TFKolvary.setNajomnikEVDatasToAdsTableadsTableNajomnik>> ");
     nj.buildTrail = QStringLiteral(" - TDBServer.createAdsTableadsTableNajomnik>> ");
+    for (ListDefinition &l : d) {
+        if (l.tieBreak.isEmpty())
+            l.tieBreak = {k("ID")};
+    }
     return d;
 }
 

@@ -61,6 +61,9 @@ struct ListDefinition {
     QList<QPair<QString, QString>> goneRows;
     QList<QPair<QString, QString>> visible; // field, title, in column order
     QList<ListSort> sorts;
+    // Keys after a sort's own that make every order total and given by the rows' values alone: rows
+    // equal in the sorted column keep one place whether built at once or merged later.
+    QList<ListSortKey> tieBreak;
     int defaultSort = 0;
     QList<ListSearch> searches;
     QString pollTrail;

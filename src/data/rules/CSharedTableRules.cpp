@@ -4,6 +4,7 @@
 #include "CErrorText.h"
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
+#include "CRefusal.h"
 #include "CSQLCommand.h"
 #include "CUsersConsolWindowText.h"
 #include "CService.h"
@@ -219,6 +220,8 @@ bool CSharedTableRules::post(Table t, CWorkingTableModel &tb, int row)
         if (!tb.submitAll())
             throw CKolvaryException(tb.lastError().text());
         return true;
+    } catch (const CRefusal &) {
+        throw; // shown as it is, in its numbered form
     } catch (const CKolvaryException &e) {
         if (t == Table::Zosnuly)
             return refuse(QStringLiteral("TDMDefault.TTempZosnulyAfterPost>> ") + e.className() + QStringLiteral(" - ")

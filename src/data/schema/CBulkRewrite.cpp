@@ -39,9 +39,11 @@ CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables, Indexes i
         return;
     }
     if (m_dialect.isPostgres()) {
-        // The lock the stamp triggers take before the first stamp: no other writer may stamp a row
-        // later than ours and commit before us.
+        // The lock under which the triggers move the stamps at commit, held from here: no other writer
+        // moves them until these rows are in. The rows are stamped as they are written, so the lists
+        // also learn that this write is open from now on.
         SqlStatement(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(CDbTriggers::StampLockKey)).exec(m_db);
+        CDbTriggers::markOpenWrite().exec(m_db);
     }
     run(m_db, CDbTriggers::dropStatements(m_dialect, m_tables));
     if (m_indexes == Indexes::BuiltAfterFill) {

@@ -272,27 +272,20 @@ void postgresTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, S
     const DbColumn *md = t.column(kModifyDate);
     const QString lower = t.name.toLower();
     if (md || stamped) {
-        // Writers of stamped tables take one transaction lock before they stamp anything, so a stamp
-        // that another session reads is never later than a row stamped by a transaction that has not
-        // committed yet (the lists fetch rows at or after the last stamp they saw).
+        // A row is stamped when it is written. Its writer first marks itself as an open write since
+        // that second (a shared lock, which no writer waits for): the lists never take a stamp later
+        // than the oldest open write's as seen, so a transaction that commits long after it stamped
+        // its rows is still fetched (CListCopy).
         QString body;
         if (stamped)
-            body += QStringLiteral("PERFORM pg_advisory_xact_lock(%1); ").arg(CDbTriggers::StampLockKey);
+            body += CDbTriggers::openWriteMark() + QLatin1Char(' ');
         body += QStringLiteral("v := %1; ").arg(d.nowTimestampSql());
-        if (stamped) {
-            // The log's sequence is taken under the lock too, so its numbers follow the commits.
-            body += QStringLiteral("IF TG_OP = 'DELETE' THEN %1; %2; RETURN OLD; END IF; ")
-                        .arg(moveStamp(QStringLiteral("DeleteSynchTables"), t.name, QStringLiteral("v")),
-                             logDeletion(t.name, t.hasColumn(QStringLiteral("ID")) ? QStringLiteral("OLD.ID") : QString(),
-                                         QStringLiteral("v")));
-        }
+        if (stamped)
+            body += QStringLiteral("IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; ");
         if (md) {
             body += QStringLiteral("IF TG_OP = 'UPDATE' OR %1 THEN NEW.ModifyDate := v%2; END IF; ")
                         .arg(holdsData(t), md->type == DbColumnType::Date ? QStringLiteral("::date") : QString());
         }
-        if (stamped)
-            body += moveStamp(QStringLiteral("SynchTables"), t.name, QStringLiteral("v")) + QStringLiteral("; ")
-                    + countChange(t.name) + QStringLiteral("; ");
         body += QStringLiteral("RETURN NEW;");
         const QString fn = QStringLiteral("kv_%1_stamp").arg(lower);
         drop(QStringLiteral("trg_%1_stamp").arg(t.name), fn);
@@ -300,6 +293,27 @@ void postgresTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, S
         out << SqlStatement(QStringLiteral("CREATE TRIGGER trg_%1_stamp BEFORE INSERT OR UPDATE%2 ON %1 "
                                            "FOR EACH ROW EXECUTE FUNCTION %3()")
                                 .arg(t.name, stamped ? QStringLiteral(" OR DELETE") : QString(), fn));
+    }
+    if (stamped) {
+        // The table's stamps, its count of writes and the deletion log are moved at commit, under one
+        // transaction lock held only from then to the end of the commit: writers of different rows wait
+        // for nobody while they work, the stamps and the log's numbers still follow the commits, and
+        // the shared rows of the stamps are never held by an open transaction.
+        QString body = QStringLiteral("PERFORM pg_advisory_xact_lock(%1); v := %2; ")
+                           .arg(CDbTriggers::StampLockKey)
+                           .arg(d.nowTimestampSql());
+        body += QStringLiteral("IF TG_OP = 'DELETE' THEN %1; %2; RETURN NULL; END IF; ")
+                    .arg(moveStamp(QStringLiteral("DeleteSynchTables"), t.name, QStringLiteral("v")),
+                         logDeletion(t.name, t.hasColumn(QStringLiteral("ID")) ? QStringLiteral("OLD.ID") : QString(),
+                                     QStringLiteral("v")));
+        body += moveStamp(QStringLiteral("SynchTables"), t.name, QStringLiteral("v")) + QStringLiteral("; ")
+                + countChange(t.name) + QStringLiteral("; RETURN NULL;");
+        const QString fn = QStringLiteral("kv_%1_synch").arg(lower);
+        drop(QStringLiteral("trg_%1_synch").arg(t.name), fn);
+        out << SqlStatement(plpgsqlFunction(fn, QStringLiteral("DECLARE v timestamp(0); "), body));
+        out << SqlStatement(QStringLiteral("CREATE CONSTRAINT TRIGGER trg_%1_synch AFTER INSERT OR UPDATE OR DELETE ON %1 "
+                                           "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION %2()")
+                                .arg(t.name, fn));
     }
     const Maintenance m = contractListMaintenance(t.name, w);
     if (!m.onInsert.isEmpty()) {
@@ -523,7 +537,7 @@ SqlScript CDbTriggers::upgradeStatements(QSqlDatabase db, QStringList *names)
             present << t.name;
     }
     const SqlScript wanted = triggersOf(dialect, &present, nullptr);
-    static const QRegularExpression triggerName(QStringLiteral("^CREATE TRIGGER (\\w+) "));
+    static const QRegularExpression triggerName(QStringLiteral("^CREATE (?:CONSTRAINT )?TRIGGER (\\w+) "));
     if (dialect.isPostgres()) {
         static const QRegularExpression functionName(QStringLiteral("^CREATE FUNCTION (\\w+)\\("));
         static const QRegularExpression body(QStringLiteral("\\$f\\$(.*)\\$f\\$"), QRegularExpression::DotMatchesEverythingOption);
@@ -583,4 +597,43 @@ SqlStatement CDbTriggers::pruneDeletionLog(const QDateTime &before)
     return SqlStatement(QStringLiteral("DELETE FROM %1 WHERE lstModNum < ? AND Seq < (SELECT MAX(Seq) FROM %1)")
                             .arg(deletionLogTable()),
                         {before.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+}
+
+namespace {
+// The shared lock whose key holds the second, and the transaction-local setting that remembers it.
+QString openWriteLock()
+{
+    return QStringLiteral("pg_advisory_xact_lock_shared((CAST(%1 AS bigint) << 32) | CAST(extract(epoch FROM %2) AS bigint))")
+        .arg(CDbTriggers::OpenWriteLockClass)
+        .arg(CSqlDialect(DbEngine::PostgreSQL).nowTimestampSql());
+}
+QString openWriteRemembered()
+{
+    return QStringLiteral("set_config('%1', 'on', true)").arg(QLatin1String(CDbTriggers::kOpenWriteSetting));
+}
+} // namespace
+
+QString CDbTriggers::openWriteMark()
+{
+    // Once per transaction.
+    return QStringLiteral("IF current_setting('%1', true) IS DISTINCT FROM 'on' THEN PERFORM %2; PERFORM %3; END IF;")
+        .arg(QLatin1String(kOpenWriteSetting), openWriteLock(), openWriteRemembered());
+}
+
+SqlStatement CDbTriggers::markOpenWrite()
+{
+    return SqlStatement(QStringLiteral("SELECT %1, %2").arg(openWriteLock(), openWriteRemembered()));
+}
+
+
+QString CDbTriggers::oldestOpenWriteSql(const CSqlDialect &dialect)
+{
+    if (!dialect.isPostgres())
+        return {};
+    // A second before the clock: the clock and the locks are not read at one instant.
+    return QStringLiteral("SELECT LEAST(%1 - interval '1 second', (SELECT timestamp '1970-01-01' + MIN(objid::bigint) * "
+                          "interval '1 second' FROM pg_locks WHERE locktype = 'advisory' AND classid = %2 AND objsubid = 1 "
+                          "AND granted AND database = (SELECT oid FROM pg_database WHERE datname = current_database())))")
+        .arg(dialect.nowTimestampSql())
+        .arg(OpenWriteLockClass);
 }

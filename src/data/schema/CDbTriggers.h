@@ -65,7 +65,21 @@ public:
     // Forgets the deletions logged before a time; the newest entry stays, so the sequence never restarts.
     static SqlStatement pruneDeletionLog(const QDateTime &before);
 
-    // Key of the transaction-level advisory lock that serialises the writers of stamped tables on
-    // PostgreSQL (the single-key space; the record locks use the two-key space).
+    // Key of the transaction-level advisory lock under which the writers of stamped tables move the
+    // stamps, the counts and the deletion log at commit on PostgreSQL (the single-key space; the record
+    // locks use the two-key space).
     static constexpr qint64 StampLockKey = 0x4B6F6C7661727953LL;
+    // The upper half of the keys of the shared lock by which a transaction that writes stamped rows on
+    // PostgreSQL marks itself open from the second of its first write (the lower half) to its end.
+    static constexpr qint64 OpenWriteLockClass = 0x4B6F6C66LL;
+    static constexpr const char *kOpenWriteSetting = "kolvary.open_write";
+    // The PL/pgSQL statement that marks the transaction as an open write (once per transaction), and
+    // the same as a statement of its own for a writer that set the triggers aside.
+    static QString openWriteMark();
+    static SqlStatement markOpenWrite();
+    // A statement giving the earliest stamp a row committed from now on can carry, where writers do
+    // not wait for each other (PostgreSQL: a second before the clock, or the second of the oldest open
+    // write when that is earlier); empty where one writer at a time stamps and commits (SQLite), whose
+    // stamps follow the commits.
+    static QString oldestOpenWriteSql(const CSqlDialect &dialect);
 };

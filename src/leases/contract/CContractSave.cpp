@@ -2,6 +2,7 @@
 
 #include "CErrorText.h"
 #include "CKolvaryException.h"
+#include "CRefusal.h"
 #include "CListRowRules.h"
 #include "CSQLCommand.h"
 #include "CSharedTableRules.h"
@@ -192,6 +193,8 @@ bool CContractSave::save()
         } catch (const std::exception &) {
             // The save's own failure is the one to report.
         }
+        if (const auto *refusal = dynamic_cast<const CRefusal *>(&e))
+            m_refusal = {refusal->message(), refusal->code()};
         if (!m_refusal.first.isEmpty())
             return false; // refused inside the transaction: nothing was written
         throw CKolvaryException::wrap(e, QStringLiteral("CContractSave.save"));
