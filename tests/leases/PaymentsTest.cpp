@@ -385,7 +385,7 @@ TEST_P(PaymentWindows, FirstEscStepsBackSecondCloses)
     for (const PaymentWindowCase &c : kWindows) {
         SCOPED_TRACE(c.name);
         auto w = open(c.periodWindow);
-        ModalRecorder messages;
+        NoModalWindow messages;
         QLineEdit *poznamka = w->field(u"Poznamka"_s);
         QTest::mouseClick(poznamka, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return poznamka->hasFocus(); }));
@@ -398,7 +398,7 @@ TEST_P(PaymentWindows, FirstEscStepsBackSecondCloses)
         EXPECT_EQ(stepped->window(), w.get());
         QTest::keyClick(stepped, Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([&] { return !w->isVisible(); }));
-        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u';').toStdString();
+        EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join(u';').toStdString();
     }
 }
 

@@ -306,11 +306,12 @@ TEST_P(GraveWindows, PostgresPlaceTakenDuringAnOutageIsRefusedWith53KeepingTheTy
 
     const qint64 logged = QFileInfo(CErrorLog::fileName()).size();
     QString shown;
-    answerNextModal<TFErrorMsg>([&](TFErrorMsg *w) {
+    ModalAnswer<TFErrorMsg> refusal([&](TFErrorMsg *w) {
         shown = w->labelText();
         w->accept();
     });
     QTest::mouseClick(window.ulozitButton(), Qt::LeftButton);
+    ASSERT_TRUE(refusal.wait());
     EXPECT_TRUE(shown.startsWith(QStringLiteral("HroboveMiesta-10-"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("iný používateľ"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("Kód riešenia:53"))) << shown.toStdString();
