@@ -14,8 +14,11 @@ QString CErrorLog::line(const QString &text, const QDateTime &when)
 {
     // The client libraries break their messages over lines and indent them with tabs; an entry stays
     // one line, its pieces joined by single spaces.
+    // A text's own trailing space is kept; a trailing break goes.
+    static const QRegularExpression trailingBreak(QStringLiteral("\\s*[\\r\\n\\t]\\s*$"));
     static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n\\t]+\\s*"));
-    return CService::dateTimeToStr(when) + QStringLiteral(" - ") + QString(text).replace(breaks, QStringLiteral(" ")).trimmed();
+    return CService::dateTimeToStr(when) + QStringLiteral(" - ")
+           + QString(text).remove(trailingBreak).replace(breaks, QStringLiteral(" "));
 }
 
 void CErrorLog::append(const QString &text)

@@ -140,6 +140,7 @@ TEST(CErrorLogLine, EntryIsOneLine)
         {QStringLiteral("ERROR:  prepared statement \"x\" does not exist\r\n(42P26) QPSQL: Unable"),
          QStringLiteral("ERROR:  prepared statement \"x\" does not exist (42P26) QPSQL: Unable")},
         {QStringLiteral("Chyba   bez zalomenia"), QStringLiteral("Chyba   bez zalomenia")},
+        {QStringLiteral("Správa ??? "), QStringLiteral("Správa ??? ")},
     };
     for (const auto &c : cases) {
         const QString line = CErrorLog::line(c.text, when);
