@@ -281,6 +281,64 @@ TEST_F(EmailTest, RecipientNamesWithDiacriticsKeepTheirAddressesInTheHeader)
     EXPECT_EQ(toHeaderAddresses(server.message(0)).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
+// Reads a message (or a part's headers alone) with Python's parser: every header's defects, every line
+// longer than 78 characters, then the attachment's name from the disposition and from the type.
+QStringList headerFaults(const QString &eml)
+{
+    const QString script = QStringLiteral(
+        "import email, email.policy, sys\n"
+        "raw = open(sys.argv[1], 'rb').read()\n"
+        "m = email.message_from_bytes(raw, policy=email.policy.default)\n"
+        "for part in m.walk():\n"
+        "    for k, v in part.items():\n"
+        "        if v.defects: print('defect', k, [type(d).__name__ for d in v.defects])\n"
+        "    if part.defects: print('defect part', [type(d).__name__ for d in part.defects])\n"
+        "for line in raw.split(b'\\r\\n'):\n"
+        "    if len(line) > 78: print('long', len(line), line[:40])\n"
+        "att = [p for p in m.walk() if p.get_content_disposition() == 'attachment']\n"
+        "for a in att: print('name', a.get_filename(), '|', a['content-type'].params.get('name'))\n");
+    QProcess p;
+    p.start(kPython, {QStringLiteral("-c"), script, eml});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A long Slovak attachment name (as files are named after their contracts), a Slovak subject and
+// recipients: a strict reader finds no defect in any header, no line is longer than 78 characters, and
+// the name reads back whole from both the disposition and the type.
+TEST_F(EmailTest, LongSlovakAttachmentNameGivesHeadersWithoutDefectsInShortLines)
+{
+    // A file name cannot hold "/": the name as the headers carry it is checked by itself first.
+    const QString name = QStringLiteral("Šťastná zmluva č. 1/2006 – hrob ďalší.pdf");
+    const QString part = home.filePath(QStringLiteral("part.eml"));
+    {
+        QFile f(part);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("MIME-Version: 1.0\r\nContent-Type: " + CSendCustomEmail::attachmentType(name)
+                + "\r\nContent-Disposition: " + CSendCustomEmail::attachmentDisposition(name) + "\r\n\r\nx\r\n");
+    }
+    EXPECT_EQ(headerFaults(part).join(QLatin1Char('\n')).toStdString(), ("name " + name + " | " + name).toStdString());
+
+    SmtpServer server(cert);
+    ASSERT_GT(server.port, 0);
+    const QString sent = QStringLiteral("Šťastná zmluva č. 1-2006 – hrob ďalší.pdf");
+    const QString path = home.filePath(sent);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x'));
+    file.close();
+    CSendCustomEmail s = sender(server.port);
+    s.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"),
+                  QStringLiteral("Obecný úrad Ľubica – podateľňa pre hrobové miesta <podatelna.hrobove.miesta@example.sk>; "
+                                 "Ing. Peter Kováč <kovac@example.sk>"),
+                  QStringLiteral("Zmluva o nájme hrobového miesta č. 1/2006 – Šťastná, ďalšie prílohy a údaje za rok 2026"),
+                  path, kUser, kPassword, {QStringLiteral("Dobrý deň")});
+    ASSERT_TRUE(s.getResultEmail()) << qPrintable(s.getErrorMsg());
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(headerFaults(server.message(0)).join(QLatin1Char('\n')).toStdString(), ("name " + sent + " | " + sent).toStdString());
+}
+
 TEST_F(EmailTest, ServerWithoutStarttlsReceivesNoCredentials)
 {
     SmtpServer plain(nullptr);

@@ -570,12 +570,16 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
     const CReportDocument doc = CReportLayout::layout(t, data);
     ASSERT_GE(doc.pageCount(), 3);
     const QByteArray rtf = CRtfWriter::toRtf(doc);
-    // The first letter whole, its page header and footer once; then one page break and the second letter.
+    // The first letter whole, its page header once; then one page break and the second letter. The footer
+    // is the document's page footer, with the page number and count as fields.
     EXPECT_EQ(rtf.count("\\page\n"), 1) << rtf.constData();
     for (int i : {1, 60, 150})
         EXPECT_EQ(rtf.count(u"Odsek %1 listu."_s.arg(i).toLatin1()), 1) << i;
     EXPECT_EQ(rtf.count("Obec"), 2);
-    EXPECT_EQ(rtf.count("Strana "), 2);
+    EXPECT_EQ(rtf.count("Strana "), 1);
+    EXPECT_TRUE(rtf.contains("{\\footer ")) << rtf.constData();
+    EXPECT_LT(rtf.indexOf("{\\footer "), rtf.indexOf("Strana "));
+    EXPECT_LT(rtf.indexOf("Strana "), rtf.indexOf("Odsek 1 listu."));
     const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\page\n"), second = rtf.indexOf("Kr\\u225\\'e1tky list");
     EXPECT_TRUE(end < brk && brk < second) << end << ' ' << brk << ' ' << second;
     EXPECT_EQ(rtf.count('{'), rtf.count('}'));

@@ -8,8 +8,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPdfWriter>
+#include <QSet>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -29,30 +36,40 @@ protected:
 
     struct Report {
         QString indicator;
+        CReportTemplate layout;
         CReportDocument doc;
     };
+    // Every list report, the overviews with and without contracts in each of their three kinds.
     std::vector<Report> reports()
     {
-        const auto wide = [](CTlacoveZostavy::Choices &c) {
-            c.p0From = c.p1From = c.p3From = c.p1From2 = u"1.1.1900"_s;
-            c.p0To = c.p1To = c.p3To = c.p1To2 = u"31.12.2099"_s;
-            c.p2SoZmluvou = c.p2BezZmluvy = true;
-            c.p5Date = QDate(2026, 1, 20);
+        struct Kind {
+            const char *indicator;
+            bool so = true, bez = true;
         };
         std::vector<Report> out;
-        for (const char *indicator : {"ZosnulyByDate", "PrehladZosnulych", "ObsadHrobovMiesta", "KoniecPlatnostPrenajmu",
-                                      "UkonceneZmluvy", "TypHrobov", "VypocetZauctovanie", "PlatZadanomTerm", "PrehladPopl",
-                                      "NezaplatPoplatky", "Stav"}) {
+        for (const Kind &k : {Kind{"ZosnulyByDate"}, Kind{"PrehladZosnulych"}, Kind{"PrehladZosnulych", true, false},
+                              Kind{"PrehladZosnulych", false, true}, Kind{"ObsadHrobovMiesta"},
+                              Kind{"ObsadHrobovMiesta", true, false}, Kind{"ObsadHrobovMiesta", false, true},
+                              Kind{"KoniecPlatnostPrenajmu"}, Kind{"UkonceneZmluvy"}, Kind{"TypHrobov"},
+                              Kind{"VypocetZauctovanie"}, Kind{"PlatZadanomTerm"}, Kind{"PrehladPopl"},
+                              Kind{"NezaplatPoplatky"}, Kind{"Stav"}}) {
             CTlacoveZostavy z(home.path());
-            z.setParametre(QString::fromLatin1(indicator), QString::fromLatin1(indicator), {QString()});
-            wide(z.choices());
+            z.setParametre(QString::fromLatin1(k.indicator), QString::fromLatin1(k.indicator), {QString()});
+            CTlacoveZostavy::Choices &c = z.choices();
+            c.p0From = c.p1From = c.p3From = c.p1From2 = u"1.1.1900"_s;
+            c.p0To = c.p1To = c.p3To = c.p1To2 = u"31.12.2099"_s;
+            c.p0SoZmluvou = c.p2SoZmluvou = k.so;
+            c.p0BezZmluvy = c.p2BezZmluvy = k.bez;
+            c.p5Date = QDate(2026, 1, 20);
             z.upresniIndikator();
             const CTlacoveZostavy::Run run = z.prepare(db, kToday);
             if (run.kind != CTlacoveZostavy::Run::Kind::Report || run.templateFile.isEmpty()) {
-                ADD_FAILURE() << indicator << ": " << run.message.text.toStdString();
+                ADD_FAILURE() << k.indicator << ": " << run.message.text.toStdString();
                 continue;
             }
-            out.push_back(Report{QString::fromLatin1(indicator), CReportLayout::layout(CReportTemplate::load(run.templateFile), run.data)});
+            CReportTemplate t = CReportTemplate::load(run.templateFile);
+            CReportDocument doc = CReportLayout::layout(t, run.data);
+            out.push_back(Report{QFileInfo(run.templateFile).baseName(), std::move(t), std::move(doc)});
         }
         return out;
     }
@@ -103,9 +120,230 @@ TEST_P(RtfPages, EveryPageEndsWithAParagraphBreakAndKeepsItsHeight)
     EXPECT_GE(largest, 20) << "no report long enough to show pages drifting";
 }
 
-// LibreOffice lays each RTF out on exactly the PDF's pages. It takes minutes and LibreOffice is large:
-// run on asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
-TEST_P(RtfPages, LibreOfficeLaysEachReportOutOnThePdfsPages)
+// A table row of the RTF: its cells' right edges (twips from the left margin) and whether each holds text.
+struct RtfRow {
+    QList<int> cellx;
+    QList<bool> filled;
+};
+
+QList<RtfRow> tableRows(const QByteArray &rtf)
+{
+    QList<RtfRow> rows;
+    static const QRegularExpression rowRe(u"\\\\trowd([^\\n]*)\\n(.*?)\\\\row\\n"_s, QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellxRe(u"\\\\cellx(\\d+)"_s);
+    static const QRegularExpression controls(u"^\\\\pard\\\\intbl(\\\\[a-z]+-?\\d*)*\\s?"_s);
+    const QString text = QString::fromLatin1(rtf);
+    for (auto m = rowRe.globalMatch(text); m.hasNext();) {
+        const auto row = m.next();
+        RtfRow r;
+        for (auto c = cellxRe.globalMatch(row.captured(1)); c.hasNext();)
+            r.cellx << c.next().captured(1).toInt();
+        QStringList cells = row.captured(2).split(u"\\cell"_s);
+        cells.removeLast(); // after the last cell
+        for (QString cell : cells)
+            r.filled << !cell.trimmed().remove(controls).trimmed().isEmpty();
+        rows << r;
+    }
+    return rows;
+}
+
+int twipsOf(double mm)
+{
+    return int(std::lround(mm * 1440.0 / 25.4));
+}
+
+// Every table row of the RTF carries the full set of cells of a row of its band: every column of the
+// band, an empty one too, so a reader puts each value at the place of its column. Each value's cell is
+// the cell of a column of the band (its left edge within half a millimetre, where a narrow gap before it
+// or an overlap with the cell before it is left out), and each column of a data band is the column of a
+// heading.
+TEST_P(RtfPages, EveryTableRowHasAllTheCellsOfItsBand)
+{
+    for (const Report &r : reports()) {
+        SCOPED_TRACE(r.indicator.toStdString());
+        // The rows of cells of each band (cells at one height) and their edges.
+        struct BandRow {
+            QList<const CReportCell *> cells;
+            QSet<int> rights, edges;
+        };
+        QList<BandRow> bandRows;
+        for (const CReportBand &b : r.layout.bands) {
+            std::map<double, BandRow> byTop;
+            for (const CReportCell &c : b.cells) {
+                if (c.kind == CReportCell::Kind::Line || c.kind == CReportCell::Kind::RichText)
+                    continue;
+                BandRow &row = byTop[c.y];
+                row.cells << &c;
+                row.rights << twipsOf(c.x + c.w);
+                row.edges << twipsOf(c.x + c.w) << twipsOf(c.x);
+            }
+            for (auto &[top, row] : byTop)
+                bandRows << row;
+            // The column headings: the data band's columns stand under the cells of the header of its
+            // dataset, or of the page header for the first.
+            if (b.type != CReportBand::Type::Data)
+                continue;
+            const CReportBand *heading = r.layout.band(CReportBand::Type::Header, b.dataset);
+            if (!heading && b.dataset == 1)
+                heading = r.layout.band(CReportBand::Type::PageHeader);
+            ASSERT_NE(heading, nullptr);
+            for (const CReportCell &c : b.cells) {
+                bool under = false;
+                for (const CReportCell &h : heading->cells)
+                    under = under || (std::abs(h.x - c.x) < 0.05 && std::abs(h.w - c.w) < 0.05);
+                EXPECT_TRUE(under) << "a column without its heading at " << c.x;
+            }
+        }
+        int values = 0;
+        const QList<RtfRow> rows = tableRows(CRtfWriter::toRtf(r.doc));
+        ASSERT_FALSE(rows.isEmpty());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const RtfRow &row = rows[i];
+            ASSERT_EQ(row.cellx.size(), row.filled.size()) << "row " << i;
+            if (!row.filled.contains(true))
+                continue; // the room between bands
+            const QSet<int> cellx(row.cellx.begin(), row.cellx.end());
+            const BandRow *band = nullptr;
+            for (const BandRow &b : bandRows) {
+                bool all = true;
+                for (int right : b.rights)
+                    all = all && (cellx.contains(right) || cellx.contains(right - 1) || cellx.contains(right + 1));
+                for (int x : row.cellx)
+                    all = all && (b.edges.contains(x) || b.edges.contains(x - 1) || b.edges.contains(x + 1));
+                if (all)
+                    band = &b;
+            }
+            ASSERT_NE(band, nullptr) << "row " << i << " lacks cells of its band: " << row.cellx.size() << " cells ending at "
+                                     << row.cellx.last();
+            for (qsizetype c = 0; c < row.cellx.size(); ++c) {
+                if (!row.filled[c])
+                    continue;
+                ++values;
+                const int left = c ? row.cellx[c - 1] : 0, right = row.cellx[c];
+                bool column = false;
+                for (const CReportCell *cell : band->cells)
+                    column = column
+                        || (std::abs(twipsOf(cell->x + cell->w) - right) <= 1 && std::abs(left - twipsOf(cell->x)) <= twipsOf(0.5) + 1);
+                EXPECT_TRUE(column) << "row " << i << ": a value in a cell from " << left << " to " << right;
+            }
+        }
+        EXPECT_GT(values, 0);
+    }
+}
+
+// No text of a cell is wider than its cell in the PDF, measured with the PDF writer's own font metrics:
+// a text that does not fit is broken into lines, and its row is tall enough for them.
+TEST_P(RtfPages, NoTextIsWiderThanItsCell)
+{
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&sink);
+    writer.setResolution(600);
+    const double mmPerDot = 25.4 / writer.resolution();
+    for (const Report &r : reports()) {
+        SCOPED_TRACE(r.indicator.toStdString());
+        QList<QFontMetricsF> metrics;
+        for (const CReportFont &f : r.doc.fonts) {
+            QFont font(r.doc.fontFamily);
+            font.setPointSizeF(f.size);
+            font.setBold(f.bold);
+            font.setItalic(f.italic);
+            metrics << QFontMetricsF(font, &writer);
+        }
+        int cut = 0, wrapped = 0;
+        for (int p = 0; p < r.doc.pageCount(); ++p) {
+            for (const CReportItem &it : r.doc.pages[p].items) {
+                if (it.kind != CReportItem::Kind::Text || it.text.isEmpty())
+                    continue;
+                QString text = it.text;
+                text.replace(u"[pages]"_s, QString::number(r.doc.pageCount())).replace(u"[page]"_s, QString::number(p + 1));
+                const QStringList lines = text.split(u'\n');
+                const QFontMetricsF &fm = metrics[it.font];
+                double widest = 0;
+                for (const QString &line : lines)
+                    widest = std::max(widest, fm.horizontalAdvance(line) * mmPerDot);
+                const double tall = double(lines.size()) * fm.lineSpacing() * mmPerDot;
+                const bool fits = widest <= it.rect.width() - 2 * CReportDocument::cellPadding() + 0.01
+                    && (lines.size() == 1 || tall <= it.rect.height() + 0.01);
+                if (!fits && ++cut <= 3)
+                    ADD_FAILURE() << "page " << p + 1 << ": \"" << text.toStdString() << "\" needs " << widest << " × "
+                                  << tall << " mm in " << it.rect.width() << " × " << it.rect.height() << " mm";
+                wrapped += lines.size() > 1;
+            }
+        }
+        std::printf("%s: %d pages, %d texts cut, %d broken into lines\n", qPrintable(r.indicator), int(r.doc.pageCount()), cut,
+                    wrapped);
+        EXPECT_EQ(cut, 0);
+    }
+}
+
+// The words of a PDF with their boxes (points), page by page, as poppler reads them.
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+QList<QList<Word>> words(const QString &pdf)
+{
+    QList<QList<Word>> pages;
+    static const QRegularExpression token(
+        u"<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+    const QString html = PdfText::run(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    for (auto m = token.globalMatch(html); m.hasNext();) {
+        const auto hit = m.next();
+        if (hit.captured(5).isNull() && hit.captured(1).isEmpty()) {
+            pages << QList<Word>{};
+            continue;
+        }
+        if (!pages.isEmpty())
+            pages.last() << Word{hit.captured(5), hit.captured(1).toDouble(), hit.captured(2).toDouble(), hit.captured(3).toDouble(),
+                                 hit.captured(4).toDouble()};
+    }
+    return pages;
+}
+
+// The money values LibreOffice puts elsewhere than the program's own PDF (more than 4 points off their
+// place along the line), with how many values there are.
+std::pair<QStringList, int> movedAmounts(const QString &own, const QString &converted)
+{
+    static const QRegularExpression money(u"^-?\\d+,\\d\\d$"_s);
+    const QList<QList<Word>> mine = words(own), theirs = words(converted);
+    QStringList moved;
+    int count = 0;
+    for (qsizetype p = 0; p < std::min(mine.size(), theirs.size()); ++p) {
+        QList<bool> used(theirs[p].size(), false);
+        for (const Word &w : mine[p]) {
+            if (!money.match(w.text).hasMatch())
+                continue;
+            ++count;
+            // The same value on the same line: nearest in height, then along the line.
+            qsizetype best = -1;
+            double bestDy = 8, bestDx = 1e9;
+            for (qsizetype i = 0; i < theirs[p].size(); ++i) {
+                const Word &t = theirs[p][i];
+                if (used[i] || t.text != w.text)
+                    continue;
+                const double dy = std::abs((t.yMin + t.yMax) / 2 - (w.yMin + w.yMax) / 2);
+                const double dx = std::min(std::abs(t.xMin - w.xMin), std::abs(t.xMax - w.xMax));
+                if (dy < bestDy - 1 || (dy < bestDy + 1 && dx < bestDx)) {
+                    best = i;
+                    bestDy = std::min(dy, bestDy);
+                    bestDx = dx;
+                }
+            }
+            if (best >= 0)
+                used[best] = true;
+            if (best < 0 || bestDx > 4)
+                moved << u"page %1: %2 at %3 pt"_s.arg(p + 1).arg(w.text).arg(w.xMin);
+        }
+    }
+    return {moved, count};
+}
+
+// LibreOffice lays each RTF out on exactly the PDF's pages, and puts every amount of the reports of
+// payments where the PDF has it, under its heading. It takes minutes and LibreOffice is large: run on
+// asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
+TEST_P(RtfPages, LibreOfficeLaysEachReportOutOnThePdfsPagesWithAmountsInTheirColumns)
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
     if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
@@ -126,10 +364,17 @@ TEST_P(RtfPages, LibreOfficeLaysEachReportOutOnThePdfsPages)
     ASSERT_TRUE(office.waitForFinished(20 * 60 * 1000));
     for (const Report &r : all) {
         SCOPED_TRACE(r.indicator.toStdString());
-        const int own = PdfText::pageCount(dir.filePath(r.indicator + u"-own.pdf"_s));
-        const int converted = PdfText::pageCount(dir.filePath(r.indicator + u".pdf"_s));
-        std::printf("%s: PDF %d pages, LibreOffice %d pages\n", qPrintable(r.indicator), own, converted);
-        EXPECT_EQ(converted, own);
+        const QString own = dir.filePath(r.indicator + u"-own.pdf"_s), converted = dir.filePath(r.indicator + u".pdf"_s);
+        const int ownPages = PdfText::pageCount(own);
+        const int convertedPages = PdfText::pageCount(converted);
+        std::printf("%s: PDF %d pages, LibreOffice %d pages\n", qPrintable(r.indicator), ownPages, convertedPages);
+        EXPECT_EQ(convertedPages, ownPages);
+        if (r.indicator != u"VypocetZauctovanie"_s && r.indicator != u"PlatZadanomTerm"_s && r.indicator != u"PrehladPopl"_s)
+            continue;
+        const auto [moved, count] = movedAmounts(own, converted);
+        std::printf("%s: %d amounts, %d elsewhere\n", qPrintable(r.indicator), count, int(moved.size()));
+        EXPECT_GT(count, 50);
+        EXPECT_TRUE(moved.isEmpty()) << moved.size() << " amounts elsewhere, as " << moved.mid(0, 5).join(u"; "_s).toStdString();
     }
 }
 

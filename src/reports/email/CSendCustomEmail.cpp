@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <curl/curl.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -23,7 +24,6 @@ void initCurlOnce()
 
 struct CurlDeleter {
     void operator()(CURL *c) const { curl_easy_cleanup(c); }
-    void operator()(curl_mime *m) const { curl_mime_free(m); }
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 
@@ -105,10 +105,14 @@ QByteArray toHeader(const QList<Recipient> &list)
             quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
             parts << '"' + quoted.toLatin1() + "\" " + address;
         } else {
-            parts << CSendCustomEmail::encodeHeader(r.name) + ' ' + address;
+            // The address goes on a line of its own when the name's last word leaves it too little room.
+            const QByteArray words = CSendCustomEmail::encodeHeader(r.name);
+            const qsizetype lastLine = words.size() - (words.lastIndexOf('\n') + 1);
+            parts << words + (lastLine + 1 + address.size() > 70 ? "\r\n " : " ") + address;
         }
     }
-    return parts.join(", ");
+    // One recipient a line keeps the lines short.
+    return parts.join(",\r\n ");
 }
 } // namespace
 
@@ -121,38 +125,141 @@ QByteArray CSendCustomEmail::contentType(const QString &fileName)
     return types.value(QFileInfo(fileName).suffix().toLower(), "application/octet-stream");
 }
 
+namespace {
+
+// The characters of a text, a surrogate pair as one.
+QStringList characters(const QString &text)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString ch(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            ch += text.at(++i);
+        out << ch;
+    }
+    return out;
+}
+
+// A parameter as RFC 2231 pieces (name*0*=UTF-8''..., name*1*=...), each on a line of its own of at most
+// 78 characters, split only between whole characters: a reader decodes each piece by itself.
+QByteArray rfc2231(const QByteArray &parameter, const QString &value)
+{
+    QByteArray out;
+    QByteArray piece;
+    int n = 0;
+    const auto prefix = [&parameter](int i) {
+        return " " + parameter + '*' + QByteArray::number(i) + "*=" + (i == 0 ? "UTF-8''" : "");
+    };
+    const auto flush = [&] {
+        out += ";\r\n" + prefix(n++) + piece;
+        piece.clear();
+    };
+    for (const QString &ch : characters(value)) {
+        const QByteArray encoded = QUrl::toPercentEncoding(ch, {}, "*'%");
+        // The line: the prefix, the piece and the ";" that may follow it.
+        if (!piece.isEmpty() && prefix(n).size() + piece.size() + encoded.size() + 1 > 78)
+            flush();
+        piece += encoded;
+    }
+    if (!piece.isEmpty())
+        flush();
+    return out;
+}
+
+// A name written as it is in a quoted string: plain ASCII short enough for its line.
+bool quotable(const QString &name)
+{
+    return isPlainAscii(name) && !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\\')) && name.size() <= 60;
+}
+
+} // namespace
+
+namespace {
+
+// Quoted-printable text (RFC 2045): "\n" ends a line (written as CRLF), no line longer than 76 characters.
+QByteArray quotedPrintable(const QByteArray &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    const QByteArrayList lines = text.split('\n');
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        const QByteArray &line = lines[l];
+        int length = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const uchar b = uchar(line.at(i));
+            QByteArray code;
+            // A blank at a line's end would be lost on the way.
+            if ((b >= 33 && b <= 126 && b != '=') || ((b == ' ' || b == '\t') && i + 1 < line.size()))
+                code = QByteArray(1, char(b));
+            else
+                code = QByteArray("=") + hex[b >> 4] + hex[b & 15];
+            if (length + code.size() > 75) {
+                out += "=\r\n";
+                length = 0;
+            }
+            out += code;
+            length += int(code.size());
+        }
+        if (l + 1 < lines.size())
+            out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+// The message's bytes as libcurl asks for them: the head, then the attachment read a piece at a time and
+// written in base64 lines of 76 characters, then the tail.
+size_t CSendCustomEmail::Upload::read(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *u = static_cast<Upload *>(user);
+    while (u->at >= u->pending.size()) {
+        u->pending.clear();
+        u->at = 0;
+        if (u->stage == 0) {
+            u->pending = u->head;
+            u->stage = u->file ? 1 : 2;
+        } else if (u->stage == 1) {
+            // 57 bytes make one line of 76; a piece of whole lines keeps the lines whole across pieces.
+            const QByteArray piece = u->file->read(57 * 1024);
+            if (piece.isEmpty()) {
+                if (u->file->error() != QFileDevice::NoError)
+                    return CURL_READFUNC_ABORT;
+                u->stage = 2;
+                continue;
+            }
+            const QByteArray base64 = piece.toBase64();
+            for (qsizetype i = 0; i < base64.size(); i += 76)
+                u->pending += base64.mid(i, 76) + "\r\n";
+        } else if (u->stage == 2) {
+            u->pending = u->tail;
+            u->stage = 3;
+        } else {
+            return 0;
+        }
+    }
+    const qsizetype n = std::min<qsizetype>(qsizetype(size * count), u->pending.size() - u->at);
+    std::memcpy(buffer, u->pending.constData() + u->at, size_t(n));
+    u->at += n;
+    return size_t(n);
+}
+
 QByteArray CSendCustomEmail::attachmentDisposition(const QString &fileName)
 {
     const QString name = oneLine(fileName);
-    if (isPlainAscii(name) && !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\\')))
-        return "attachment; filename=\"" + name.toLatin1() + '"';
-    // RFC 2231: the UTF-8 bytes percent-encoded, in numbered pieces that keep the lines short.
-    const QByteArray encoded = QUrl::toPercentEncoding(name, {}, "*'%");
-    QByteArray out = "attachment";
-    constexpr qsizetype piece = 60;
-    int n = 0;
-    for (qsizetype at = 0; at < encoded.size(); ++n) {
-        qsizetype length = std::min(piece, encoded.size() - at);
-        // Never split a "%XX" triple.
-        if (at + length < encoded.size()) {
-            if (encoded.at(at + length - 1) == '%')
-                length -= 1;
-            else if (length >= 2 && encoded.at(at + length - 2) == '%')
-                length -= 2;
-        }
-        out += ";\r\n filename*" + QByteArray::number(n) + '*' + '=' + (n == 0 ? "UTF-8''" : "") + encoded.mid(at, length);
-        at += length;
-    }
-    return out;
+    if (quotable(name))
+        return "attachment;\r\n filename=\"" + name.toLatin1() + '"';
+    return "attachment" + rfc2231("filename", name);
 }
 
 QByteArray CSendCustomEmail::attachmentType(const QString &fileName)
 {
     const QString name = oneLine(fileName);
-    QByteArray words = encodeHeader(name);
-    words.replace("\r\n ", " ");
-    words.replace('\\', "\\\\").replace('"', "\\\"");
-    return contentType(name) + ";\r\n name=\"" + words + '"';
+    if (quotable(name))
+        return contentType(name) + ";\r\n name=\"" + name.toLatin1() + '"';
+    // The name in the same RFC 2231 pieces as the disposition's (RFC 2047 words inside a quoted string are
+    // no words at all, and strict readers say so).
+    return contentType(name) + rfc2231("name", name);
 }
 
 QStringList CSendCustomEmail::recipients(const QString &to)
@@ -168,8 +275,9 @@ QByteArray CSendCustomEmail::encodeHeader(const QString &text)
     const QString value = oneLine(text);
     if (isPlainAscii(value))
         return value.toLatin1();
-    // Encoded words of at most 75 characters: 45 bytes of UTF-8 give 60 of base64, never cutting a
-    // character (or a surrogate pair) in two.
+    // Encoded words of 64 characters at most, so that even the first, after the header's name ("Subject: "),
+    // stays within a line of 78: 39 bytes of UTF-8 give 52 of base64. A character (or a surrogate pair)
+    // is never cut in two.
     QByteArray out;
     QByteArray chunk;
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -177,7 +285,7 @@ QByteArray CSendCustomEmail::encodeHeader(const QString &text)
         if (value.at(i).isHighSurrogate() && i + 1 < value.size())
             ch += value.at(++i);
         const QByteArray bytes = ch.toUtf8();
-        if (chunk.size() + bytes.size() > 45) {
+        if (chunk.size() + bytes.size() > 39) {
             out += (out.isEmpty() ? "" : "\r\n ") + QByteArray("=?UTF-8?B?") + chunk.toBase64() + "?=";
             chunk.clear();
         }
@@ -265,7 +373,6 @@ QString CSendCustomEmail::send(const QString &password)
         rcpt.reset(curl_slist_append(rcpt.release(), ('<' + a.toUtf8() + '>').constData()));
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
 
-    std::unique_ptr<curl_slist, CurlDeleter> headers;
     const QByteArray zone = [] {
         const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
         return QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', qAbs(offset) / 60, qAbs(offset) % 60).toLatin1();
@@ -274,31 +381,31 @@ QString CSendCustomEmail::send(const QString &password)
         + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + zone;
     const QByteArray messageId = "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@'
         + globFrom.section(QLatin1Char('@'), -1).toUtf8() + '>';
+    // The message is written here whole: libcurl's own MIME writer puts the boundary on a header line
+    // longer than 78 characters. "=_" never appears in quoted-printable or base64 text.
+    const QByteArray boundary = "=_" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    Upload upload;
     for (const QByteArray &h : {dateHeader, messageId, "From: " + from, "To: " + toHeader(parseRecipients(globTo)),
-                                "Subject: " + encodeHeader(globSubject), QByteArray("MIME-Version: 1.0")})
-        headers.reset(curl_slist_append(headers.release(), h.constData()));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-
-    std::unique_ptr<curl_mime, CurlDeleter> mime(curl_mime_init(c));
-    curl_mimepart *text = curl_mime_addpart(mime.get());
-    const QByteArray body = globBody.join(QStringLiteral("\r\n")).toUtf8();
-    curl_mime_data(text, body.constData(), static_cast<size_t>(body.size()));
-    curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "quoted-printable");
-    const QByteArray attachment = QFile::encodeName(globAttachment);
+                                "Subject: " + encodeHeader(globSubject), QByteArray("MIME-Version: 1.0"),
+                                "Content-Type: multipart/mixed;\r\n boundary=\"" + boundary + '"'})
+        upload.head += h + "\r\n";
+    QString body = globBody.join(QStringLiteral("\n"));
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    upload.head += "\r\n--" + boundary + "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        + quotedPrintable(body.toUtf8()) + "\r\n";
+    QFile file(globAttachment);
     if (!globAttachment.isEmpty()) {
-        curl_mimepart *file = curl_mime_addpart(mime.get());
-        curl_mime_filedata(file, attachment.constData());
-        const QByteArray type = attachmentType(QFileInfo(globAttachment).fileName());
-        curl_mime_type(file, type.constData());
-        curl_mime_encoder(file, "base64");
-        // libcurl would write the name as raw 8-bit bytes; a disposition of our own takes its place.
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("Prílohu nemožno prečítať: %1").arg(globAttachment);
         const QString name = QFileInfo(globAttachment).fileName();
-        curl_slist *partHeaders = curl_slist_append(nullptr, ("Content-Disposition: " + attachmentDisposition(name)).constData());
-        curl_mime_headers(file, partHeaders, 1);
-        curl_mime_filename(file, nullptr);
+        upload.head += "--" + boundary + "\r\nContent-Type: " + attachmentType(name) + "\r\nContent-Disposition: "
+            + attachmentDisposition(name) + "\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+        upload.file = &file;
     }
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    upload.tail = "--" + boundary + "--\r\n";
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &Upload::read);
+    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_OK)

@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 
 // Sends one e-mail with at most one attached file over SMTP with libcurl. The message carries a Date,
-// a Message-ID, headers in 7-bit ASCII (names in RFC 2047 and RFC 2231 form) and the attachment's type.
+// a Message-ID, headers in 7-bit ASCII in lines of at most 78 characters (names in RFC 2047 and RFC 2231
+// form) and the attachment's type.
 //
 // The connection is always protected: the client requires STARTTLS (TLS 1.2 or later) before it
 // sends any credentials and verifies the server's certificate and name, so a server that offers no
@@ -47,6 +49,15 @@ public:
     static QStringList recipients(const QString &to);
 
 private:
+    // The message written to the server.
+    struct Upload {
+        QByteArray head, tail, pending;
+        class QFile *file = nullptr;
+        int stage = 0;
+        qsizetype at = 0;
+        static size_t read(char *buffer, size_t size, size_t count, void *user);
+    };
+
     QString send(const QString &password);
 
     QString globHost, globFrom, globTo, globSubject, globAttachment, globUsername;

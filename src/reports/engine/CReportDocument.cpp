@@ -35,6 +35,68 @@ int CReportDocument::fontIndex(const CReportFont &f)
 
 namespace {
 
+// The device text is measured on: the PDF's resolution, fixed, so a layout never depends on the screen.
+const QPaintDevice *measureDevice()
+{
+    static const QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(CReportDocument::pdfDpi() / 0.0254);
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return &device;
+}
+
+constexpr double kMmPerDot = 25.4 / CReportDocument::pdfDpi();
+
+} // namespace
+
+QFont CReportDocument::qfont(const QString &family, const CReportFont &f)
+{
+    QFont q(family);
+    q.setPointSizeF(f.size);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    return q;
+}
+
+QFontMetricsF CReportDocument::pdfMetrics(const QFont &font)
+{
+    return QFontMetricsF(font, measureDevice());
+}
+
+double CReportDocument::lineHeight(const QFontMetricsF &pdfMetrics)
+{
+    return pdfMetrics.lineSpacing() * kMmPerDot;
+}
+
+QStringList CReportDocument::wrapLines(const QString &text, const QFont &font, const QFontMetricsF &fm, double width)
+{
+    const double limit = width / kMmPerDot;
+    QStringList out;
+    for (const QString &paragraph : text.split(u'\n')) {
+        if (fm.horizontalAdvance(paragraph) <= limit) {
+            out << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, font, const_cast<QPaintDevice *>(measureDevice()));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(limit);
+            // The blanks a line ends with take no room on the page.
+            out << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
+namespace {
+
 // The lines of a rich text whose middle lies in the slice, each drawn alone: drawing whole paragraphs
 // under a clip would put the hidden lines of a paragraph crossing the page's edge into the PDF's text
 // layer of both pages, where search, copy and screen readers find them twice. The slices are cut
@@ -71,17 +133,12 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
     if (page < 0 || page >= pages.size())
         return;
     const double k = dpi / 25.4;
-    const double padding = 0.6 * k;
+    const double padding = cellPadding() * k;
     const auto px = [k](const QRectF &r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
     // QFont per index, made once per page: building fonts per cell would cost more than the drawing.
     QList<QFont> qfonts;
-    for (const CReportFont &f : fonts) {
-        QFont q(fontFamily);
-        q.setPointSizeF(f.size);
-        q.setBold(f.bold);
-        q.setItalic(f.italic);
-        qfonts << q;
-    }
+    for (const CReportFont &f : fonts)
+        qfonts << qfont(fontFamily, f);
     int current = -1;
     QPen pen(Qt::black);
     pen.setWidthF(0.2 * k);
@@ -129,10 +186,12 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
         QString text = it.text;
         if (it.pageVars)
             text.replace(u"[pages]"_s, pageCnt).replace(u"[page]"_s, pageNo);
-        // Text keeps a little room from the cell's sides, so neighbouring cells never touch; a text wider
-        // than its cell is cut at that edge (drawText clips to the rectangle).
-        painter.drawText(r.adjusted(padding, 0, -padding, 0), int(it.align) | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine),
-                         text);
+        // Text keeps a little room from the cell's sides, so neighbouring cells never touch. The layout has
+        // broken a text that does not fit into lines of the cell's width, measured at the PDF's resolution;
+        // a screen's coarser metrics may make a line a little wider, which then runs into the room beside
+        // it instead of being cut.
+        painter.drawText(r.adjusted(padding, 0, -padding, 0),
+                         int(it.align) | Qt::TextDontClip | (it.wrap ? 0 : int(Qt::TextSingleLine)), text);
     }
 }
 
@@ -208,6 +267,8 @@ QString CReportDocument::pageText(int page) const
     std::map<std::pair<int, double>, std::map<double, QString>> lines;
     for (const CReportItem &it : pages[page].items) {
         QString text = it.text;
+        if (it.wrap)
+            text.replace(u'\n', u' ');
         if (it.kind == CReportItem::Kind::Rich) {
             if (const QTextDocument *doc = richTexts.value(it.rich).get())
                 text = doc->toPlainText();

@@ -2,6 +2,8 @@
 
 #include "CReportTemplate.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -21,8 +23,9 @@ struct CReportItem {
     Kind kind = Kind::Text;
     quint8 border = 0;
     quint16 font = 0;       // index into the document's fonts
-    bool wrap = false;
+    bool wrap = false;      // the text holds the lines it is printed in, separated by "\n"
     bool pageVars = false;  // the text still holds "[page]" or "[pages]"
+    bool pageFooter = false; // part of the page footer band
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     int line = 0;           // the band instance on its page, counted from 0: one row of an RTF table
     int rich = -1;          // Rich: the document's rich text ...
@@ -54,6 +57,20 @@ public:
     QList<std::shared_ptr<QTextDocument>> richTexts;
 
     static constexpr double richDpi() { return 300; }
+    // The dots per inch the PDF is drawn at; text is measured there, so what fits a cell in the layout
+    // fits it in the PDF.
+    static constexpr double pdfDpi() { return 600; }
+    // Room a cell's text keeps from the cell's left and right sides, in millimetres.
+    static constexpr double cellPadding() { return 0.6; }
+    // The Qt font of a report font in a family.
+    static QFont qfont(const QString &family, const CReportFont &f);
+    // The font's metrics at the PDF's resolution, where text is measured.
+    static QFontMetricsF pdfMetrics(const QFont &font);
+    // The height of one line of the font, in millimetres at the PDF's resolution.
+    static double lineHeight(const QFontMetricsF &pdfMetrics);
+    // The text broken into lines no wider than width millimetres: between words where it can, inside a
+    // word longer than the width; each of its own lines ("\n") starts a new line.
+    static QStringList wrapLines(const QString &text, const QFont &font, const QFontMetricsF &pdfMetrics, double width);
     qsizetype pageCount() const { return pages.size(); }
     int fontIndex(const CReportFont &f);
 

@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <limits>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +45,9 @@ QPaintDevice *richDevice()
 }
 
 constexpr double kPxPerMm = CReportDocument::richDpi() / 25.4;
+
+// Millimetres of room above and below the lines of a text broken into lines.
+constexpr double kWrappedRowRoom = 1.2;
 
 // The lowest place at or above limit (document pixels) where the document can be cut without cutting a
 // line in two; from when no line starts below it (a line taller than the page is cut where it must be).
@@ -169,28 +174,26 @@ private:
         m_y = m_t.marginTop;
         m_pageHasBody = false;
         if (m_doc.pages.size() == 1) {
-            if (const CReportBand *title = m_t.band(CReportBand::Type::Title)) {
-                put(*title, {}, m_y, 0, title->height);
-                m_y += title->height;
-            }
+            if (const CReportBand *title = m_t.band(CReportBand::Type::Title))
+                m_y += put(*title, {}, m_y, nullptr, title->height);
         }
-        if (m_pageHeader) {
-            put(*m_pageHeader, {}, m_y, 0, m_pageHeader->height);
-            m_y += m_pageHeader->height;
-        }
+        if (m_pageHeader)
+            m_y += put(*m_pageHeader, {}, m_y, nullptr, m_pageHeader->height);
         // Column captions of the groups still running continue on the new page.
         for (const Open &o : std::as_const(m_open))
-            if (o.repeatHeader && o.shown && m_doc.pages.size() > 1) {
-                put(*o.repeatHeader, o.ctx, m_y, 0, o.repeatHeader->height);
-                m_y += o.repeatHeader->height;
-            }
+            if (o.repeatHeader && o.shown && m_doc.pages.size() > 1)
+                m_y += put(*o.repeatHeader, o.ctx, m_y, nullptr, o.repeatHeader->height);
         m_bodyTop = m_y;
     }
 
     void finishPage()
     {
-        if (m_pageFooter)
-            put(*m_pageFooter, {}, m_t.pageHeight - m_t.marginBottom - m_pageFooter->height, 0, m_pageFooter->height);
+        if (m_pageFooter) {
+            Instance footer = build(*m_pageFooter, {}, nullptr, m_pageFooter->height);
+            for (CReportItem &it : footer.items)
+                it.pageFooter = true;
+            put(std::move(footer), m_t.pageHeight - m_t.marginBottom - m_pageFooter->height);
+        }
     }
 
     void newPage()
@@ -207,10 +210,12 @@ private:
             if (c.kind == CReportCell::Kind::RichText)
                 rich = &c;
         if (!rich) {
-            if (m_y + b.height > m_bottom + 1e-9 && m_y > m_bodyTop + 1e-9)
+            Instance instance = build(b, ctx, nullptr, b.height);
+            if (m_y + instance.height > m_bottom + 1e-9 && m_y > m_bodyTop + 1e-9)
                 newPage();
-            put(b, ctx, m_y, 0, b.height);
-            m_y += b.height;
+            const double height = instance.height;
+            put(std::move(instance), m_y);
+            m_y += height;
             return;
         }
         placeRich(b, *rich, ctx);
@@ -273,36 +278,113 @@ private:
         }
     }
 
-    // Places the band's cells at y (all but the one skipped).
-    void put(const CReportBand &b, const CReportWalker::Context &ctx, double y, const CReportCell *skip, double height)
+    // A font of the document and its metrics where text is measured, made once per layout.
+    struct Measure {
+        QFont font;
+        QFontMetricsF metrics;
+        double lineHeight;
+    };
+    const Measure &measure(quint16 index, const CReportFont &f)
     {
-        CReportPage &p = page();
+        auto it = m_measures.find(index);
+        if (it == m_measures.end()) {
+            const QFont font = CReportDocument::qfont(m_t.fontFamily, f);
+            const QFontMetricsF metrics = CReportDocument::pdfMetrics(font);
+            it = m_measures.emplace(index, Measure{font, metrics, CReportDocument::lineHeight(metrics)}).first;
+        }
+        return it->second;
+    }
+
+    // A band instance's items, placed from y = 0, and the height it takes.
+    struct Instance {
+        QList<CReportItem> items;
+        double height = 0;
+    };
+
+    // The band's cells (all but the one skipped) with their texts. A text wider than its cell is broken
+    // into lines, and its row of cells grows to hold them, moving the cells below it down: no text is
+    // cut at a cell's edge. The rows of a rich band keep their heights (the rich text flows under them).
+    Instance build(const CReportBand &b, const CReportWalker::Context &ctx, const CReportCell *skip, double height)
+    {
+        Instance out;
+        const bool mayGrow = !skip;
+        // Growth of each row of cells (by its top) and the items before it is known.
+        std::map<double, double> growth;
+        QList<std::pair<const CReportCell *, CReportItem>> cells;
         for (const CReportCell &c : b.cells) {
             if (&c == skip || c.kind == CReportCell::Kind::RichText)
                 continue;
             CReportItem it;
-            it.line = m_line;
             it.border = borderBits(c.border);
-            // A line goes from its top-left to its bottom-right corner: its height is as given (0: level).
-            const double h = c.kind == CReportCell::Kind::Line || c.h > 0 ? c.h : height - c.y;
-            it.rect = QRectF(m_t.marginLeft + c.x, y + c.y, c.w, h);
             if (c.kind == CReportCell::Kind::Line) {
                 it.kind = CReportItem::Kind::Line;
-                p.items << it;
+                cells << std::pair{&c, it};
                 continue;
             }
+            // Every cell of the band is kept, an empty one too: a row written as a table keeps the
+            // band's columns at the same places in every row.
             it.text = m_walker.cellText(c, b, ctx);
-            if (it.text.isEmpty() && !it.border)
-                continue;
             it.font = quint16(m_doc.fontIndex(c.font));
             it.align = c.align;
-            it.wrap = c.wrap;
             it.pageVars = c.kind == CReportCell::Kind::Text && it.text.contains(u'[')
                 && (it.text.contains(u"[page]"_s) || it.text.contains(u"[pages]"_s));
+            if (!it.text.isEmpty() && !it.pageVars) {
+                const Measure &m = measure(it.font, c.font);
+                const QStringList lines
+                    = CReportDocument::wrapLines(it.text, m.font, m.metrics, c.w - 2 * CReportDocument::cellPadding());
+                if (lines.size() > 1) {
+                    it.text = lines.join(u'\n');
+                    it.wrap = true;
+                    const double room = c.h > 0 ? c.h : height - c.y;
+                    // The room a row of one line keeps above and below its text, kept by a grown row too.
+                    const double need = double(lines.size()) * m.lineHeight + kWrappedRowRoom;
+                    if (mayGrow && need > room)
+                        growth[c.y] = std::max(growth[c.y], need - room);
+                }
+            }
+            cells << std::pair{&c, it};
+        }
+        // Rows below a grown one move down by its growth.
+        const auto shift = [&growth](double y) {
+            double s = 0;
+            for (const auto &[top, g] : growth)
+                if (top < y - 1e-9)
+                    s += g;
+            return s;
+        };
+        out.height = height + shift(std::numeric_limits<double>::max());
+        for (auto &[c, it] : cells) {
+            const double top = c->y + shift(c->y);
+            // A line goes from its top-left to its bottom-right corner: its height is as given (0: level).
+            double h = c->h;
+            if (c->kind != CReportCell::Kind::Line)
+                h = c->h > 0 ? c->h + (growth.contains(c->y) ? growth[c->y] : 0.0) : out.height - top;
+            it.rect = QRectF(m_t.marginLeft + c->x, top, c->w, h);
+            out.items << it;
+        }
+        return out;
+    }
+
+    // Places an instance at y.
+    void put(Instance &&instance, double y)
+    {
+        CReportPage &p = page();
+        for (CReportItem &it : instance.items) {
+            it.line = m_line;
+            it.rect.translate(0, y);
             p.items << it;
         }
         ++m_line;
         m_pageHasBody = true;
+    }
+
+    // Places the band's cells at y (all but the one skipped); returns the height it takes.
+    double put(const CReportBand &b, const CReportWalker::Context &ctx, double y, const CReportCell *skip, double height)
+    {
+        Instance instance = build(b, ctx, skip, height);
+        const double taken = instance.height;
+        put(std::move(instance), y);
+        return taken;
     }
 
     const CReportTemplate &m_t;
@@ -315,6 +397,7 @@ private:
     bool m_pageHasBody = false;
     double m_y = 0, m_bottom = 0, m_bodyTop = 0;
     int m_line = 0;
+    std::map<quint16, Measure> m_measures;
 };
 
 } // namespace

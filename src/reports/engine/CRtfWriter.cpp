@@ -4,6 +4,7 @@
 #include "CWholeFile.h"
 #include "CRtfReader.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -166,6 +167,76 @@ QByteArray CRtfWriter::escape(const QString &text)
     return out;
 }
 
+namespace {
+
+// A text cell's text with the page number and the page count as fields the word processor fills in.
+QByteArray pageFields(const QString &text, qsizetype pages)
+{
+    static const QRegularExpression var(u"\\[(page|pages)\\]"_s);
+    QByteArray out;
+    qsizetype at = 0;
+    for (auto it = var.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += CRtfWriter::escape(text.mid(at, m.capturedStart() - at));
+        if (m.captured(1) == u"page"_s)
+            out += "{\\chpgn}";
+        else
+            out += "{\\field{\\*\\fldinst NUMPAGES }{\\fldrslt " + QByteArray::number(pages) + "}}";
+        at = m.capturedEnd();
+    }
+    return out + CRtfWriter::escape(text.mid(at));
+}
+
+// Gaps between cells narrower than this (millimetres) are no cells of their own: word processors
+// merge or drop cells a few twips wide.
+constexpr double kNarrowestGap = 0.5;
+
+// One table row of cells (left to right) at a height; text gives each cell's text.
+void writeRow(QByteArray &out, const CReportDocument &doc, const QList<const CReportItem *> &cells, double height,
+              const std::function<QByteArray(const CReportItem &)> &text)
+{
+    out += "\\trowd\\trgaph28\\trleft0\\trrh-" + QByteArray::number(std::max(1, twips(height)));
+    QByteArray defs, texts;
+    double x = doc.marginLeft;
+    for (const CReportItem *c : cells) {
+        if (c->rect.left() > x + kNarrowestGap) { // the gap before the cell
+            defs += "\\cellx" + QByteArray::number(twips(c->rect.left() - doc.marginLeft));
+            texts += "\\pard\\intbl\\cell ";
+        }
+        if (c->border & CReportItem::Left)
+            defs += "\\clbrdrl\\brdrs\\brdrw10";
+        if (c->border & CReportItem::Top)
+            defs += "\\clbrdrt\\brdrs\\brdrw10";
+        if (c->border & CReportItem::Right)
+            defs += "\\clbrdrr\\brdrs\\brdrw10";
+        if (c->border & CReportItem::Bottom)
+            defs += "\\clbrdrb\\brdrs\\brdrw10";
+        x = std::max(x + 0.1, c->rect.right());
+        defs += "\\cellx" + QByteArray::number(twips(x - doc.marginLeft));
+        texts += "\\pard\\intbl" + alignCode(c->align) + "\\plain" + fontCodes(doc.fonts.value(c->font)) + ' ' + text(*c)
+            + "\\cell ";
+    }
+    out += defs + '\n' + texts + "\\row\n";
+}
+
+// The rows of a page's items: band instance, then height on the page; cells left to right.
+QList<QList<const CReportItem *>> rowsOf(const QList<const CReportItem *> &items)
+{
+    std::map<std::pair<int, double>, QList<const CReportItem *>> rowMap;
+    for (const CReportItem *it : items)
+        rowMap[{it->line, it->rect.top()}] << it;
+    QList<QList<const CReportItem *>> rows;
+    for (auto &entry : rowMap) {
+        QList<const CReportItem *> cells = entry.second;
+        std::stable_sort(cells.begin(), cells.end(),
+                         [](const CReportItem *a, const CReportItem *b) { return a->rect.left() < b->rect.left(); });
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
 QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
 {
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset238 "
@@ -175,6 +246,41 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
         + "\\margt" + QByteArray::number(twips(doc.marginTop)) + "\\margb" + QByteArray::number(twips(doc.marginBottom));
     if (doc.orientation == CReportTemplate::Orientation::Landscape)
         out += "\\landscape";
+    // A document with rich text (a letter) is broken into pages by the word processor, so its page
+    // footer becomes the document's own footer, with the page number and count as fields: every page
+    // the word processor makes carries it. Reports of rows keep their footers as rows of their pages.
+    bool flows = false;
+    for (const CReportPage &page : doc.pages)
+        for (const CReportItem &it : page.items)
+            flows = flows || it.kind == CReportItem::Kind::Rich;
+    const auto isFooter = [flows](const CReportItem &it) { return flows && it.pageFooter; };
+    if (flows) {
+        QList<const CReportItem *> footer;
+        for (const CReportPage &page : doc.pages) {
+            for (const CReportItem &it : page.items)
+                if (it.pageFooter && it.kind != CReportItem::Kind::Line)
+                    footer << &it;
+            if (!footer.isEmpty())
+                break;
+        }
+        if (!footer.isEmpty()) {
+            double top = doc.pageHeight - doc.marginBottom, bottom = top;
+            for (const CReportItem *it : footer) {
+                top = std::min(top, it->rect.top());
+                bottom = std::max(bottom, it->rect.bottom());
+            }
+            // The footer ends where the page's body ended in the layout: at the bottom margin.
+            out += "\\footery" + QByteArray::number(twips(doc.pageHeight - bottom)) + "\n{\\footer ";
+            const auto rows = rowsOf(footer);
+            for (qsizetype r = 0; r < rows.size(); ++r) {
+                double height = 0;
+                for (const CReportItem *c : rows[r])
+                    height = std::max(height, c->rect.height());
+                writeRow(out, doc, rows[r], height, [&doc](const CReportItem &c) { return pageFields(c.text, doc.pages.size()); });
+            }
+            out += kEmptyParagraph + "}";
+        }
+    }
     out += "\n";
     // Whether page p shows a continuation of the rich text r.
     const auto continues = [&doc](qsizetype p, int r) {
@@ -202,14 +308,11 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
         // paragraph one twip high stands between them, and fits on a page the rows fill to the last twip.
         if (p && from < 0)
             out += kEmptyParagraph + "\\page\n";
-        // Rows of a page: band instance, then height on the page; cells left to right.
-        std::map<std::pair<int, double>, QList<const CReportItem *>> rowMap;
+        QList<const CReportItem *> items;
         for (const CReportItem &it : doc.pages[p].items)
-            if (it.kind != CReportItem::Kind::Line && it.rect.top() > from - 1e-6 && it.rect.top() < below - 1e-6)
-                rowMap[{it.line, it.rect.top()}] << &it;
-        QList<QList<const CReportItem *>> rows;
-        for (auto &entry : rowMap)
-            rows << entry.second;
+            if (it.kind != CReportItem::Kind::Line && !isFooter(it) && it.rect.top() > from - 1e-6 && it.rect.top() < below - 1e-6)
+                items << &it;
+        const QList<QList<const CReportItem *>> rows = rowsOf(items);
         const double contentWidth = doc.pageWidth - doc.marginLeft - doc.marginRight;
         // An empty row standing for the room between bands, which the word processor would close up.
         const auto gapRow = [&](double height) {
@@ -221,10 +324,9 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
             if (gap > 0.1)
                 gapRow(gap);
         }
+        const QByteArray pageNo = QByteArray::number(p + 1), pageCnt = QByteArray::number(doc.pages.size());
         for (qsizetype r = 0; r < rows.size(); ++r) {
-            QList<const CReportItem *> cells = rows[r];
-            std::stable_sort(cells.begin(), cells.end(),
-                             [](const CReportItem *a, const CReportItem *b) { return a->rect.left() < b->rect.left(); });
+            const QList<const CReportItem *> &cells = rows[r];
             if (cells.size() == 1 && cells.first()->kind == CReportItem::Kind::Rich) {
                 const CReportItem &it = *cells.first();
                 // A rich text broken over pages is written whole where it starts.
@@ -240,31 +342,12 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
             // The row reaches down to the next one, so the room between bands stays as on the page.
             if (r + 1 < rows.size())
                 height = std::max(height, rows[r + 1].first()->rect.top() - top);
-            out += "\\trowd\\trgaph28\\trleft0\\trrh-" + QByteArray::number(std::max(1, twips(height)));
-            QByteArray defs, texts;
-            double x = doc.marginLeft;
-            for (const CReportItem *c : cells) {
-                if (c->rect.left() > x + 0.05) { // the gap before the cell
-                    defs += "\\cellx" + QByteArray::number(twips(c->rect.left() - doc.marginLeft));
-                    texts += "\\pard\\intbl\\cell ";
-                }
-                if (c->border & CReportItem::Left)
-                    defs += "\\clbrdrl\\brdrs\\brdrw10";
-                if (c->border & CReportItem::Top)
-                    defs += "\\clbrdrt\\brdrs\\brdrw10";
-                if (c->border & CReportItem::Right)
-                    defs += "\\clbrdrr\\brdrs\\brdrw10";
-                if (c->border & CReportItem::Bottom)
-                    defs += "\\clbrdrb\\brdrs\\brdrw10";
-                x = std::max(x + 0.1, c->rect.right());
-                defs += "\\cellx" + QByteArray::number(twips(x - doc.marginLeft));
-                QString text = c->text;
-                if (c->pageVars)
-                    text.replace(u"[pages]"_s, QString::number(doc.pages.size())).replace(u"[page]"_s, QString::number(p + 1));
-                texts += "\\pard\\intbl" + alignCode(c->align) + "\\plain" + fontCodes(doc.fonts.value(c->font)) + ' '
-                    + escape(text) + "\\cell ";
-            }
-            out += defs + '\n' + texts + "\\row\n";
+            writeRow(out, doc, cells, height, [&](const CReportItem &c) {
+                QString text = c.text;
+                if (c.pageVars)
+                    text.replace(u"[pages]"_s, QString::fromLatin1(pageCnt)).replace(u"[page]"_s, QString::fromLatin1(pageNo));
+                return escape(text);
+            });
         }
     }
     // A document may not end with a table: the paragraph a word processor adds after it would take a

@@ -6,8 +6,9 @@ class QIODevice;
 class QTextDocument;
 
 // Writes a laid-out report as RTF that word processors open: each page's rows of cells become table rows
-// of the same widths and heights, pages end with a page break, rich texts become paragraphs with their
-// bold, italic and underlined runs. Text outside ASCII is written as \u escapes.
+// of the same widths and heights, every row of a band with all the band's cells, pages end with a page
+// break, rich texts become paragraphs with their bold, italic and underlined runs, and a report with rich
+// text (a letter) has its page footer as the document's footer. Text outside ASCII is written as \u escapes.
 class CRtfWriter {
 public:
     static QByteArray toRtf(const CReportDocument &doc);

@@ -13,6 +13,8 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +23,25 @@ using V = CTagFiller::Values;
 namespace {
 
 const QString kZmluvaTrail = u"TFTlacoveZostavy.zmluva2FastReport"_s;
+
+// A heading: a paragraph of bold text alone, with text after it. It keeps with the paragraph after it,
+// so that no page ends with a heading whose text is on the next page.
+void keepHeadingsWithTheirText(QTextDocument &doc)
+{
+    for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
+        if (b.text().trimmed().isEmpty() || b.next().text().trimmed().isEmpty())
+            continue;
+        bool bold = true;
+        for (auto it = b.begin(); bold && !it.atEnd(); ++it)
+            if (it.fragment().isValid() && !it.fragment().text().trimmed().isEmpty())
+                bold = it.fragment().charFormat().fontWeight() >= QFont::Bold;
+        if (!bold)
+            continue;
+        QTextBlockFormat f;
+        f.setProperty(CRtfReader::KeepWithNext, true);
+        QTextCursor(b).mergeBlockFormat(f);
+    }
+}
 
 QString at(const QStringList &p, int i)
 {
@@ -365,6 +386,7 @@ void CListy::vypln(QTextDocument &doc, const QString &sablona, const V &values)
 {
     CRtfReader::loadText(sablona, doc);
     CTagFiller::fill(doc, values);
+    keepHeadingsWithTheirText(doc);
 }
 
 QString CListy::vypln(const QString &sablona, const V &values)
