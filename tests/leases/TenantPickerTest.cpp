@@ -170,6 +170,7 @@ TEST_P(TenantPickerLarge, OpeningOrderBeforeTheCopy)
 {
     const int total = 4 + kMore;
     struct Answers {
+        QList<QVariantList> opening;
         QList<QVariantList> rows;
         QList<int> positions;
     };
@@ -177,6 +178,8 @@ TEST_P(TenantPickerLarge, OpeningOrderBeforeTheCopy)
     const QStringList typed{u"ŽITNÝ"_s, u"žitný"_s, u"ch"_s, u"Č"_s, u"ľa"_s, u"x"_s, u"ábel"_s};
     auto answers = [&](CTenantPickerList &l) {
         Answers a;
+        // The last screen first, as the window opens there, then what lies beyond it.
+        a.opening = l.rows(total - CTenantPickerList::kBlockRows, CTenantPickerList::kBlockRows);
         for (const QString &id : ids)
             a.positions << l.positionOfId(id);
         for (const QString &t : typed)
@@ -202,6 +205,7 @@ TEST_P(TenantPickerLarge, OpeningOrderBeforeTheCopy)
     ASSERT_TRUE(l.isComplete());
     EXPECT_EQ(l.rowCount(), total);
     const Answers whole = answers(l);
+    EXPECT_EQ(early.opening, whole.opening);
     EXPECT_EQ(early.positions, whole.positions);
     ASSERT_EQ(early.rows.size(), total);
     ASSERT_EQ(whole.rows.size(), total);

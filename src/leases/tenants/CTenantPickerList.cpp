@@ -154,10 +154,18 @@ void CTenantPickerList::start()
         planSlices();
         m_first = createCopy(m_db, kFirstTable);
         m_firstIds.clear();
-        readOrder();
-        // The last screens of the opening order, where the window opens.
-        const int lastScreens = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
-        readTenants(lastScreens, m_tenants - lastScreens);
+        m_order.clear();
+        m_keys.clear();
+        m_orderRead = false;
+        // The last screens of the opening order, where the window opens, read straight from the stored
+        // tenants with the same rules as the copy (the name cut to the copy's width before its key is
+        // taken). The whole order is read only when something beyond them is asked for.
+        m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
+        const QString name =
+            u"COALESCE(substr(t.\"MenoPriezvisko\", 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
+        fill(m_first, u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants() + u") t ORDER BY "_s
+                          + CSqlDialect::of(m_db).slovakSortKey(name)
+                          + SqlStatement(u" DESC, t.\"ID\" DESC LIMIT ?"_s, {m_tenants - m_firstStart}));
     } catch (const std::exception &e) {
         if (m_db.isOpen())
             m_db.rollback();
@@ -173,6 +181,8 @@ void CTenantPickerList::start()
 
 void CTenantPickerList::readOrder()
 {
+    if (m_orderRead)
+        return;
     m_order.clear();
     m_keys.clear();
     // The key of the name as the copy keeps it (cut to the copy's width), reckoned here: on PostgreSQL
@@ -191,7 +201,11 @@ void CTenantPickerList::readOrder()
         const int c = std::string_view(keys + a.at, a.size).compare(std::string_view(keys + b.at, b.size));
         return c != 0 ? c < 0 : a.id < b.id;
     });
-    m_tenants = int(m_order.size());
+    // The last screens read at the start are in the copy already.
+    QSqlQuery held = SqlStatement(u"SELECT ID FROM %1"_s.arg(kFirstTable)).exec(m_db);
+    while (held.next())
+        m_firstIds.insert(held.value(0).toLongLong());
+    m_orderRead = true;
 }
 
 void CTenantPickerList::readTenants(int first, int count)
@@ -300,6 +314,7 @@ bool CTenantPickerList::step()
         CWorkingTable::drop(m_db, kFirstTable);
         m_first = CWorkingTable();
         m_firstIds.clear();
+        m_orderRead = false;
         m_order.clear();
         m_order.squeeze();
         m_keys.clear();
@@ -421,8 +436,13 @@ QList<QVariantList> CTenantPickerList::rows(int first, int count)
     if (!m_table.isValid() || count <= 0)
         return out;
     QSqlQuery q;
-    if (fromFirstScreens()) {
+    if (fromFirstScreens() && !m_orderRead && first >= m_firstStart) {
+        q = SqlStatement(u"SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?"_s.arg(fieldNames().join(u", "_s), kFirstTable, orderBy()),
+                         {count, first - m_firstStart})
+                .exec(m_db);
+    } else if (fromFirstScreens()) {
         // The rows of the opening order there, read from the stored tenants by ID where not read before.
+        readOrder();
         readTenants(first, count);
         SqlStatement ids(u"SELECT %1 FROM %2 WHERE ID IN ("_s.arg(fieldNames().join(u", "_s), kFirstTable));
         const int end = std::min(int(m_order.size()), first + count);
@@ -475,8 +495,10 @@ int CTenantPickerList::locate(const QString &text)
     if (text.isEmpty())
         return -1;
     // The opening order's searched field is the name its key is taken from: a range of the keys.
-    if (fromFirstScreens())
+    if (fromFirstScreens()) {
+        readOrder();
         return firstWithPrefix(text);
+    }
     return firstMatch(prefixCondition(sortColumns().at(m_sort).searched, text));
 }
 
@@ -484,8 +506,10 @@ int CTenantPickerList::locateName(const QString &menoPriezvisko)
 {
     if (menoPriezvisko.isEmpty())
         return -1;
-    if (fromFirstScreens())
+    if (fromFirstScreens()) {
+        readOrder();
         return firstWithPrefix(menoPriezvisko);
+    }
     return firstMatch(prefixCondition(u"MenoPriezvisko"_s, menoPriezvisko));
 }
 
@@ -497,6 +521,7 @@ int CTenantPickerList::positionOfId(const QString &id)
         return -1;
     if (fromFirstScreens()) {
         // Stored tenants only (a new contract's tenant is none yet): the opening order knows them all.
+        readOrder();
         const auto it = std::find_if(m_order.begin(), m_order.end(), [n](const Ordered &o) { return o.id == n; });
         return it == m_order.end() ? -1 : int(it - m_order.begin());
     }
