@@ -3,6 +3,8 @@
 #include "CHomeFolder.h"
 #include "CService.h"
 
+#include <QRegularExpression>
+
 QString CErrorLog::fileName()
 {
     return CHomeFolder::filePath(QStringLiteral("ErrorLogFile.log"));
@@ -10,7 +12,10 @@ QString CErrorLog::fileName()
 
 QString CErrorLog::line(const QString &text, const QDateTime &when)
 {
-    return CService::dateTimeToStr(when) + QStringLiteral(" - ") + text;
+    // The client libraries break their messages over lines and indent them with tabs; an entry stays
+    // one line, its pieces joined by single spaces.
+    static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n\\t]+\\s*"));
+    return CService::dateTimeToStr(when) + QStringLiteral(" - ") + QString(text).replace(breaks, QStringLiteral(" ")).trimmed();
 }
 
 void CErrorLog::append(const QString &text)

@@ -5,6 +5,7 @@
 #include "CCodeListChecks.h"
 #include "CCodeListWindows.h"
 #include "CConnectionWatch.h"
+#include "CLostConnectionNotice.h"
 #include "CContractListCommand.h"
 #include "CDbConnIni.h"
 #include "CErrorLog.h"
@@ -125,6 +126,7 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     m_watch = new CConnectionWatch(dm, this);
     connect(m_watch, &CConnectionWatch::lost, this, &TFKolvary::onConnectionLost);
     connect(m_watch, &CConnectionWatch::reconnected, this, &TFKolvary::onReconnected);
+    m_lostNotice = new CLostConnectionNotice(*m_watch, this);
     // A handler that fails because the connection is gone does not show its own window: the lost
     // connection's notice says what happened, once.
     TFErrorMsg::setFailureFilter([this](const std::exception &) { return isConnectionFailure(); });
@@ -236,40 +238,29 @@ bool TFKolvary::isConnectionFailure()
     if (!m_watch->checkLost())
         return false;
     // A clerk's action that failed on the lost connection brings its notice back to the front.
-    if (m_lostNotice && !m_lostNotice->isVisible())
-        m_lostNotice->show();
-    if (m_lostNotice)
-        m_lostNotice->raise();
+    m_lostNotice->bringToFront();
     return true;
 }
 
 TFConnectionLost *TFKolvary::connectionLostNotice() const
 {
-    return m_lostNotice && m_lostNotice->isVisible() ? m_lostNotice : nullptr;
+    return m_lostNotice->shown();
 }
 
 void TFKolvary::onConnectionLost()
 {
-    // The lists and the statistics wait for the connection instead of failing every second.
+    // The lists and the statistics wait for the connection instead of failing every second; the lists
+    // show the rows they have.
     setListTimersRunning(false);
     Timer_updatePanelInform->stop();
-    if (!m_lostNotice) {
-        m_lostNotice = new TFConnectionLost(CConnectionWatch::lostText(), this);
-        connect(m_lostNotice, &TFConnectionLost::reconnectRequested, this, [this] {
-            if (!m_watch->reconnectNow())
-                m_lostNotice->setAttemptError(QStringLiteral("server zatiaľ neodpovedá (%1).")
-                                                  .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
-        });
+    for (Page &p : m_pages) {
+        if (p.list)
+            p.list->setWaitingForServer(true);
     }
-    m_lostNotice->setAttemptError(QString());
-    m_lostNotice->show();
-    m_lostNotice->raise();
 }
 
 void TFKolvary::onReconnected()
 {
-    if (m_lostNotice)
-        m_lostNotice->hide();
     if (m_ending)
         return;
     // The lists' copies lived in the old session: each is built anew on the new connection, in its
@@ -279,6 +270,8 @@ void TFKolvary::onReconnected()
             if (p.list && p.list->listExists()) {
                 p.list->buildList();
                 p.list->openList();
+            } else if (p.list) {
+                p.list->setWaitingForServer(false);
             }
         }
     }, this);
@@ -979,6 +972,19 @@ void TFKolvary::zastavitCasovace()
     Timer_updatePanelInform->stop();
 }
 
+void TFKolvary::setPanelTimersRunning(bool running)
+{
+    if (!running) {
+        Timer_updatePanelInform->stop();
+        Timer_TimeUpdate->stop();
+        return;
+    }
+    showBusy();
+    Timer_updatePanelInform->start();
+    Timer_TimeUpdate->start();
+    hideBusy();
+}
+
 void TFKolvary::setListTimersRunning(bool running)
 {
     for (Page &p : m_pages)
@@ -1014,8 +1020,7 @@ void TFKolvary::vybratOrganizacie()
         Timer_TimeUpdate->stop();
         // A connection of its own is opened: a lost one is no longer waited for.
         m_watch->reset();
-        if (m_lostNotice)
-            m_lostNotice->hide();
+        m_lostNotice->hide();
 
         // A new sign-in or another organisation reconnects the database: the lists' copies of the old
         // connection go first, the loader builds them anew on the new one.
@@ -1099,6 +1104,8 @@ void TFKolvary::startLoader()
     m_loading = true;
     TV->setEnabled(false);
     try {
+        // From here on the server is asked off the window's thread; the lists are told what changed.
+        m_watch->start(*m_listSync);
         CStartupLoader(m_dm, CHomeFolder::path()).run(*this);
     } catch (const CSilentAbort &) {
         // "Prerušiť" in the loading window: the program ends without a message.
@@ -1260,8 +1267,10 @@ void TFKolvary::updatePanelInform()
         const IListPage *list = listPage(id);
         return list ? list->listRowCount() : -1;
     };
-    const QStringList lines =
-        CStatusPanel::informLines(m_dm, rows(ListPageId::Zmluva), rows(ListPageId::HrobMiesto), rows(ListPageId::Zosnuly));
+    // On a server the counts come from the connection's watch, read off the window's thread.
+    const QStringList lines = m_watch->isPolling()
+        ? CStatusPanel::informLines(m_watch->counts(), rows(ListPageId::Zmluva), rows(ListPageId::HrobMiesto), rows(ListPageId::Zosnuly))
+        : CStatusPanel::informLines(m_dm, rows(ListPageId::Zmluva), rows(ListPageId::HrobMiesto), rows(ListPageId::Zosnuly));
     if (ListBox_Inform->count() != lines.size()) {
         ListBox_Inform->clear();
         ListBox_Inform->addItems(lines);
@@ -1346,6 +1355,12 @@ void TFKolvary::closeEvent(QCloseEvent *event)
     TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.FormClose"), [this] {
         zastavitCasovace();
         Timer_TimeUpdate->stop();
+        // Nothing may hold the connection when it closes: the lists' copies go first.
+        m_watch->reset();
+        for (Page &p : m_pages) {
+            if (p.list)
+                p.list->releaseList();
+        }
         m_dm.setDisconnect();
         m_users.adsDisconnect();
     }, this);

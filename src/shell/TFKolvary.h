@@ -2,6 +2,7 @@
 
 #include "CStartupLoader.h"
 #include "IListPage.h"
+#include "IMainWindow.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 
 class CCodeListChecks;
 class CConnectionWatch;
+class CLostConnectionNotice;
 class TFConnectionLost;
 class CListSynchronizer;
 class CArchiveCommands;
@@ -36,7 +38,7 @@ class TDM_AdsUsers;
 // is a row of the command table (buildTreeCommands(), or setTreeCommand() from outside). Every
 // handler of an event, timer or command runs through TFErrorMsg::runGuarded, so nothing throws out
 // of the event loop.
-class TFKolvary : public QMainWindow, private CStartupLoader::Listener {
+class TFKolvary : public QMainWindow, public IMainWindow, private CStartupLoader::Listener {
     Q_OBJECT
 public:
     TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent = nullptr);
@@ -55,13 +57,13 @@ public:
     // The start-up after the organisation's database is connected; ends the program on a failure.
     void startLoader();
     // True from the loader's start until its last step; database commands wait until then.
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const override { return m_loading; }
     // Shows the loading window while the five lists are opened (also used by the data updates).
-    void nacitajuSaUdaje();
+    void nacitajuSaUdaje() override;
     // Removes reservation rows left by an interrupted run.
     void clearEmptyRows();
     // Reads the list settings from INI/BasedConfig.ini.
-    void getBasedConfig();
+    void getBasedConfig() override;
     // The program clock's tick and the statistics panel's refresh.
     void UpdateTimer();
     void updatePanelInform();
@@ -83,7 +85,7 @@ public:
     QWidget *pageSheet(ListPageId id) const;
     QTimer *buttonTimer(ListPageId id) const;
     // Keeps the five lists current; record actions open their editors through its editor protocol.
-    CListSynchronizer &listSynchronizer() const { return *m_listSync; }
+    CListSynchronizer &listSynchronizer() const override { return *m_listSync; }
     // The archive and data-update commands.
     CArchiveCommands &archiveCommands() const { return *m_archive; }
     // Notices a lost database connection and connects again (the lists are then built anew).
@@ -98,8 +100,8 @@ public:
     bool Najomnik();
     bool openPage(ListPageId id);
     // Stops the active page's button-state timer; a list page may always be left, so true.
-    bool leaveActivePage();
-    void resumeActivePage();
+    bool leaveActivePage() override;
+    void resumeActivePage() override;
     // No list page shown; activePage() is then -1.
     void hideAllPages();
     int activePage() const;
@@ -127,7 +129,9 @@ public:
     void setFullMenus();
 
     // The table tests of the code lists on the main connection.
-    CCodeListChecks &codeListChecks();
+    CCodeListChecks &codeListChecks() override;
+    QWidget *mainWidget() override { return this; }
+    void setPanelTimersRunning(bool running) override;
     // Settings read by getBasedConfig.
     const CStartupLoader::Settings &listSettings() const { return m_settings; }
 
@@ -227,7 +231,7 @@ private:
     std::unique_ptr<CMainCommands> m_commands;
     std::unique_ptr<CArchiveCommands> m_archive;
     CConnectionWatch *m_watch = nullptr;
-    TFConnectionLost *m_lostNotice = nullptr;
+    CLostConnectionNotice *m_lostNotice = nullptr;
     std::array<Page, listPageCount> m_pages;
     CListSynchronizer *m_listSync = nullptr;
     QList<QTreeWidgetItem *> m_treeItems;

@@ -126,3 +126,24 @@ TEST(CErrorTextShipped, EveryMessageHasAText)
     EXPECT_TRUE(texts.getErrorMsg(8).endsWith(QLatin1Char(' ')));
     EXPECT_TRUE(texts.getErrorMsg(6).endsWith(QLatin1Char(' ')));
 }
+
+// An entry of the error log is one line, whatever line breaks and tabs its text carries (the client
+// libraries' messages have them); the spaces within a line stay as they are.
+TEST(CErrorLogLine, EntryIsOneLine)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const struct {
+        QString text, expected;
+    } cases[] = {
+        {QStringLiteral("server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally\n"),
+         QStringLiteral("server closed the connection unexpectedly This probably means the server terminated abnormally")},
+        {QStringLiteral("ERROR:  prepared statement \"x\" does not exist\r\n(42P26) QPSQL: Unable"),
+         QStringLiteral("ERROR:  prepared statement \"x\" does not exist (42P26) QPSQL: Unable")},
+        {QStringLiteral("Chyba   bez zalomenia"), QStringLiteral("Chyba   bez zalomenia")},
+    };
+    for (const auto &c : cases) {
+        const QString line = CErrorLog::line(c.text, when);
+        EXPECT_EQ(line, CErrorLog::line(QString(), when) + c.expected) << c.text.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\t')));
+    }
+}

@@ -2,6 +2,7 @@
 #include "CErrorText.h"
 #include "CGravePlaceForm.h"
 #include "CListPage.h"
+#include "CListSynchronizer.h"
 #include "CQuestionDialog.h"
 #include "CRecordTables.h"
 #include "OrganisationFrame.h"
@@ -9,9 +10,13 @@
 #include "TFConnectionLost.h"
 #include "TFErrorMsg.h"
 #include "TFNajomnikEdit.h"
+#include "CIniFile.h"
+#include "StderrCapture.h"
+#include "TcpProxy.h"
 #include "TestDatabase.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -63,11 +68,17 @@ protected:
                 "(1, 'Novák Ján', '650712', '1005', 'EA1', 'Lumenorovo', 'Hlavná', 5, '94901'), "
                 "(2, 'Horváth Peter', '720304', '1010', 'EB2', 'Lumenorovo', 'Dlhá', 7, '94901')"_s);
         prepare(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (1, 1, 'A', '1', 1, 'H1')"_s);
+        beforeStart();
+        if (HasFatalFailure())
+            return;
         startOnOrganisation();
         if (HasFatalFailure())
             return;
         clerk = otherClerk(u"clerkB"_s);
     }
+
+    // Runs before the program signs in (the organisation's set-up is written already).
+    virtual void beforeStart() {}
 
     QVariant scalar(const QString &sql, const QVariantList &values = {})
     {
@@ -123,7 +134,146 @@ protected:
     QSqlDatabase clerk;
 };
 
+// The program reaches its server through a proxy of the test's, which can hold or cut its traffic.
+class NetworkFault : public LostConnection {
+protected:
+    void beforeStart() override
+    {
+        const QByteArray host = TestDatabase::pgHost().toLatin1();
+        proxy = std::make_unique<TcpProxy>(host.constData(), TestDatabase::pgPort());
+        ASSERT_GT(proxy->port(), 0);
+        CIniFile f(path(u"INI/DBConn.ini"_s));
+        f.writeValue(u"ConnectPath"_s, u"%1:%2/%3"_s.arg(TestDatabase::pgHost()).arg(proxy->port()).arg(pg->databaseName()));
+        f.save();
+    }
+    void TearDown() override
+    {
+        LostConnection::TearDown();
+        proxy.reset();
+    }
+    bool sessionExists(qint64 pid) { return scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"_s, {pid}).toInt() > 0; }
+    int locksOf(qint64 pid) { return scalar(u"SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND locktype = 'advisory'"_s, {pid}).toInt(); }
+
+    std::unique_ptr<TcpProxy> proxy;
+};
+
+// Measures the longest pause between the ticks of a timer on the window's thread.
+class TickGap {
+public:
+    TickGap()
+    {
+        m_since.start();
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_since.restart());
+        });
+        m_timer.start();
+    }
+    qint64 longestMs() const { return qMax(m_longest, m_since.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
 } // namespace
+
+// The network path stops answering for a minute (packets acknowledged, nothing answered) while the
+// lists are open and the tenant editor holds its lock: the window keeps handling events, the notice
+// comes within 10 s, and once the path forwards again the lists come back with what another clerk
+// saved meanwhile and the editor saves what was typed.
+TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
+    ModalWatch modals;
+    bool saved = false;
+    editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
+        const qint64 before = holderOfTenant(1);
+        ASSERT_GT(before, 0);
+        QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 12"_s);
+        // The lists are settled: the watch has read the server, and every list it told has been polled.
+        ASSERT_TRUE(waitFor([&] {
+            const CListSynchronizer &sync = window->listSynchronizer();
+            for (int i = 0; i < kListCount; ++i) {
+                if (sync.isTimerActive(ListKind(i)) && sync.isMarkedChanged(ListKind(i)))
+                    return false;
+            }
+            return window->connectionWatch().counts().cemeteries >= 0;
+        }));
+        QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+        TickGap gap;
+        QElapsedTimer held;
+        held.start();
+        proxy->hold();
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        EXPECT_LT(held.elapsed(), 10000);
+        EXPECT_TRUE(window->connectionLostNotice());
+        // Another clerk saves meanwhile, straight on the server.
+        SqlStatement(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec) VALUES (3, 'Kováč Milan', 'Lumenorovo')"_s).exec(clerk);
+        // The path stays silent for a minute in all.
+        waitFor([&] { return held.elapsed() >= 60000; }, 70000);
+        EXPECT_LT(gap.longestMs(), 500) << "the window's thread stopped handling events";
+        EXPECT_TRUE(window->connectionWatch().isLost());
+        // The lists keep their rows and say they wait.
+        EXPECT_EQ(tenants->model()->rowCount(), 2);
+        EXPECT_TRUE(tenants->waitLabel->isVisibleTo(tenants));
+
+        proxy->forward();
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
+            << window->connectionWatch().lastAttemptError().toStdString();
+        EXPECT_EQ(noticesShown(), 0);
+        EXPECT_FALSE(sessionExists(before));
+        EXPECT_EQ(editor->edit(CTenantChecks::Field::Ulica)->text(), u"Hlavná 12"_s);
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        saved = waitFor([&] { return !editor->isVisible(); });
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 12"_s);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 3);
+    EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == 3; })) << tenants->listRowCount();
+    EXPECT_FALSE(tenants->waitLabel->isVisibleTo(tenants));
+}
+
+// The path to the server is cut without either side hearing of it: the server keeps the program's old
+// session idle with its record lock. The program connects again, ends that session first, takes the
+// lock again and the editor saves.
+TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
+    ModalWatch modals;
+    bool saved = false;
+    editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
+        const qint64 before = holderOfTenant(1);
+        ASSERT_GT(before, 0);
+        QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 7"_s);
+        QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+        proxy->cutWithoutClose();
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
+            << window->connectionWatch().lastAttemptError().toStdString();
+        EXPECT_FALSE(sessionExists(before));
+        EXPECT_EQ(locksOf(before), 0);
+        const qint64 after = holderOfTenant(1);
+        EXPECT_GT(after, 0);
+        EXPECT_NE(after, before);
+        EXPECT_FALSE(dm.isLockLost(1, u"Najomnik"_s));
+        // The lists are back, on the row that was current (the tenant is the second in name order).
+        ASSERT_TRUE(waitFor([&] { return tenants->model()->rowCount() == 2 && !tenants->waitLabel->isVisibleTo(tenants); }));
+        EXPECT_EQ(tenants->currentId().toLongLong(), 1);
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        saved = waitFor([&] { return !editor->isVisible(); });
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 7"_s);
+    EXPECT_EQ(holderOfTenant(1), 0);
+}
 
 // The program's server session ends while the lists are open and the tenant editor holds its lock:
 // one notice in Slovak and no error window, the lists come back on a new connection within a few
@@ -305,9 +455,11 @@ TEST_F(LostConnection, PostgresReconnectButtonConnectsOnceTheServerAnswers)
     window->connectionWatch().setInterval(24 * 3600 * 1000);
     TFConnectionLost *shown = window->connectionLostNotice();
     ASSERT_TRUE(shown);
+    shown->setAttemptError(QString());
     QTest::mouseClick(shown->btnPripojit, Qt::LeftButton);
+    // The server is asked off the window's thread; the notice tells the refusal.
+    EXPECT_TRUE(waitFor([&] { return shown->attemptLabel->isVisibleTo(shown); }));
     EXPECT_TRUE(window->connectionWatch().isLost());
-    EXPECT_TRUE(shown->attemptLabel->isVisibleTo(shown));
     EXPECT_TRUE(shown->attemptLabel->text().contains(u"neodpovedá"_s)) << shown->attemptLabel->text().toStdString();
     // To look at: the notice over the main window (KOLVARY_SCREENSHOTS names a folder).
     if (const QString dir = qEnvironmentVariable("KOLVARY_SCREENSHOTS"); !dir.isEmpty()) {
@@ -318,7 +470,8 @@ TEST_F(LostConnection, PostgresReconnectButtonConnectsOnceTheServerAnswers)
     allowConnections(true);
     SqlStatement(u"UPDATE Najomnik SET Ulica = 'Nová' WHERE ID = 2"_s).exec(clerk);
     QTest::mouseClick(shown->btnPripojit, Qt::LeftButton);
-    EXPECT_FALSE(window->connectionWatch().isLost()) << window->connectionWatch().lastAttemptError().toStdString();
+    EXPECT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
+        << window->connectionWatch().lastAttemptError().toStdString();
     EXPECT_EQ(noticesShown(), 0);
     EXPECT_EQ(lost.count(), 1);
     EXPECT_TRUE(waitFor([&] {
@@ -326,4 +479,28 @@ TEST_F(LostConnection, PostgresReconnectButtonConnectsOnceTheServerAnswers)
         return row >= 0 && tenants->model()->value(row, u"Ulica"_s).toString() == u"Nová"_s;
     }));
     EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+}
+
+// Ending the program with its lists open writes nothing to standard error: nothing holds the
+// connection when it closes.
+TEST_F(LostConnection, PostgresClosingWritesNothingToStandardError)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
+    CListPage *places = page(ListPageId::HrobMiesto);
+    ASSERT_TRUE(places);
+    ASSERT_TRUE(waitFor([&] { return places->listRowCount() == 1; }));
+
+    StderrCapture stderrText;
+    ModalDriver yes;
+    yes.then("CQuestionDialog", [](QWidget *w) { static_cast<CQuestionDialog *>(w)->button(CQuestionDialog::Answer::Yes)->click(); });
+    window->close();
+    EXPECT_TRUE(yes.done());
+    window.reset();
+    EXPECT_FALSE(dm.isConnected());
+    // The offscreen platform's own remarks on the closing question are not the program's.
+    QStringList written = QString::fromUtf8(stderrText.text()).split(u'\n', Qt::SkipEmptyParts);
+    written.removeIf([](const QString &line) { return line.startsWith(u"This plugin does not support"_s); });
+    EXPECT_TRUE(written.isEmpty()) << written.join(u"\n"_s).toStdString();
 }

@@ -196,10 +196,11 @@ void TDMDefault::connectRemote(const QString &target, const QString &role, const
         db.setDatabaseName(t.database);
         db.setUserName(role);
         // A dropped network sends no word that the session is gone: the keep-alive probes of an idle
-        // connection and a limit on unacknowledged data make a statement fail within half a minute
-        // (the connection is then lost and mended) instead of waiting out the system's quarter of an hour.
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=kolvary;keepalives=1;keepalives_idle=10;"
-                                            "keepalives_interval=5;keepalives_count=3;tcp_user_timeout=30000")
+        // connection and a limit on unacknowledged data make a statement fail within ten seconds (the
+        // connection is then lost and mended) instead of waiting out the system's quarter of an hour. A
+        // path that acknowledges and never answers is found by the connection's watch (CSessionCut).
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=kolvary;keepalives=1;keepalives_idle=5;"
+                                            "keepalives_interval=2;keepalives_count=2;tcp_user_timeout=10000")
                                  .arg(connectTimeoutSeconds));
         if (!passw.isEmpty())
             db.setPassword(passw);
@@ -235,6 +236,24 @@ void TDMDefault::afterOpen(const QString &where)
     CDbFunctions::registerOn(db);
     m_stringsOfNewDBTables = db.tables(QSql::Tables);
     m_locks = CLockService::create(db);
+    m_session = {};
+    if (const QString identity = CSqlDialect::of(db).sessionIdentity(); !identity.isEmpty()) {
+        QSqlQuery q = SqlStatement(identity).exec(db);
+        if (q.next())
+            m_session = {q.value(0).toLongLong(), q.value(1).toString()};
+    }
+    m_cut->arm(CSqlDialect::of(db).socketOf(db));
+}
+
+void TDMDefault::endLostSession(const QSqlDatabase &db)
+{
+    const Session lost = m_lostSession;
+    m_lostSession = {};
+    const QString sql = CSqlDialect::of(db).endOwnSession();
+    if (lost.process == 0 || sql.isEmpty())
+        return;
+    // The locks it holds are taken again right after; a session the server ended already is not found.
+    SqlStatement(sql, {lost.process, lost.started}).exec(db);
 }
 
 void TDMDefault::setDisconnect()
@@ -263,6 +282,8 @@ void TDMDefault::closeConnection()
     m_lockTableList.clear();
     m_stringsOfNewDBTables.clear();
     m_target = {};
+    m_session = {};
+    m_cut->disarm();
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -278,6 +299,8 @@ bool TDMDefault::isConnectionLost() const
     requireOwner("isConnectionLost");
     if (!QSqlDatabase::contains(m_connectionName))
         return false;
+    if (m_cut->wasCut())
+        return true;
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     return CSqlDialect::of(db).isConnectionBroken(db);
 }
@@ -296,6 +319,10 @@ void TDMDefault::reopen(const ConnectTarget &target)
     // The connection object stays and opens a new session: the windows' working tables and models
     // hold it, and the working tables the old session took with it are written back under it.
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (m_session.process != 0)
+        m_lostSession = m_session;
+    m_session = {};
+    m_cut->disarm();
     db.close();
     if (!target.password.isEmpty())
         db.setPassword(target.password);
@@ -309,9 +336,11 @@ void TDMDefault::reopen(const ConnectTarget &target)
     }
     try {
         afterOpen(QStringLiteral("Databáza %1").arg(target.fileName));
+        endLostSession(db);
         CWorkingCopies::restore(db);
     } catch (const std::exception &) {
         m_locks.reset();
+        m_cut->disarm();
         db.close();
         throw;
     }
@@ -320,7 +349,7 @@ void TDMDefault::reopen(const ConnectTarget &target)
     ++m_generation;
 }
 
-bool TDMDefault::reconnect()
+bool TDMDefault::reconnect(bool serverAnswered)
 {
     requireOwner("reconnect");
     const ConnectTarget target = m_reconnectTarget;
@@ -329,7 +358,7 @@ bool TDMDefault::reconnect()
     if (isConnected() && !isConnectionLost())
         return true;
     m_lastConnectError.clear();
-    if (target.type == ServerType::Remote) {
+    if (target.type == ServerType::Remote && !serverAnswered) {
         // A server that is down or out of reach is asked briefly, so waiting for it does not hold the
         // window up; connecting proper waits the usual time.
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CLockService.h"
+#include "CSessionCut.h"
 #include "SqlStatement.h"
 
 #include <QHash>
@@ -109,8 +110,17 @@ public:
     // refused with message 53 until the window that took it releases it. connectionGeneration() then
     // moves on, and everything the old session held (working tables, prepared statements, the
     // connection object itself) is gone: holders open theirs again on getAdsConnection().
-    bool reconnect();
+    // The server session of the lost connection, when it is still there (a network that dropped the
+    // client without a word leaves it idle, holding its locks), is ended before the locks are taken
+    // again. serverAnswered: the caller has just seen the server answer, so it is not asked first.
+    bool reconnect(bool serverAnswered = false);
     static constexpr int reconnectProbeSeconds = 2;
+    // Lets another thread end the waits of this connection's session (see CSessionCut); after a cut
+    // the connection counts as lost. The same object for the module's whole life.
+    std::shared_ptr<CSessionCut> sessionCut() const { return m_cut; }
+    // The server process of the connection's session (0 for a SQLite file or while disconnected).
+    qint64 sessionProcess() const { return m_session.process; }
+    QString sessionStarted() const { return m_session.started; }
     // Counts the connections opened by this module; holders of connection state compare it.
     quint64 connectionGeneration() const { return m_generation; }
     // True when this lock was held when the connection was lost and could not be taken again.
@@ -208,6 +218,8 @@ private:
     void endTransactionStatements();
     QSqlQuery execCompiled(const SqlStatement &statement);
     static constexpr qsizetype kKeptStatements = 256;
+    // Ends the session of the lost connection when the server still keeps it.
+    void endLostSession(const QSqlDatabase &db);
 
     QString m_connectionName;
     std::unique_ptr<CLockService> m_locks;
@@ -223,6 +235,14 @@ private:
     // What a lost connection reopens; cleared by an explicit disconnect.
     ConnectTarget m_reconnectTarget;
     quint64 m_generation = 0;
+    std::shared_ptr<CSessionCut> m_cut = std::make_shared<CSessionCut>();
+    // The server session of the open connection, as the server names it.
+    struct Session {
+        qint64 process = 0;
+        QString started;
+    };
+    Session m_session;
+    Session m_lostSession;
     // Locks of a lost session: (table, ID) -> the listings and the row version. Pending ones wait for
     // the next opened connection to be taken again; the others could not be and stay lost.
     struct OrphanedLock {

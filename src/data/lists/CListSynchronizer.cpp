@@ -47,11 +47,18 @@ void CListSynchronizer::setTimerActive(ListKind kind, bool active)
         t->stop();
 }
 
+void CListSynchronizer::setToldMode(bool told)
+{
+    // The watcher's first reading tells every list, so that what changed before it is polled once.
+    m_told = told;
+}
+
 void CListSynchronizer::tick(ListKind kind)
 {
     Entry &e = m_entries[int(kind)];
-    if (m_manual || e.busy)
+    if (m_manual || e.busy || (m_told && !e.changed))
         return;
+    e.changed = false;
     // The timer waits while its step runs: an error window's message loop must not re-enter it.
     const bool active = e.timer->isActive();
     e.timer->stop();

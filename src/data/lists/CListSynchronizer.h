@@ -31,6 +31,13 @@ public:
     CListCopy *list(ListKind kind) const { return m_entries[int(kind)].list; }
 
     void setManualMode(bool manual) { m_manual = manual; }
+    // Told mode: a tick polls only a list told to have changed (markChanged), by a watcher that reads the
+    // database's stamps on a connection of its own, so an idle tick sends nothing on this connection.
+    // A told list stays told until a tick polls it (a paused timer polls it when it runs again).
+    void setToldMode(bool told);
+    bool toldMode() const { return m_told; }
+    void markChanged(ListKind kind) { m_entries[int(kind)].changed = true; }
+    bool isMarkedChanged(ListKind kind) const { return m_entries[int(kind)].changed; }
     bool manualMode() const { return m_manual; }
     // Text of the failure, with the list's trail, and what that text stands in for when a step replaced
     // the driver's message by its own (for the error log; empty when nothing was replaced); called on the
@@ -109,6 +116,7 @@ private:
         CListCopy *list = nullptr;
         QTimer *timer = nullptr;
         bool busy = false;
+        bool changed = false;
         QString lastError;
     };
     bool runPoll(ListKind kind);
@@ -121,5 +129,6 @@ private:
 
     std::array<Entry, kListCount> m_entries;
     bool m_manual = false;
+    bool m_told = false;
     ErrorHandler m_onError;
 };

@@ -52,9 +52,14 @@ QStringList CSqlDialect::connectionSetup() const
     // The notices of "IF EXISTS" and "IF NOT EXISTS" (a working table not there yet, an index built
     // already) say nothing worth a line on standard error, where the client library prints them;
     // warnings still reach it.
+    // A client that vanished without a word (a dropped network, a proxy that stops forwarding) must not
+    // leave its session holding record locks for the system's two hours: the server asks an idle
+    // client after 10 s and gives up on unacknowledged data after 10 s.
     if (isPostgres())
         return {QStringLiteral("SET jit = off"), QStringLiteral("SET work_mem = '32MB'"),
-                QStringLiteral("SET client_min_messages = warning")};
+                QStringLiteral("SET client_min_messages = warning"), QStringLiteral("SET tcp_keepalives_idle = 10"),
+                QStringLiteral("SET tcp_keepalives_interval = 3"), QStringLiteral("SET tcp_keepalives_count = 3"),
+                QStringLiteral("SET tcp_user_timeout = 10000")};
     // Working tables (the lists' copies among them) live in memory: a copy of a large town is tens of
     // megabytes and would otherwise spill through a small page cache into a temporary file.
     // Every commit waits until it is on disk (stated, so the reservations can return to it).
@@ -126,6 +131,36 @@ bool CSqlDialect::isConnectionBroken(const QSqlDatabase &db) const
         return true;
     PGconn *conn = pgConnection(db);
     return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
+int CSqlDialect::socketOf(const QSqlDatabase &db) const
+{
+    if (!isPostgres() || !db.driver() || !db.isOpen())
+        return -1;
+    PGconn *conn = pgConnection(db);
+    return conn ? PQsocket(conn) : -1;
+}
+
+QString CSqlDialect::sessionIdentity() const
+{
+    if (!isPostgres())
+        return {};
+    return QStringLiteral("SELECT pid, CAST(backend_start AS text) FROM pg_stat_activity WHERE pid = pg_backend_pid()");
+}
+
+QString CSqlDialect::sessionAlive() const
+{
+    if (!isPostgres())
+        return {};
+    return QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND CAST(backend_start AS text) = ?");
+}
+
+QString CSqlDialect::endOwnSession() const
+{
+    if (!isPostgres())
+        return {};
+    return QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE pid = ? "
+                          "AND CAST(backend_start AS text) = ? AND usename = current_user AND pid <> pg_backend_pid()");
 }
 
 QString CSqlDialect::beginWriteTransaction() const

@@ -79,6 +79,16 @@ public:
     // it is opened again. Known once a statement has failed on it. Never for a SQLite file, which has no
     // session to lose.
     bool isConnectionBroken(const QSqlDatabase &db) const;
+    // The socket of a server connection (-1 for a SQLite file or a closed connection): another thread
+    // shuts it down to end a statement that waits on a silent network (CSessionCut).
+    int socketOf(const QSqlDatabase &db) const;
+    // The connection's own server session: a statement reading its process number and start, empty where
+    // the engine has no sessions. endOwnSession() ends such a session of this role, bound to those two
+    // values (a number the server has given to another session since is left alone), and waits for it.
+    QString sessionIdentity() const;
+    QString endOwnSession() const;
+    // Counts the sessions with that process number and start (1 while that session lives).
+    QString sessionAlive() const;
     // An expression that changes whenever a row is written (PostgreSQL: the writing transaction of the
     // row's current version), to tell whether someone wrote a row between two reads; the row's ID where
     // the engine has no such thing (a SQLite file's record locks never outlive their connection).

@@ -16,7 +16,7 @@
 #include "TDMDefault.h"
 #include "TFArchivacia.h"
 #include "TFErrorMsg.h"
-#include "TFKolvary.h"
+#include "IMainWindow.h"
 #include "TProgress.h"
 
 #include <QDateTime>
@@ -50,26 +50,16 @@ struct StagingCleanup {
 
 // The program clock and the status panel stop while an archive is made.
 struct PanelTimersPause {
-    explicit PanelTimersPause(TFKolvary &w) : window(w)
-    {
-        window.Timer_updatePanelInform->stop();
-        window.Timer_TimeUpdate->stop();
-    }
-    ~PanelTimersPause()
-    {
-        window.showBusy();
-        window.Timer_updatePanelInform->start();
-        window.Timer_TimeUpdate->start();
-        window.hideBusy();
-    }
-    TFKolvary &window;
+    explicit PanelTimersPause(IMainWindow &w) : window(w) { window.setPanelTimersRunning(false); }
+    ~PanelTimersPause() { window.setPanelTimersRunning(true); }
+    IMainWindow &window;
 };
 
 } // namespace
 
-CArchiveCommands::CArchiveCommands(TFKolvary &window, TDMDefault &dm) : m_window(window), m_dm(dm)
+CArchiveCommands::CArchiveCommands(IMainWindow &window, TDMDefault &dm) : m_window(window), m_dm(dm)
 {
-    QWidget *parent = &window;
+    QWidget *parent = window.mainWidget();
     m_dialogs.chooseFolder = [parent](const QString &caption, const QString &start) {
         return QFileDialog::getExistingDirectory(parent, caption, start);
     };
@@ -126,7 +116,7 @@ bool CArchiveCommands::archiveDatabase(int mode)
     g.setZalohaZipFileName(CDatabaseArchive::archiveFileName(g.getZalohaNamePrepozition(), CService::GetAppVersion(),
                                                              QDateTime::currentDateTime()));
     StagingCleanup cleanup;
-    TFArchivacia window(database, stagingFolder(), &m_window);
+    TFArchivacia window(database, stagingFolder(), m_window.mainWidget());
     window.start(TFArchivacia::createZipArchive(), QDir(folder).absolutePath() + QLatin1Char('/'));
     window.exec();
     if (window.succeeded() && m_dialogs.inform)
@@ -158,7 +148,7 @@ void CArchiveCommands::aktualizatia(int kind)
     const QString dbName = older ? QStringLiteral("Kolvary.ADD")
                                  : (g.getDbName().isEmpty() ? g.getDbFolderName() + QStringLiteral(".add") : g.getDbName());
     if (!g.IsEqualsVersia(file)) {
-        showMessage(58, &m_window);
+        showMessage(58, m_window.mainWidget());
         return;
     }
     if (!m_dialogs.askYes(QStringLiteral("Obnovenie zo zálohy %1 nahradí všetky údaje organizácie %2 údajmi zo zálohy; "
@@ -171,13 +161,13 @@ void CArchiveCommands::aktualizatia(int kind)
     try {
         StagingCleanup cleanup;
         TFArchivacia::Database database{m_dm.connectionTarget(), {}, folderName, dbName};
-        TFArchivacia unpack(database, stagingFolder(), &m_window);
+        TFArchivacia unpack(database, stagingFolder(), m_window.mainWidget());
         unpack.start(TFArchivacia::extractZipArchive(), file);
         unpack.exec();
         // A failed or refused extraction stops the restore: nothing is emptied.
         if (!unpack.succeeded())
             return;
-        TProgress progress(m_dm.connectionTarget(), &m_window);
+        TProgress progress(m_dm.connectionTarget(), m_window.mainWidget());
         progress.setFilePathArchivTableIndex(stagingFolder(), folderName, kind, dbName);
         progress.exec();
         afterUpdate();
@@ -205,7 +195,7 @@ void CArchiveCommands::aktualizatiaDOS(int kind)
         return;
     try {
         StagingCleanup cleanup;
-        TProgress progress(m_dm.connectionTarget(), &m_window);
+        TProgress progress(m_dm.connectionTarget(), m_window.mainWidget());
         progress.setFilePathArchivTableIndex(folder, {}, kind, {});
         progress.exec();
         afterUpdate();
@@ -231,7 +221,7 @@ void CArchiveCommands::afterUpdate()
 void CArchiveCommands::treeArchive()
 {
     if (!m_window.codeListChecks().IsCiselnikyFilled()) {
-        showMessage(30, &m_window);
+        showMessage(30, m_window.mainWidget());
         return;
     }
     m_window.leaveActivePage();
@@ -242,7 +232,7 @@ void CArchiveCommands::treeArchive()
 void CArchiveCommands::treeDataUpdate(int kind)
 {
     if (!m_window.codeListChecks().IsOrganizaciaEmpty()) {
-        showMessage(63, &m_window);
+        showMessage(63, m_window.mainWidget());
         return;
     }
     m_window.leaveActivePage();

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-class TFKolvary;
+class IMainWindow;
 class TDMDefault;
 
 // The main window's archive and data-update commands: archiving the organisation's database into a
@@ -24,7 +24,7 @@ public:
         std::function<void(const QString &text)> inform;
     };
 
-    CArchiveCommands(TFKolvary &window, TDMDefault &dm);
+    CArchiveCommands(IMainWindow &window, TDMDefault &dm);
     void setDialogs(const Dialogs &dialogs) { m_dialogs = dialogs; }
 
     // Archives the database when mode is -2 (after asking for the destination folder). True when an
@@ -49,7 +49,7 @@ private:
     QString remembered(const QString &section) const;
     void remember(const QString &section, const QString &folder) const;
 
-    TFKolvary &m_window;
+    IMainWindow &m_window;
     TDMDefault &m_dm;
     Dialogs m_dialogs;
 };

@@ -15,7 +15,7 @@
 #include "TFEmailVlastny.h"
 #include "TFErrorMsg.h"
 #include "TFHladatZmluvyPodlaZosnly.h"
-#include "TFKolvary.h"
+#include "IMainWindow.h"
 #include "TFOrgatnizacia.h"
 #include "TForm_Prijemca.h"
 
@@ -23,7 +23,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-CMainCommands::CMainCommands(TFKolvary &window, TDMDefault &dm) : m_window(window), m_dm(dm) {}
+CMainCommands::CMainCommands(IMainWindow &window, TDMDefault &dm) : m_window(window), m_dm(dm) {}
 
 void CMainCommands::konfiguracia()
 {
@@ -34,7 +34,7 @@ void CMainCommands::konfiguracia()
         return; // a list's editor is open
     m_window.leaveActivePage();
     {
-        TFBaseConfig window(m_dm, &m_window);
+        TFBaseConfig window(m_dm, m_window.mainWidget());
         window.exec();
     }
     // Read again whether saved or not: nothing else changes them meanwhile.
@@ -47,12 +47,12 @@ void CMainCommands::reindex()
 {
     if (m_window.isLoading())
         return;
-    if (!CQuestionDialog::askYes(QStringLiteral("Previesť reindexáciu?"), CQuestionDialog::Kind::Information, &m_window)) {
-        QMessageBox::information(&m_window, QStringLiteral("Reindex"), QStringLiteral("Reindexácia odmietnutá!!"));
+    if (!CQuestionDialog::askYes(QStringLiteral("Previesť reindexáciu?"), CQuestionDialog::Kind::Information, m_window.mainWidget())) {
+        QMessageBox::information(m_window.mainWidget(), QStringLiteral("Reindex"), QStringLiteral("Reindexácia odmietnutá!!"));
         return;
     }
     m_dm.setReindex();
-    QMessageBox::information(&m_window, QStringLiteral("Reindex"), QStringLiteral("Reindexácia dokončená!!"));
+    QMessageBox::information(m_window.mainWidget(), QStringLiteral("Reindex"), QStringLiteral("Reindexácia dokončená!!"));
 }
 
 void CMainCommands::kontrolaAktualizacii()
@@ -61,29 +61,29 @@ void CMainCommands::kontrolaAktualizacii()
     if (!openInDefaultBrowser(address))
         TFErrorMsg::showMessage(QStringLiteral("Stránku s aktualizáciami sa nepodarilo otvoriť v prehliadači: ") + address
                                     + QStringLiteral(". ") + CWebBrowser::missingText() + QLatin1Char(' '),
-                                QStringLiteral("0"), &m_window);
+                                QStringLiteral("0"), m_window.mainWidget());
 }
 
 void CMainCommands::pomocnik()
 {
-    CHelpFile::open(1, &m_window);
+    CHelpFile::open(1, m_window.mainWidget());
 }
 
 void CMainCommands::vlastnyEmail()
 {
-    TFEmailVlastny window(&m_window);
+    TFEmailVlastny window(m_window.mainWidget());
     window.exec();
 }
 
 void CMainCommands::uctyPrijemcu()
 {
-    TForm_Prijemca window(m_dm, &m_window);
+    TForm_Prijemca window(m_dm, m_window.mainWidget());
     window.exec();
 }
 
 void CMainCommands::organizacia()
 {
-    TFOrgatnizacia window(m_dm, &m_window);
+    TFOrgatnizacia window(m_dm, m_window.mainWidget());
     window.openDB();
     window.exec();
 }
@@ -91,7 +91,7 @@ void CMainCommands::organizacia()
 void CMainCommands::dlznik(CListPage &contracts)
 {
     {
-        TFDlznik window(m_dm, &m_window);
+        TFDlznik window(m_dm, m_window.mainWidget());
         window.exec();
     }
     locateChosen(contracts, TFDlznik::getSelectedID());
@@ -100,7 +100,7 @@ void CMainCommands::dlznik(CListPage &contracts)
 void CMainCommands::hladatPodlaZosnulych(CListPage &contracts)
 {
     {
-        TFHladatZmluvyPodlaZosnly window(m_dm, &m_window);
+        TFHladatZmluvyPodlaZosnly window(m_dm, m_window.mainWidget());
         window.exec();
     }
     locateChosen(contracts, TFHladatZmluvyPodlaZosnly::getSelectedID());

@@ -4,13 +4,13 @@
 
 class CListPage;
 class TDMDefault;
-class TFKolvary;
+class IMainWindow;
 
 // The main menu's housekeeping commands and the checks of the register item, kept out of the main
 // window, which only wires them to its menu and tree.
 class CMainCommands {
 public:
-    CMainCommands(TFKolvary &window, TDMDefault &dm);
+    CMainCommands(IMainWindow &window, TDMDefault &dm);
 
     // "Konfigurácia": the lists pause (busy, timers stopped), the active page is left, the settings
     // window runs, the settings are read again, every list timer starts and the page left resumes.
@@ -45,6 +45,6 @@ public:
     static bool registerDatabaseFound(const QString &adsIniFile, const QString &kodObce);
 
 private:
-    TFKolvary &m_window;
+    IMainWindow &m_window;
     TDMDefault &m_dm;
 };

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -116,7 +117,11 @@ CListPage::CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CL
     adjustButton = new QPushButton(QStringLiteral("Prispôsobiť"), this);
     adjustButton->setObjectName(QStringLiteral("Button_Prisposobit") + ListDefinition::pageName(kind));
     adjustButton->setAutoDefault(false);
+    waitLabel = new QLabel(QStringLiteral("Čaká sa na spojenie so serverom; riadky sú z času pred prerušením."), this);
+    waitLabel->setObjectName(QStringLiteral("Label_CakaNaServer"));
+    waitLabel->hide();
     header->addWidget(titleLabel, 1);
+    header->addWidget(waitLabel);
     header->addWidget(adjustButton);
     header->addWidget(refreshButton);
     header->addWidget(closeButton);
@@ -213,8 +218,24 @@ void CListPage::buildList()
     readSettings();
     applyColumns();
     setSearchMode();
-    setCurrentRow(0);
+    // Built again after a lost connection: the row that was current stays current.
+    const QVariant kept = std::exchange(m_keptId, QVariant());
+    const int row = kept.isValid() ? m_list->positionOfId(kept) : -1;
+    setCurrentRow(qMax(row, 0));
+    waitLabel->hide();
     updateButtons();
+}
+
+void CListPage::setWaitingForServer(bool waiting)
+{
+    if (waiting && m_model) {
+        // The copy lived in the lost session: only the rows read already are shown.
+        m_keptId = currentId();
+        m_model->setWaiting(true);
+    } else if (m_model) {
+        m_model->setWaiting(false);
+    }
+    waitLabel->setVisible(waiting && m_model);
 }
 
 void CListPage::releaseList()

@@ -45,6 +45,7 @@ public:
     void openList() override;
     void setSyncRunning(bool running) override;
     int listRowCount() const override;
+    void setWaitingForServer(bool waiting) override;
     bool listExists() const override;
     void pageOpened(const Opening &opening) override;
     // Fits the columns to the grid (all lists but the contracts').
@@ -82,6 +83,7 @@ public:
 
     QTableView *table = nullptr;
     QLabel *titleLabel = nullptr;
+    QLabel *waitLabel = nullptr; // shown while the database's connection is lost
     QToolButton *refreshButton = nullptr;
     QToolButton *closeButton = nullptr;
     QPushButton *adjustButton = nullptr; // "Prispôsobiť": pops the page's menu up
@@ -136,6 +138,7 @@ private:
     CListSynchronizer &m_sync;
     QPointer<CListSynchronizer> m_syncAlive; // the window may end the synchroniser before its pages
     CListTableModel *m_model = nullptr;
+    QVariant m_keptId; // the current row's ID when the connection was lost
     CListRowRules::Marking m_marking;
     bool m_oneOff = false;
 };

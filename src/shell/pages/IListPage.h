@@ -41,6 +41,9 @@ public:
     virtual int listRowCount() const { return -1; }
     // The list's local copy exists (the contract, deceased and payment pages open only then).
     virtual bool listExists() const { return true; }
+    // While the database's connection is lost the page shows the rows it has and says it waits for the
+    // server; the next buildList keeps the row that was current.
+    virtual void setWaitingForServer(bool waiting) { (void)waiting; }
 
     // --- the page on screen -------------------------------------------------------------------
     // After the page became active and its order was set: search panel, buttons, re-read as needed.

@@ -16,21 +16,39 @@ QString CStatusPanel::tickClock()
     return clockText(now);
 }
 
+namespace {
+const QString cemeteriesSql = QStringLiteral("select count(*) pocetCintorin from Cintorin");
+// A notice belongs to a contract; a row without one is only an open termination window's reservation.
+const QString terminationsSql = QStringLiteral("select count(*) pocetVypoved from Vypoved where ZmlID is not null");
+} // namespace
+
 QStringList CStatusPanel::informLines(TDMDefault &dm, int contracts, int gravePlaces, int deceased)
 {
     auto count = [&dm](const QString &sql) {
         QSqlQuery q = dm.getDataSet(SqlStatement(sql));
-        return q.next() ? QString::number(q.value(0).toLongLong()) : QStringLiteral("0");
+        return q.next() ? q.value(0).toLongLong() : 0;
     };
-    auto listCount = [](int n) { return n < 0 ? QString() : QString::number(n); };
+    return informLines(Counts{count(cemeteriesSql), count(terminationsSql)}, contracts, gravePlaces, deceased);
+}
+
+CStatusPanel::Counts CStatusPanel::readCounts(const QSqlDatabase &db)
+{
+    auto count = [&db](const QString &sql) {
+        QSqlQuery q = SqlStatement(sql).exec(db);
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    return {count(cemeteriesSql), count(terminationsSql)};
+}
+
+QStringList CStatusPanel::informLines(const Counts &counts, int contracts, int gravePlaces, int deceased)
+{
+    auto number = [](qint64 n) { return n < 0 ? QString() : QString::number(n); };
     return {
-        QStringLiteral("Evidované cintoríny:         ") + count(QStringLiteral("select count(*) pocetCintorin from Cintorin")),
-        QStringLiteral("Evidované zmluvy:             ") + listCount(contracts),
-        // A notice belongs to a contract; a row without one is only an open termination window's reservation.
-        QStringLiteral("Evidované výpovede:          ")
-            + count(QStringLiteral("select count(*) pocetVypoved from Vypoved where ZmlID is not null")),
-        QStringLiteral("Obsadené hrobové miesta:     ") + listCount(gravePlaces),
-        QStringLiteral("Počet evidovaných zomrelých: ") + listCount(deceased),
+        QStringLiteral("Evidované cintoríny:         ") + number(counts.cemeteries),
+        QStringLiteral("Evidované zmluvy:             ") + number(contracts),
+        QStringLiteral("Evidované výpovede:          ") + number(counts.terminations),
+        QStringLiteral("Obsadené hrobové miesta:     ") + number(gravePlaces),
+        QStringLiteral("Počet evidovaných zomrelých: ") + number(deceased),
     };
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlDatabase;
 class TDMDefault;
 
 // The texts of the main window's status panel and information lists, free of any window.
@@ -18,6 +19,14 @@ public:
     // copy does not exist (its line then shows no number); cemeteries and terminations are counted
     // in the database.
     static QStringList informLines(TDMDefault &dm, int contracts, int gravePlaces, int deceased);
+    // The same with the database's counts read already (on another thread's connection; -1: not yet).
+    struct Counts {
+        qint64 cemeteries = -1;
+        qint64 terminations = -1;
+    };
+    static QStringList informLines(const Counts &counts, int contracts, int gravePlaces, int deceased);
+    // Reads the database's counts on db.
+    static Counts readCounts(const QSqlDatabase &db);
     // The program's version lines (FileDescription, FileVersion, LegalCopyright, OriginalFilename,
     // ProductName; those without a value are left out).
     static QStringList applicationLines();

@@ -50,6 +50,8 @@ int CListTableModel::columnCount(const QModelIndex &parent) const
 
 void CListTableModel::refresh()
 {
+    if (m_waiting)
+        return; // the rows shown stay until the copy can be read again
     beginResetModel();
     m_blocks.clear();
     m_recent.clear();
@@ -72,6 +74,8 @@ const CListTableModel::Block *CListTableModel::blockOf(int row) const
     const int number = row / kBlockRows;
     auto it = m_blocks.find(number);
     if (it == m_blocks.end()) {
+        if (m_waiting)
+            return nullptr;
         Block b;
         try {
             b.rows = m_list.rows(number * kBlockRows, kBlockRows);

@@ -27,6 +27,9 @@ public:
 
     // Reads the copy again (after a poll, a build or a sort): the view keeps nothing of the old rows.
     void refresh();
+    // While the copy cannot be read (its connection is lost), the rows read already are shown and no
+    // other is asked for.
+    void setWaiting(bool waiting) { m_waiting = waiting; }
     // The stored value of a field of a row (the derived amount for contracts); invalid out of range.
     QVariant value(int row, const QString &field) const;
     QVariant idAt(int row) const { return value(row, QStringLiteral("ID")); }
@@ -52,6 +55,7 @@ private:
     int m_rows = 0;
     CListRowRules::Marking m_marking;
     bool m_oneOff = false;
+    bool m_waiting = false;
     mutable QHash<int, Block> m_blocks;
     mutable QList<int> m_recent; // block numbers, most recent last
 };

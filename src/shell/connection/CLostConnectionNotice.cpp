@@ -1,0 +1,76 @@
+#include "CLostConnectionNotice.h"
+
+#include "CConnectionWatch.h"
+#include "TFConnectionLost.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTime>
+#include <QWidget>
+
+CLostConnectionNotice::CLostConnectionNotice(CConnectionWatch &watch, QWidget *mainWindow)
+    : QObject(mainWindow), m_watch(watch), m_mainWindow(mainWindow)
+{
+    connect(&watch, &CConnectionWatch::lost, this, [this] {
+        if (m_notice)
+            m_notice->setAttemptError(QString());
+        bringToFront();
+    });
+    connect(&watch, &CConnectionWatch::reconnected, this, &CLostConnectionNotice::hide);
+    connect(&watch, &CConnectionWatch::attemptFailed, this, &CLostConnectionNotice::onAttemptFailed);
+    // A window opened or activated meanwhile (an editor) must not cover it.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (m_watch.isLost() && m_notice && m_notice->isVisible())
+            bringToFront();
+    });
+}
+
+CLostConnectionNotice::~CLostConnectionNotice()
+{
+    delete m_notice;
+}
+
+TFConnectionLost *CLostConnectionNotice::shown() const
+{
+    return m_notice && m_notice->isVisible() ? m_notice.data() : nullptr;
+}
+
+void CLostConnectionNotice::bringToFront()
+{
+    if (!m_mainWindow)
+        return;
+    // Owned by the window in front: a modal editor blocks every window but its own children.
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front)
+        front = m_mainWindow;
+    if (front == m_notice)
+        return;
+    if (!m_notice) {
+        m_notice = new TFConnectionLost(CConnectionWatch::lostText(), front);
+        connect(m_notice, &TFConnectionLost::reconnectRequested, &m_watch, &CConnectionWatch::requestAttempt);
+    } else if (m_notice->parentWidget() != front) {
+        m_notice->hide();
+        m_notice->setParent(front, m_notice->windowFlags());
+    }
+    m_notice->show();
+    m_notice->raise();
+}
+
+void CLostConnectionNotice::hide()
+{
+    if (!m_notice)
+        return;
+    m_notice->hide();
+    // Back with the main window, so that a closing editor does not take it along.
+    if (m_mainWindow && m_notice->parentWidget() != m_mainWindow)
+        m_notice->setParent(m_mainWindow, m_notice->windowFlags());
+}
+
+void CLostConnectionNotice::onAttemptFailed(const QString &)
+{
+    if (!m_watch.isLost())
+        return;
+    // Closed while the server is still away: it comes back with the next failed attempt.
+    bringToFront();
+    m_notice->setAttemptError(QStringLiteral("server zatiaľ neodpovedá (%1).").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+}

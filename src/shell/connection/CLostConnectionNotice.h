@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class CConnectionWatch;
+class QWidget;
+class TFConnectionLost;
+
+// Keeps the notice of a lost connection in front of the clerk while the connection is lost: over the
+// window the clerk works in (an open editor included, whose modality would otherwise hide it and keep
+// its button from being pressed), back again when it was closed while the server is still away, and
+// gone when the connection is back. Its button asks the server once at once.
+class CLostConnectionNotice : public QObject {
+    Q_OBJECT
+public:
+    CLostConnectionNotice(CConnectionWatch &watch, QWidget *mainWindow);
+    ~CLostConnectionNotice() override;
+
+    // The notice while it is shown, else nullptr.
+    TFConnectionLost *shown() const;
+    // Shows the notice in front of the active window (a clerk's action failed on the lost connection).
+    void bringToFront();
+    void hide();
+
+private:
+    void onAttemptFailed(const QString &reason);
+
+    CConnectionWatch &m_watch;
+    QPointer<QWidget> m_mainWindow;
+    QPointer<TFConnectionLost> m_notice;
+};

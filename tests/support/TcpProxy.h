@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A TCP proxy of the test's own between the program and a server on this machine, run on a thread of
+// its own so that it keeps working whatever the test's thread waits for. It forwards, or holds every
+// connection (new ones are accepted, nothing is passed on in either direction: the peers' data is
+// acknowledged by the system and never answered, as on a network path that went silent), or cuts the
+// connections it has without closing them (neither side hears of it; they are closed when the proxy
+// ends) and forwards new ones.
+class TcpProxy {
+public:
+    TcpProxy(const char *host, int port);
+    ~TcpProxy();
+    TcpProxy(const TcpProxy &) = delete;
+    TcpProxy &operator=(const TcpProxy &) = delete;
+
+    // The port it listens on (127.0.0.1); 0 when it could not listen.
+    int port() const { return m_port; }
+    void forward();
+    void hold();
+    void cutWithoutClose();
+
+private:
+    enum class Mode { Forward, Hold };
+    struct Pair {
+        int client = -1;
+        int server = -1; // -1 while held before it was connected
+    };
+    void run();
+    void wake();
+    bool connectUpstream(Pair &p);
+    void closePair(Pair &p);
+
+    int m_listen = -1;
+    int m_port = 0;
+    int m_wake[2] = {-1, -1};
+    const char *m_host;
+    int m_serverPort;
+    std::mutex m_mutex;
+    Mode m_mode = Mode::Forward;
+    bool m_cut = false;
+    std::atomic<bool> m_ending{false};
+    std::vector<Pair> m_pairs;
+    std::vector<int> m_abandoned;
+    std::thread m_thread;
+};
