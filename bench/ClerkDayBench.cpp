@@ -8,7 +8,8 @@
 // the clean-up, the copies and the cursor), then: another connection's delete and edit seen by the
 // deceased list, another connection's delete seen by the payment list, the deceased list sorted by surname
 // and the first search typed into it, the tenant picker opened (its first screen; the longest of the
-// steps that complete its copy between the window's events is a line of its own) and searched, the map's first section and
+// steps that complete its copy between the window's events is a line of its own) and searched, the
+// picker opened on a person by ID and by name and searched before its copy is complete, the map's first section and
 // the whole map, a contract saved. The start is reported on its own line beside the pauses the program
 // keeps for its loading window. The whole map is drawn by the map window's worker on its own connection
 // while the window shows the sections drawn so far: it is reported, marked as such, but is no wait of
@@ -179,7 +180,15 @@ double saveContract(TDMDefault &dm, int round)
     w.zmluva.updateRow(w.zmluva.rowKeys().first(), {{QStringLiteral("Cislo"), QStringLiteral("DEN-%1-%2").arg(QCoreApplication::applicationPid()).arg(round)},
                                                     {QStringLiteral("ZmlOd"), QDate(2010, 1, 1)},
                                                     {QStringLiteral("LehotaID"), last}});
-    w.najomnik.updateRow(w.najomnik.rowKeys().first(), {{QStringLiteral("MenoPriezvisko"), QStringLiteral("Deň Klient %1").arg(round)}});
+    // A person as the contract window lets one through: with a birth number (divisible by 11), which the
+    // shared-table rule matches against the stored tenants' own.
+    qint64 birth = 8001010000 + (QCoreApplication::applicationPid() * 10 + round) % 9000;
+    birth += (11 - birth % 11) % 11;
+    const QString rc = QString::number(birth);
+    w.najomnik.updateRow(w.najomnik.rowKeys().first(), {{QStringLiteral("MenoPriezvisko"), QStringLiteral("Deň Klient %1").arg(round)},
+                                                        {QStringLiteral("RodCislo1"), rc.left(6)},
+                                                        {QStringLiteral("RodCislo2"), rc.mid(6)},
+                                                        {QStringLiteral("DatumNarod"), QDate(1980, 1, 1)}});
     CContractSave save(dm, w, s.loaded());
     if (!save.save())
         throw CKolvaryException(QStringLiteral("the contract save was refused"));
@@ -342,7 +351,9 @@ int main(int argc, char **argv)
         const double sorted = ms(t);
         add({QStringLiteral("deceased sorted by surname"), sorted,
              plainRead(db, QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT %3")
-                               .arg(zs.table().name(), CSqlDialect::of(db).slovakSortKey(QStringLiteral("Priezvisko")))
+                               .arg(zs.table().name(), CSqlDialect::of(db).keepsSortKeyColumns()
+                                                           ? CListCopy::keyColumnName(QStringLiteral("Priezvisko"))
+                                                           : CSqlDialect::of(db).slovakSortKey(QStringLiteral("Priezvisko")))
                                .arg(kScreenRows))});
         t.restart();
         const int found = zs.locate(6, QStringLiteral("Nov"));
@@ -379,6 +390,56 @@ int main(int argc, char **argv)
             picker.rows(std::max(0, at), 40);
             add({QStringLiteral("tenant picker searched"), ms(t),
                  plainRead(db, QStringLiteral("SELECT * FROM ViewDataNajomnik WHERE MenoPriezvisko LIKE 'Ján%' LIMIT 1"))});
+        }
+
+        // --- the tenant picker opened on a person: a contract's tenant (by ID) and a payment's payer (by
+        // name), and a search typed into it before its copy is complete ---
+        {
+            const qint64 tenants = scalar(db, QStringLiteral("SELECT COUNT(*) FROM Najomnik"));
+            const qint64 personId = scalar(db, QStringLiteral("SELECT ID FROM Najomnik ORDER BY ID LIMIT 1 OFFSET ?"), {tenants / 2});
+            QSqlQuery nq = SqlStatement(QStringLiteral("SELECT MenoPriezvisko FROM Najomnik WHERE ID = ?"), {personId}).exec(db);
+            const QString personName = nq.next() ? nq.value(0).toString() : QString();
+            nq.finish();
+            const double personFloor =
+                plainRead(db, QStringLiteral("SELECT * FROM ViewDataNajomnik WHERE ID = ?"), {personId});
+            double longest = 0;
+            auto stepsAfter = [&](CTenantPickerList &picker) {
+                for (bool done = false; !done;) {
+                    QElapsedTimer s;
+                    s.start();
+                    done = picker.step();
+                    longest = std::max(longest, ms(s));
+                }
+            };
+            struct Opening {
+                const char *name;
+                bool byId;
+            };
+            for (const Opening o : {Opening{"tenant picker opened on a person (ID)", true},
+                                    Opening{"tenant picker opened on a person (name)", false}}) {
+                t.restart();
+                CTenantPickerList picker(db);
+                picker.start();
+                const int at = o.byId ? picker.positionOfId(QString::number(personId)) : picker.locateName(personName);
+                picker.rowCount();
+                const QList<QVariantList> screen = picker.rows(std::max(0, at - 20), 40);
+                const double opened = ms(t);
+                if (at < 0 || screen.isEmpty())
+                    throw CKolvaryException(QStringLiteral("the picker did not find the person"));
+                add({QString::fromLatin1(o.name), opened, personFloor});
+                stepsAfter(picker);
+            }
+            {
+                CTenantPickerList picker(db);
+                picker.start();
+                t.restart();
+                const int at = picker.locate(QStringLiteral("Nov"));
+                picker.rows(std::max(0, at), 40);
+                add({QStringLiteral("tenant picker searched before its copy"), ms(t),
+                     plainRead(db, QStringLiteral("SELECT * FROM ViewDataNajomnik WHERE MenoPriezvisko LIKE 'Nov%' LIMIT 1"))});
+                stepsAfter(picker);
+            }
+            add({QStringLiteral("tenant picker (on a person), longest step"), longest, 0});
         }
 
         // --- the map: its first section and the whole town ---

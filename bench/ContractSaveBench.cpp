@@ -2,7 +2,7 @@
 // through the contract editor's session and save (reserved IDs, working tables, one transaction),
 // beside the same rows written by plain bound statements in one transaction.
 //
-//   ContractSaveBench <file.add> [rounds]
+//   ContractSaveBench <file.add | pg:host:port/dbname> [rounds]
 //
 // The file is an organisation database, usually the large town of GenerateLargeTown (it gains the
 // contracts written). The last line is "save/plain <ratio>" of the median times.
@@ -136,14 +136,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        say(QStringLiteral("usage: ContractSaveBench <file.add> [rounds]"));
+        say(QStringLiteral("usage: ContractSaveBench <file.add | pg:host:port/dbname> [rounds]"));
         return 2;
     }
     const int rounds = args.size() > 2 ? args.at(2).toInt() : 20;
     try {
         qputenv("KOLVARY_HOME", QByteArray("/tmp/kolvary-bench-home"));
         TDMDefault dm;
-        dm.setConnectToDefDB(args.at(1), TDMDefault::ServerType::Local, QString(), QString());
+        // pg:host:port/dbname names a PostgreSQL database (user from PGUSER, password from the password file).
+        if (args.at(1).startsWith(QLatin1String("pg:")))
+            dm.setConnectToDefDB(args.at(1).mid(3), TDMDefault::ServerType::Remote,
+                                 qEnvironmentVariable("PGUSER", QStringLiteral("postgres")), QString());
+        else
+            dm.setConnectToDefDB(args.at(1), TDMDefault::ServerType::Local, QString(), QString());
         const QString hrobTyp = typ(dm);
         QList<qint64> editor, direct;
         for (int r = 0; r < rounds; ++r) {

@@ -10,6 +10,7 @@
 #include "CDbSchema.h"
 #include "CKolvaryException.h"
 #include "CSampleTown.h"
+#include "CSqlDialect.h"
 #include "SqlStatement.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,41 @@ QSqlDatabase openTarget(const QString &target, bool *created)
     q.exec(QStringLiteral("PRAGMA cache_size = -400000"));
     *created = true;
     return db;
+}
+
+// A generated town writes its rows within its last seconds, so a list's next poll would read again every
+// row stamped in the last one; a real town's rows were edited over the days before. The stamps are
+// spread over the day before the town was made, a few rows a second, as a day of edits leaves them. The
+// stamp triggers would stamp the update itself, so they are off for it.
+void spreadStamps(const QSqlDatabase &db)
+{
+    const bool sqlite = CSqlDialect::of(db).isSqlite();
+    const QString spread = QStringLiteral("((CAST(ID AS BIGINT) * 7919) % 86400)");
+    for (const char *name : {"Zosnuly", "HroboveMiesta", "Najomnik", "Zmluva", "Lehota", "PlatobneUdaje", "tbDataZmluva"}) {
+        const QString table = QLatin1String(name);
+        QStringList triggers;
+        if (sqlite) {
+            QSqlQuery q = SqlStatement(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?"),
+                                       {table})
+                              .exec(db);
+            while (q.next()) {
+                triggers << q.value(1).toString();
+                SqlStatement(QStringLiteral("DROP TRIGGER ") + q.value(0).toString()).exec(db);
+            }
+        } else {
+            SqlStatement(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(table)).exec(db);
+        }
+        SqlStatement(sqlite ? QStringLiteral("UPDATE %1 SET ModifyDate = datetime('now', 'localtime', '-' || %2 || ' seconds')")
+                                  .arg(table, spread)
+                            : QStringLiteral("UPDATE %1 SET ModifyDate = date_trunc('second', LOCALTIMESTAMP)::timestamp(0) "
+                                             "- %2 * interval '1 second'")
+                                  .arg(table, spread))
+            .exec(db);
+        for (const QString &sql : std::as_const(triggers))
+            SqlStatement(sql).exec(db);
+        if (!sqlite)
+            SqlStatement(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(table)).exec(db);
+    }
 }
 
 } // namespace
@@ -105,6 +141,7 @@ int main(int argc, char **argv)
             }
             if (oneTransaction && !db.commit())
                 throw CKolvaryException(db.lastError().text());
+            spreadStamps(db);
         }
         out << "schema " << schemaMs << " ms, " << rows << " rows in " << (timer.elapsed() - schemaMs) << " ms (seed " << seed
             << ")\n";

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QThread>
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -441,7 +443,7 @@ TEST_P(ListCopies, SortsAndSearchesInSlovakOrder)
     // The key of the program and the database's own key agree.
     for (const char *text : {"Čierny", "CHUDÝ", "Ľubomír Ôsmy", "Ärger řeka", "Kňaz Ťahan Ĺ"}) {
         SCOPED_TRACE(text);
-        const QString sql = "SELECT " + CSqlDialect::of(db).slovakSortKey("?");
+        const QString sql = "SELECT " + CSqlDialect::of(db).slovakSortKey("t.x") + " FROM (SELECT CAST(? AS VARCHAR(100)) AS x) t";
         EXPECT_EQ(scalar(sql, {QString::fromUtf8(text)}).toString(), CDbFunctions::slovakSortKey(QString::fromUtf8(text)));
     }
 }
@@ -738,3 +740,85 @@ TEST_P(ListCopies, PostgresAChangeCommittedLateReachesTheList)
 }
 
 KOLVARY_BOTH_ENGINES(ListCopies);
+
+namespace {
+
+// Names built from every letter of the Slovak alphabet (and the foreign letters the key maps), each in
+// lower case, capitalised and in capitals, at the start and inside a word; every name's key is its own,
+// so the order holds no ties.
+QStringList everySlovakLetter()
+{
+    const char *const letters[] = {"a", "á", "ä", "b", "c", "č", "d", "ď", "dz", "dž", "e", "é", "f", "g", "h", "ch",
+                                   "i", "í", "j", "k", "l", "ĺ", "ľ", "m", "n", "ň", "o", "ó", "ô", "p", "q", "r",
+                                   "ŕ", "s", "š", "t", "ť", "u", "ú", "v", "w", "x", "y", "ý", "z", "ž", "ř", "ö",
+                                   "ü", "ě", "ů"};
+    QStringList names;
+    int n = 0;
+    for (const char *l : letters) {
+        const QString lower = QString::fromUtf8(l);
+        const QString capital = lower.left(1).toUpper() + lower.mid(1);
+        for (const QString &form : {lower, capital, lower.toUpper()}) {
+            const QString tail = QString::number(100 + n++);
+            names << form + QStringLiteral("o") + tail << QStringLiteral("K") + form + QStringLiteral("a ") + tail;
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+// The deceased list sorted by surname and by first name lists the same names in the same order on
+// SQLite and on PostgreSQL, the program's own Slovak order, and a search by a prefix finds the same row.
+TEST(SlovakOrderOnBothEngines, PostgresListsInTheOrderSqliteAndTheProgramGive)
+{
+    TestDatabase sqlite(DbEngine::SQLite), postgres(DbEngine::PostgreSQL);
+    if (!postgres.available()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << postgres.skipReason().toStdString();
+        GTEST_SKIP() << postgres.skipReason().toStdString();
+    }
+    const QStringList names = everySlovakLetter();
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(),
+              [](const QString &a, const QString &b) { return CDbFunctions::slovakSortKey(a) < CDbFunctions::slovakSortKey(b); });
+    for (int i = 1; i < expected.size(); ++i)
+        ASSERT_NE(CDbFunctions::slovakSortKey(expected.at(i - 1)), CDbFunctions::slovakSortKey(expected.at(i))) << expected.at(i).toStdString();
+
+    struct Sorted {
+        QStringList bySurname, byName;
+        QList<int> found;
+    };
+    auto sortedOn = [&](TestDatabase &t) {
+        Sorted out;
+        QSqlDatabase db = t.open();
+        for (const QString &sql : CSqlDialect::of(db).connectionSetup())
+            SqlStatement(sql).exec(db);
+        CDbFunctions::registerOn(db);
+        CDbSchema::createOrganisationDatabase(db);
+        SqlStatement("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo) VALUES (1, 1, 'A', '1', 1)").exec(db);
+        // Inserted in the reverse of the expected order, so that no order falls out of the row keys.
+        for (int i = 0; i < names.size(); ++i)
+            SqlStatement("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (?, ?, ?, 1)",
+                         {i + 1, names.at(names.size() - 1 - i), names.at(i)})
+                .exec(db);
+        CListCopy zs(db, ListKind::Zosnuly);
+        zs.build();
+        for (const auto &[code, field, into] : {std::tuple{7, "Priezvisko", &out.bySurname}, std::tuple{6, "Meno", &out.byName}}) {
+            EXPECT_TRUE(zs.sortBy(code));
+            const int column = zs.columnOf(field);
+            for (const QVariantList &row : zs.rows(0, zs.rowCount()))
+                *into << row.value(column).toString();
+            for (const char *typed : {"ch", "Č", "dž", "ľ", "ô", "ž", "Ä", "Ko"})
+                out.found << zs.locate(code == 7 ? 6 : 5, QString::fromUtf8(typed));
+        }
+        return out;
+    };
+    const Sorted onSqlite = sortedOn(sqlite);
+    const Sorted onPostgres = sortedOn(postgres);
+    EXPECT_EQ(onSqlite.bySurname, expected);
+    EXPECT_EQ(onSqlite.byName, expected);
+    EXPECT_EQ(onPostgres.bySurname, onSqlite.bySurname);
+    EXPECT_EQ(onPostgres.byName, onSqlite.byName);
+    EXPECT_EQ(onPostgres.found, onSqlite.found);
+    EXPECT_FALSE(onSqlite.found.contains(-1));
+}

@@ -164,51 +164,68 @@ protected:
 
 } // namespace
 
-// Before the copy is made the list shows the last screens of its opening order, row for row what the
-// complete copy shows there; a read further up completes the copy first, and so does a search.
-TEST_P(TenantPickerLarge, FirstScreensBeforeTheCopy)
+// Before the copy is made the list answers in its opening order from the stored tenants' keys: every
+// row, a person's position by ID and by name and a search, each what the complete copy answers, without
+// waiting for the copy; another order completes the copy first.
+TEST_P(TenantPickerLarge, OpeningOrderBeforeTheCopy)
 {
     const int total = 4 + kMore;
-    QList<QVariantList> early;
-    int firstRow = 0;
-    {
-        CTenantPickerList l(conn);
-        l.start();
-        ASSERT_FALSE(l.isComplete());
-        ASSERT_EQ(l.rowCount(), total);
-        firstRow = total - CTenantPickerList::kFirstScreenRows;
-        early = l.rows(firstRow, CTenantPickerList::kFirstScreenRows);
-        EXPECT_EQ(l.positionOfId(u"99999"_s), -1); // no stored tenant: known without the copy
-        EXPECT_FALSE(l.isComplete());
-        ASSERT_EQ(early.size(), CTenantPickerList::kFirstScreenRows);
+    struct Answers {
+        QList<QVariantList> opening;
+        QList<QVariantList> rows;
+        QList<int> positions;
+    };
+    const QStringList ids{u"10"_s, u"13"_s, u"307"_s, u"4"_s, u"1"_s, u"99999"_s, u""_s};
+    const QStringList typed{u"ŽITNÝ"_s, u"žitný"_s, u"ch"_s, u"Č"_s, u"ľa"_s, u"x"_s, u"ábel"_s};
+    auto answers = [&](CTenantPickerList &l) {
+        Answers a;
+        // The last screen first, as the window opens there, then what lies beyond it.
+        a.opening = l.rows(total - CTenantPickerList::kBlockRows, CTenantPickerList::kBlockRows);
+        for (const QString &id : ids)
+            a.positions << l.positionOfId(id);
+        for (const QString &t : typed)
+            a.positions << l.locate(t) << l.locateName(t);
+        // Rows read in blocks from the middle outwards, as a grid scrolled there reads them.
+        QList<QVariantList> lower, upper;
+        for (int first = total / 2; first < total; first += CTenantPickerList::kBlockRows)
+            upper += l.rows(first, CTenantPickerList::kBlockRows);
+        for (int end = total / 2; end > 0; end -= CTenantPickerList::kBlockRows) {
+            const int first = std::max(0, end - CTenantPickerList::kBlockRows);
+            lower = l.rows(first, end - first) + lower;
+        }
+        a.rows = lower + upper;
+        return a;
+    };
+    CTenantPickerList l(conn);
+    l.start();
+    ASSERT_FALSE(l.isComplete());
+    ASSERT_EQ(l.rowCount(), total);
+    const Answers early = answers(l);
+    EXPECT_FALSE(l.isComplete());
+    l.finish();
+    ASSERT_TRUE(l.isComplete());
+    EXPECT_EQ(l.rowCount(), total);
+    const Answers whole = answers(l);
+    EXPECT_EQ(early.opening, whole.opening);
+    EXPECT_EQ(early.positions, whole.positions);
+    ASSERT_EQ(early.rows.size(), total);
+    ASSERT_EQ(whole.rows.size(), total);
+    for (int i = 0; i < total; ++i)
+        EXPECT_EQ(early.rows.at(i), whole.rows.at(i)) << "row " << i;
+    EXPECT_EQ(early.positions.value(5), -1); // no stored tenant
+    EXPECT_EQ(early.rows.first().value(2).toString(), u"Ábel s.r.o."_s);
+    const int zitny = early.positions.value(ids.size());
+    ASSERT_GE(zitny, 1);
+    EXPECT_TRUE(early.rows.at(zitny).value(2).toString().startsWith(u"Žitný"_s));
+    EXPECT_FALSE(early.rows.at(zitny - 1).value(2).toString().startsWith(u"Žitný"_s));
+    // The deceased are among them and stay unchoosable.
+    EXPECT_TRUE(std::any_of(early.rows.cbegin(), early.rows.cend(), [](const QVariantList &r) { return !CTenantPickerList::choosable(r); }));
 
-        l.finish();
-        ASSERT_TRUE(l.isComplete());
-        EXPECT_EQ(l.rowCount(), total);
-        const QList<QVariantList> whole = l.rows(firstRow, CTenantPickerList::kFirstScreenRows);
-        ASSERT_EQ(whole.size(), early.size());
-        for (int i = 0; i < early.size(); ++i)
-            EXPECT_EQ(early.at(i), whole.at(i)) << "row " << firstRow + i;
-        // The deceased are among them and stay unchoosable.
-        EXPECT_TRUE(std::any_of(early.cbegin(), early.cend(), [](const QVariantList &r) { return !CTenantPickerList::choosable(r); }));
-    }
-    {
-        CTenantPickerList l(conn);
-        l.start();
-        const QVariantList first = l.rows(0, 1).value(0);
-        EXPECT_TRUE(l.isComplete());
-        EXPECT_EQ(first.value(2).toString(), u"Ábel s.r.o."_s);
-    }
-    {
-        CTenantPickerList l(conn);
-        l.start();
-        const int pos = l.locate(u"ŽITNÝ"_s);
-        EXPECT_TRUE(l.isComplete());
-        ASSERT_GE(pos, 0);
-        EXPECT_EQ(l.locate(u"žitný"_s), pos);
-        EXPECT_TRUE(at(l, pos, u"MenoPriezvisko"_s).toString().startsWith(u"Žitný"_s));
-        EXPECT_FALSE(at(l, pos - 1, u"MenoPriezvisko"_s).toString().startsWith(u"Žitný"_s));
-    }
+    CTenantPickerList other(conn);
+    other.start();
+    other.sortBy(6);
+    other.rows(0, 1);
+    EXPECT_TRUE(other.isComplete());
 }
 
 // The copy made in many small steps holds every person once: tenants cut by ranges of their IDs, the
@@ -411,7 +428,7 @@ TEST_P(TenantPickerLargeWindow, FirstScreenComesBeforeTheRest)
     EXPECT_EQ(complete.count(), 1);
 }
 
-// A search typed at once completes the copy first and finds its row; the choice is that row's person.
+// A search typed at once finds its row without waiting for the copy; the choice is that row's person.
 TEST_P(TenantPickerLargeWindow, SearchTypedAtOnce)
 {
     {
@@ -419,7 +436,6 @@ TEST_P(TenantPickerLargeWindow, SearchTypedAtOnce)
         w.show();
         w.showSearch();
         QTest::keyClicks(w.searchEdit(), u"chovan"_s);
-        EXPECT_TRUE(w.list().isComplete());
         const QModelIndex cur = w.grid()->currentIndex();
         ASSERT_TRUE(cur.isValid());
         EXPECT_TRUE(cur.data().toString().startsWith(u"Chovan"_s));

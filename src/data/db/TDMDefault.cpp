@@ -277,6 +277,7 @@ void TDMDefault::setDisconnect()
 void TDMDefault::closeConnection()
 {
     m_existsQueries.clear();
+    m_transactionStatements.clear();
     m_locks.reset();
     m_lockTableList.clear();
     m_stringsOfNewDBTables.clear();
@@ -598,13 +599,28 @@ void TDMDefault::adsConnTransaction(const std::function<void()> &body)
 QSqlQuery TDMDefault::execInTransaction(const SqlStatement &statement)
 {
     appendToLog(SqlScript{statement});
-    // A save repeats a few texts with other values (a row per place, period, payment): each is compiled
-    // once. Statements without values (PostgreSQL cannot prepare LOCK) run as they are.
+    return execCompiled(statement);
+}
+
+QSqlQuery TDMDefault::readCompiled(const SqlStatement &statement)
+{
+    return execCompiled(statement);
+}
+
+QSqlQuery TDMDefault::execCompiled(const SqlStatement &statement)
+{
+    // A save repeats a few texts with other values (a row per place, period, payment), and every save
+    // the same texts again: each is compiled once on the connection and kept for the next. Statements
+    // without values (PostgreSQL cannot prepare LOCK) run as they are.
     if (statement.values.isEmpty())
         return statement.exec(getAdsConnection(), false);
     auto it = m_transactionStatements.find(statement.sql);
-    if (it == m_transactionStatements.end())
+    if (it == m_transactionStatements.end()) {
+        // Texts that name a varying number of IDs are many: the kept ones stay a bounded few.
+        if (m_transactionStatements.size() >= kKeptStatements)
+            m_transactionStatements.clear();
         it = m_transactionStatements.insert(statement.sql, statement.prepare(getAdsConnection(), false));
+    }
     QSqlQuery &q = *it;
     for (int i = 0; i < statement.values.size(); ++i)
         q.bindValue(i, statement.values.at(i));
@@ -615,9 +631,9 @@ QSqlQuery TDMDefault::execInTransaction(const SqlStatement &statement)
 
 void TDMDefault::endTransactionStatements()
 {
+    // Their results go; the compiled statements stay for the next transaction.
     for (QSqlQuery &q : m_transactionStatements)
         q.finish();
-    m_transactionStatements.clear();
 }
 
 QSqlQuery TDMDefault::getDataSet(const SqlStatement &command)

@@ -156,6 +156,9 @@ public:
     // One logged statement of the open transaction (scrollable result). A text that runs again in the
     // same transaction reuses its compiled statement, so read a result before its text runs again.
     QSqlQuery execInTransaction(const SqlStatement &statement);
+    // A read through the same kept compiled statements (in a transaction or not), not logged; read its
+    // result before its text runs again.
+    QSqlQuery readCompiled(const SqlStatement &statement);
     // The same, with stillFree asked inside the transaction before any statement (a delete re-tests
     // there the locks it tested before asking the user). When it answers false the transaction is
     // ended, nothing is logged or written, and the call returns false.
@@ -213,13 +216,15 @@ private:
     void noteOwnWrite(qint64 id, const QString &tb);
     void appendToLog(const SqlScript &script);
     void endTransactionStatements();
+    QSqlQuery execCompiled(const SqlStatement &statement);
+    static constexpr qsizetype kKeptStatements = 256;
     // Ends the session of the lost connection when the server still keeps it.
     void endLostSession(const QSqlDatabase &db);
 
     QString m_connectionName;
     std::unique_ptr<CLockService> m_locks;
     QHash<QString, QSqlQuery> m_existsQueries;
-    QHash<QString, QSqlQuery> m_transactionStatements; // compiled statements of the open transaction
+    QHash<QString, QSqlQuery> m_transactionStatements; // compiled statements of the transactions, kept per connection
     QList<RlockedtbNameID> m_lockTableList;
     QStringList m_stringsOfNewDBTables;
     QString m_lastConnectError;

@@ -181,9 +181,29 @@ void CListCopy::buildCopy()
     CWorkingTable table = m_def->create(m_db, m_def->copyName);
     // A list's copy is built anew on a new connection: it is not kept row for row.
     CWorkingCopies::forget(m_db, m_def->copyName);
+    // Where the Slovak key is dear to compute, each row's keys are computed once as it is copied: an
+    // order by one, its searches and its index then read a plain column.
+    m_keyColumns.clear();
+    if (m_dialect.keepsSortKeyColumns()) {
+        for (const ListSort &sort : m_def->sorts) {
+            for (const ListSortKey &k : sort.keys) {
+                if (!k.slovak || m_keyColumns.contains(k.field))
+                    continue;
+                run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                              .arg(table.name(), m_dialect.sortKeyColumn(keyColumnName(k.field), k.field)));
+                m_keyColumns.insert(k.field);
+            }
+        }
+    }
     m_def->fill(SqlStatement(m_def->source), table);
     m_table = table;
     m_indexedOrders.clear();
+    if (!m_dialect.scansCopiesCheaply()) {
+        // Where a scan of the copy is dear, the IDs that every change of the list looks up and the order
+        // the list opens in, whose first screen it reads again after every change, are indexed with the copy.
+        ensureIdIndex();
+        ensureOrderIndex();
+    }
 }
 
 CListCopy::Poll CListCopy::poll()
@@ -323,6 +343,15 @@ int CListCopy::removeDeleted(qint64 after, qint64 upTo)
     return removed;
 }
 
+qint64 CListCopy::lastRowKey()
+{
+    QSqlQuery top = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(kRowKey, m_table.name())).exec(m_db);
+    const qint64 last = top.next() ? top.value(0).toLongLong() : 0;
+    top.finish();
+    return last;
+}
+
+
 CListCopy::Poll CListCopy::pollByStamps()
 {
     const Stamps st = readStamps(m_db, m_def->stampTables);
@@ -373,15 +402,15 @@ void CListCopy::merge(const QDateTime &since)
         // One transaction for the whole merge: the fill joins it, so the deletion of the replaced rows
         // goes with the appended ones, or neither does.
         CScopedTransaction transaction(m_db);
-        QSqlQuery top = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(kRowKey, m_table.name()))
-                            .exec(m_db);
-        const qint64 before = top.next() ? top.value(0).toLongLong() : 0;
-        top.finish();
-        // The changed rows are appended, then every older row of an ID that came again goes.
+        const qint64 before = lastRowKey();
+        // The changed rows are appended, then every older row of an ID that came again goes. The rows
+        // appended are a closed range of the row key: an engine without statistics of the copy reads
+        // them from the key's index (an open range it takes for a third of the copy).
         m_def->fill(m_def->changedSinceStatement(since), m_table);
-        run(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 <= ? AND ID IN (SELECT ID FROM %1 WHERE %2 > ?)")
+        const qint64 upTo = lastRowKey();
+        run(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 <= ? AND ID IN (SELECT ID FROM %1 WHERE %2 > ? AND %2 <= ?)")
                       .arg(m_table.name(), kRowKey),
-            {before, before});
+            {before, before, upTo});
         transaction.commit();
     }
     touched();
@@ -403,9 +432,16 @@ bool CListCopy::sortBy(int code, bool descending)
     return true;
 }
 
+QString CListCopy::keyColumnName(const QString &field)
+{
+    return QStringLiteral("sk_") + field;
+}
+
 QString CListCopy::keyExpr(const ListSortKey &key) const
 {
-    return key.slovak ? m_dialect.slovakSortKey(key.field) : key.field;
+    if (!key.slovak)
+        return key.field;
+    return m_keyColumns.contains(key.field) ? keyColumnName(key.field) : m_dialect.slovakSortKey(key.field);
 }
 
 QString CListCopy::orderBy(bool reversed) const
@@ -434,7 +470,8 @@ void CListCopy::ensureOrderIndex()
 
 bool CListCopy::orderBySortKey() const
 {
-    return std::any_of(m_keys.begin(), m_keys.end(), [](const ListSortKey &k) { return k.slovak; });
+    return std::any_of(m_keys.begin(), m_keys.end(),
+                       [this](const ListSortKey &k) { return k.slovak && !m_keyColumns.contains(k.field); });
 }
 
 QStringList CListCopy::fieldNames() const
@@ -639,21 +676,23 @@ QList<QVariantList> CListCopy::rowsFrom(const Anchor &a, bool forward, int offse
     return out;
 }
 
-int CListCopy::firstMatch(const QString &condition, const QVariantList &values)
+int CListCopy::firstMatch(const QString &condition, const QVariantList &values, bool fewRows)
 {
     if (!isBuilt())
         return -1;
     // Where the key is cheap to compute, a scan finds and counts in a fraction of an index build; an
     // index built for deeper reads is used all the same.
-    if (!m_dialect.scansCopiesCheaply())
+    if (!m_dialect.scansCopiesCheaply() && !fewRows)
         ensureOrderIndex();
     // The matching row's own keys, then the rows ordered before it are counted.
     QStringList keys;
     for (const ListSortKey &k : m_keys)
         keys << keyExpr(k);
-    QSqlQuery q = SqlStatement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1")
-                                   .arg(kRowKey, keys.join(QStringLiteral(", ")), m_table.name(), condition, orderBy(m_descending)),
-                               values)
+    // The few rows of an ID are gathered first and then ordered: an engine that read them in the order
+    // would walk the order's index up to them.
+    const QString sql = fewRows ? QStringLiteral("WITH m AS MATERIALIZED (SELECT * FROM %3 WHERE %4) SELECT %1, %2 FROM m ORDER BY %5 LIMIT 1")
+                                : QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1");
+    QSqlQuery q = SqlStatement(sql.arg(kRowKey, keys.join(QStringLiteral(", ")), m_table.name(), condition, orderBy(m_descending)), values)
                       .exec(m_db);
     if (!q.next())
         return -1;
@@ -680,7 +719,7 @@ int CListCopy::positionOfId(const QVariant &id)
     if (id.isNull() || id.toString().isEmpty() || !isBuilt())
         return -1;
     ensureIdIndex();
-    return firstMatch(QStringLiteral("ID = ?"), {id.toLongLong()});
+    return firstMatch(QStringLiteral("ID = ?"), {id.toLongLong()}, true);
 }
 
 namespace {
@@ -691,12 +730,13 @@ struct Prefix {
     QVariantList values;
 };
 
-Prefix prefixOf(const CSqlDialect &dialect, const QString &field, const WorkField *wf, SearchTest test, const QString &text)
+// keyExpr: the field's Slovak key as the copy gives it (its column, or the expression).
+Prefix prefixOf(const QString &keyExpr, const QString &field, const WorkField *wf, SearchTest test, const QString &text)
 {
     const bool textField = wf && wf->type == DbColumnType::Char;
     if (textField) {
         const QString key = CDbFunctions::slovakSortKey(text);
-        const QString expr = dialect.slovakSortKey(field);
+        const QString &expr = keyExpr;
         // The range start lets an index on the key seek straight to the first candidate.
         return {QStringLiteral("%1 >= ? AND substr(%1, 1, %2) = ?").arg(expr).arg(key.size()), {key, key}};
     }
@@ -713,7 +753,7 @@ int CListCopy::locate(int searchColumnType, const QString &text)
     const ListSearch *s = m_def->search(searchColumnType);
     if (!s || text.isEmpty() || !passesSearchTest(s->test, text) || !isBuilt())
         return -1;
-    const Prefix p = prefixOf(m_dialect, s->field, m_table.field(s->field), s->test, text);
+    const Prefix p = prefixOf(keyExpr({s->field, true}), s->field, m_table.field(s->field), s->test, text);
     return firstMatch(p.condition, p.values);
 }
 
@@ -730,7 +770,7 @@ int CListCopy::locateByPlace(const QString &cintorinCislo, const QString &hrobSe
     for (const auto &[field, text] : {std::pair{QStringLiteral("HrobSekcia"), hrobSekcia}, std::pair{QStringLiteral("HrobRad"), hrobRad}}) {
         if (text.isEmpty())
             continue;
-        const Prefix p = prefixOf(m_dialect, field, m_table.field(field), SearchTest::Text, text);
+        const Prefix p = prefixOf(keyExpr({field, true}), field, m_table.field(field), SearchTest::Text, text);
         condition += QStringLiteral(" AND ") + p.condition;
         values += p.values;
     }

@@ -43,8 +43,8 @@ public:
     // lies farther than that from every row found or read before (building it costs more than a scan
     // for the first screen; rows near a known row are read counted from it). Where the engine computes
     // the sort key cheaply (CSqlDialect::scansCopiesCheaply), a search and the position of a row scan
-    // the copy until the index exists; elsewhere an order by a Slovak key is indexed at its first read
-    // and every order at its first search.
+    // the copy until the index exists; elsewhere every order is indexed at its first search (a Slovak
+    // key is a column of the copy there, CSqlDialect::keepsSortKeyColumns, so its first screens are a scan).
     static constexpr int kScanRows = 1000;
 
     CListCopy(QSqlDatabase db, ListKind kind);
@@ -79,6 +79,8 @@ public:
     const ListSort &order() const { return *m_order; }
     bool descending() const { return m_descending; }
 
+    // The column of a copy that keeps the Slovak key of a field (CSqlDialect::keepsSortKeyColumns).
+    static QString keyColumnName(const QString &field);
     // The copy's fields in column order (without the hidden row key).
     QStringList fieldNames() const;
     int columnOf(const QString &field) const;
@@ -128,15 +130,18 @@ private:
     // number of copy rows taken out.
     int removeDeleted(qint64 after, qint64 upTo);
     void merge(const QDateTime &since);
+    // The copy's last row key (0 when empty).
+    qint64 lastRowKey();
     void ensureOrderIndex();
-    // Whether the current order sorts by a Slovak key (an expression, not a column).
+    // Whether the current order sorts by a Slovak key computed as it is read (an expression, not a column).
     bool orderBySortKey() const;
     void ensureIdIndex();
     QString keyExpr(const ListSortKey &key) const;
     // The current order; reversed gives its exact reverse (NULLs last, the row key descending).
     QString orderBy(bool reversed) const;
-    // The position of the first row matching condition (with its values) in the current order.
-    int firstMatch(const QString &condition, const QVariantList &values);
+    // The position of the first row matching condition (with its values) in the current order; fewRows:
+    // the condition picks a few rows by an index of their own (an ID).
+    int firstMatch(const QString &condition, const QVariantList &values, bool fewRows = false);
     void touched()
     {
         ++m_revision;
@@ -179,6 +184,7 @@ private:
     int m_count = -1;
     bool m_idIndexed = false;
     QSet<int> m_indexedOrders; // sort codes whose index exists on the copy
+    QSet<QString> m_keyColumns; // fields whose Slovak key the copy keeps in a column
     QList<Anchor> m_anchors;       // of the current order and rows, the latest last
     QSqlQuery m_block; // the block read of the current order, prepared once per order
     QString m_blockSql;

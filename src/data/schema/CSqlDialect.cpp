@@ -270,12 +270,21 @@ QString CSqlDialect::slovakSortKey(const QString &expr) const
         s = QStringLiteral("replace(%1, '%2', '%3' || chr(127))").arg(s, QString::fromUtf8(p[0]), QLatin1String(p[1]));
     s = QStringLiteral("translate(%1, '%2', '%3')")
             .arg(s, QStringLiteral("áÁéÉíÍóÓúÚýÝĺĹľĽŕŔňŇťŤďĎöÖüÜěĚůŮ"), QStringLiteral("aaeeiioouuyyllllrrnnttddoouueeuu"));
-    return QStringLiteral("(replace(lower(%1), 'ch', 'h' || chr(127)) COLLATE \"C\")").arg(s);
+    // A text of ASCII alone (numbers, codes, many names) skips the mapping, which walks the whole table
+    // of letters for every character; it would leave such a text as it is.
+    return QStringLiteral("(CASE WHEN octet_length(%1) = length(%1) THEN replace(lower(%1), 'ch', 'h' || chr(127)) "
+                          "ELSE replace(lower(%2), 'ch', 'h' || chr(127)) END COLLATE \"C\")")
+        .arg(expr, s);
 }
 
 QString CSqlDialect::sortKeyType() const
 {
     return isPostgres() ? QStringLiteral("text COLLATE \"C\"") : QStringLiteral("TEXT");
+}
+
+QString CSqlDialect::sortKeyColumn(const QString &name, const QString &field) const
+{
+    return QStringLiteral("%1 %2 GENERATED ALWAYS AS (%3) STORED").arg(name, sortKeyType(), slovakSortKey(field));
 }
 
 QString CSqlDialect::descendingKey(const QString &expr) const

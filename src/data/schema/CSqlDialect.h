@@ -42,14 +42,20 @@ public:
     QString slovakSortKey(const QString &expr) const;
     // The type of a column that keeps such keys and compares them as the key expression does, byte by byte.
     QString sortKeyType() const;
+    // True where the key costs more to compute than to read (PostgreSQL builds it from string functions):
+    // a working copy sorted by it keeps it in a column of its own, computed once as each row is written
+    // (sortKeyColumn), and reads, searches and indexes that column.
+    bool keepsSortKeyColumns() const { return isPostgres(); }
+    // The definition, for ALTER TABLE ... ADD COLUMN, of a column named name that keeps the Slovak sort
+    // key of the text column field and follows every write of the row.
+    QString sortKeyColumn(const QString &name, const QString &field) const;
     // The text expression, trimmed, as a whole number when it is digits only; NULL otherwise.
     QString wholeNumber(const QString &expr) const;
     // True when a scan of a list's working copy, computing the Slovak sort key of every row on the way,
     // costs a fraction of building an index on the copy (SQLite: the key is a native function, and
     // indexing 150,000 rows costs several scans). A copy is then searched and merged into by scans, and
-    // an order is indexed only for reads far from any row found or read before. False where computing
-    // the key is the cost itself (PostgreSQL builds it from string functions): an order by the key is
-    // indexed at its first read, and the IDs at the first merge.
+    // an order is indexed only for reads far from any row found or read before. False where a scan costs
+    // more (PostgreSQL): an order is indexed at its first search, and the IDs at the first merge.
     bool scansCopiesCheaply() const { return isSqlite(); }
     // True when an integer primary key left out of an INSERT takes the next number after the largest
     // (SQLite's rowid), so a set-based copy need not number its rows itself.

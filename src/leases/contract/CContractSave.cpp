@@ -199,13 +199,20 @@ bool CContractSave::save()
             return false; // refused inside the transaction: nothing was written
         throw CKolvaryException::wrap(e, QStringLiteral("CContractSave.save"));
     }
-    // The working periods show the paid sums as stored now.
+    // The working periods show the paid sums as stored now, read in one statement.
+    QHash<qint64, QPair<QVariant, QVariant>> paid;
+    {
+        QSqlQuery q = m_dm.readCompiled(
+            SqlStatement(QStringLiteral("SELECT ID, UhradaSKK, UhradaEur FROM Lehota WHERE ZmluvaID = ?"), {contractId()}));
+        while (q.next())
+            paid.insert(q.value(0).toLongLong(), {q.value(1), q.value(2)});
+        q.finish();
+    }
     for (const QSqlRecord &r : m_tables.periods.rows()) {
-        QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT UhradaSKK, UhradaEur FROM Lehota WHERE ID = ?"),
-                                                   {idOf(r.value(kID))}));
-        if (q.next())
+        const auto it = paid.constFind(idOf(r.value(kID)));
+        if (it != paid.constEnd())
             m_tables.periods.updateRow(r.value(0).toLongLong(),
-                                       {{QStringLiteral("UhradaSKK"), q.value(0)}, {QStringLiteral("UhradaEur"), q.value(1)}});
+                                       {{QStringLiteral("UhradaSKK"), it->first}, {QStringLiteral("UhradaEur"), it->second}});
     }
     return true;
 }
@@ -288,7 +295,8 @@ void CContractSave::writeAll()
 
 // Overwrites the named columns of the row with that ID from the working row, or inserts the row (unless
 // mayInsert is false); whether the row was written.
-bool CContractSave::upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id, bool mayInsert)
+bool CContractSave::upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id, bool mayInsert,
+                           const QSqlRecord *known)
 {
     const QSqlRecord real = CSharedTableRules::realRecord(working, table);
     QStringList sets;
@@ -305,14 +313,20 @@ bool CContractSave::upsert(const QString &table, const QSqlRecord &working, cons
     // A row stored exactly as the working row is not written again: its change stamp stays, and other
     // users' lists do not fetch it anew.
     if (!names.isEmpty()) {
-        QSqlQuery stored = m_dm.getDataSet(
-            SqlStatement(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
-                             + QStringLiteral(" WHERE ID = ?"),
-                         {id}));
-        if (stored.next()) {
+        QSqlRecord stored;
+        if (known) {
+            stored = *known;
+        } else {
+            QSqlQuery q = m_dm.readCompiled(SqlStatement(QStringLiteral("SELECT ") + names.join(QStringLiteral(", "))
+                                                             + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ID = ?"),
+                                                         {id}));
+            if (q.next())
+                stored = q.record();
+        }
+        if (!stored.isEmpty()) {
             bool same = true;
             for (int i = 0; same && i < names.size(); ++i)
-                same = sameStored(values.at(i), stored.value(i));
+                same = stored.indexOf(names.at(i)) >= 0 && sameStored(values.at(i), stored.value(names.at(i)));
             if (same)
                 return true;
         }
@@ -402,7 +416,9 @@ void CContractSave::writePlaces()
                     m_amendmentDue = true;
             }
         }
-        upsert(QStringLiteral("HroboveMiesta"), p, placeColumns(), id);
+        // The place as stored was read just now.
+        const QSqlRecord storedPlace = exists ? stored.record() : QSqlRecord();
+        upsert(QStringLiteral("HroboveMiesta"), p, placeColumns(), id, true, &storedPlace);
         writeDeceased(id);
     }
     if (m_amendmentDue && !m_printDue) {
@@ -445,14 +461,20 @@ void CContractSave::writeAmendmentRows(const QString &table, double poplatokNaRo
                                                                      : CSQLCommand::getHrobMiestaTlacZmluvaMaxID());
     const qint64 setId = next.next() ? next.value(0).toLongLong() : 1;
     const qint64 zmlId = contractId();
+    QHash<QString, QPair<QString, double>> types;
     for (const QSqlRecord &p : m_tables.places.rows()) {
         const QSqlRecord real = CSharedTableRules::realRecord(p, QStringLiteral("HroboveMiesta"));
-        QSqlQuery type = run(QStringLiteral("grave type"),
-                             SqlStatement(QStringLiteral("SELECT Popis, SadzbaEUR FROM TypHrobov WHERE Typ = ?"),
-                                          {real.value(QStringLiteral("HrobTyp"))}));
-        const bool known = type.next();
-        const QString popis = known ? type.value(0).toString() : QString();
-        const double rate = known ? numberOr0(type.value(1)) : 0.0;
+        // Places of one type ask once.
+        const QString typ = real.value(QStringLiteral("HrobTyp")).toString();
+        if (!types.contains(typ)) {
+            QSqlQuery type = run(QStringLiteral("grave type"),
+                                 SqlStatement(QStringLiteral("SELECT Popis, SadzbaEUR FROM TypHrobov WHERE Typ = ?"),
+                                              {real.value(QStringLiteral("HrobTyp"))}));
+            const bool known = type.next();
+            types.insert(typ, {known ? type.value(0).toString() : QString(), known ? numberOr0(type.value(1)) : 0.0});
+        }
+        const QString popis = types.value(typ).first;
+        const double rate = types.value(typ).second;
         const auto opt = [&](const char *c) -> std::optional<qint64> {
             const QVariant v = real.value(QLatin1String(c));
             return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
@@ -643,14 +665,18 @@ void CContractSave::writePeriods()
         const qint64 id = idOf(l.value(kID));
         periodIds.insert(id);
         l.setValue(QStringLiteral("ZmluvaID"), zmlId);
-        upsert(QStringLiteral("Lehota"), l, sharedColumns(CSharedTableRules::realRecord(l, QStringLiteral("Lehota"))), id);
+        // A period or payment added in this editor is stored as its empty placeholder: nothing to compare.
+        const QSqlRecord placeholder;
+        upsert(QStringLiteral("Lehota"), l, sharedColumns(CSharedTableRules::realRecord(l, QStringLiteral("Lehota"))), id, true,
+               m_loaded.periods.contains(id) ? nullptr : &placeholder);
         for (const QSqlRecord &p : payments) {
             if (idOf(p.value(QStringLiteral("LehotaID"))) != id)
                 continue;
             const qint64 pid = idOf(p.value(kID));
             paymentIds.insert(pid);
             upsert(QStringLiteral("PlatobneUdaje"), p,
-                   sharedColumns(CSharedTableRules::realRecord(p, QStringLiteral("PlatobneUdaje"))), pid);
+                   sharedColumns(CSharedTableRules::realRecord(p, QStringLiteral("PlatobneUdaje"))), pid, true,
+                   m_loaded.payments.contains(pid) ? nullptr : &placeholder);
         }
     }
     // Payments read at opening and removed by the user, then the periods removed with theirs.
@@ -678,7 +704,7 @@ void CContractSave::writePeriods()
     // agree (an empty sum of a period without payments included) is left as it is.
     for (const QSqlRecord &l : std::as_const(periods)) {
         const qint64 id = idOf(l.value(kID));
-        QSqlQuery sums = m_dm.getDataSet(
+        QSqlQuery sums = m_dm.readCompiled(
             SqlStatement(QStringLiteral("SELECT COALESCE((SELECT SUM(PlatbaEur) FROM PlatobneUdaje WHERE LehotaID = ?), 0), "
                                         "COALESCE((SELECT SUM(PlatbaSkk) FROM PlatobneUdaje WHERE LehotaID = ?), 0), "
                                         "UhradaEur, UhradaSKK FROM Lehota WHERE ID = ?"),

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +27,12 @@ CWorkingTable createCopy(const QSqlDatabase &db, const QString &name)
 {
     CWorkingTable table = CControlFields::CreateAdsTableNajomnikPelmo(db, name);
     CWorkingCopies::forget(db, name);
-    SqlStatement(u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(name, kNameKey, CSqlDialect::of(db).sortKeyType())).exec(db);
+    const CSqlDialect d = CSqlDialect::of(db);
+    // Where the key is dear to compute, it is computed as each person is copied; elsewhere fill() sets it.
+    SqlStatement(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(name, d.keepsSortKeyColumns()
+                                                                 ? d.sortKeyColumn(kNameKey, u"COALESCE(MenoPriezvisko, '')"_s)
+                                                                 : kNameKey + u" "_s + d.sortKeyType()))
+        .exec(db);
     return table;
 }
 
@@ -49,6 +55,13 @@ SqlStatement unflagged(const SqlStatement &source)
     return SqlStatement(u"SELECT "_s + columns.join(u", "_s) + u", 1 = 0 AS ZomrelFlag FROM ("_s) + source + u") s"_s;
 }
 
+qint64 lastRowKey(const CWorkingTable &table)
+{
+    QSqlQuery last = SqlStatement(u"SELECT COALESCE(MAX(%1), 0) FROM %2"_s.arg(CWorkingTable::rowKeyName(), table.name()))
+                         .exec(table.database());
+    return last.next() ? last.value(0).toLongLong() : 0;
+}
+
 // Appends the source's rows to the table and flags the registered deceased among them. A deceased is
 // found by the full birth number (a company has none and must not match every deceased recorded without
 // one); only the deceased who share a first half with the rows just added are gathered, through the
@@ -57,16 +70,16 @@ void fill(CWorkingTable &table, const SqlStatement &source)
 {
     const QSqlDatabase db = table.database();
     const QString rk = CWorkingTable::rowKeyName();
-    QSqlQuery last = SqlStatement(u"SELECT COALESCE(MAX(%1), 0) FROM %2"_s.arg(rk, table.name())).exec(db);
-    const qint64 after = last.next() ? last.value(0).toLongLong() : 0;
-    last.finish();
+    const qint64 after = lastRowKey(table);
     CControlFields::setAdsTableNajomnikPelmo(unflagged(source), table);
+    const CSqlDialect d = CSqlDialect::of(db);
     // The name order's key, reckoned once per person: ordering and searching by it then read a plain
-    // column (PostgreSQL would reckon the expression again for every row it passes over).
-    SqlStatement(u"UPDATE %1 SET %2 = %3 WHERE %4 > ?"_s.arg(table.name(), kNameKey,
-                                                          CSqlDialect::of(db).slovakSortKey(u"COALESCE(MenoPriezvisko, '')"_s), rk),
-                 {after})
-        .exec(db);
+    // column.
+    if (!d.keepsSortKeyColumns())
+        SqlStatement(u"UPDATE %1 SET %2 = %3 WHERE %4 > ?"_s.arg(table.name(), kNameKey,
+                                                              d.slovakSortKey(u"COALESCE(MenoPriezvisko, '')"_s), rk),
+                     {after})
+            .exec(db);
     SqlStatement(u"UPDATE %1 SET Zomrel = (1 = 1) WHERE %2 > ? AND RodCislo1 <> '' AND RodCislo2 <> '' AND (RodCislo1, RodCislo2) "
                  "IN (SELECT z.RodCislo1, z.RodCislo2 FROM Zosnuly z WHERE z.RodCislo1 IN (SELECT n.RodCislo1 FROM %1 n "
                  "WHERE n.%2 > ?))"_s.arg(table.name(), rk),
@@ -139,11 +152,15 @@ void CTenantPickerList::start()
         count.finish();
         m_table = createCopy(m_db, kTable);
         planSlices();
-
-        // The last screens of the opening order, read straight from the stored tenants with the same
-        // rules as the copy (the name cut to the copy's width before its key is taken).
-        m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
         m_first = createCopy(m_db, kFirstTable);
+        m_firstIds.clear();
+        m_order.clear();
+        m_keys.clear();
+        m_orderRead = false;
+        // The last screens of the opening order, where the window opens, read straight from the stored
+        // tenants with the same rules as the copy (the name cut to the copy's width before its key is
+        // taken). The whole order is read only when something beyond them is asked for.
+        m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
         const QString name =
             u"COALESCE(substr(t.\"MenoPriezvisko\", 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
         fill(m_first, u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants() + u") t ORDER BY "_s
@@ -160,6 +177,63 @@ void CTenantPickerList::start()
     m_source = Source::Tenants;
     m_rows = -1;
     ++m_revision;
+}
+
+void CTenantPickerList::readOrder()
+{
+    if (m_orderRead)
+        return;
+    m_order.clear();
+    m_keys.clear();
+    // The key of the name as the copy keeps it (cut to the copy's width), reckoned here: on PostgreSQL
+    // the server's key costs several times as much, on either engine a pass over the names is all it takes.
+    QSqlQuery q = SqlStatement(u"SELECT ID, COALESCE(substr(MenoPriezvisko, 1, %1), '') FROM Najomnik"_s.arg(
+                                   m_table.field(u"MenoPriezvisko"_s)->size))
+                      .exec(m_db);
+    while (q.next()) {
+        const QByteArray key = CDbFunctions::slovakSortKey(q.value(1).toString()).toUtf8();
+        m_order.append({q.value(0).toLongLong(), quint32(m_keys.size()), quint32(key.size())});
+        m_keys += key;
+    }
+    q.finish();
+    const char *keys = m_keys.constData();
+    std::sort(m_order.begin(), m_order.end(), [keys](const Ordered &a, const Ordered &b) {
+        const int c = std::string_view(keys + a.at, a.size).compare(std::string_view(keys + b.at, b.size));
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
+    // The last screens read at the start are in the copy already.
+    QSqlQuery held = SqlStatement(u"SELECT ID FROM %1"_s.arg(kFirstTable)).exec(m_db);
+    while (held.next())
+        m_firstIds.insert(held.value(0).toLongLong());
+    m_orderRead = true;
+}
+
+void CTenantPickerList::readTenants(int first, int count)
+{
+    SqlStatement ids(u"ID IN ("_s);
+    bool any = false;
+    for (int i = std::max(0, first); i < std::min(int(m_order.size()), first + count); ++i) {
+        const qint64 id = m_order.at(i).id;
+        if (m_firstIds.contains(id))
+            continue;
+        ids += SqlStatement(any ? u", ?"_s : u"?"_s, {id});
+        m_firstIds.insert(id);
+        any = true;
+    }
+    if (any)
+        fill(m_first, CSqlReports::getNajomnikPelmoTenants(ids + u")"_s));
+}
+
+int CTenantPickerList::firstWithPrefix(const QString &text) const
+{
+    const QByteArray prefix = CDbFunctions::slovakSortKey(text).toUtf8();
+    const char *keys = m_keys.constData();
+    const auto it = std::lower_bound(m_order.begin(), m_order.end(), prefix, [keys](const Ordered &a, const QByteArray &p) {
+        return std::string_view(keys + a.at, a.size) < std::string_view(p.constData(), size_t(p.size()));
+    });
+    if (it == m_order.end() || !std::string_view(keys + it->at, it->size).starts_with(std::string_view(prefix.constData(), size_t(prefix.size()))))
+        return -1;
+    return int(it - m_order.begin());
 }
 
 void CTenantPickerList::planSlices()
@@ -239,6 +313,12 @@ bool CTenantPickerList::step()
         }
         CWorkingTable::drop(m_db, kFirstTable);
         m_first = CWorkingTable();
+        m_firstIds.clear();
+        m_orderRead = false;
+        m_order.clear();
+        m_order.squeeze();
+        m_keys.clear();
+        m_keys.squeeze();
     } catch (const std::exception &e) {
         if (m_db.isOpen())
             m_db.rollback();
@@ -356,10 +436,21 @@ QList<QVariantList> CTenantPickerList::rows(int first, int count)
     if (!m_table.isValid() || count <= 0)
         return out;
     QSqlQuery q;
-    if (fromFirstScreens() && first >= m_firstStart) {
+    if (fromFirstScreens() && !m_orderRead && first >= m_firstStart) {
         q = SqlStatement(u"SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?"_s.arg(fieldNames().join(u", "_s), kFirstTable, orderBy()),
                          {count, first - m_firstStart})
                 .exec(m_db);
+    } else if (fromFirstScreens()) {
+        // The rows of the opening order there, read from the stored tenants by ID where not read before.
+        readOrder();
+        readTenants(first, count);
+        SqlStatement ids(u"SELECT %1 FROM %2 WHERE ID IN ("_s.arg(fieldNames().join(u", "_s), kFirstTable));
+        const int end = std::min(int(m_order.size()), first + count);
+        if (first >= end)
+            return out;
+        for (int i = first; i < end; ++i)
+            ids += SqlStatement(i > first ? u", ?"_s : u"?"_s, {m_order.at(i).id});
+        q = (ids + SqlStatement(u") ORDER BY %1"_s.arg(orderBy()))).exec(m_db);
     } else {
         complete();
         q = (SqlStatement(u"SELECT %1 FROM %2 WHERE "_s.arg(fieldNames().join(u", "_s), kTable)) + where()
@@ -403,6 +494,11 @@ int CTenantPickerList::locate(const QString &text)
 {
     if (text.isEmpty())
         return -1;
+    // The opening order's searched field is the name its key is taken from: a range of the keys.
+    if (fromFirstScreens()) {
+        readOrder();
+        return firstWithPrefix(text);
+    }
     return firstMatch(prefixCondition(sortColumns().at(m_sort).searched, text));
 }
 
@@ -410,6 +506,10 @@ int CTenantPickerList::locateName(const QString &menoPriezvisko)
 {
     if (menoPriezvisko.isEmpty())
         return -1;
+    if (fromFirstScreens()) {
+        readOrder();
+        return firstWithPrefix(menoPriezvisko);
+    }
     return firstMatch(prefixCondition(u"MenoPriezvisko"_s, menoPriezvisko));
 }
 
@@ -420,10 +520,10 @@ int CTenantPickerList::positionOfId(const QString &id)
     if (!ok)
         return -1;
     if (fromFirstScreens()) {
-        // A new contract's tenant is no stored tenant yet: no need to wait for the copy to say so.
-        QSqlQuery q = SqlStatement(u"SELECT COUNT(*) FROM Najomnik WHERE ID = ?"_s, {n}).exec(m_db);
-        if (q.next() && q.value(0).toInt() == 0)
-            return -1;
+        // Stored tenants only (a new contract's tenant is none yet): the opening order knows them all.
+        readOrder();
+        const auto it = std::find_if(m_order.begin(), m_order.end(), [n](const Ordered &o) { return o.id == n; });
+        return it == m_order.end() ? -1 : int(it - m_order.begin());
     }
     return firstMatch(SqlStatement(u"ID = ?"_s, {n}));
 }

@@ -3,6 +3,9 @@
 #include "CWorkingTable.h"
 #include "SqlStatement.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -24,9 +27,11 @@ struct TenantChoice {
 // The copy of a large town takes a while, so it is made in two stages: start() reads only the last
 // screens of the opening order (the stored tenants by name, where the window opens) straight from the
 // database, and step() then copies the people in slices and indexes the name order, each slice short, so
-// that a window can run them between its events. Until the copy is complete the list answers from the
-// first screens what they hold; anything else (another order, source or filter, a search, rows further
-// up) completes the copy first, at once.
+// that a window can run them between its events. Until the copy is complete the opening order answers
+// from the stored tenants: beyond those last screens (rows further up, the position of a person by ID or
+// by name, a search typed into it) it reads the name keys and IDs of the stored tenants once, and each
+// row as it is shown by its ID; anything else (another order, source or filter) completes the copy first,
+// at once.
 class CTenantPickerList {
 public:
     enum class Source { Tenants, Residents, All };
@@ -98,8 +103,14 @@ private:
         bool residents = false;
         SqlStatement where;
     };
-    // Whether the list is still in its opening order and answers from the first screens.
+    // Whether the list is still in its opening order and answers from the stored tenants' keys.
     bool fromFirstScreens() const;
+    // Reads the stored tenants' name keys and IDs in the opening order, once.
+    void readOrder();
+    // Reads the rows first .. first + count - 1 of the opening order into m_first, those not there yet.
+    void readTenants(int first, int count);
+    // Position in the opening order of the first tenant whose name key begins with the text's; -1 none.
+    int firstWithPrefix(const QString &text) const;
     // The copy must be complete for anything beyond the first screens.
     void complete();
     void planSlices();
@@ -115,9 +126,19 @@ private:
 
     QSqlDatabase m_db;
     CWorkingTable m_table;
-    CWorkingTable m_first;     // the first screens, until the copy is complete
-    int m_firstStart = 0;      // position of the first screens' first row
-    int m_tenants = 0;         // stored tenants when the first screens were read
+    CWorkingTable m_first;     // the rows of the opening order shown so far, until the copy is complete
+    // The opening order until the copy is complete: each stored tenant's ID and name key (a slice of
+    // m_keys, UTF-8, compared byte by byte as the copy's key is), ordered by key and ID.
+    struct Ordered {
+        qint64 id;
+        quint32 at, size;
+    };
+    QList<Ordered> m_order;
+    QByteArray m_keys;
+    QSet<qint64> m_firstIds;   // the tenants m_first holds, once the order is read
+    bool m_orderRead = false;  // m_order holds the opening order
+    int m_firstStart = 0;      // position of the last screens' first row
+    int m_tenants = 0;         // stored tenants when the copy was started
     QList<Slice> m_slices;     // parts of the copy still to make
     int m_indexesLeft = 0;     // index steps still to make after the slices
     bool m_complete = false;
