@@ -181,6 +181,21 @@ TEST_F(DesktopKeysChild, QuickTypingInTheContractListOpensAnEmptyContract)
         auto *contract = static_cast<TFZmluva *>(w);
         number = contract->field(u"Cislo"_s)->text();
         shoot(u"contract-new"_s);
+        // Keys typed within the guard's reaction time after the opening key are dropped by design, and a
+        // quick machine shows the window sooner: a probe key is typed until the window takes one, then
+        // all it took is taken back.
+        QLineEdit *cislo = contract->field(u"Cislo"_s);
+        EXPECT_TRUE(waitUntil([&] {
+            Typist probe;
+            probe.type(u"x"_s, 0);
+            return probe.finished() && allKeysRead() && !cislo->text().isEmpty();
+        }));
+        for (const QString &key : {u"ctrl+a"_s, u"BackSpace"_s}) {
+            Typist back;
+            back.key(key);
+            EXPECT_TRUE(back.finished() && allKeysRead());
+        }
+        EXPECT_EQ(cislo->text(), QString());
         // A number and a start, each left by Tab: the second Tab leads into the empty places grid,
         // which shows that it has the focus.
         Typist typed;
