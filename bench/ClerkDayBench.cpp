@@ -70,7 +70,7 @@ double plainRead(const QSqlDatabase &db, const QString &sql, const QVariantList 
         while (sqlite3_step(st) == SQLITE_ROW) {
             ++rows;
             for (int i = 0; i < n; ++i)
-                sink += sqlite3_column_bytes(st, i);
+                sink = sink + sqlite3_column_bytes(st, i);
         }
         sqlite3_finalize(st);
     } else {
@@ -79,21 +79,12 @@ double plainRead(const QSqlDatabase &db, const QString &sql, const QVariantList 
         while (q.next()) {
             ++rows;
             for (int i = 0; i < n; ++i)
-                sink += q.value(i).toString().size();
+                sink = sink + q.value(i).toString().size();
         }
     }
     if (rowsOut)
         *rowsOut = rows;
     return ms(t);
-}
-
-QDateTime clockOf(const QSqlDatabase &db) { return CListCopy::readStamps(db, {}).clock; }
-
-void waitForNextSecond(const QSqlDatabase &db)
-{
-    const QDateTime start = clockOf(db);
-    while (clockOf(db) == start)
-        QThread::msleep(20);
 }
 
 qint64 scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})

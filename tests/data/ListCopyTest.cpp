@@ -631,8 +631,9 @@ TEST_P(ListCopies, ReadsNearAFoundRowAreTheIndexedOrdersRows)
                 SCOPED_TRACE(testing::Message() << "rows " << r.first << " + " << r.count);
                 EXPECT_EQ(zs.rows(r.first, r.count), all.mid(r.first, r.count));
             }
-            if (CSqlDialect::of(db).scansCopiesCheaply())
+            if (CSqlDialect::of(db).scansCopiesCheaply()) {
                 EXPECT_FALSE(zs.isOrderIndexed());
+            }
             // A search finds the first row of its key in the order, and the rows from it are the order's.
             const int found = zs.locate(6, QStringLiteral("hud"));
             ASSERT_GE(found, 0);

@@ -201,8 +201,9 @@ TEST_P(ContractChecks, LeavingAFieldChecksThatField)
         c.change(v);
         const auto r = checks.onLeave(QString::fromLatin1(c.field), v);
         EXPECT_EQ(r.passed(), c.message == 0) << c.field;
-        if (c.message != 0)
+        if (c.message != 0) {
             EXPECT_EQ(r.check.message, c.message) << c.field;
+        }
     }
     v = whole;
     ASSERT_TRUE(checks.onLeave(u"PSC"_s, v).passed());

@@ -523,8 +523,9 @@ TEST(ReportExport, FailedExportLeavesTheOldFile)
         EXPECT_GT(written.size(), 4096);
         EXPECT_TRUE(written.startsWith(e.start)) << written.left(40).constData();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(e.name)});
-        if (e.start == "%PDF")
+        if (e.start == "%PDF") {
             EXPECT_EQ(PdfText::pageCount(file), doc.pageCount());
+        }
     }
 }
 

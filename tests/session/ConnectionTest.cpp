@@ -246,8 +246,9 @@ TEST_F(OrganizaciaConnection, UnreachableServerAtSignInNeverTurnsTheOrganisation
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("skúste pripojenie znova"))) << message.toStdString();
         EXPECT_EQ(connection.message(), message);
-        if (c.listening)
+        if (c.listening) {
             EXPECT_GT(ticksWhileWaiting, 0) << "the window's thread waited on the network";
+        }
         EXPECT_EQ(bytesOf(ini()), before);
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Database/99999999/99999999.add"))));
         EXPECT_FALSE(dm.isConnected());

@@ -214,7 +214,7 @@ TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
         // Another clerk saves meanwhile, straight on the server.
         SqlStatement(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec) VALUES (3, 'Kováč Milan', 'Lumenorovo')"_s).exec(clerk);
         // The path stays silent for a minute in all.
-        waitFor([&] { return held.elapsed() >= 60000; }, 70000);
+        EXPECT_TRUE(waitFor([&] { return held.elapsed() >= 60000; }, 70000));
         EXPECT_LT(gap.longestMs(), 500) << "the window's thread stopped handling events";
         EXPECT_TRUE(window->connectionWatch().isLost());
         // The lists keep their rows and say they wait.

@@ -36,7 +36,7 @@ struct Window {
         w.show();
         QApplication::setActiveWindow(&w);
         field->setFocus();
-        waitUntil([&] { return field->hasFocus(); });
+        EXPECT_TRUE(waitUntil([&] { return field->hasFocus(); }));
     }
     // Whether the window shows the highlight colour on the grid's edge and just outside it, halfway down.
     bool marked(const QTableView *grid)

@@ -183,10 +183,6 @@ bool quotable(const QString &name)
     return isPlainAscii(name) && !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\\')) && name.size() <= 60;
 }
 
-} // namespace
-
-namespace {
-
 // Quoted-printable text (RFC 2045): "\n" ends a line (written as CRLF), no line longer than 76 characters.
 QByteArray quotedPrintable(const QByteArray &text)
 {
@@ -291,10 +287,7 @@ QByteArray CSendCustomEmail::encodeHeader(const QString &text)
     // is never cut in two.
     QByteArray out;
     QByteArray chunk;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        QString ch(value.at(i));
-        if (value.at(i).isHighSurrogate() && i + 1 < value.size())
-            ch += value.at(++i);
+    for (const QString &ch : characters(value)) {
         const QByteArray bytes = ch.toUtf8();
         if (chunk.size() + bytes.size() > 39) {
             out += (out.isEmpty() ? "" : "\r\n ") + QByteArray("=?UTF-8?B?") + chunk.toBase64() + "?=";

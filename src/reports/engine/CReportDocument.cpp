@@ -35,22 +35,25 @@ int CReportDocument::fontIndex(const CReportFont &f)
 
 namespace {
 
-// The device text is measured on: the PDF's resolution, fixed, so a layout never depends on the screen.
+// The device text is measured on: the PDF's resolution.
 const QPaintDevice *measureDevice()
 {
-    static const QImage device = [] {
-        QImage img(1, 1, QImage::Format_RGB32);
-        const int dpm = qRound(CReportDocument::pdfDpi() / 0.0254);
-        img.setDotsPerMeterX(dpm);
-        img.setDotsPerMeterY(dpm);
-        return img;
-    }();
+    static const QImage device = CReportDocument::fixedResolution(CReportDocument::pdfDpi());
     return &device;
 }
 
 constexpr double kMmPerDot = 25.4 / CReportDocument::pdfDpi();
 
 } // namespace
+
+QImage CReportDocument::fixedResolution(double dpi)
+{
+    QImage img(1, 1, QImage::Format_RGB32);
+    const int dpm = qRound(dpi / 0.0254);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    return img;
+}
 
 QFont CReportDocument::qfont(const QString &family, const CReportFont &f)
 {

@@ -62,6 +62,8 @@ public:
     static constexpr double pdfDpi() { return 600; }
     // Room a cell's text keeps from the cell's left and right sides, in millimetres.
     static constexpr double cellPadding() { return 0.6; }
+    // A paint device of a fixed resolution, so that a layout measured on it never depends on the screen.
+    static QImage fixedResolution(double dpi);
     // The Qt font of a report font in a family.
     static QFont qfont(const QString &family, const CReportFont &f);
     // The font's metrics at the PDF's resolution, where text is measured.

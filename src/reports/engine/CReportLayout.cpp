@@ -31,16 +31,10 @@ quint8 borderBits(const QString &b)
     return bits;
 }
 
-// The device the rich texts are laid out on: fixed, so a layout never depends on the screen.
+// The device the rich texts are laid out on.
 QPaintDevice *richDevice()
 {
-    static QImage device = [] {
-        QImage img(1, 1, QImage::Format_RGB32);
-        const int dpm = qRound(CReportDocument::richDpi() / 0.0254);
-        img.setDotsPerMeterX(dpm);
-        img.setDotsPerMeterY(dpm);
-        return img;
-    }();
+    static QImage device = CReportDocument::fixedResolution(CReportDocument::richDpi());
     return &device;
 }
 
