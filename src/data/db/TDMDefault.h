@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CKeptStatement.h"
 #include "CLockService.h"
 #include "CSessionCut.h"
 #include "SqlStatement.h"
@@ -223,8 +224,8 @@ private:
 
     QString m_connectionName;
     std::unique_ptr<CLockService> m_locks;
-    QHash<QString, QSqlQuery> m_existsQueries;
-    QHash<QString, QSqlQuery> m_transactionStatements; // compiled statements of the transactions, kept per connection
+    QHash<QString, CKeptStatement> m_existsQueries;
+    QHash<QString, CKeptStatement> m_transactionStatements; // compiled statements of the transactions, kept per session
     QList<RlockedtbNameID> m_lockTableList;
     QStringList m_stringsOfNewDBTables;
     QString m_lastConnectError;
