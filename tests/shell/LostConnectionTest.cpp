@@ -77,6 +77,12 @@ protected:
         clerk = otherClerk(u"clerkB"_s);
     }
 
+    void TearDown() override
+    {
+        clerk = QSqlDatabase(); // its connection is removed with the frame's
+        PostgresFrame::TearDown();
+    }
+
     // Runs before the program signs in (the organisation's set-up is written already).
     virtual void beforeStart() {}
 
