@@ -12,9 +12,13 @@
 // unused, until the connection object itself goes, and then goes without a word. A statement of the
 // live session is freed as usual. Copies share one statement; the last one lets it go.
 //
+// What a lost session leaves behind is small (the statements its holders kept: the data module keeps
+// at most a few hundred) and goes with the connection object.
+//
 // The owner of a connection that reopens it on a new session (TDMDefault) marks each session with
-// markSession() and ends the mark with endSession() once it knows the session is over; a connection
-// without marks counts its session as over once it is closed or broken.
+// markSession() and ends the mark with endSession() once it knows the session is over (a cut socket may
+// not look broken yet); a connection without marks counts its session as over once it is closed or
+// broken.
 class CKeptStatement {
 public:
     CKeptStatement() = default;

@@ -101,7 +101,8 @@ public:
 
     // True when the remote connection's server session has ended under it (server restart, dropped
     // network, the session ended by an administrator): every statement on it fails. False while
-    // disconnected and for a local file.
+    // disconnected and for a local file. Once it has said so, nothing prepared in that session is freed
+    // on the connection any more (CKeptStatement).
     bool isConnectionLost() const;
     // Opens the lost (or, after a failed attempt, closed) connection again to the database it was
     // connected to, when the server answers within reconnectProbeSeconds; false otherwise, with
