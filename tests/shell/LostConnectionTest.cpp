@@ -306,6 +306,7 @@ TEST_F(NetworkFault, PostgresSaveDuringANetworkHoldEndsWithTheNotice)
         // The click returns once the save has ended: it waits on the network no longer than the watch
         // takes to find the server silent.
         QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        RecordProperty("save_ms", std::to_string(held.elapsed()));
         EXPECT_LT(held.elapsed(), 10000) << "the save waited on the silent network";
         ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
         EXPECT_TRUE(window->connectionLostNotice());
