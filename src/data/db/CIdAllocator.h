@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 // Hands out new record IDs: the largest ID + 1 (1 for an empty table) is read and its ID-only placeholder
@@ -10,11 +11,13 @@
 // CSqlDialect::beginReservation): an empty placeholder is worth nothing after a power cut.
 class CIdAllocator {
 public:
-    // Returns the new ID. beforeCommit runs inside the transaction after the insert (the data module
-    // locks the new row there, so no clean-up can take the placeholder before its owner holds it);
-    // when it throws, nothing is kept. Throws CKolvaryException with the trail " >>CIdAllocator.allocate".
+    // Returns the new ID. beforeCommit runs inside the transaction after the insert with the ID and the
+    // new row's version (CSqlDialect::rowVersion, as a text): the data module locks the new row there,
+    // so no clean-up can take the placeholder before its owner holds it; when it throws, nothing is
+    // kept. Throws CKolvaryException with the trail " >>CIdAllocator.allocate".
     static qint64 allocate(const QSqlDatabase &db, const QString &table,
-                           const std::function<void(qint64)> &beforeCommit = {});
-    // The same inside a write transaction the caller has opened (and commits or rolls back).
-    static qint64 allocateInOpenTransaction(const QSqlDatabase &db, const QString &table);
+                           const std::function<void(qint64, const QVariant &)> &beforeCommit = {});
+    // The same inside a write transaction the caller has opened (and commits or rolls back); version,
+    // when given, receives the new row's version.
+    static qint64 allocateInOpenTransaction(const QSqlDatabase &db, const QString &table, QVariant *version = nullptr);
 };

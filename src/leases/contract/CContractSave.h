@@ -124,4 +124,8 @@ private:
     bool m_printDue = false;
     int m_writes = 0;
     QPair<QString, QString> m_refusal;
+    // The contract's ID and working places and deceased, read once at the start of the writes.
+    qint64 m_zmlId = -1;
+    QList<QSqlRecord> m_placeRows;
+    QList<QSqlRecord> m_deceasedRows;
 };
