@@ -253,8 +253,6 @@ bool CContractSave::settleTenant()
     }
     CWorkingTableModel tenant(m_tables.najomnik);
     CWorkingTableModel contract(m_tables.zmluva);
-    tenant.select();
-    contract.select();
     CSharedTableRules rules(m_dm);
     rules.setOpenContract(&contract, 0);
     rules.setConfirm(m_confirm);
@@ -365,18 +363,32 @@ void CContractSave::writePlaces()
     if (!removed.isEmpty())
         m_amendmentDue = true;
     // Two saves sharing places must lock them in one order, or each could hold a place the other waits
-    // for and the server would abort one. So every place this save writes or releases is locked here
-    // first, in the order of its ID (nothing to take where the transaction holds the whole database).
-    if (const QString lockRows = CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(); !lockRows.isEmpty()) {
+    // for and the server would abort one. So every place this save writes or releases is read locked
+    // here first, in the order of its ID, all in one statement (nothing to take where the transaction
+    // holds the whole database). Read locked: another user's save that gives a place to its contract
+    // meanwhile is seen here (it finishes first), and none can give it away until this transaction ends.
+    QHash<qint64, QSqlRecord> storedPlaces;
+    {
         QList<qint64> ids(working.cbegin(), working.cend());
         ids << removed;
         if (!ids.isEmpty()) {
             QVariantList values;
             for (const qint64 id : std::as_const(ids))
                 values << id;
-            m_dm.execInTransaction(SqlStatement(QStringLiteral("SELECT ID FROM HroboveMiesta WHERE ID IN (") + placeholders(ids.size())
-                                                    + QStringLiteral(") ORDER BY ID") + lockRows,
-                                                values));
+            QSqlQuery q = run(QStringLiteral("stored places"),
+                              SqlStatement(QStringLiteral("SELECT CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID, HrobTyp, "
+                                                          "Poznamka, VojnovyHrob, Pamiatka, PocetPochov, hrobPicture, ID "
+                                                          "FROM HroboveMiesta WHERE ID IN (")
+                                               + placeholders(ids.size()) + QStringLiteral(") ORDER BY ID")
+                                               + CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(),
+                                           values));
+            while (q.next()) {
+                QSqlRecord r = q.record();
+                const qint64 id = idOf(r.value(kID));
+                r.remove(r.indexOf(kID));
+                storedPlaces.insert(id, r);
+            }
+            q.finish();
         }
     }
     {
@@ -386,15 +398,9 @@ void CContractSave::writePlaces()
     for (QSqlRecord p : places) {
         const qint64 id = idOf(p.value(kID));
         p.setValue(QStringLiteral("ZmluvaID"), zmlId);
-        // Read locked: another user's save that gives this place to its contract meanwhile is seen here
-        // (it finishes first), and none can give it away until this transaction ends.
-        QSqlQuery stored = run(QStringLiteral("stored place"),
-                               SqlStatement(QStringLiteral("SELECT CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID, "
-                                                           "HrobTyp, Poznamka, VojnovyHrob, Pamiatka, PocetPochov, hrobPicture "
-                                                           "FROM HroboveMiesta WHERE ID = ?")
-                                                + CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(),
-                                            {id}));
-        const bool exists = stored.next();
+        const auto found = storedPlaces.constFind(id);
+        const bool exists = found != storedPlaces.cend();
+        const QSqlRecord stored = exists ? *found : QSqlRecord();
         // Only a place created in this editor may be written anew; one read from the database and
         // deleted since would come back with its deceased.
         if (!exists && (m_loaded.places.contains(id) || m_loaded.picked.contains(id)))
@@ -402,7 +408,7 @@ void CContractSave::writePlaces()
         if (exists && !stored.value(4).isNull() && idOf(stored.value(4)) != zmlId)
             refusePlaceOfAnotherContract(id);
         if (exists && stored.value(4).isNull())
-            checkPickedPlace(id, stored.record());
+            checkPickedPlace(id, stored);
         if (exists && !m_printDue) {
             if (stored.value(4).isNull()) {
                 m_amendmentDue = true;
@@ -420,8 +426,7 @@ void CContractSave::writePlaces()
             }
         }
         // The place as stored was read just now.
-        const QSqlRecord storedPlace = exists ? stored.record() : QSqlRecord();
-        upsert(QStringLiteral("HroboveMiesta"), p, placeColumns(), id, true, &storedPlace);
+        upsert(QStringLiteral("HroboveMiesta"), p, placeColumns(), id, true, &stored);
         writeDeceased(id);
     }
     if (m_amendmentDue && !m_printDue) {
@@ -465,6 +470,8 @@ void CContractSave::writeAmendmentRows(const QString &table, double poplatokNaRo
     const qint64 setId = next.next() ? next.value(0).toLongLong() : 1;
     const qint64 zmlId = m_zmlId;
     QHash<QString, QPair<QString, double>> types;
+    SqlStatement insert;
+    QString rowMarks;
     for (const QSqlRecord &p : std::as_const(m_placeRows)) {
         const QSqlRecord real = CSharedTableRules::realRecord(p, QStringLiteral("HroboveMiesta"));
         // Places of one type ask once.
@@ -486,10 +493,19 @@ void CContractSave::writeAmendmentRows(const QString &table, double poplatokNaRo
                                    HrobPosition{opt("CintorinCislo"), real.value(QStringLiteral("HrobSekcia")).toString(),
                                                 real.value(QStringLiteral("HrobRad")).toString(), opt("HrobCislo")},
                                    popis, rate * poplatokNaRok};
-        run(QStringLiteral("insert ") + table, table == QLatin1String("DodatokHrobMiesta")
-                                                   ? CSQLCommand::InsertIntoDodatokHrobMiesta(row)
-                                                   : CSQLCommand::InsertIntoHrobMiestaTlacZmluva(row));
+        const SqlStatement one = table == QLatin1String("DodatokHrobMiesta") ? CSQLCommand::InsertIntoDodatokHrobMiesta(row)
+                                                                               : CSQLCommand::InsertIntoHrobMiestaTlacZmluva(row);
+        // The set's rows go in one statement: each row's values follow the first row's.
+        if (insert.sql.isEmpty()) {
+            insert = one;
+            rowMarks = one.sql.mid(one.sql.lastIndexOf(QLatin1String(" VALUES ")) + 8);
+        } else {
+            insert.sql += QStringLiteral(", ") + rowMarks;
+            insert.values += one.values;
+        }
     }
+    if (!insert.sql.isEmpty())
+        run(QStringLiteral("insert ") + table, insert);
 }
 
 // A place of the contract that another contract holds now (a free place taken by another user's
