@@ -290,8 +290,11 @@ void CContractSession::dropPlaceholder(const QString &table, qint64 id)
         probe = CSQLCommand::selectCountZmluvaEmthyRow(id);
     else
         probe = CSQLCommand::selectNajomnikEmthyRow(id);
-    QSqlQuery q = m_dm.getDataSet(probe);
-    if (q.next() && q.value(0).toLongLong() > 0)
+    // The same few probes at every close: through the connection's kept statements.
+    QSqlQuery q = m_dm.readCompiled(probe);
+    const bool empty = q.next() && q.value(0).toLongLong() > 0;
+    q.finish();
+    if (empty)
         m_dm.adsConnExecute(SqlStatement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ID = ?"), {id}));
 }
 
