@@ -6,7 +6,7 @@
 #include "SqlStatement.h"
 
 qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
-                              const std::function<void(qint64, const QVariant &)> &beforeCommit)
+                              const std::function<void(qint64, const QVariant &)> &beforeCommit, const Runner &run)
 {
     const CSqlDialect dialect = CSqlDialect::of(db);
     bool open = false;
@@ -21,7 +21,7 @@ qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
         for (const QString &st : dialect.beginReservation())
             SqlStatement(st).exec(db);
         QVariant version;
-        const qint64 id = allocateInOpenTransaction(db, tb, &version);
+        const qint64 id = allocateInOpenTransaction(db, tb, &version, run);
         if (beforeCommit)
             beforeCommit(id, version);
         SqlStatement(QStringLiteral("COMMIT")).exec(db);
@@ -35,18 +35,18 @@ qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
     }
 }
 
-qint64 CIdAllocator::allocateInOpenTransaction(const QSqlDatabase &db, const QString &table, QVariant *version)
+qint64 CIdAllocator::allocateInOpenTransaction(const QSqlDatabase &db, const QString &table, QVariant *version,
+                                               const Runner &run)
 {
     const QString tb = CRecordTables::checked(table);
     const CSqlDialect dialect = CSqlDialect::of(db);
     const QString lock = dialect.lockTableForInsert(tb);
     if (!lock.isEmpty())
         SqlStatement(lock).exec(db);
-    // The next ID, its placeholder and the row's version in one statement: no values to bind, so it
-    // runs as it is (nothing compiled for one use).
-    QSqlQuery q = SqlStatement(QStringLiteral("INSERT INTO ") + tb + QStringLiteral(" (ID) SELECT COALESCE(MAX(ID), 0) + 1 FROM ")
-                               + tb + QStringLiteral(" RETURNING ID, ") + dialect.rowVersion())
-                      .exec(db);
+    // The next ID, its placeholder and the row's version in one statement.
+    const SqlStatement insert(QStringLiteral("INSERT INTO ") + tb + QStringLiteral(" (ID) SELECT COALESCE(MAX(ID), 0) + 1 FROM ") + tb
+                              + QStringLiteral(" RETURNING ID, ") + dialect.rowVersion());
+    QSqlQuery q = run ? run(insert) : insert.exec(db);
     if (!q.next())
         throw CKolvaryException(QStringLiteral("The placeholder of %1 returned no ID").arg(tb));
     const qint64 id = q.value(0).toLongLong();

@@ -610,9 +610,12 @@ QSqlQuery TDMDefault::readCompiled(const SqlStatement &statement)
 QSqlQuery TDMDefault::execCompiled(const SqlStatement &statement)
 {
     // A save repeats a few texts with other values (a row per place, period, payment), and every save
-    // the same texts again: each is compiled once on the connection and kept for the next. Statements
-    // without values (PostgreSQL cannot prepare LOCK) run as they are.
-    if (statement.values.isEmpty())
+    // the same texts again: each is compiled once on the connection and kept for the next (compiling a
+    // write with the table's triggers costs SQLite more than running it). Other statements than reads
+    // and writes of rows (PostgreSQL cannot prepare LOCK or SET) run as they are.
+    static const QRegularExpression rowStatement(QStringLiteral("^\\s*(SELECT|INSERT|UPDATE|DELETE|WITH)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (statement.values.isEmpty() && !rowStatement.match(statement.sql).hasMatch())
         return statement.exec(getAdsConnection(), false);
     auto it = m_transactionStatements.find(statement.sql);
     if (it == m_transactionStatements.end()) {
@@ -661,7 +664,7 @@ qint64 TDMDefault::allocateId(const QString &tbName, bool lock)
                     throw CKolvaryException(QStringLiteral("Nový záznam %1 v %2 sa nedá zamknúť").arg(id).arg(tb));
                 locked = true;
             }
-        });
+        }, [this](const SqlStatement &st) { return execCompiled(st); });
     } catch (const std::exception &e) {
         if (locked)
             unlockRecords(newId, tb);
@@ -675,7 +678,8 @@ qint64 TDMDefault::allocateIdInTransaction(const QString &tbName)
 {
     const QString tb = CRecordTables::checked(tbName);
     QVariant version;
-    const qint64 id = CIdAllocator::allocateInOpenTransaction(getAdsConnection(), tb, &version);
+    const qint64 id = CIdAllocator::allocateInOpenTransaction(getAdsConnection(), tb, &version,
+                                                              [this](const SqlStatement &st) { return execCompiled(st); });
     if (!lockAtVersion(id, tb, version))
         throw CKolvaryException(QStringLiteral("Nový záznam %1 v %2 sa nedá zamknúť").arg(id).arg(tb));
     m_id = id;

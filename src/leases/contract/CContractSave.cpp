@@ -294,12 +294,12 @@ void CContractSave::writeAll()
     writeContract();
 }
 
-// Overwrites the named columns of the row with that ID from the working row, or inserts the row (unless
-// mayInsert is false); whether the row was written.
-bool CContractSave::upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id, bool mayInsert,
+// Overwrites the named columns of the row with that ID from the working row as the real table takes it
+// (CSharedTableRules::realRecord, made once by the caller), or inserts the row (unless mayInsert is
+// false); whether the row was written.
+bool CContractSave::upsert(const QString &table, const QSqlRecord &real, const QStringList &columns, qint64 id, bool mayInsert,
                            const QSqlRecord *known)
 {
-    const QSqlRecord real = CSharedTableRules::realRecord(working, table);
     QStringList sets;
     QStringList names;
     QVariantList values;
@@ -426,7 +426,8 @@ void CContractSave::writePlaces()
             }
         }
         // The place as stored was read just now.
-        upsert(QStringLiteral("HroboveMiesta"), p, placeColumns(), id, true, &stored);
+        upsert(QStringLiteral("HroboveMiesta"), CSharedTableRules::realRecord(p, QStringLiteral("HroboveMiesta")), placeColumns(), id,
+               true, &stored);
         writeDeceased(id);
     }
     if (m_amendmentDue && !m_printDue) {
@@ -648,7 +649,7 @@ void CContractSave::writeDeceased(qint64 placeId)
         const QSqlRecord real = CSharedTableRules::realRecord(d, QStringLiteral("Zosnuly"));
         // A deceased read from the database and deleted since would come back; only one entered in this
         // editor (its reserved row perhaps cleaned up meanwhile) is written anew.
-        if (!upsert(QStringLiteral("Zosnuly"), d, sharedColumns(real), id, !m_loaded.deceased.contains(id)))
+        if (!upsert(QStringLiteral("Zosnuly"), real, sharedColumns(real), id, !m_loaded.deceased.contains(id)))
             refuseDeletedDeceased(real, placeId);
     }
     // Deceased read from this place and removed by the user; rows added elsewhere are left alone.
@@ -687,19 +688,20 @@ void CContractSave::writePeriods()
         // A period or payment added in this editor is stored as its empty placeholder: nothing to compare.
         const QSqlRecord placeholder;
         // The paid sums are the payments' to give (below), never the working row's.
-        QStringList columns = sharedColumns(CSharedTableRules::realRecord(l, QStringLiteral("Lehota")));
+        const QSqlRecord real = CSharedTableRules::realRecord(l, QStringLiteral("Lehota"));
+        QStringList columns = sharedColumns(real);
         columns.removeIf([](const QString &c) {
             return c.compare(QLatin1String("UhradaEur"), Qt::CaseInsensitive) == 0
                    || c.compare(QLatin1String("UhradaSKK"), Qt::CaseInsensitive) == 0;
         });
-        upsert(QStringLiteral("Lehota"), l, columns, id, true, m_loaded.periods.contains(id) ? nullptr : &placeholder);
+        upsert(QStringLiteral("Lehota"), real, columns, id, true, m_loaded.periods.contains(id) ? nullptr : &placeholder);
         for (const QSqlRecord &p : payments) {
             if (idOf(p.value(QStringLiteral("LehotaID"))) != id)
                 continue;
             const qint64 pid = idOf(p.value(kID));
             paymentIds.insert(pid);
-            upsert(QStringLiteral("PlatobneUdaje"), p,
-                   sharedColumns(CSharedTableRules::realRecord(p, QStringLiteral("PlatobneUdaje"))), pid, true,
+            const QSqlRecord realPayment = CSharedTableRules::realRecord(p, QStringLiteral("PlatobneUdaje"));
+            upsert(QStringLiteral("PlatobneUdaje"), realPayment, sharedColumns(realPayment), pid, true,
                    m_loaded.payments.contains(pid) ? nullptr : &placeholder);
         }
     }

@@ -106,7 +106,7 @@ private:
     QSqlQuery run(const QString &what, const SqlStatement &st);
     void step(const QString &what);
     // known: the row as stored, already read (empty: none, or an empty placeholder), instead of reading it.
-    bool upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id, bool mayInsert = true,
+    bool upsert(const QString &table, const QSqlRecord &real, const QStringList &columns, qint64 id, bool mayInsert = true,
                 const QSqlRecord *known = nullptr);
     void giveBackSince(const QList<QPair<QString, qint64>> &before);
     static RowSnapshot snapshot(const CWorkingTable &tb);
