@@ -77,6 +77,12 @@ protected:
         clerk = otherClerk(u"clerkB"_s);
     }
 
+    void TearDown() override
+    {
+        clerk = QSqlDatabase(); // its connection is removed with the frame's
+        PostgresFrame::TearDown();
+    }
+
     // Runs before the program signs in (the organisation's set-up is written already).
     virtual void beforeStart() {}
 
@@ -153,6 +159,18 @@ protected:
     }
     bool sessionExists(qint64 pid) { return scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"_s, {pid}).toInt() > 0; }
     int locksOf(qint64 pid) { return scalar(u"SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND locktype = 'advisory'"_s, {pid}).toInt(); }
+    // Waits until the watch has read the server and every list it told has been polled.
+    bool listsSettled()
+    {
+        return waitFor([&] {
+            const CListSynchronizer &sync = window->listSynchronizer();
+            for (int i = 0; i < kListCount; ++i) {
+                if (sync.isTimerActive(ListKind(i)) && sync.isMarkedChanged(ListKind(i)))
+                    return false;
+            }
+            return window->connectionWatch().counts().cemeteries >= 0;
+        });
+    }
 
     std::unique_ptr<TcpProxy> proxy;
 };
@@ -194,15 +212,7 @@ TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
         const qint64 before = holderOfTenant(1);
         ASSERT_GT(before, 0);
         QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 12"_s);
-        // The lists are settled: the watch has read the server, and every list it told has been polled.
-        ASSERT_TRUE(waitFor([&] {
-            const CListSynchronizer &sync = window->listSynchronizer();
-            for (int i = 0; i < kListCount; ++i) {
-                if (sync.isTimerActive(ListKind(i)) && sync.isMarkedChanged(ListKind(i)))
-                    return false;
-            }
-            return window->connectionWatch().counts().cemeteries >= 0;
-        }));
+        ASSERT_TRUE(listsSettled());
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         TickGap gap;
         QElapsedTimer held;
@@ -274,6 +284,116 @@ TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
     EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 7"_s);
     EXPECT_EQ(holderOfTenant(1), 0);
 }
+
+// The clerk saves just as the network path goes silent (packets acknowledged, nothing answered): the
+// save ends with the notice of the lost connection instead of waiting on the network, the editor keeps
+// what was typed, the window handles events again at once, and once the path forwards the editor saves;
+// what another clerk committed meanwhile stays.
+TEST_F(NetworkFault, PostgresSaveDuringANetworkHoldEndsWithTheNotice)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
+    ModalWatch modals;
+    bool saved = false;
+    editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
+        QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 12"_s);
+        ASSERT_TRUE(listsSettled());
+        QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+        QElapsedTimer held;
+        held.start();
+        proxy->hold();
+        // The click returns once the save has ended: it waits on the network no longer than the watch
+        // takes to find the server silent.
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        RecordProperty("save_ms", std::to_string(held.elapsed()));
+        EXPECT_LT(held.elapsed(), 10000) << "the save waited on the silent network";
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        EXPECT_TRUE(window->connectionLostNotice());
+        EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+        ASSERT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->edit(CTenantChecks::Field::Ulica)->text(), u"Hlavná 12"_s);
+        // Another clerk saves meanwhile, straight on the server.
+        SqlStatement(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec) VALUES (3, 'Kováč Milan', 'Lumenorovo')"_s).exec(clerk);
+        // The path stays silent a while longer; the window's thread keeps handling events.
+        TickGap gap;
+        const qint64 silentUntil = held.elapsed() + 5000;
+        EXPECT_TRUE(waitFor([&] { return held.elapsed() >= silentUntil; }));
+        EXPECT_LT(gap.longestMs(), 500) << "the window's thread stopped handling events";
+        EXPECT_TRUE(window->connectionWatch().isLost());
+
+        proxy->forward();
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
+            << window->connectionWatch().lastAttemptError().toStdString();
+        EXPECT_EQ(noticesShown(), 0);
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        saved = waitFor([&] { return !editor->isVisible(); });
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 12"_s);
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 2"_s).toString(), u"Dlhá"_s);
+    EXPECT_EQ(scalar(u"SELECT MenoPriezvisko FROM Najomnik WHERE ID = 3"_s).toString(), u"Kováč Milan"_s);
+    EXPECT_EQ(holderOfTenant(1), 0);
+    EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == 3; })) << tenants->listRowCount();
+}
+
+// How the program's server session is lost.
+enum class Loss { PathCut, SessionEnded };
+
+class QuietReconnect : public NetworkFault, public ::testing::WithParamInterface<Loss> {};
+
+// A reconnect writes nothing to standard error, whether the path was cut without either side hearing
+// of it or the server ended the session: with two lists open and the tenant editor holding its lock,
+// nothing prepared in the lost session is freed on the dead connection or on the new one, and nothing
+// runs on the connection while it is closed. The editor saves, and the lists follow another clerk's
+// changes on the new session.
+TEST_P(QuietReconnect, PostgresReconnectWritesNothingToStandardError)
+{
+    CListPage *places = page(ListPageId::HrobMiesto);
+    ASSERT_TRUE(places);
+    ASSERT_TRUE(waitFor([&] { return places->listRowCount() == 1; }));
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
+    ModalWatch modals;
+    StderrCapture stderrText;
+    bool saved = false;
+    editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
+        const qint64 before = holderOfTenant(1);
+        ASSERT_GT(before, 0);
+        QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 9"_s);
+        QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+        if (GetParam() == Loss::PathCut)
+            proxy->cutWithoutClose();
+        else
+            endOwnSession(before);
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
+            << window->connectionWatch().lastAttemptError().toStdString();
+        ASSERT_TRUE(waitFor([&] { return tenants->model()->rowCount() == 2 && !tenants->waitLabel->isVisibleTo(tenants); }));
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        saved = waitFor([&] { return !editor->isVisible(); });
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 9"_s);
+    SqlStatement(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec) VALUES (3, 'Kováč Milan', 'Lumenorovo')"_s).exec(clerk);
+    SqlStatement(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (2, 1, 'A', '1', 2, 'H1')"_s)
+        .exec(clerk);
+    EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == 3; })) << tenants->listRowCount();
+    ASSERT_TRUE(page(ListPageId::HrobMiesto));
+    EXPECT_TRUE(waitFor([&] { return places->listRowCount() == 2; })) << places->listRowCount();
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+    // The offscreen platform's own remarks on the windows are not the program's.
+    QStringList written = QString::fromUtf8(stderrText.text()).split(u'\n', Qt::SkipEmptyParts);
+    written.removeIf([](const QString &line) { return line.startsWith(u"This plugin does not support"_s); });
+    EXPECT_TRUE(written.isEmpty()) << written.join(u"\n"_s).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, QuietReconnect, ::testing::Values(Loss::PathCut, Loss::SessionEnded),
+                         [](const ::testing::TestParamInfo<Loss> &info) {
+                             return std::string(info.param == Loss::PathCut ? "PathCut" : "SessionEnded");
+                         });
 
 // The program's server session ends while the lists are open and the tenant editor holds its lock:
 // one notice in Slovak and no error window, the lists come back on a new connection within a few

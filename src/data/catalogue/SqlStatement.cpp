@@ -1,5 +1,6 @@
 #include "SqlStatement.h"
 
+#include "CKeptStatement.h"
 #include "CKolvaryException.h"
 
 #include <QRegularExpression>
@@ -77,11 +78,20 @@ void requireMatchingValues(const SqlStatement &st)
                                     .arg(st.toLogText()));
 }
 
+// A connection closed by its driver (its server session broke) or not opened runs nothing; asked
+// anyway, Qt's driver would also write a warning.
+void requireOpen(const QSqlDatabase &db, const SqlStatement &st)
+{
+    if (!db.isOpen())
+        throw CKolvaryException(QStringLiteral("Databáza nie je pripojená. - ") + st.sql);
+}
+
 } // namespace
 
 QSqlQuery SqlStatement::prepare(const QSqlDatabase &db, bool forwardOnly) const
 {
     requireMatchingValues(*this);
+    requireOpen(db, *this);
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
@@ -95,6 +105,7 @@ QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
 {
     if (values.isEmpty()) {
         requireMatchingValues(*this);
+        requireOpen(db, *this);
         QSqlQuery q(db);
         q.setForwardOnly(forwardOnly);
         if (!q.exec(sql))
@@ -102,8 +113,12 @@ QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
         return q;
     }
     QSqlQuery q = prepare(db, forwardOnly);
-    if (!q.exec())
-        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + toLogText());
+    if (!q.exec()) {
+        const QString error = q.lastError().text();
+        // A statement that failed with its session is not freed on the dead connection.
+        CKeptStatement(std::move(q), db).reset();
+        throw CKolvaryException(error + QStringLiteral(" - ") + toLogText());
+    }
     return q;
 }
 

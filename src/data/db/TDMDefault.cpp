@@ -223,6 +223,7 @@ void TDMDefault::connectRemote(const QString &target, const QString &role, const
 void TDMDefault::afterOpen(const QString &where)
 {
     QSqlDatabase db = getAdsConnection();
+    CKeptStatement::markSession(db);
     try {
         SqlStatement(QStringLiteral("SELECT version FROM tbVerzia WHERE 1 = 0")).exec(db);
     } catch (const std::exception &e) {
@@ -299,14 +300,18 @@ bool TDMDefault::isConnectionLost() const
     requireOwner("isConnectionLost");
     if (!QSqlDatabase::contains(m_connectionName))
         return false;
-    if (m_cut->wasCut())
-        return true;
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    return CSqlDialect::of(db).isConnectionBroken(db);
+    if (!m_cut->wasCut() && !CSqlDialect::of(db).isConnectionBroken(db))
+        return false;
+    // Nothing prepared in the lost session is freed on it any more (a cut socket may not look broken yet).
+    CKeptStatement::endSession(db);
+    return true;
 }
 
 void TDMDefault::reopen(const ConnectTarget &target)
 {
+    if (QSqlDatabase::contains(m_connectionName))
+        CKeptStatement::endSession(QSqlDatabase::database(m_connectionName, false));
     m_existsQueries.clear();
     m_transactionStatements.clear();
     m_locks.reset();
@@ -622,9 +627,10 @@ QSqlQuery TDMDefault::execCompiled(const SqlStatement &statement)
         // Texts that name a varying number of IDs are many: the kept ones stay a bounded few.
         if (m_transactionStatements.size() >= kKeptStatements)
             m_transactionStatements.clear();
-        it = m_transactionStatements.insert(statement.sql, statement.prepare(getAdsConnection(), false));
+        it = m_transactionStatements.insert(statement.sql, CKeptStatement(statement.prepare(getAdsConnection(), false),
+                                                                          getAdsConnection()));
     }
-    QSqlQuery &q = *it;
+    QSqlQuery &q = it->query();
     for (int i = 0; i < statement.values.size(); ++i)
         q.bindValue(i, statement.values.at(i));
     if (!q.exec())
@@ -635,8 +641,8 @@ QSqlQuery TDMDefault::execCompiled(const SqlStatement &statement)
 void TDMDefault::endTransactionStatements()
 {
     // Their results go; the compiled statements stay for the next transaction.
-    for (QSqlQuery &q : m_transactionStatements)
-        q.finish();
+    for (CKeptStatement &q : m_transactionStatements)
+        q.query().finish();
 }
 
 QSqlQuery TDMDefault::getDataSet(const SqlStatement &command)
@@ -696,12 +702,11 @@ QVariant TDMDefault::rowVersion(const QString &tb, qint64 id)
     auto it = m_existsQueries.find(tb);
     if (it == m_existsQueries.end()) {
         const QString version = CSqlDialect::of(getAdsConnection()).rowVersion();
-        it = m_existsQueries.insert(tb, SqlStatement(QStringLiteral("SELECT ") + version + QStringLiteral(" FROM ") + tb
-                                                         + QStringLiteral(" WHERE ID = ?"),
-                                                     {id})
-                                            .prepare(getAdsConnection()));
+        const SqlStatement exists(QStringLiteral("SELECT ") + version + QStringLiteral(" FROM ") + tb + QStringLiteral(" WHERE ID = ?"),
+                                  {id});
+        it = m_existsQueries.insert(tb, CKeptStatement(exists.prepare(getAdsConnection()), getAdsConnection()));
     }
-    QSqlQuery &q = *it;
+    QSqlQuery &q = it->query();
     q.bindValue(0, id);
     if (!q.exec())
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + q.lastQuery());

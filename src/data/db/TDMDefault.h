@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CKeptStatement.h"
 #include "CLockService.h"
 #include "CSessionCut.h"
 #include "SqlStatement.h"
@@ -100,7 +101,8 @@ public:
 
     // True when the remote connection's server session has ended under it (server restart, dropped
     // network, the session ended by an administrator): every statement on it fails. False while
-    // disconnected and for a local file.
+    // disconnected and for a local file. Once it has said so, nothing prepared in that session is freed
+    // on the connection any more (CKeptStatement).
     bool isConnectionLost() const;
     // Opens the lost (or, after a failed attempt, closed) connection again to the database it was
     // connected to, when the server answers within reconnectProbeSeconds; false otherwise, with
@@ -225,8 +227,8 @@ private:
 
     QString m_connectionName;
     std::unique_ptr<CLockService> m_locks;
-    QHash<QString, QSqlQuery> m_existsQueries;
-    QHash<QString, QSqlQuery> m_transactionStatements; // compiled statements of the transactions, kept per connection
+    QHash<QString, CKeptStatement> m_existsQueries;
+    QHash<QString, CKeptStatement> m_transactionStatements; // compiled statements of the transactions, kept per session
     QList<RlockedtbNameID> m_lockTableList;
     QStringList m_stringsOfNewDBTables;
     QString m_lastConnectError;

@@ -172,7 +172,7 @@ void CListCopy::adopt(const Stamps &st, const QDateTime &openWrite)
 
 void CListCopy::buildCopy()
 {
-    m_block = QSqlQuery();
+    m_block.reset();
     m_blockSql.clear();
     CWorkingTable::drop(m_db, m_def->copyName);
     m_table = CWorkingTable();
@@ -426,7 +426,7 @@ bool CListCopy::sortBy(int code, bool descending)
     m_order = s;
     m_keys = s->keys + m_def->tieBreak;
     m_descending = descending;
-    m_block = QSqlQuery();
+    m_block.reset();
     m_blockSql.clear();
     touched();
     return true;
@@ -514,20 +514,21 @@ QList<QVariantList> CListCopy::rows(int first, int count)
             return out;
         ensureOrderIndex();
     }
-    if (m_blockSql.isEmpty()) {
+    if (m_blockSql.isEmpty() || !m_block.isLive()) {
         m_blockSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?")
                          .arg(fieldNames().join(QStringLiteral(", ")), m_table.name(), orderBy(m_descending));
-        m_block = SqlStatement(m_blockSql, {count, first}).prepare(m_db);
+        m_block = CKeptStatement(SqlStatement(m_blockSql, {count, first}).prepare(m_db), m_db);
     }
-    m_block.bindValue(0, count);
-    m_block.bindValue(1, first);
-    if (!m_block.exec())
-        throw CKolvaryException(m_block.lastError().text() + QStringLiteral(" - ") + m_blockSql);
-    const int n = m_block.record().count();
+    QSqlQuery &block = m_block.query();
+    block.bindValue(0, count);
+    block.bindValue(1, first);
+    if (!block.exec())
+        throw CKolvaryException(block.lastError().text() + QStringLiteral(" - ") + m_blockSql);
+    const int n = block.record().count();
     out.reserve(count);
-    while (m_block.next())
-        out << SqlStatement::rowValues(m_block, n);
-    m_block.finish();
+    while (block.next())
+        out << SqlStatement::rowValues(block, n);
+    block.finish();
     return out;
 }
 

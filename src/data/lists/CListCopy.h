@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CKeptStatement.h"
 #include "CListDefinition.h"
 #include "CSqlDialect.h"
 #include "CWorkingTable.h"
@@ -186,6 +187,6 @@ private:
     QSet<int> m_indexedOrders; // sort codes whose index exists on the copy
     QSet<QString> m_keyColumns; // fields whose Slovak key the copy keeps in a column
     QList<Anchor> m_anchors;       // of the current order and rows, the latest last
-    QSqlQuery m_block; // the block read of the current order, prepared once per order
+    CKeptStatement m_block; // the block read of the current order, prepared once per order and session
     QString m_blockSql;
 };

@@ -7,13 +7,15 @@
 #include <QThread>
 
 namespace {
-QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
+CKeptStatement prepared(const QSqlDatabase &db, const QString &sql)
 {
+    if (!db.isOpen())
+        throw CKolvaryException(QStringLiteral("Databáza nie je pripojená. - ") + sql);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
-    return q;
+    return CKeptStatement(std::move(q), db);
 }
 }
 
@@ -38,14 +40,16 @@ CPgLockService::CPgLockService(const QSqlDatabase &db)
 
 QVariant CPgLockService::scalarOf(const QString &sql)
 {
-    QSqlQuery q = prepared(m_db, sql);
+    CKeptStatement kept = prepared(m_db, sql);
+    QSqlQuery &q = kept.query();
     if (!q.exec() || !q.next())
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
     return q.value(0);
 }
 
-QVariant CPgLockService::scalar(QSqlQuery &q, int table, qint64 id)
+QVariant CPgLockService::scalar(CKeptStatement &statement, int table, qint64 id)
 {
+    QSqlQuery &q = statement.query();
     checkKey(table, id);
     q.addBindValue(table);
     q.addBindValue(qint32(id));
@@ -97,7 +101,8 @@ bool CPgLockService::tryLockDatabase()
 
 void CPgLockService::unlockDatabase()
 {
-    QSqlQuery q = prepared(m_db, QStringLiteral("SELECT pg_advisory_unlock(0, 0)"));
+    CKeptStatement kept = prepared(m_db, QStringLiteral("SELECT pg_advisory_unlock(0, 0)"));
+    QSqlQuery &q = kept.query();
     if (!q.exec())
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + q.lastQuery());
 }

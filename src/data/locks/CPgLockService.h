@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CKeptStatement.h"
 #include "CLockService.h"
 
 #include <QSqlQuery>
@@ -23,10 +24,10 @@ public:
     void endUseAlone() override;
 
 private:
-    QVariant scalar(QSqlQuery &q, int table, qint64 id);
+    QVariant scalar(CKeptStatement &statement, int table, qint64 id);
     QVariant scalarOf(const QString &sql);
-    QSqlQuery m_lock;
-    QSqlQuery m_unlock;
-    QSqlQuery m_probe;
+    CKeptStatement m_lock;
+    CKeptStatement m_unlock;
+    CKeptStatement m_probe;
     QSqlDatabase m_db;
 };

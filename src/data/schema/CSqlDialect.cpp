@@ -8,9 +8,9 @@
 
 namespace {
 // The client library's connection of a PostgreSQL connection (Qt names the type after libpq's struct).
-PGconn *pgConnection(const QSqlDatabase &db)
+PGconn *pgConnection(const QSqlDriver *driver)
 {
-    const QVariant handle = db.driver()->handle();
+    const QVariant handle = driver->handle();
     const char *name = handle.typeName();
     if (!name || (qstrcmp(name, "PGconn*") != 0 && qstrcmp(name, "pg_conn*") != 0))
         return nullptr;
@@ -102,7 +102,7 @@ bool CSqlDialect::inTransaction(const QSqlDatabase &db) const
     if (!db.isOpen() || !db.driver())
         return false;
     if (isPostgres()) {
-        PGconn *conn = pgConnection(db);
+        PGconn *conn = pgConnection(db.driver());
         if (!conn)
             return false;
         if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
@@ -124,12 +124,17 @@ bool CSqlDialect::inTransaction(const QSqlDatabase &db) const
 
 bool CSqlDialect::isConnectionBroken(const QSqlDatabase &db) const
 {
-    if (!isPostgres() || !db.driver())
+    return isPostgres() && isDriverBroken(db.driver());
+}
+
+bool CSqlDialect::isDriverBroken(const QSqlDriver *driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
         return false;
     // Qt's driver closes a connection whose server went away at the first statement that finds out.
-    if (!db.isOpen())
+    if (!driver->isOpen())
         return true;
-    PGconn *conn = pgConnection(db);
+    PGconn *conn = pgConnection(driver);
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
@@ -137,7 +142,7 @@ int CSqlDialect::socketOf(const QSqlDatabase &db) const
 {
     if (!isPostgres() || !db.driver() || !db.isOpen())
         return -1;
-    PGconn *conn = pgConnection(db);
+    PGconn *conn = pgConnection(db.driver());
     return conn ? PQsocket(conn) : -1;
 }
 

@@ -79,6 +79,8 @@ public:
     // it is opened again. Known once a statement has failed on it. Never for a SQLite file, which has no
     // session to lose.
     bool isConnectionBroken(const QSqlDatabase &db) const;
+    // The same for a connection's driver, whatever its engine.
+    static bool isDriverBroken(const QSqlDriver *driver);
     // The socket of a server connection (-1 for a SQLite file or a closed connection): another thread
     // shuts it down to end a statement that waits on a silent network (CSessionCut).
     int socketOf(const QSqlDatabase &db) const;

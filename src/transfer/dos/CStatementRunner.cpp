@@ -15,7 +15,7 @@ QSqlQuery &CStatementRunner::run(const SqlStatement &statement)
     auto it = m_prepared.find(statement.sql);
     if (it == m_prepared.end())
         it = m_prepared.insert(statement.sql, prepare(statement));
-    QSqlQuery &q = it.value();
+    QSqlQuery &q = it->query();
     q.finish();
     for (int i = 0; i < statement.values.size(); ++i)
         q.bindValue(i, statement.values.at(i));
@@ -24,7 +24,7 @@ QSqlQuery &CStatementRunner::run(const SqlStatement &statement)
     return q;
 }
 
-QSqlQuery CStatementRunner::prepare(const SqlStatement &statement)
+CKeptStatement CStatementRunner::prepare(const SqlStatement &statement)
 {
     if (SqlStatement::placeholderCount(statement.sql) != statement.values.size())
         throw CKolvaryException(QStringLiteral("Počet hodnôt nesedí s príkazom - ") + statement.toLogText());
@@ -32,7 +32,7 @@ QSqlQuery CStatementRunner::prepare(const SqlStatement &statement)
     q.setForwardOnly(true);
     if (!q.prepare(statement.sql))
         throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + statement.sql);
-    return q;
+    return CKeptStatement(std::move(q), m_db);
 }
 
 QString CStatementRunner::stampSql(const QString &table) const
@@ -73,10 +73,11 @@ void CStatementRunner::insert(const QString &table, const CSqlCatalogueBase::Col
         run(CSqlCatalogueBase::insertRow(table, columns, stampSql(table)));
         return;
     }
+    QSqlQuery &q = p.query.query();
     for (qsizetype i = 0; i < values.size(); ++i)
-        p.query.bindValue(int(i), values.at(i));
-    if (!p.query.exec())
-        throw CKolvaryException(p.query.lastError().text() + QStringLiteral(" - ")
+        q.bindValue(int(i), values.at(i));
+    if (!q.exec())
+        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ")
                                 + CSqlCatalogueBase::insertRow(table, columns, stampSql(table)).toLogText());
 }
 

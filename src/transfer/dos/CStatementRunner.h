@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CKeptStatement.h"
 #include "CSqlCatalogueBase.h"
 #include "CSqliteStatement.h"
 #include "SqlStatement.h"
@@ -38,11 +39,11 @@ public:
     QString stampSql(const QString &table) const;
 
 private:
-    QSqlQuery prepare(const SqlStatement &statement);
+    CKeptStatement prepare(const SqlStatement &statement);
 
     struct PreparedInsert {
         QStringList names;
-        QSqlQuery query;
+        CKeptStatement query;
         std::unique_ptr<CSqliteStatement> native;
         QString stamp; // the stamp's SQL on SQLite, bound as its value
     };
@@ -53,7 +54,7 @@ private:
     QString clockStamp(const QString &expression);
     QSqlDatabase m_db;
     sqlite3 *m_sqlite = nullptr; // the connection's own handle on SQLite: writes bypass the driver
-    QHash<QString, QSqlQuery> m_prepared;
+    QHash<QString, CKeptStatement> m_prepared;
     std::unordered_map<QString, std::unique_ptr<CSqliteStatement>> m_native; // by statement text
     std::unordered_map<QString, PreparedInsert> m_inserts; // by table
     QHash<QString, ClockStamp> m_clock;                     // by stamp expression

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <memory>
+
+// A prepared statement kept for many runs on one connection, bound to the server session it was
+// prepared in. Qt's PostgreSQL driver frees a prepared statement by its name when the last copy of its
+// query goes, on whatever session the connection object has then: after a lost session that fails on
+// the dead connection, or names a statement the new session never had, and either writes to standard
+// error (and the server's log). So a statement whose session is over is never freed: it is kept,
+// unused, until the connection object itself goes, and then goes without a word. A statement of the
+// live session is freed as usual. Copies share one statement; the last one lets it go.
+//
+// What a lost session leaves behind is small (the statements its holders kept: the data module keeps
+// at most a few hundred) and goes with the connection object.
+//
+// The owner of a connection that reopens it on a new session (TDMDefault) marks each session with
+// markSession() and ends the mark with endSession() once it knows the session is over (a cut socket may
+// not look broken yet); a connection without marks counts its session as over once it is closed or
+// broken.
+class CKeptStatement {
+public:
+    CKeptStatement() = default;
+    // Takes a statement prepared on db just now.
+    CKeptStatement(QSqlQuery prepared, const QSqlDatabase &db);
+
+    bool isNull() const { return !m_kept; }
+    QSqlQuery &query() { return m_kept->query; }
+    // True while the statement's session is the connection's live one.
+    bool isLive() const;
+    // Lets this copy go (see above).
+    void reset() { m_kept.reset(); }
+
+    static void markSession(const QSqlDatabase &db);
+    static void endSession(const QSqlDatabase &db);
+
+private:
+    struct Kept {
+        Kept(QSqlQuery q, quint64 s) : query(std::move(q)), session(s) {}
+        ~Kept();
+        Kept(const Kept &) = delete;
+        Kept &operator=(const Kept &) = delete;
+        QSqlQuery query;
+        quint64 session = 0;
+    };
+    std::shared_ptr<Kept> m_kept;
+};
