@@ -290,6 +290,55 @@ TEST_P(MapLayout, FirstSectionIsHandedOverBeforeTheNextIsRead)
     EXPECT_EQ(drawn, (QList<qint64>{1, 2, 3, 4, 5, 7, 6}));
 }
 
+// The first section is drawn before the whole town is counted, with the frame the whole count gives it:
+// NULL and the empty section as one, NULL and the empty row as one, rows of every place, the largest
+// number of the listed ones. A first cemetery that lists nothing is counted first.
+TEST_P(MapLayout, FirstSectionIsDrawnBeforeTheTownIsCounted)
+{
+    const QVariant noText(QMetaType::fromType<QString>());
+    struct Stored {
+        int cem;
+        QVariant sekcia, rad;
+        int cislo;
+        Lease lease;
+    };
+    struct Case {
+        const char *name;
+        QList<Stored> places;
+        bool countedFirst;
+        QList<QRect> frames;
+        QList<QPoint> graves;
+    };
+    const QList<Case> cases = {
+        {"empty sections and rows merged, an ended lease's number left out",
+         {{1, noText, "1", 1, Free}, {1, "", noText, 2, Free}, {1, "", "1", 9, Ended}, {1, noText, "", 4, Ended},
+          {1, "B", "1", 1, Free}},
+         false,
+         {QRect(0, 0, 47, 92), QRect(5, 95, 26, 57)},
+         {{26, 15}, {5, 50}, {10, 110}}},
+        {"the first cemetery lists no place", {{1, "A", "1", 1, Ended}, {2, "C", "1", 3, Free}}, true, {QRect(0, 0, 68, 57)}, {{47, 15}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM HroboveMiesta");
+        exec("DELETE FROM Zmluva");
+        qint64 id = 0;
+        for (const Stored &p : c.places) {
+            grave(++id, p.cem, QString(), QString(), p.cislo, p.lease);
+            exec("UPDATE HroboveMiesta SET HrobSekcia = ?, HrobRad = ? WHERE ID = ?", {p.sekcia, p.rad, id});
+        }
+        int totalAtFirst = -2;
+        const Drawn d = draw(1, [&](Drawn &so) {
+            if (totalAtFirst == -2)
+                totalAtFirst = so.total;
+        });
+        EXPECT_EQ(totalAtFirst >= 0, c.countedFirst) << totalAtFirst;
+        EXPECT_EQ(d.total, c.graves.size());
+        EXPECT_EQ(rects(d.frames), c.frames);
+        EXPECT_EQ(points(d.graves), c.graves);
+    }
+}
+
 KOLVARY_BOTH_ENGINES(MapLayout);
 
 // The worker draws on a connection of its own and hands over what the run on the main connection draws.

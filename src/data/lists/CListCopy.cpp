@@ -198,12 +198,11 @@ void CListCopy::buildCopy()
     m_def->fill(SqlStatement(m_def->source), table);
     m_table = table;
     m_indexedOrders.clear();
-    if (!m_dialect.scansCopiesCheaply()) {
-        // Where a scan of the copy is dear, the IDs that every change of the list looks up and the order
-        // the list opens in, whose first screen it reads again after every change, are indexed with the copy.
-        ensureIdIndex();
-        ensureOrderIndex();
-    }
+    // The IDs that every change of the list looks up and the order the list opens in, whose first
+    // screen it reads again after every change, are indexed with the copy: a scan of the copy at each
+    // change would grow with the town, and so would a sort of the whole copy for its first screen.
+    ensureIdIndex();
+    ensureOrderIndex();
 }
 
 CListCopy::Poll CListCopy::poll()
@@ -387,9 +386,7 @@ CListCopy::Poll CListCopy::pollByStamps()
 
 void CListCopy::ensureIdIndex()
 {
-    // Built on first need: the first screen of a list does not wait for it. Where scans are cheap, a
-    // merge or a deletion finds its IDs by a scan in a fraction of the time the index takes to build.
-    if (m_idIndexed || m_dialect.scansCopiesCheaply())
+    if (m_idIndexed)
         return;
     run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_ID ON %1 (ID)").arg(m_table.name()));
     m_idIndexed = true;
@@ -703,12 +700,17 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values, 
         found.keys << q.value(i + 1);
     q.finish();
 
-    const auto [cond, bound] = before(found);
+    // A scan counts the rows from the found one on as one comparison of the whole order, each key
+    // computed once (a row that compares as unknown has a NULL key where the found row has a value, so it
+    // lies before); the rows before it are the rest. An index counts its range of the rows before.
+    const auto [from, fromBound] = after(found, true);
+    const bool countFrom = !isOrderIndexed() && m_dialect.scansCopiesCheaply() && !from.isEmpty();
+    const auto [cond, bound] = countFrom ? QPair<QString, QVariantList>(from, fromBound) : before(found);
     QSqlQuery c = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table.name(), cond), bound).exec(m_db);
     if (!c.next())
         return -1;
     // Counted in the ascending order; the descending one is its exact reverse.
-    found.position = c.value(0).toInt();
+    found.position = countFrom ? rowCount() - c.value(0).toInt() : c.value(0).toInt();
     c.finish();
     const int at = m_descending ? rowCount() - 1 - found.position : found.position;
     addAnchor(std::move(found));
@@ -731,13 +733,17 @@ struct Prefix {
     QVariantList values;
 };
 
-// keyExpr: the field's Slovak key as the copy gives it (its column, or the expression).
-Prefix prefixOf(const QString &keyExpr, const QString &field, const WorkField *wf, SearchTest test, const QString &text)
+// keyExpr: the field's Slovak key as the copy gives it (its column, or the expression); seek: an index
+// may serve the search (a scan computes the key once per row without the range's start).
+Prefix prefixOf(const QString &keyExpr, const QString &field, const WorkField *wf, SearchTest test, const QString &text,
+                bool seek = true)
 {
     const bool textField = wf && wf->type == DbColumnType::Char;
     if (textField) {
         const QString key = CDbFunctions::slovakSortKey(text);
         const QString &expr = keyExpr;
+        if (!seek)
+            return {QStringLiteral("substr(%1, 1, %2) = ?").arg(expr).arg(key.size()), {key}};
         // The range start lets an index on the key seek straight to the first candidate.
         return {QStringLiteral("%1 >= ? AND substr(%1, 1, %2) = ?").arg(expr).arg(key.size()), {key, key}};
     }
@@ -754,7 +760,8 @@ int CListCopy::locate(int searchColumnType, const QString &text)
     const ListSearch *s = m_def->search(searchColumnType);
     if (!s || text.isEmpty() || !passesSearchTest(s->test, text) || !isBuilt())
         return -1;
-    const Prefix p = prefixOf(keyExpr({s->field, true}), s->field, m_table.field(s->field), s->test, text);
+    const Prefix p = prefixOf(keyExpr({s->field, true}), s->field, m_table.field(s->field), s->test, text,
+                              isOrderIndexed() || !m_dialect.scansCopiesCheaply());
     return firstMatch(p.condition, p.values);
 }
 

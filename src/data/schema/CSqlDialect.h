@@ -53,9 +53,9 @@ public:
     QString wholeNumber(const QString &expr) const;
     // True when a scan of a list's working copy, computing the Slovak sort key of every row on the way,
     // costs a fraction of building an index on the copy (SQLite: the key is a native function, and
-    // indexing 150,000 rows costs several scans). A copy is then searched and merged into by scans, and
-    // an order is indexed only for reads far from any row found or read before. False where a scan costs
-    // more (PostgreSQL): an order is indexed at its first search, and the IDs at the first merge.
+    // indexing 150,000 rows costs several scans). A copy is then searched by scans (its IDs and its
+    // opening order are indexed as it is built), and another order is indexed only for reads far from
+    // any row found or read before. False where a scan costs more: an order is indexed at its first search.
     bool scansCopiesCheaply() const { return isSqlite(); }
     // True when an integer primary key left out of an INSERT takes the next number after the largest
     // (SQLite's rowid), so a set-based copy need not number its rows itself.

@@ -190,10 +190,11 @@ bool TFGraf_mapa::isDrawing() const
 void TFGraf_mapa::sized(const CMapImageCounts &counts, int places)
 {
     m_counts = counts;
-    m_item->setImageSize(CMapLayout::imageSize(counts));
+    // The first section may be drawn already: the image keeps it.
+    m_item->setImageSize(CMapLayout::imageSize(counts, m_drawn));
     m_scene->setSceneRect(m_item->boundingRect());
     ProgressBar->setRange(0, qMax(places, 1));
-    ProgressBar->setValue(0);
+    ProgressBar->setValue(qMin(m_placesDone, ProgressBar->maximum()));
 }
 
 void TFGraf_mapa::drawn(const CMapBlock &block)
