@@ -123,6 +123,21 @@ private:
     int firstMatch(const SqlStatement &condition);
     QString orderBy() const;
     QString keyExpr() const;
+    // A row of the complete copy whose position in the current order (source, sort and filter) is known,
+    // with its sort values: the rows near it are read as a range of the order from it, where an offset
+    // would walk every row before them.
+    struct Anchor {
+        int position = 0;
+        QVariant key, id, rowKey;
+    };
+    void addAnchor(Anchor a);
+    // Rows first .. first + count - 1 read from the anchor nearer to them than the order's start; false
+    // when none is. keys: the sort values of each row read.
+    bool rowsNearAnchor(int first, int count, QList<QVariantList> &out, QList<Anchor> &keys);
+    // count rows of the order from offset on, within range (the rows after or before an anchor; empty:
+    // all), read against the order when backward and turned round.
+    void readBlock(const SqlStatement &range, bool backward, int offset, int count, QList<QVariantList> &out,
+                   QList<Anchor> &keys);
 
     QSqlDatabase m_db;
     CWorkingTable m_table;
@@ -149,4 +164,6 @@ private:
     int m_residents = 0;
     int m_rows = -1;
     quint64 m_revision = 0;
+    QList<Anchor> m_anchors;        // of m_anchorsRevision, the latest last
+    quint64 m_anchorsRevision = 0;
 };
