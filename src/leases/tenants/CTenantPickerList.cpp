@@ -158,13 +158,20 @@ void CTenantPickerList::start()
         m_orderRead = false;
         // The last screens of the opening order, where the window opens, read straight from the stored
         // tenants with the same rules as the copy (the name cut to the copy's width before its key is
-        // taken). The whole order is read only when something beyond them is asked for.
+        // taken). The whole order is read only when something beyond them is asked for, except where the
+        // server's key is dear: its top rows would reckon every name's key there, several times what
+        // reading the names and keying them here costs.
         m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
-        const QString name =
-            u"COALESCE(substr(t.\"MenoPriezvisko\", 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
-        fill(m_first, u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants() + u") t ORDER BY "_s
-                          + CSqlDialect::of(m_db).slovakSortKey(name)
-                          + SqlStatement(u" DESC, t.\"ID\" DESC LIMIT ?"_s, {m_tenants - m_firstStart}));
+        if (CSqlDialect::of(m_db).keepsSortKeyColumns()) {
+            readOrder();
+            readTenants(m_firstStart, m_tenants - m_firstStart);
+        } else {
+            const QString name =
+                u"COALESCE(substr(t.\"MenoPriezvisko\", 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
+            fill(m_first, u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants() + u") t ORDER BY "_s
+                              + CSqlDialect::of(m_db).slovakSortKey(name)
+                              + SqlStatement(u" DESC, t.\"ID\" DESC LIMIT ?"_s, {m_tenants - m_firstStart}));
+        }
     } catch (const std::exception &e) {
         if (m_db.isOpen())
             m_db.rollback();
