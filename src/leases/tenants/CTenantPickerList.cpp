@@ -120,8 +120,9 @@ QStringList CTenantPickerList::fieldNames()
 }
 
 CTenantPickerList::CTenantPickerList(QSqlDatabase db, int sliceRows)
-    : m_db(std::move(db)), m_sliceRows(std::max(1, sliceRows))
+    : m_db(std::move(db)), m_indexFirst(CSqlDialect::of(m_db).isPostgres())
 {
+    m_sliceRows = sliceRows > 0 ? sliceRows : m_indexFirst ? kSliceRows / 2 : kSliceRows;
 }
 
 CTenantPickerList::~CTenantPickerList()
@@ -151,6 +152,13 @@ void CTenantPickerList::start()
         count.finish();
         m_table = createCopy(m_db, kTable);
         planSlices();
+        if (m_indexFirst) {
+            // On PostgreSQL one build of the index over the whole copy is a step that grows faster than
+            // the copy (over half a second for 300,000 people); kept up as the slices come, each step adds
+            // the entries of its own rows.
+            SqlStatement(nameKeyIndex()).exec(m_db);
+            m_indexesLeft = 0;
+        }
         m_first = createCopy(m_db, kFirstTable);
         m_firstIds.clear();
         m_order.clear();

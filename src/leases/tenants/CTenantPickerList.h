@@ -52,8 +52,9 @@ public:
     static constexpr int kFirstScreenRows = 160;
     static constexpr int kSliceRows = 8000;
 
-    // sliceRows: people copied at most by one step.
-    explicit CTenantPickerList(QSqlDatabase db, int sliceRows = kSliceRows);
+    // sliceRows: people copied at most by one step; 0: the engine's own (kSliceRows, half as many where
+    // the copy's name index is kept up as the rows come, see start()).
+    explicit CTenantPickerList(QSqlDatabase db, int sliceRows = 0);
     ~CTenantPickerList();
     CTenantPickerList(const CTenantPickerList &) = delete;
     CTenantPickerList &operator=(const CTenantPickerList &) = delete;
@@ -158,6 +159,7 @@ private:
     int m_indexesLeft = 0;     // index steps still to make after the slices
     bool m_complete = false;
     int m_sliceRows = kSliceRows;
+    bool m_indexFirst = false; // the name index is made with the empty copy, not after the slices
     Source m_source = Source::Tenants;
     int m_sort = 0;
     QString m_filter;
