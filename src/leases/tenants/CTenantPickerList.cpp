@@ -155,9 +155,8 @@ void CTenantPickerList::start()
         if (m_indexFirst) {
             // On PostgreSQL one build of the index over the whole copy is a step that grows faster than
             // the copy (over half a second for 300,000 people); kept up as the slices come, each step adds
-            // the entries of its own rows.
+            // the entries of its own rows. The last step then only samples the copy (see step()).
             SqlStatement(nameKeyIndex()).exec(m_db);
-            m_indexesLeft = 0;
         }
         m_first = createCopy(m_db, kFirstTable);
         m_firstIds.clear();
@@ -319,10 +318,18 @@ bool CTenantPickerList::step()
             return false;
         }
         if (m_indexesLeft > 0) {
-            // The opening order, its searches and its counts run on this index, which holds the source
-            // too. An index of the source alone would be taken for the tenants' searches in its place, and
-            // every name's key reckoned again.
-            SqlStatement(nameKeyIndex()).exec(m_db);
+            if (m_indexFirst) {
+                // A copy the planner has never seen sampled passes for a few rows: it would count a third
+                // of them through the index one row at a time. A small sample tells it enough.
+                SqlStatement(u"SET default_statistics_target = 10"_s).exec(m_db);
+                SqlStatement(u"ANALYZE %1"_s.arg(kTable)).exec(m_db);
+                SqlStatement(u"RESET default_statistics_target"_s).exec(m_db);
+            } else {
+                // The opening order, its searches and its counts run on this index, which holds the source
+                // too. An index of the source alone would be taken for the tenants' searches in its place,
+                // and every name's key reckoned again.
+                SqlStatement(nameKeyIndex()).exec(m_db);
+            }
             m_indexesLeft = 0;
         }
         CWorkingTable::drop(m_db, kFirstTable);
