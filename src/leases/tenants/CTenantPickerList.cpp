@@ -151,7 +151,6 @@ void CTenantPickerList::start()
         m_residents = count.next() ? count.value(0).toInt() : 0;
         count.finish();
         m_table = createCopy(m_db, kTable);
-        planSlices();
         if (m_indexFirst) {
             // On PostgreSQL one build of the index over the whole copy is a step that grows faster than
             // the copy (over half a second for 300,000 people); kept up as the slices come, each step adds
@@ -168,9 +167,12 @@ void CTenantPickerList::start()
         // taken). The whole order is read only when something beyond them is asked for, except where the
         // server's key is dear: its top rows would reckon every name's key there, several times what
         // reading the names and keying them here costs.
-        m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
-        if (CSqlDialect::of(m_db).keepsSortKeyColumns()) {
+        const bool keyedHere = CSqlDialect::of(m_db).keepsSortKeyColumns();
+        if (keyedHere)
             readOrder();
+        planSlices();
+        m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
+        if (keyedHere) {
             readTenants(m_firstStart, m_tenants - m_firstStart);
         } else {
             const QString name =
@@ -252,11 +254,22 @@ int CTenantPickerList::firstWithPrefix(const QString &text) const
 void CTenantPickerList::planSlices()
 {
     m_slices.clear();
-    QSqlQuery q = SqlStatement(u"SELECT MIN(ID), MAX(ID), COUNT(*) FROM Najomnik"_s).exec(m_db);
-    q.next();
-    const qint64 low = q.value(0).toLongLong(), high = q.value(1).toLongLong();
-    m_tenants = q.value(2).toInt();
-    q.finish();
+    qint64 low = 0, high = 0;
+    if (m_orderRead) {
+        // The stored tenants' IDs are at hand: a count of them on the server would read them all again.
+        for (qsizetype i = 0; i < m_order.size(); ++i) {
+            low = i == 0 ? m_order.at(i).id : std::min(low, m_order.at(i).id);
+            high = i == 0 ? m_order.at(i).id : std::max(high, m_order.at(i).id);
+        }
+        m_tenants = int(m_order.size());
+    } else {
+        QSqlQuery q = SqlStatement(u"SELECT MIN(ID), MAX(ID), COUNT(*) FROM Najomnik"_s).exec(m_db);
+        q.next();
+        low = q.value(0).toLongLong();
+        high = q.value(1).toLongLong();
+        m_tenants = q.value(2).toInt();
+        q.finish();
+    }
     // Ranges of IDs, the first and the last open, so that every tenant falls in exactly one.
     const qint64 parts = std::max<qint64>(1, (m_tenants + m_sliceRows - 1) / m_sliceRows);
     const qint64 width = (high - low) / parts + 1;
