@@ -107,6 +107,25 @@ TEST_P(Reconnect, LocksAreTakenAgainOnlyOverUnchangedRows)
     EXPECT_FALSE(dm.isConnected());
 }
 
+// A new row's lock is taken with the version the reservation wrote: after a lost session it is taken
+// again while the row is unchanged, and lost once another clerk wrote the row.
+TEST_P(Reconnect, LocksOfNewRowsAreTakenAgainOnlyOverUnchangedRows)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    const qint64 kept = dm.allocateId("Najomnik");
+    const qint64 written = dm.allocateId("Najomnik");
+    endSession(ownPid());
+    EXPECT_THROW(dm.getDataSet(SqlStatement("SELECT 1")), std::exception);
+    exec("UPDATE Najomnik SET Ulica = 'Iná' WHERE ID = ?", {written});
+
+    ASSERT_TRUE(dm.reconnect()) << dm.lastConnectError().toStdString();
+    EXPECT_FALSE(dm.isLockLost(kept, "Najomnik"));
+    EXPECT_TRUE(dm.isLockLost(written, "Najomnik"));
+    dm.insertintoLockedRecord(workingRow(kept, "Nová"), kept, "Najomnik");
+    EXPECT_EQ(row("Najomnik", kept).value("Ulica").toString(), "Nová");
+}
+
 // While the server does not answer, an attempt fails without waiting long and leaves the locks waiting
 // for the attempt that succeeds.
 TEST_P(Reconnect, AttemptWhileTheServerIsAwayFailsAndTheNextOneSucceeds)

@@ -182,6 +182,38 @@ TEST_P(ContractSave, ChangedPositionOfAnExistingContractGivesOneAmendmentSet)
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM HrobMiestaTlacZmluva"_s), 2);
 }
 
+// Saved again without a change, the contract writes none of its rows (their stamps stay, other users'
+// lists fetch nothing anew); a payment another user added meanwhile moves only its period's paid sums.
+TEST_P(ContractSave, AnUnchangedSaveWritesNoRowAgain)
+{
+    ASSERT_TRUE(CContractSave(*dm, t, loaded).save());
+    const QStringList tables{u"HroboveMiesta"_s, u"Zosnuly"_s, u"Lehota"_s, u"PlatobneUdaje"_s, u"Najomnik"_s};
+    const auto writes = [&] {
+        QList<qint64> out;
+        for (const QString &table : tables)
+            out << count(u"SELECT lstModCount FROM SynchCount WHERE tbName = ?"_s, {table});
+        return out;
+    };
+    const QList<qint64> before = writes();
+    CContractSave unchanged(*dm, t, reopenedAfterSave());
+    unchanged.setTenantEdited(false);
+    ASSERT_TRUE(unchanged.save());
+    EXPECT_EQ(writes(), before);
+
+    auto other = newUser();
+    const qint64 theirs = other->allocateId(u"PlatobneUdaje"_s, false);
+    exec(u"UPDATE PlatobneUdaje SET LehotaID = ?, PlatbaEur = 1 WHERE ID = ?"_s, {period, theirs});
+    const QList<qint64> theirsWritten = writes();
+    CContractSave again(*dm, t, reopenedAfterSave());
+    again.setTenantEdited(false);
+    ASSERT_TRUE(again.save());
+    QList<qint64> expected = theirsWritten;
+    expected[tables.indexOf(u"Lehota"_s)] += 1;
+    EXPECT_EQ(writes(), expected);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = ?"_s, {period}).toDouble(), 76.5);
+    EXPECT_DOUBLE_EQ(scalarOnConn(u"SELECT UhradaEur FROM "_s + t.periods.name()).toDouble(), 76.5);
+}
+
 // Only rows read at opening and then removed are deleted: a payment another user added to the period
 // meanwhile stays; a removed payment, a removed place (released, keeping its deceased) and a removed
 // period with its payments go.

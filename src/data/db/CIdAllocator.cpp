@@ -6,7 +6,7 @@
 #include "SqlStatement.h"
 
 qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
-                              const std::function<void(qint64)> &beforeCommit)
+                              const std::function<void(qint64, const QVariant &)> &beforeCommit, const Runner &run)
 {
     const CSqlDialect dialect = CSqlDialect::of(db);
     bool open = false;
@@ -20,9 +20,10 @@ qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
         open = true;
         for (const QString &st : dialect.beginReservation())
             SqlStatement(st).exec(db);
-        const qint64 id = allocateInOpenTransaction(db, tb);
+        QVariant version;
+        const qint64 id = allocateInOpenTransaction(db, tb, &version, run);
         if (beforeCommit)
-            beforeCommit(id);
+            beforeCommit(id, version);
         SqlStatement(QStringLiteral("COMMIT")).exec(db);
         end();
         return id;
@@ -34,19 +35,23 @@ qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
     }
 }
 
-qint64 CIdAllocator::allocateInOpenTransaction(const QSqlDatabase &db, const QString &table)
+qint64 CIdAllocator::allocateInOpenTransaction(const QSqlDatabase &db, const QString &table, QVariant *version,
+                                               const Runner &run)
 {
     const QString tb = CRecordTables::checked(table);
-    const QString lock = CSqlDialect::of(db).lockTableForInsert(tb);
+    const CSqlDialect dialect = CSqlDialect::of(db);
+    const QString lock = dialect.lockTableForInsert(tb);
     if (!lock.isEmpty())
         SqlStatement(lock).exec(db);
-    qint64 id = 0;
-    {
-        QSqlQuery q = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 AS num FROM ") + tb).exec(db);
-        if (!q.next())
-            throw CKolvaryException(QStringLiteral("MAX(ID) of %1 returned no row").arg(tb));
-        id = q.value(0).toLongLong();
-    }
-    SqlStatement(QStringLiteral("INSERT INTO ") + tb + QStringLiteral(" (ID) VALUES (?)"), {id}).exec(db);
+    // The next ID, its placeholder and the row's version in one statement.
+    const SqlStatement insert(QStringLiteral("INSERT INTO ") + tb + QStringLiteral(" (ID) SELECT COALESCE(MAX(ID), 0) + 1 FROM ") + tb
+                              + QStringLiteral(" RETURNING ID, ") + dialect.rowVersion());
+    QSqlQuery q = run ? run(insert) : insert.exec(db);
+    if (!q.next())
+        throw CKolvaryException(QStringLiteral("The placeholder of %1 returned no ID").arg(tb));
+    const qint64 id = q.value(0).toLongLong();
+    if (version)
+        *version = q.value(1).isNull() ? QVariant(QString()) : QVariant(q.value(1).toString());
+    q.finish();
     return id;
 }

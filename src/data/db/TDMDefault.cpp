@@ -610,9 +610,12 @@ QSqlQuery TDMDefault::readCompiled(const SqlStatement &statement)
 QSqlQuery TDMDefault::execCompiled(const SqlStatement &statement)
 {
     // A save repeats a few texts with other values (a row per place, period, payment), and every save
-    // the same texts again: each is compiled once on the connection and kept for the next. Statements
-    // without values (PostgreSQL cannot prepare LOCK) run as they are.
-    if (statement.values.isEmpty())
+    // the same texts again: each is compiled once on the connection and kept for the next (compiling a
+    // write with the table's triggers costs SQLite more than running it). Other statements than reads
+    // and writes of rows (PostgreSQL cannot prepare LOCK or SET) run as they are.
+    static const QRegularExpression rowStatement(QStringLiteral("^\\s*(SELECT|INSERT|UPDATE|DELETE|WITH)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (statement.values.isEmpty() && !rowStatement.match(statement.sql).hasMatch())
         return statement.exec(getAdsConnection(), false);
     auto it = m_transactionStatements.find(statement.sql);
     if (it == m_transactionStatements.end()) {
@@ -653,14 +656,15 @@ qint64 TDMDefault::allocateId(const QString &tbName, bool lock)
     bool locked = false;
     qint64 newId = 0;
     try {
-        newId = CIdAllocator::allocate(getAdsConnection(), tb, [&](qint64 id) {
+        newId = CIdAllocator::allocate(getAdsConnection(), tb, [&](qint64 id, const QVariant &version) {
             newId = id;
             if (lock) {
-                if (!lockRecords(id, tb))
+                // The row was just written: its version is known, nothing to read again.
+                if (!lockAtVersion(id, tb, version))
                     throw CKolvaryException(QStringLiteral("Nový záznam %1 v %2 sa nedá zamknúť").arg(id).arg(tb));
                 locked = true;
             }
-        });
+        }, [this](const SqlStatement &st) { return execCompiled(st); });
     } catch (const std::exception &e) {
         if (locked)
             unlockRecords(newId, tb);
@@ -673,8 +677,10 @@ qint64 TDMDefault::allocateId(const QString &tbName, bool lock)
 qint64 TDMDefault::allocateIdInTransaction(const QString &tbName)
 {
     const QString tb = CRecordTables::checked(tbName);
-    const qint64 id = CIdAllocator::allocateInOpenTransaction(getAdsConnection(), tb);
-    if (!lockRecords(id, tb))
+    QVariant version;
+    const qint64 id = CIdAllocator::allocateInOpenTransaction(getAdsConnection(), tb, &version,
+                                                              [this](const SqlStatement &st) { return execCompiled(st); });
+    if (!lockAtVersion(id, tb, version))
         throw CKolvaryException(QStringLiteral("Nový záznam %1 v %2 sa nedá zamknúť").arg(id).arg(tb));
     m_id = id;
     return id;
@@ -728,25 +734,30 @@ bool TDMDefault::lockRecords(qint64 id, const QString &tbName)
         if (!version.isValid())
             return false;
         step = 3;
-        RlockedtbNameID *entry = entryOf(tb);
-        if (entry && entry->idList.contains(id)) {
-            entry->idList << id; // held already; listed once more
-            return true;
-        }
-        step = 4;
-        if (!m_locks->tryLock(CRecordTables::number(tb), id))
-            return false;
-        step = 5;
-        if (entry) {
-            entry->idList << id;
-            entry->versions.insert(id, version);
-        } else {
-            m_lockTableList << RlockedtbNameID{tb, {id}, {{id, version}}};
-        }
-        return true;
+        return lockAtVersion(id, tb, version);
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.lockRecords -riadok") + QString::number(step));
     }
+}
+
+bool TDMDefault::lockAtVersion(qint64 id, const QString &tb, const QVariant &version)
+{
+    if (!m_locks)
+        throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
+    RlockedtbNameID *entry = entryOf(tb);
+    if (entry && entry->idList.contains(id)) {
+        entry->idList << id; // held already; listed once more
+        return true;
+    }
+    if (!m_locks->tryLock(CRecordTables::number(tb), id))
+        return false;
+    if (entry) {
+        entry->idList << id;
+        entry->versions.insert(id, version);
+    } else {
+        m_lockTableList << RlockedtbNameID{tb, {id}, {{id, version}}};
+    }
+    return true;
 }
 
 bool TDMDefault::unlockRecords(qint64 id, const QString &tbName)
@@ -914,10 +925,10 @@ void TDMDefault::insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id,
         if (sets.isEmpty())
             throw CKolvaryException(QStringLiteral("Pracovný riadok nemá žiadny stĺpec tabuľky %1.").arg(tb));
         values << id;
-        QSqlQuery q = SqlStatement(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-                                       + QStringLiteral(" WHERE ID = ?"),
-                                   values)
-                          .exec(db);
+        // A table's text is the same at every write: compiled once on the connection.
+        QSqlQuery q = execCompiled(SqlStatement(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET ")
+                                                    + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?"),
+                                                values));
         if (q.numRowsAffected() != 1)
             throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 neexistuje.").arg(id).arg(tb));
         noteOwnWrite(id, tb);

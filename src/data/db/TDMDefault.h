@@ -209,6 +209,8 @@ private:
     RlockedtbNameID *entryOf(const QString &tb);
     // The row's version (CSqlDialect::rowVersion); invalid when the row does not exist.
     QVariant rowVersion(const QString &tb, qint64 id);
+    // Takes the lock of an existing row whose version the caller has just read or written.
+    bool lockAtVersion(qint64 id, const QString &tb, const QVariant &version);
     void connectTo(const ConnectTarget &target);
     // Opens the connection again on a new server session, with the working tables the old one held.
     void reopen(const ConnectTarget &target);

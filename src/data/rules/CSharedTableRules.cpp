@@ -240,11 +240,12 @@ bool CSharedTableRules::tenantRule(CWorkingTableModel &tb, int row)
     QSqlRecord stored;
     bool asking = false;
     {
-        QSqlQuery q = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Najomnik WHERE ID = ?"), {id}));
+        QSqlQuery q = m_dm.readCompiled(SqlStatement(QStringLiteral("SELECT * FROM Najomnik WHERE ID = ?"), {id}));
         if (q.next()) {
             stored = q.record();
             asking = true;
         }
+        q.finish();
     }
     const QString r1 = tb.value(row, QStringLiteral("RodCislo1")).toString();
     const QString r2 = tb.value(row, QStringLiteral("RodCislo2")).toString();
@@ -256,13 +257,15 @@ bool CSharedTableRules::tenantRule(CWorkingTableModel &tb, int row)
     const bool keyKept = !stored.isEmpty() && sameText(v1, stored.value(k1)) && sameText(v2, stored.value(k2));
     if (!keyKept) {
         // An empty key part matches only an empty one (NULL and "" alike).
-        QSqlQuery other = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Najomnik WHERE NOT (ID = ?) AND "), {id})
-                                          + SqlStatement::sameText(k1, v1.toString()) + QStringLiteral(" AND ")
-                                          + SqlStatement::sameText(k2, v2.toString()) + QStringLiteral(" ORDER BY ID"));
-        if (!other.next()) {
+        QSqlQuery other = m_dm.readCompiled(SqlStatement(QStringLiteral("SELECT * FROM Najomnik WHERE NOT (ID = ?) AND "), {id})
+                                            + SqlStatement::sameText(k1, v1.toString()) + QStringLiteral(" AND ")
+                                            + SqlStatement::sameText(k2, v2.toString()) + QStringLiteral(" ORDER BY ID"));
+        const bool matched = other.next();
+        const QSqlRecord found = matched ? other.record() : QSqlRecord();
+        other.finish();
+        if (!matched) {
             newTenantId(tb, row);
         } else {
-            const QSqlRecord found = other.record();
             if (asking && !m_confirm)
                 throw CKolvaryException(QStringLiteral("Nikto neodpovedal na otázku o zmene nájomníka."));
             if (asking && !m_confirm(CUsersConsolWindowText::getText(10) + QStringLiteral(" Nájomnika?"))) {

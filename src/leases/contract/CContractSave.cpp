@@ -7,6 +7,7 @@
 #include "CSQLCommand.h"
 #include "CSharedTableRules.h"
 #include "CSqlDialect.h"
+#include "CWorkingCopies.h"
 #include "CService.h"
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
@@ -199,21 +200,18 @@ bool CContractSave::save()
             return false; // refused inside the transaction: nothing was written
         throw CKolvaryException::wrap(e, QStringLiteral("CContractSave.save"));
     }
-    // The working periods show the paid sums as stored now, read in one statement.
-    QHash<qint64, QPair<QVariant, QVariant>> paid;
-    {
-        QSqlQuery q = m_dm.readCompiled(
-            SqlStatement(QStringLiteral("SELECT ID, UhradaSKK, UhradaEur FROM Lehota WHERE ZmluvaID = ?"), {contractId()}));
-        while (q.next())
-            paid.insert(q.value(0).toLongLong(), {q.value(1), q.value(2)});
-        q.finish();
-    }
-    for (const QSqlRecord &r : m_tables.periods.rows()) {
-        const auto it = paid.constFind(idOf(r.value(kID)));
-        if (it != paid.constEnd())
-            m_tables.periods.updateRow(r.value(0).toLongLong(),
-                                       {{QStringLiteral("UhradaSKK"), it->first}, {QStringLiteral("UhradaEur"), it->second}});
-    }
+    // The working periods show the paid sums as stored now, copied in one statement.
+    const QString w = m_tables.periods.name();
+    const auto stored = [&](const char *column) {
+        return QStringLiteral("(SELECT l.%1 FROM Lehota l WHERE l.ID = %2.ID)").arg(QLatin1String(column), w);
+    };
+    QSqlDatabase db = m_dm.getAdsConnection();
+    SqlStatement(QStringLiteral("UPDATE ") + w + QStringLiteral(" SET UhradaSKK = ") + stored("UhradaSKK")
+                     + QStringLiteral(", UhradaEur = ") + stored("UhradaEur")
+                     + QStringLiteral(" WHERE ID IN (SELECT ID FROM Lehota WHERE ZmluvaID = ?)"),
+                 {m_zmlId})
+        .exec(db);
+    CWorkingCopies::refresh(db, w);
     return true;
 }
 
@@ -239,9 +237,10 @@ bool CContractSave::settleTenant()
                                + QStringLiteral(" ORDER BY ID");
     qint64 found = -1;
     {
-        QSqlQuery q = m_dm.getDataSet(match);
+        QSqlQuery q = m_dm.readCompiled(match);
         if (q.next())
             found = q.value(0).toLongLong();
+        q.finish();
     }
     if (found > 0 && found != workingId) {
         if (!m_dm.lockRecords(found, QStringLiteral("Najomnik"))) {
@@ -254,8 +253,6 @@ bool CContractSave::settleTenant()
     }
     CWorkingTableModel tenant(m_tables.najomnik);
     CWorkingTableModel contract(m_tables.zmluva);
-    tenant.select();
-    contract.select();
     CSharedTableRules rules(m_dm);
     rules.setOpenContract(&contract, 0);
     rules.setConfirm(m_confirm);
@@ -286,6 +283,10 @@ void CContractSave::writeAll()
 {
     m_amendmentDue = false;
     m_printDue = false;
+    // The working rows the writes go through, read once.
+    m_zmlId = contractId();
+    m_placeRows = m_tables.places.rows();
+    m_deceasedRows = m_tables.deceased.rows();
     writePlaces();
     writePeriods();
     if (m_tenantEdited)
@@ -293,12 +294,12 @@ void CContractSave::writeAll()
     writeContract();
 }
 
-// Overwrites the named columns of the row with that ID from the working row, or inserts the row (unless
-// mayInsert is false); whether the row was written.
-bool CContractSave::upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id, bool mayInsert,
+// Overwrites the named columns of the row with that ID from the working row as the real table takes it
+// (CSharedTableRules::realRecord, made once by the caller), or inserts the row (unless mayInsert is
+// false); whether the row was written.
+bool CContractSave::upsert(const QString &table, const QSqlRecord &real, const QStringList &columns, qint64 id, bool mayInsert,
                            const QSqlRecord *known)
 {
-    const QSqlRecord real = CSharedTableRules::realRecord(working, table);
     QStringList sets;
     QStringList names;
     QVariantList values;
@@ -348,8 +349,8 @@ bool CContractSave::upsert(const QString &table, const QSqlRecord &working, cons
 
 void CContractSave::writePlaces()
 {
-    const qint64 zmlId = contractId();
-    const QList<QSqlRecord> places = m_tables.places.rows();
+    const qint64 zmlId = m_zmlId;
+    const QList<QSqlRecord> &places = m_placeRows;
     QSet<qint64> working;
     for (const QSqlRecord &p : places)
         working.insert(idOf(p.value(kID)));
@@ -362,18 +363,32 @@ void CContractSave::writePlaces()
     if (!removed.isEmpty())
         m_amendmentDue = true;
     // Two saves sharing places must lock them in one order, or each could hold a place the other waits
-    // for and the server would abort one. So every place this save writes or releases is locked here
-    // first, in the order of its ID (nothing to take where the transaction holds the whole database).
-    if (const QString lockRows = CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(); !lockRows.isEmpty()) {
+    // for and the server would abort one. So every place this save writes or releases is read locked
+    // here first, in the order of its ID, all in one statement (nothing to take where the transaction
+    // holds the whole database). Read locked: another user's save that gives a place to its contract
+    // meanwhile is seen here (it finishes first), and none can give it away until this transaction ends.
+    QHash<qint64, QSqlRecord> storedPlaces;
+    {
         QList<qint64> ids(working.cbegin(), working.cend());
         ids << removed;
         if (!ids.isEmpty()) {
             QVariantList values;
             for (const qint64 id : std::as_const(ids))
                 values << id;
-            m_dm.execInTransaction(SqlStatement(QStringLiteral("SELECT ID FROM HroboveMiesta WHERE ID IN (") + placeholders(ids.size())
-                                                    + QStringLiteral(") ORDER BY ID") + lockRows,
-                                                values));
+            QSqlQuery q = run(QStringLiteral("stored places"),
+                              SqlStatement(QStringLiteral("SELECT CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID, HrobTyp, "
+                                                          "Poznamka, VojnovyHrob, Pamiatka, PocetPochov, hrobPicture, ID "
+                                                          "FROM HroboveMiesta WHERE ID IN (")
+                                               + placeholders(ids.size()) + QStringLiteral(") ORDER BY ID")
+                                               + CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(),
+                                           values));
+            while (q.next()) {
+                QSqlRecord r = q.record();
+                const qint64 id = idOf(r.value(kID));
+                r.remove(r.indexOf(kID));
+                storedPlaces.insert(id, r);
+            }
+            q.finish();
         }
     }
     {
@@ -383,15 +398,9 @@ void CContractSave::writePlaces()
     for (QSqlRecord p : places) {
         const qint64 id = idOf(p.value(kID));
         p.setValue(QStringLiteral("ZmluvaID"), zmlId);
-        // Read locked: another user's save that gives this place to its contract meanwhile is seen here
-        // (it finishes first), and none can give it away until this transaction ends.
-        QSqlQuery stored = run(QStringLiteral("stored place"),
-                               SqlStatement(QStringLiteral("SELECT CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID, "
-                                                           "HrobTyp, Poznamka, VojnovyHrob, Pamiatka, PocetPochov, hrobPicture "
-                                                           "FROM HroboveMiesta WHERE ID = ?")
-                                                + CSqlDialect::of(m_dm.getAdsConnection()).lockRowsRead(),
-                                            {id}));
-        const bool exists = stored.next();
+        const auto found = storedPlaces.constFind(id);
+        const bool exists = found != storedPlaces.cend();
+        const QSqlRecord stored = exists ? *found : QSqlRecord();
         // Only a place created in this editor may be written anew; one read from the database and
         // deleted since would come back with its deceased.
         if (!exists && (m_loaded.places.contains(id) || m_loaded.picked.contains(id)))
@@ -399,7 +408,7 @@ void CContractSave::writePlaces()
         if (exists && !stored.value(4).isNull() && idOf(stored.value(4)) != zmlId)
             refusePlaceOfAnotherContract(id);
         if (exists && stored.value(4).isNull())
-            checkPickedPlace(id, stored.record());
+            checkPickedPlace(id, stored);
         if (exists && !m_printDue) {
             if (stored.value(4).isNull()) {
                 m_amendmentDue = true;
@@ -417,8 +426,8 @@ void CContractSave::writePlaces()
             }
         }
         // The place as stored was read just now.
-        const QSqlRecord storedPlace = exists ? stored.record() : QSqlRecord();
-        upsert(QStringLiteral("HroboveMiesta"), p, placeColumns(), id, true, &storedPlace);
+        upsert(QStringLiteral("HroboveMiesta"), CSharedTableRules::realRecord(p, QStringLiteral("HroboveMiesta")), placeColumns(), id,
+               true, &stored);
         writeDeceased(id);
     }
     if (m_amendmentDue && !m_printDue) {
@@ -460,9 +469,11 @@ void CContractSave::writeAmendmentRows(const QString &table, double poplatokNaRo
                          table == QLatin1String("DodatokHrobMiesta") ? CSQLCommand::getDodatokHrobMiestaMaxID()
                                                                      : CSQLCommand::getHrobMiestaTlacZmluvaMaxID());
     const qint64 setId = next.next() ? next.value(0).toLongLong() : 1;
-    const qint64 zmlId = contractId();
+    const qint64 zmlId = m_zmlId;
     QHash<QString, QPair<QString, double>> types;
-    for (const QSqlRecord &p : m_tables.places.rows()) {
+    SqlStatement insert;
+    QString rowMarks;
+    for (const QSqlRecord &p : std::as_const(m_placeRows)) {
         const QSqlRecord real = CSharedTableRules::realRecord(p, QStringLiteral("HroboveMiesta"));
         // Places of one type ask once.
         const QString typ = real.value(QStringLiteral("HrobTyp")).toString();
@@ -483,10 +494,19 @@ void CContractSave::writeAmendmentRows(const QString &table, double poplatokNaRo
                                    HrobPosition{opt("CintorinCislo"), real.value(QStringLiteral("HrobSekcia")).toString(),
                                                 real.value(QStringLiteral("HrobRad")).toString(), opt("HrobCislo")},
                                    popis, rate * poplatokNaRok};
-        run(QStringLiteral("insert ") + table, table == QLatin1String("DodatokHrobMiesta")
-                                                   ? CSQLCommand::InsertIntoDodatokHrobMiesta(row)
-                                                   : CSQLCommand::InsertIntoHrobMiestaTlacZmluva(row));
+        const SqlStatement one = table == QLatin1String("DodatokHrobMiesta") ? CSQLCommand::InsertIntoDodatokHrobMiesta(row)
+                                                                               : CSQLCommand::InsertIntoHrobMiestaTlacZmluva(row);
+        // The set's rows go in one statement: each row's values follow the first row's.
+        if (insert.sql.isEmpty()) {
+            insert = one;
+            rowMarks = one.sql.mid(one.sql.lastIndexOf(QLatin1String(" VALUES ")) + 8);
+        } else {
+            insert.sql += QStringLiteral(", ") + rowMarks;
+            insert.values += one.values;
+        }
     }
+    if (!insert.sql.isEmpty())
+        run(QStringLiteral("insert ") + table, insert);
 }
 
 // A place of the contract that another contract holds now (a free place taken by another user's
@@ -588,7 +608,7 @@ void CContractSave::checkPickedDeceased(qint64 placeId, const QString &place)
 void CContractSave::refuseDeletedDeceased(const QSqlRecord &deceased, qint64 placeId)
 {
     QSqlRecord place;
-    for (const QSqlRecord &p : m_tables.places.rows()) {
+    for (const QSqlRecord &p : std::as_const(m_placeRows)) {
         if (idOf(p.value(kID)) == placeId)
             place = CSharedTableRules::realRecord(p, QStringLiteral("HroboveMiesta"));
     }
@@ -621,7 +641,7 @@ QString CContractSave::placeText(const QVariant &cintorin, const QVariant &sekci
 void CContractSave::writeDeceased(qint64 placeId)
 {
     QSet<qint64> kept;
-    for (QSqlRecord d : m_tables.deceased.rows()) {
+    for (const QSqlRecord &d : std::as_const(m_deceasedRows)) {
         const qint64 id = idOf(d.value(kID));
         kept.insert(id);
         if (idOf(d.value(QStringLiteral("HroboveMiestoID"))) != placeId)
@@ -629,7 +649,7 @@ void CContractSave::writeDeceased(qint64 placeId)
         const QSqlRecord real = CSharedTableRules::realRecord(d, QStringLiteral("Zosnuly"));
         // A deceased read from the database and deleted since would come back; only one entered in this
         // editor (its reserved row perhaps cleaned up meanwhile) is written anew.
-        if (!upsert(QStringLiteral("Zosnuly"), d, sharedColumns(real), id, !m_loaded.deceased.contains(id)))
+        if (!upsert(QStringLiteral("Zosnuly"), real, sharedColumns(real), id, !m_loaded.deceased.contains(id)))
             refuseDeletedDeceased(real, placeId);
     }
     // Deceased read from this place and removed by the user; rows added elsewhere are left alone.
@@ -653,7 +673,7 @@ void CContractSave::writeDeceased(qint64 placeId)
 
 void CContractSave::writePeriods()
 {
-    const qint64 zmlId = contractId();
+    const qint64 zmlId = m_zmlId;
     QList<QSqlRecord> periods = m_tables.periods.rows();
     std::stable_sort(periods.begin(), periods.end(), [](const QSqlRecord &a, const QSqlRecord &b) {
         return a.value(QStringLiteral("PrenajateOd")).toString() < b.value(QStringLiteral("PrenajateOd")).toString();
@@ -667,15 +687,21 @@ void CContractSave::writePeriods()
         l.setValue(QStringLiteral("ZmluvaID"), zmlId);
         // A period or payment added in this editor is stored as its empty placeholder: nothing to compare.
         const QSqlRecord placeholder;
-        upsert(QStringLiteral("Lehota"), l, sharedColumns(CSharedTableRules::realRecord(l, QStringLiteral("Lehota"))), id, true,
-               m_loaded.periods.contains(id) ? nullptr : &placeholder);
+        // The paid sums are the payments' to give (below), never the working row's.
+        const QSqlRecord real = CSharedTableRules::realRecord(l, QStringLiteral("Lehota"));
+        QStringList columns = sharedColumns(real);
+        columns.removeIf([](const QString &c) {
+            return c.compare(QLatin1String("UhradaEur"), Qt::CaseInsensitive) == 0
+                   || c.compare(QLatin1String("UhradaSKK"), Qt::CaseInsensitive) == 0;
+        });
+        upsert(QStringLiteral("Lehota"), real, columns, id, true, m_loaded.periods.contains(id) ? nullptr : &placeholder);
         for (const QSqlRecord &p : payments) {
             if (idOf(p.value(QStringLiteral("LehotaID"))) != id)
                 continue;
             const qint64 pid = idOf(p.value(kID));
             paymentIds.insert(pid);
-            upsert(QStringLiteral("PlatobneUdaje"), p,
-                   sharedColumns(CSharedTableRules::realRecord(p, QStringLiteral("PlatobneUdaje"))), pid, true,
+            const QSqlRecord realPayment = CSharedTableRules::realRecord(p, QStringLiteral("PlatobneUdaje"));
+            upsert(QStringLiteral("PlatobneUdaje"), realPayment, sharedColumns(realPayment), pid, true,
                    m_loaded.payments.contains(pid) ? nullptr : &placeholder);
         }
     }
@@ -700,26 +726,25 @@ void CContractSave::writePeriods()
         run(QStringLiteral("delete period"),
             SqlStatement(QStringLiteral("DELETE FROM Lehota WHERE ID = ? AND ZmluvaID = ?"), {id, zmlId}));
     }
-    // The paid sums of every period, from the payments as they now stand; a period whose sums already
-    // agree (an empty sum of a period without payments included) is left as it is.
-    for (const QSqlRecord &l : std::as_const(periods)) {
-        const qint64 id = idOf(l.value(kID));
-        QSqlQuery sums = m_dm.readCompiled(
-            SqlStatement(QStringLiteral("SELECT COALESCE((SELECT SUM(PlatbaEur) FROM PlatobneUdaje WHERE LehotaID = ?), 0), "
-                                        "COALESCE((SELECT SUM(PlatbaSkk) FROM PlatobneUdaje WHERE LehotaID = ?), 0), "
-                                        "UhradaEur, UhradaSKK FROM Lehota WHERE ID = ?"),
-                         {id, id, id}));
-        if (!sums.next())
-            continue;
-        const auto agrees = [](const QVariant &sum, const QVariant &stored) {
-            return stored.isNull() ? sum.toDouble() == 0.0 : sum.toDouble() == stored.toDouble();
-        };
-        if (agrees(sums.value(0), sums.value(2)) && agrees(sums.value(1), sums.value(3)))
-            continue;
-        run(QStringLiteral("paid sums"),
-            SqlStatement(QStringLiteral("UPDATE Lehota SET UhradaEur = ?, UhradaSKK = ? WHERE ID = ?"),
-                         {sums.value(0).toDouble(), sums.value(1).toDouble(), id}));
-    }
+    // The paid sums of every period, from the payments as they now stand, in one statement; a period
+    // whose sums already agree (an empty sum of a period without payments included) is left as it is.
+    if (periods.isEmpty())
+        return;
+    QVariantList ids;
+    for (const QSqlRecord &l : std::as_const(periods))
+        ids << idOf(l.value(kID));
+    const auto sum = [](const char *column) {
+        return QStringLiteral("COALESCE((SELECT SUM(%1) FROM PlatobneUdaje p WHERE p.LehotaID = Lehota.ID), 0)").arg(QLatin1String(column));
+    };
+    const auto agrees = [&](const char *stored, const char *paid) {
+        return QStringLiteral("COALESCE(%1 = %2, %1 IS NULL AND %2 = 0)").arg(QLatin1String(stored), sum(paid));
+    };
+    run(QStringLiteral("paid sums"),
+        SqlStatement(QStringLiteral("UPDATE Lehota SET UhradaEur = ") + sum("PlatbaEur") + QStringLiteral(", UhradaSKK = ")
+                         + sum("PlatbaSkk") + QStringLiteral(" WHERE ID IN (") + placeholders(ids.size())
+                         + QStringLiteral(") AND NOT (") + agrees("UhradaEur", "PlatbaEur") + QStringLiteral(" AND ")
+                         + agrees("UhradaSKK", "PlatbaSkk") + QStringLiteral(")"),
+                     ids));
 }
 
 void CContractSave::writeTenant()
@@ -746,6 +771,6 @@ void CContractSave::writeContract()
             z.setNull(QLatin1String(f));
     }
     step(QStringLiteral("contract"));
-    m_dm.insertintoLockedRecord(CSharedTableRules::realRecord(z, QStringLiteral("Zmluva")), contractId(),
+    m_dm.insertintoLockedRecord(CSharedTableRules::realRecord(z, QStringLiteral("Zmluva")), m_zmlId,
                                 QStringLiteral("Zmluva"));
 }

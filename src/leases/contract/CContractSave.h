@@ -106,7 +106,7 @@ private:
     QSqlQuery run(const QString &what, const SqlStatement &st);
     void step(const QString &what);
     // known: the row as stored, already read (empty: none, or an empty placeholder), instead of reading it.
-    bool upsert(const QString &table, const QSqlRecord &working, const QStringList &columns, qint64 id, bool mayInsert = true,
+    bool upsert(const QString &table, const QSqlRecord &real, const QStringList &columns, qint64 id, bool mayInsert = true,
                 const QSqlRecord *known = nullptr);
     void giveBackSince(const QList<QPair<QString, qint64>> &before);
     static RowSnapshot snapshot(const CWorkingTable &tb);
@@ -124,4 +124,8 @@ private:
     bool m_printDue = false;
     int m_writes = 0;
     QPair<QString, QString> m_refusal;
+    // The contract's ID and working places and deceased, read once at the start of the writes.
+    qint64 m_zmlId = -1;
+    QList<QSqlRecord> m_placeRows;
+    QList<QSqlRecord> m_deceasedRows;
 };

@@ -47,7 +47,7 @@ CContractSession::~CContractSession()
 
 qint64 CContractSession::contractId() const
 {
-    return idOf(contractValue(kID));
+    return m_contractId;
 }
 
 QVariant CContractSession::contractValue(const QString &field) const
@@ -65,8 +65,10 @@ CContractSession::Opened CContractSession::open(qint64 zmlId)
                              CGlobalVar::getTemporaryTableNameZosnulyInZmluva(), CGlobalVar::getTemporaryTableNameObdobie(),
                              CGlobalVar::getTemporaryTableNamePlatobneUdajeInZmluva(), QStringLiteral("tmp_TempNajomnik")})
         CWorkingTable::drop(db, t);
-    // The contract by its own row, so a contract without grave places opens as itself.
-    QSqlQuery stored = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Zmluva WHERE ID = ?"), {zmlId}));
+    // The contract by its own row, so a contract without grave places opens as itself (a new one has none yet).
+    QSqlQuery stored;
+    if (zmlId > 0)
+        stored = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Zmluva WHERE ID = ?"), {zmlId}));
     const bool exists = zmlId > 0 && stored.next();
     qint64 id = zmlId;
     if (!exists) {
@@ -78,10 +80,10 @@ CContractSession::Opened CContractSession::open(qint64 zmlId)
         return Opened::ContractLocked;
     }
     m_loaded.isNew = !exists;
-    CWorkingTable::drop(db, QStringLiteral("tmp_TempZmluva"));
     m_tables.zmluva = CControlFields::CreateAdsTableZmluva(db, QStringLiteral("tmp_TempZmluva"));
     stored.seek(QSql::BeforeFirstRow);
     CControlFields::setAdsTableZmluva(stored, id, m_tables.zmluva);
+    m_contractId = id;
     const QString vs = contractValue(QStringLiteral("VarSymb")).toString();
     m_loaded.cezUcet = vs.size() == 10 && !contractValue(QStringLiteral("Iban")).toString().isEmpty();
 
@@ -100,10 +102,11 @@ void CContractSession::loadPlaces(qint64 zmlId)
     QSqlDatabase db = m_dm.getAdsConnection();
     const QString places = CGlobalVar::getTemporaryTableNameHrobMiestoInZmluva();
     const QString deceased = CGlobalVar::getTemporaryTableNameZosnulyInZmluva();
-    CWorkingTable::drop(db, places);
-    CWorkingTable::drop(db, deceased);
     m_tables.places = CControlFields::CreateAdsTableHroboveMiesta(db, places);
     m_tables.deceased = CControlFields::CreateAdsTableZosnuly(db, deceased);
+    // A contract created just now has no places yet.
+    if (m_loaded.isNew)
+        return;
     QSqlQuery q = m_dm.getDataSet(CSQLCommand::selectHroboveMiestaByZmluvaID2(zmlId));
     if (q.next()) {
         q.seek(QSql::BeforeFirstRow);
@@ -142,10 +145,11 @@ void CContractSession::loadPeriods(qint64 zmlId)
     QSqlDatabase db = m_dm.getAdsConnection();
     const QString periods = CGlobalVar::getTemporaryTableNameObdobie();
     const QString payments = CGlobalVar::getTemporaryTableNamePlatobneUdajeInZmluva();
-    CWorkingTable::drop(db, periods);
-    CWorkingTable::drop(db, payments);
     m_tables.periods = CControlFields::CreateAdsTableLehota(db, periods);
     m_tables.payments = CControlFields::CreateAdsTablePlatUdaje(db, payments);
+    // Nor periods.
+    if (m_loaded.isNew)
+        return;
     QSqlQuery q = m_dm.getDataSet(CSQLCommand::SelectLehotaByZmluvaID(zmlId));
     if (q.next()) {
         q.seek(QSql::BeforeFirstRow);
@@ -170,7 +174,10 @@ void CContractSession::loadPeriods(qint64 zmlId)
 bool CContractSession::loadTenant(qint64 najomnikId)
 {
     QSqlDatabase db = m_dm.getAdsConnection();
-    QSqlQuery q = m_dm.getDataSet(CSQLCommand::SelectNajomnikByID(najomnikId > 0 ? OptId(najomnikId) : OptId(-1)));
+    // A contract without a tenant yet (a new one) has nothing to read.
+    QSqlQuery q;
+    if (najomnikId > 0)
+        q = m_dm.getDataSet(CSQLCommand::SelectNajomnikByID(OptId(najomnikId)));
     const bool found = najomnikId > 0 && q.next();
     if (found && !m_dm.lockRecords(najomnikId, QStringLiteral("Najomnik"))) {
         m_refusal = QStringLiteral("Najomnik-%1-").arg(najomnikId) + CErrorText::instance().getErrorMsg(53);
@@ -182,10 +189,9 @@ bool CContractSession::loadTenant(qint64 najomnikId)
         if (n.next() && idOf(n.value(0)) > 0)
             next = idOf(n.value(0));
     }
-    CWorkingTable::drop(db, QStringLiteral("tmp_TempNajomnik"));
     m_tables.najomnik = CControlFields::CreateAdsTableNajomnik(db, QStringLiteral("tmp_TempNajomnik"));
-    q.seek(QSql::BeforeFirstRow);
     if (found) {
+        q.seek(QSql::BeforeFirstRow);
         CControlFields::setAdsTableNajomnik(q, najomnikId, m_tables.najomnik);
     } else {
         QSqlQuery none = m_dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM Najomnik WHERE 1 = 0")));
@@ -284,8 +290,11 @@ void CContractSession::dropPlaceholder(const QString &table, qint64 id)
         probe = CSQLCommand::selectCountZmluvaEmthyRow(id);
     else
         probe = CSQLCommand::selectNajomnikEmthyRow(id);
-    QSqlQuery q = m_dm.getDataSet(probe);
-    if (q.next() && q.value(0).toLongLong() > 0)
+    // The same few probes at every close: through the connection's kept statements.
+    QSqlQuery q = m_dm.readCompiled(probe);
+    const bool empty = q.next() && q.value(0).toLongLong() > 0;
+    q.finish();
+    if (empty)
         m_dm.adsConnExecute(SqlStatement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ID = ?"), {id}));
 }
 

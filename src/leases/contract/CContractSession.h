@@ -80,4 +80,5 @@ private:
     QList<QPair<QString, qint64>> m_locksBefore;
     QString m_refusal;
     bool m_closed = false;
+    qint64 m_contractId = -1; // fixed when the contract opens
 };
