@@ -590,7 +590,7 @@ TEST_P(ListCopies, UnreadableLogBuildsTheListOnce)
 
 // Rows read deep into an order near a row found in it (the position of a row, a search) are the rows
 // the indexed order holds there, before, across and after the found row and on from the rows read, in
-// both directions; where the engine scans cheaply no index is built for them.
+// both directions; no index is built for them, nor for a search.
 TEST_P(ListCopies, ReadsNearAFoundRowAreTheIndexedOrdersRows)
 {
     // 2,400 deceased with few distinct names (NULLs, accents, "ch", equal keys told apart by the row key).
@@ -631,13 +631,13 @@ TEST_P(ListCopies, ReadsNearAFoundRowAreTheIndexedOrdersRows)
                 SCOPED_TRACE(testing::Message() << "rows " << r.first << " + " << r.count);
                 EXPECT_EQ(zs.rows(r.first, r.count), all.mid(r.first, r.count));
             }
-            if (CSqlDialect::of(db).scansCopiesCheaply()) {
-                EXPECT_FALSE(zs.isOrderIndexed());
-            }
             // A search finds the first row of its key in the order, and the rows from it are the order's.
             const int found = zs.locate(6, QStringLiteral("hud"));
             ASSERT_GE(found, 0);
             EXPECT_EQ(zs.rows(found, 128), all.mid(found, 128));
+            // The keys are computed cheaply or kept in columns on either engine: nothing of this waited
+            // for an index of the order.
+            EXPECT_FALSE(zs.isOrderIndexed());
         }
     }
 }

@@ -254,6 +254,44 @@ TEST_P(TenantPickerLarge, CopyInSmallStepsHoldsEveryoneOnce)
     EXPECT_EQ(residents, 31);
 }
 
+// Rows read near a row found in the complete copy (a search, a person's position), across it and in
+// blocks down and up from it as a grid scrolled there reads them, are the order's rows there: in the
+// name order and in orders by a text and by a number with many equal values (told apart by the ID and
+// the copy's own row key), the register's residents (all of one ID) included.
+TEST_P(TenantPickerLarge, ReadsNearAFoundRowAreTheOrdersRows)
+{
+    struct Case {
+        int sort;
+        Source source;
+        const char *search; // else the position of the ID
+        const char *id;
+    } cases[] = {{0, Source::Tenants, "hud", nullptr},
+                 {0, Source::All, "meno1", nullptr},
+                 {6, Source::Tenants, "obec 5", nullptr},
+                 {3, Source::All, nullptr, "307"}};
+    CTenantPickerList l(conn);
+    l.build();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "sort " << c.sort << " " << (c.search ? c.search : c.id));
+        l.sortBy(c.sort);
+        l.setSource(c.source);
+        const int total = l.rowCount();
+        const QList<QVariantList> all = l.rows(0, total);
+        ASSERT_EQ(all.size(), total);
+        l.setSource(c.source); // the rows read so far are forgotten
+        const int at = c.search ? l.locate(QString::fromUtf8(c.search)) : l.positionOfId(QString::fromLatin1(c.id));
+        ASSERT_GT(at, 60);
+        EXPECT_EQ(l.rows(at - 20, 40), all.mid(at - 20, 40));
+        constexpr int kBlock = 50;
+        for (int first = at; first < total; first += kBlock)
+            EXPECT_EQ(l.rows(first, kBlock), all.mid(first, kBlock)) << "rows from " << first;
+        for (int end = at; end > 0; end -= kBlock) {
+            const int first = std::max(0, end - kBlock);
+            EXPECT_EQ(l.rows(first, end - first), all.mid(first, end - first)) << "rows from " << first;
+        }
+    }
+}
+
 KOLVARY_BOTH_ENGINES(TenantPickerLarge);
 
 namespace {

@@ -678,9 +678,9 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values, 
 {
     if (!isBuilt())
         return -1;
-    // Where the key is cheap to compute, a scan finds and counts in a fraction of an index build; an
-    // index built for deeper reads is used all the same.
-    if (!m_dialect.scansCopiesCheaply() && !fewRows)
+    // Where the keys are columns or cheap to compute, a scan finds and counts in a fraction of an index
+    // build (the first search must not wait for one); an index built for deeper reads is used all the same.
+    if (orderBySortKey() && !m_dialect.scansCopiesCheaply() && !fewRows)
         ensureOrderIndex();
     // The matching row's own keys, then the rows ordered before it are counted.
     QStringList keys;

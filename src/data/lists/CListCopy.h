@@ -42,10 +42,11 @@ public:
     static constexpr int kSettleSeconds = 0;
     // Rows of an order read without its index; the index is built on the first read beyond them that
     // lies farther than that from every row found or read before (building it costs more than a scan
-    // for the first screen; rows near a known row are read counted from it). Where the engine computes
-    // the sort key cheaply (CSqlDialect::scansCopiesCheaply), a search and the position of a row scan
-    // the copy until the index exists; elsewhere every order is indexed at its first search (a Slovak
-    // key is a column of the copy there, CSqlDialect::keepsSortKeyColumns, so its first screens are a scan).
+    // for the first screen; rows near a known row are read counted from it). A search and the position
+    // of a row scan the copy until the index exists, where the engine computes the sort key cheaply
+    // (CSqlDialect::scansCopiesCheaply) or keeps it in a column of the copy
+    // (CSqlDialect::keepsSortKeyColumns); only an order by a key computed as it is read is indexed at its
+    // first search.
     static constexpr int kScanRows = 1000;
 
     CListCopy(QSqlDatabase db, ListKind kind);

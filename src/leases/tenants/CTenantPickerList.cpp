@@ -45,14 +45,21 @@ QString searchedExpr(const QString &field)
     return u"COALESCE(%1, '')"_s.arg(field);
 }
 
-// The rows of a source, none flagged as deceased yet (see fill).
-SqlStatement unflagged(const SqlStatement &source)
+// The rows of a source, each flagged as deceased as it is read. A deceased is found by the full birth
+// number (a company has none and must not match every deceased recorded without one), through the
+// deceased's index of birth numbers: each row asks for its own, so adding rows costs as many look-ups as
+// rows, however large the copy already is.
+SqlStatement flagged(const SqlStatement &source)
 {
     QStringList columns;
     for (const char *c : {"ID", "oznac", "RodCislo1", "RodCislo2", "MenoPriezvisko", "Titul", "CisloOP", "Ulica",
                           "SupisneCislo", "OrientacCislo", "PSC", "Obec", "ICO", "DIC_ICDPH", "Priezvisko", "Meno"})
         columns << u"s.\"%1\" AS %1"_s.arg(QLatin1String(c));
-    return SqlStatement(u"SELECT "_s + columns.join(u", "_s) + u", 1 = 0 AS ZomrelFlag FROM ("_s) + source + u") s"_s;
+    return SqlStatement(u"SELECT "_s + columns.join(u", "_s)
+                        + u", CASE WHEN s.\"RodCislo1\" <> '' AND s.\"RodCislo2\" <> '' AND EXISTS (SELECT 1 FROM Zosnuly z "
+                          "WHERE z.RodCislo1 = s.\"RodCislo1\" AND z.RodCislo2 = s.\"RodCislo2\") THEN 1 = 1 ELSE 1 = 0 END "
+                          "AS ZomrelFlag FROM ("_s)
+        + source + u") s"_s;
 }
 
 qint64 lastRowKey(const CWorkingTable &table)
@@ -62,29 +69,21 @@ qint64 lastRowKey(const CWorkingTable &table)
     return last.next() ? last.value(0).toLongLong() : 0;
 }
 
-// Appends the source's rows to the table and flags the registered deceased among them. A deceased is
-// found by the full birth number (a company has none and must not match every deceased recorded without
-// one); only the deceased who share a first half with the rows just added are gathered, through the
-// deceased's index of birth numbers where the database has it, else in one pass over them.
+// Appends the source's rows to the table, the registered deceased among them flagged.
 void fill(CWorkingTable &table, const SqlStatement &source)
 {
     const QSqlDatabase db = table.database();
-    const QString rk = CWorkingTable::rowKeyName();
-    const qint64 after = lastRowKey(table);
-    CControlFields::setAdsTableNajomnikPelmo(unflagged(source), table);
     const CSqlDialect d = CSqlDialect::of(db);
+    const qint64 after = d.keepsSortKeyColumns() ? 0 : lastRowKey(table);
+    CControlFields::setAdsTableNajomnikPelmo(flagged(source), table);
     // The name order's key, reckoned once per person: ordering and searching by it then read a plain
     // column.
     if (!d.keepsSortKeyColumns())
         SqlStatement(u"UPDATE %1 SET %2 = %3 WHERE %4 > ?"_s.arg(table.name(), kNameKey,
-                                                              d.slovakSortKey(u"COALESCE(MenoPriezvisko, '')"_s), rk),
+                                                              d.slovakSortKey(u"COALESCE(MenoPriezvisko, '')"_s),
+                                                              CWorkingTable::rowKeyName()),
                      {after})
             .exec(db);
-    SqlStatement(u"UPDATE %1 SET Zomrel = (1 = 1) WHERE %2 > ? AND RodCislo1 <> '' AND RodCislo2 <> '' AND (RodCislo1, RodCislo2) "
-                 "IN (SELECT z.RodCislo1, z.RodCislo2 FROM Zosnuly z WHERE z.RodCislo1 IN (SELECT n.RodCislo1 FROM %1 n "
-                 "WHERE n.%2 > ?))"_s.arg(table.name(), rk),
-                 {after, after})
-        .exec(db);
 }
 
 QString nonEmpty(const QString &s)
@@ -121,8 +120,9 @@ QStringList CTenantPickerList::fieldNames()
 }
 
 CTenantPickerList::CTenantPickerList(QSqlDatabase db, int sliceRows)
-    : m_db(std::move(db)), m_sliceRows(std::max(1, sliceRows))
+    : m_db(std::move(db)), m_indexFirst(CSqlDialect::of(m_db).isPostgres())
 {
+    m_sliceRows = sliceRows > 0 ? sliceRows : m_indexFirst ? kSliceRows / 2 : kSliceRows;
 }
 
 CTenantPickerList::~CTenantPickerList()
@@ -151,7 +151,12 @@ void CTenantPickerList::start()
         m_residents = count.next() ? count.value(0).toInt() : 0;
         count.finish();
         m_table = createCopy(m_db, kTable);
-        planSlices();
+        if (m_indexFirst) {
+            // On PostgreSQL one build of the index over the whole copy is a step that grows faster than
+            // the copy (over half a second for 300,000 people); kept up as the slices come, each step adds
+            // the entries of its own rows. The last step then only samples the copy (see step()).
+            SqlStatement(nameKeyIndex()).exec(m_db);
+        }
         m_first = createCopy(m_db, kFirstTable);
         m_firstIds.clear();
         m_order.clear();
@@ -159,13 +164,23 @@ void CTenantPickerList::start()
         m_orderRead = false;
         // The last screens of the opening order, where the window opens, read straight from the stored
         // tenants with the same rules as the copy (the name cut to the copy's width before its key is
-        // taken). The whole order is read only when something beyond them is asked for.
+        // taken). The whole order is read only when something beyond them is asked for, except where the
+        // server's key is dear: its top rows would reckon every name's key there, several times what
+        // reading the names and keying them here costs.
+        const bool keyedHere = CSqlDialect::of(m_db).keepsSortKeyColumns();
+        if (keyedHere)
+            readOrder();
+        planSlices();
         m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
-        const QString name =
-            u"COALESCE(substr(t.\"MenoPriezvisko\", 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
-        fill(m_first, u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants() + u") t ORDER BY "_s
-                          + CSqlDialect::of(m_db).slovakSortKey(name)
-                          + SqlStatement(u" DESC, t.\"ID\" DESC LIMIT ?"_s, {m_tenants - m_firstStart}));
+        if (keyedHere) {
+            readTenants(m_firstStart, m_tenants - m_firstStart);
+        } else {
+            const QString name =
+                u"COALESCE(substr(t.\"MenoPriezvisko\", 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
+            fill(m_first, u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants() + u") t ORDER BY "_s
+                              + CSqlDialect::of(m_db).slovakSortKey(name)
+                              + SqlStatement(u" DESC, t.\"ID\" DESC LIMIT ?"_s, {m_tenants - m_firstStart}));
+        }
     } catch (const std::exception &e) {
         if (m_db.isOpen())
             m_db.rollback();
@@ -239,11 +254,22 @@ int CTenantPickerList::firstWithPrefix(const QString &text) const
 void CTenantPickerList::planSlices()
 {
     m_slices.clear();
-    QSqlQuery q = SqlStatement(u"SELECT MIN(ID), MAX(ID), COUNT(*) FROM Najomnik"_s).exec(m_db);
-    q.next();
-    const qint64 low = q.value(0).toLongLong(), high = q.value(1).toLongLong();
-    m_tenants = q.value(2).toInt();
-    q.finish();
+    qint64 low = 0, high = 0;
+    if (m_orderRead) {
+        // The stored tenants' IDs are at hand: a count of them on the server would read them all again.
+        for (qsizetype i = 0; i < m_order.size(); ++i) {
+            low = i == 0 ? m_order.at(i).id : std::min(low, m_order.at(i).id);
+            high = i == 0 ? m_order.at(i).id : std::max(high, m_order.at(i).id);
+        }
+        m_tenants = int(m_order.size());
+    } else {
+        QSqlQuery q = SqlStatement(u"SELECT MIN(ID), MAX(ID), COUNT(*) FROM Najomnik"_s).exec(m_db);
+        q.next();
+        low = q.value(0).toLongLong();
+        high = q.value(1).toLongLong();
+        m_tenants = q.value(2).toInt();
+        q.finish();
+    }
     // Ranges of IDs, the first and the last open, so that every tenant falls in exactly one.
     const qint64 parts = std::max<qint64>(1, (m_tenants + m_sliceRows - 1) / m_sliceRows);
     const qint64 width = (high - low) / parts + 1;
@@ -305,10 +331,18 @@ bool CTenantPickerList::step()
             return false;
         }
         if (m_indexesLeft > 0) {
-            // The opening order, its searches and its counts run on this index, which holds the source
-            // too. An index of the source alone would be taken for the tenants' searches in its place, and
-            // every name's key reckoned again.
-            SqlStatement(nameKeyIndex()).exec(m_db);
+            if (m_indexFirst) {
+                // A copy the planner has never seen sampled passes for a few rows: it would count a third
+                // of them through the index one row at a time. A small sample tells it enough.
+                SqlStatement(u"SET default_statistics_target = 10"_s).exec(m_db);
+                SqlStatement(u"ANALYZE %1"_s.arg(kTable)).exec(m_db);
+                SqlStatement(u"RESET default_statistics_target"_s).exec(m_db);
+            } else {
+                // The opening order, its searches and its counts run on this index, which holds the source
+                // too. An index of the source alone would be taken for the tenants' searches in its place,
+                // and every name's key reckoned again.
+                SqlStatement(nameKeyIndex()).exec(m_db);
+            }
             m_indexesLeft = 0;
         }
         CWorkingTable::drop(m_db, kFirstTable);
@@ -453,14 +487,96 @@ QList<QVariantList> CTenantPickerList::rows(int first, int count)
         q = (ids + SqlStatement(u") ORDER BY %1"_s.arg(orderBy()))).exec(m_db);
     } else {
         complete();
-        q = (SqlStatement(u"SELECT %1 FROM %2 WHERE "_s.arg(fieldNames().join(u", "_s), kTable)) + where()
-             + SqlStatement(u" ORDER BY %1 LIMIT ? OFFSET ?"_s.arg(orderBy()), {count, first}))
-                .exec(m_db);
+        // The rows near a row found or read before are a range of the order from it; the rows read are
+        // known in turn, so reading on from them needs no offset either.
+        QList<Anchor> keys;
+        if (!rowsNearAnchor(first, count, out, keys))
+            readBlock(SqlStatement(), false, first, count, out, keys);
+        if (!keys.isEmpty()) {
+            keys.first().position = first;
+            keys.last().position = first + int(keys.size()) - 1;
+            addAnchor(keys.first());
+            addAnchor(keys.last());
+        }
+        return out;
     }
     const int n = fieldNames().size();
     while (q.next())
         out << SqlStatement::rowValues(q, n);
     return out;
+}
+
+void CTenantPickerList::addAnchor(Anchor a)
+{
+    constexpr qsizetype kKept = 16;
+    if (m_anchorsRevision != m_revision) {
+        m_anchors.clear();
+        m_anchorsRevision = m_revision;
+    }
+    m_anchors.removeIf([&a](const Anchor &o) { return o.position == a.position; });
+    if (m_anchors.size() >= kKept)
+        m_anchors.removeFirst();
+    m_anchors.append(std::move(a));
+}
+
+bool CTenantPickerList::rowsNearAnchor(int first, int count, QList<QVariantList> &out, QList<Anchor> &keys)
+{
+    if (m_anchorsRevision != m_revision)
+        return false;
+    const int end = first + count;
+    // An anchor serves when fewer rows lie between it and the rows asked for than before them.
+    const Anchor *best = nullptr;
+    int bestDistance = first;
+    for (const Anchor &a : m_anchors) {
+        const int distance = a.position < first ? first - a.position : a.position >= end ? a.position - end + 1 : 0;
+        if (distance < bestDistance) {
+            best = &a;
+            bestDistance = distance;
+        }
+    }
+    if (!best)
+        return false;
+    const Anchor a = *best;
+    const QString row = u"(%1, ID, %2)"_s.arg(keyExpr(), CWorkingTable::rowKeyName());
+    const QVariantList at{a.key, a.id, a.rowKey};
+    if (first < a.position) {
+        const int upTo = std::min(end, a.position);
+        readBlock(SqlStatement(row + u" < (?, ?, ?)"_s, at), true, a.position - upTo, upTo - first, out, keys);
+        if (end > a.position)
+            readBlock(SqlStatement(row + u" >= (?, ?, ?)"_s, at), false, 0, end - a.position, out, keys);
+    } else {
+        readBlock(SqlStatement(row + u" >= (?, ?, ?)"_s, at), false, first - a.position, count, out, keys);
+    }
+    return true;
+}
+
+void CTenantPickerList::readBlock(const SqlStatement &range, bool backward, int offset, int count, QList<QVariantList> &out,
+                                  QList<Anchor> &keys)
+{
+    if (count <= 0)
+        return;
+    const QString rk = CWorkingTable::rowKeyName();
+    SqlStatement sql =
+        SqlStatement(u"SELECT %1, %2, ID, %3 FROM %4 WHERE ("_s.arg(fieldNames().join(u", "_s), keyExpr(), rk, kTable)) + where()
+        + u")"_s;
+    if (!range.isEmpty())
+        sql += u" AND "_s + range;
+    const QString order = backward ? u"%1 DESC, ID DESC, %2 DESC"_s.arg(keyExpr(), rk) : orderBy();
+    QSqlQuery q = (sql + SqlStatement(u" ORDER BY %1 LIMIT ? OFFSET ?"_s.arg(order), {count, offset})).exec(m_db);
+    const int n = int(fieldNames().size());
+    QList<QVariantList> rows;
+    QList<Anchor> sortValues;
+    while (q.next()) {
+        rows << SqlStatement::rowValues(q, n);
+        sortValues << Anchor{-1, q.value(n), q.value(n + 1), q.value(n + 2)};
+    }
+    q.finish();
+    if (backward) {
+        std::reverse(rows.begin(), rows.end());
+        std::reverse(sortValues.begin(), sortValues.end());
+    }
+    out += rows;
+    keys += sortValues;
 }
 
 int CTenantPickerList::firstMatch(const SqlStatement &condition)
@@ -478,6 +594,11 @@ int CTenantPickerList::firstMatch(const SqlStatement &condition)
     const QVariant id = q.value(1);
     const QVariant rowKey = q.value(2);
     q.finish();
+    const auto anchored = [&](int position) {
+        if (position >= 0)
+            addAnchor({position, key, id, rowKey});
+        return position;
+    };
     // Two counts, each a range of the order's key (a comparison of the whole order at once would read
     // every row).
     const QString before = u"SELECT COUNT(*) FROM %1 WHERE ("_s.arg(kTable);
@@ -487,7 +608,7 @@ int CTenantPickerList::firstMatch(const SqlStatement &condition)
                                   "AND %2 < ?)))"_s.arg(keyExpr(), rk),
                                   {key, id, id, rowKey}))
                       .exec(m_db);
-    return c.next() ? c.value(0).toInt() : -1;
+    return anchored(c.next() ? c.value(0).toInt() : -1);
 }
 
 int CTenantPickerList::locate(const QString &text)

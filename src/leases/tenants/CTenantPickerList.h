@@ -52,8 +52,9 @@ public:
     static constexpr int kFirstScreenRows = 160;
     static constexpr int kSliceRows = 8000;
 
-    // sliceRows: people copied at most by one step.
-    explicit CTenantPickerList(QSqlDatabase db, int sliceRows = kSliceRows);
+    // sliceRows: people copied at most by one step; 0: the engine's own (kSliceRows, half as many where
+    // the copy's name index is kept up as the rows come, see start()).
+    explicit CTenantPickerList(QSqlDatabase db, int sliceRows = 0);
     ~CTenantPickerList();
     CTenantPickerList(const CTenantPickerList &) = delete;
     CTenantPickerList &operator=(const CTenantPickerList &) = delete;
@@ -123,6 +124,21 @@ private:
     int firstMatch(const SqlStatement &condition);
     QString orderBy() const;
     QString keyExpr() const;
+    // A row of the complete copy whose position in the current order (source, sort and filter) is known,
+    // with its sort values: the rows near it are read as a range of the order from it, where an offset
+    // would walk every row before them.
+    struct Anchor {
+        int position = 0;
+        QVariant key, id, rowKey;
+    };
+    void addAnchor(Anchor a);
+    // Rows first .. first + count - 1 read from the anchor nearer to them than the order's start; false
+    // when none is. keys: the sort values of each row read.
+    bool rowsNearAnchor(int first, int count, QList<QVariantList> &out, QList<Anchor> &keys);
+    // count rows of the order from offset on, within range (the rows after or before an anchor; empty:
+    // all), read against the order when backward and turned round.
+    void readBlock(const SqlStatement &range, bool backward, int offset, int count, QList<QVariantList> &out,
+                   QList<Anchor> &keys);
 
     QSqlDatabase m_db;
     CWorkingTable m_table;
@@ -143,10 +159,13 @@ private:
     int m_indexesLeft = 0;     // index steps still to make after the slices
     bool m_complete = false;
     int m_sliceRows = kSliceRows;
+    bool m_indexFirst = false; // the name index is made with the empty copy, not after the slices
     Source m_source = Source::Tenants;
     int m_sort = 0;
     QString m_filter;
     int m_residents = 0;
     int m_rows = -1;
     quint64 m_revision = 0;
+    QList<Anchor> m_anchors;        // of m_anchorsRevision, the latest last
+    quint64 m_anchorsRevision = 0;
 };
