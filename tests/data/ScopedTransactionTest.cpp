@@ -2,47 +2,12 @@
 #include "CScopedTransaction.h"
 #include "EventWait.h"
 #include "OrganisationDbTest.h"
+#include "StderrCapture.h"
 
-#include <QFile>
-#include <QTemporaryFile>
 #include <QThread>
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
-
-// What the process writes to standard error (the client libraries print the server's warnings and
-// notices there) while the object lives.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = dup(STDERR_FILENO);
-        dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { finish(); }
-    QString finish()
-    {
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            dup2(m_saved, STDERR_FILENO);
-            close(m_saved);
-            m_saved = -1;
-            QFile f(m_file.fileName());
-            f.open(QIODevice::ReadOnly);
-            m_text = QString::fromUtf8(f.readAll());
-        }
-        return m_text;
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-    QString m_text;
-};
 
 class ScopedTransaction : public OrganisationDbTest {
 protected:
@@ -155,7 +120,7 @@ TEST_P(ScopedTransaction, ListMergeIsOneTransactionAndQuiet)
     }
     for (auto &l : lists)
         l->build();
-    EXPECT_EQ(captured.finish(), QString());
+    EXPECT_EQ(QString::fromUtf8(captured.text()), QString());
 
     CListCopy &deceased = *lists[int(ListKind::Zosnuly)];
     const int surname = deceased.columnOf(QStringLiteral("Priezvisko"));

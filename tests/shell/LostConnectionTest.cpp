@@ -384,9 +384,7 @@ TEST_P(QuietReconnect, PostgresReconnectWritesNothingToStandardError)
     ASSERT_TRUE(page(ListPageId::HrobMiesto));
     EXPECT_TRUE(waitFor([&] { return places->listRowCount() == 2; })) << places->listRowCount();
     EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
-    // The offscreen platform's own remarks on the windows are not the program's.
-    QStringList written = QString::fromUtf8(stderrText.text()).split(u'\n', Qt::SkipEmptyParts);
-    written.removeIf([](const QString &line) { return line.startsWith(u"This plugin does not support"_s); });
+    const QStringList written = stderrText.programLines();
     EXPECT_TRUE(written.isEmpty()) << written.join(u"\n"_s).toStdString();
 }
 
@@ -619,8 +617,6 @@ TEST_F(LostConnection, PostgresClosingWritesNothingToStandardError)
     EXPECT_TRUE(yes.done());
     window.reset();
     EXPECT_FALSE(dm.isConnected());
-    // The offscreen platform's own remarks on the closing question are not the program's.
-    QStringList written = QString::fromUtf8(stderrText.text()).split(u'\n', Qt::SkipEmptyParts);
-    written.removeIf([](const QString &line) { return line.startsWith(u"This plugin does not support"_s); });
+    const QStringList written = stderrText.programLines();
     EXPECT_TRUE(written.isEmpty()) << written.join(u"\n"_s).toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <unistd.h>
@@ -28,6 +29,14 @@ public:
         restore();
         QFile f(m_file.fileName());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The lines the program wrote, without the offscreen platform's own remarks on its windows.
+    QStringList programLines()
+    {
+        QStringList lines = QString::fromUtf8(text()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("This plugin does not support")); });
+        return lines;
     }
 
 private:
