@@ -106,6 +106,16 @@ protected:
         window->resumeActivePage();
         return dynamic_cast<CListPage *>(window->listPage(id));
     }
+    // A list page opened and showing its rows (nullptr, the test failed, when they never come).
+    CListPage *pageShowing(ListPageId id, int rows)
+    {
+        CListPage *p = page(id);
+        if (!p)
+            return nullptr;
+        const bool shown = waitFor([&] { return p->listRowCount() == rows; });
+        EXPECT_TRUE(shown) << "rows shown: " << p->listRowCount() << ", awaited: " << rows;
+        return shown ? p : nullptr;
+    }
     // Ends the program's own server session, as a server restart does, and waits until it is gone.
     void endOwnSession(qint64 pid)
     {
@@ -203,9 +213,8 @@ private:
 // saved meanwhile and the editor saves what was typed.
 TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
 {
-    CListPage *tenants = page(ListPageId::Najomnik);
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
     ASSERT_TRUE(tenants);
-    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
     ModalWatch modals;
     bool saved = false;
     editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
@@ -253,9 +262,8 @@ TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
 // lock again and the editor saves.
 TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
 {
-    CListPage *tenants = page(ListPageId::Najomnik);
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
     ASSERT_TRUE(tenants);
-    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
     ModalWatch modals;
     bool saved = false;
     editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
@@ -291,9 +299,8 @@ TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
 // what another clerk committed meanwhile stays.
 TEST_F(NetworkFault, PostgresSaveDuringANetworkHoldEndsWithTheNotice)
 {
-    CListPage *tenants = page(ListPageId::Najomnik);
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
     ASSERT_TRUE(tenants);
-    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
     ModalWatch modals;
     bool saved = false;
     editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
@@ -350,12 +357,10 @@ class QuietReconnect : public NetworkFault, public ::testing::WithParamInterface
 // changes on the new session.
 TEST_P(QuietReconnect, PostgresReconnectWritesNothingToStandardError)
 {
-    CListPage *places = page(ListPageId::HrobMiesto);
+    CListPage *places = pageShowing(ListPageId::HrobMiesto, 1);
     ASSERT_TRUE(places);
-    ASSERT_TRUE(waitFor([&] { return places->listRowCount() == 1; }));
-    CListPage *tenants = page(ListPageId::Najomnik);
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
     ASSERT_TRUE(tenants);
-    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
     ModalWatch modals;
     StderrCapture stderrText;
     bool saved = false;
@@ -398,9 +403,8 @@ INSTANTIATE_TEST_SUITE_P(Losses, QuietReconnect, ::testing::Values(Loss::PathCut
 // ticks, and the editor saves what was typed once it holds its lock again.
 TEST_F(LostConnection, PostgresListsAndEditorComeBackAfterTheSessionEnds)
 {
-    CListPage *tenants = page(ListPageId::Najomnik);
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
     ASSERT_TRUE(tenants);
-    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
     ModalWatch modals;
     const quint64 generation = dm.connectionGeneration();
 
@@ -452,9 +456,8 @@ TEST_F(LostConnection, PostgresListsAndEditorComeBackAfterTheSessionEnds)
 // the copy back on the new connection with its lock, and saves what was typed before and after.
 TEST_F(LostConnection, PostgresPlaceEditorSavesAfterTheSessionEnds)
 {
-    CListPage *places = page(ListPageId::HrobMiesto);
+    CListPage *places = pageShowing(ListPageId::HrobMiesto, 1);
     ASSERT_TRUE(places);
-    ASSERT_TRUE(waitFor([&] { return places->listRowCount() == 1; }));
     ASSERT_TRUE(places->locateId(1));
     ModalWatch modals;
     bool saved = false;
@@ -495,9 +498,8 @@ TEST_F(LostConnection, PostgresPlaceEditorSavesAfterTheSessionEnds)
 // across the loss is refused with message 53, keeps what was typed, and the other clerk's save stays.
 TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanwhile)
 {
-    CListPage *tenants = page(ListPageId::Najomnik);
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
     ASSERT_TRUE(tenants);
-    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
     ModalWatch modals;
     const int table = CRecordTables::number(u"Najomnik"_s);
 
@@ -536,9 +538,8 @@ TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanw
 // server answers again, the lists then following the other clerks' changes.
 TEST_F(LostConnection, PostgresReconnectButtonConnectsOnceTheServerAnswers)
 {
-    CListPage *tenants = page(ListPageId::Najomnik);
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
     ASSERT_TRUE(tenants);
-    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
     ModalWatch modals;
     const QString database = scalar(u"SELECT current_database()"_s).toString();
     // A database's connections are refused and allowed again from a connection to another one.
@@ -603,12 +604,10 @@ TEST_F(LostConnection, PostgresReconnectButtonConnectsOnceTheServerAnswers)
 // connection when it closes.
 TEST_F(LostConnection, PostgresClosingWritesNothingToStandardError)
 {
-    CListPage *tenants = page(ListPageId::Najomnik);
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
     ASSERT_TRUE(tenants);
-    ASSERT_TRUE(waitFor([&] { return tenants->listRowCount() == 2; }));
-    CListPage *places = page(ListPageId::HrobMiesto);
+    CListPage *places = pageShowing(ListPageId::HrobMiesto, 1);
     ASSERT_TRUE(places);
-    ASSERT_TRUE(waitFor([&] { return places->listRowCount() == 1; }));
 
     StderrCapture stderrText;
     ModalDriver yes;
