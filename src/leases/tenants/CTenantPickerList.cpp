@@ -120,9 +120,9 @@ QStringList CTenantPickerList::fieldNames()
 }
 
 CTenantPickerList::CTenantPickerList(QSqlDatabase db, int sliceRows)
-    : m_db(std::move(db)), m_indexFirst(CSqlDialect::of(m_db).isPostgres())
+    : m_db(std::move(db))
 {
-    m_sliceRows = sliceRows > 0 ? sliceRows : m_indexFirst ? kSliceRows / 2 : kSliceRows;
+    m_sliceRows = sliceRows > 0 ? sliceRows : CSqlDialect::of(m_db).isPostgres() ? kSliceRows / 2 : kSliceRows;
 }
 
 CTenantPickerList::~CTenantPickerList()
@@ -151,12 +151,12 @@ void CTenantPickerList::start()
         m_residents = count.next() ? count.value(0).toInt() : 0;
         count.finish();
         m_table = createCopy(m_db, kTable);
-        if (m_indexFirst) {
-            // On PostgreSQL one build of the index over the whole copy is a step that grows faster than
-            // the copy (over half a second for 300,000 people); kept up as the slices come, each step adds
-            // the entries of its own rows. The last step then only samples the copy (see step()).
-            SqlStatement(nameKeyIndex()).exec(m_db);
-        }
+        // One build of the index over the whole copy is a step that grows faster than the copy (over
+        // half a second for 300,000 people); kept up as the slices come, each step adds the entries of its
+        // own rows. The opening order, its searches and its counts run on this index, which holds the
+        // source too: an index of the source alone would be taken for the tenants' searches in its place,
+        // and every name's key reckoned again.
+        SqlStatement(nameKeyIndex()).exec(m_db);
         m_first = createCopy(m_db, kFirstTable);
         m_firstIds.clear();
         m_order.clear();
@@ -331,17 +331,12 @@ bool CTenantPickerList::step()
             return false;
         }
         if (m_indexesLeft > 0) {
-            if (m_indexFirst) {
+            if (CSqlDialect::of(m_db).isPostgres()) {
                 // A copy the planner has never seen sampled passes for a few rows: it would count a third
                 // of them through the index one row at a time. A small sample tells it enough.
                 SqlStatement(u"SET default_statistics_target = 10"_s).exec(m_db);
                 SqlStatement(u"ANALYZE %1"_s.arg(kTable)).exec(m_db);
                 SqlStatement(u"RESET default_statistics_target"_s).exec(m_db);
-            } else {
-                // The opening order, its searches and its counts run on this index, which holds the source
-                // too. An index of the source alone would be taken for the tenants' searches in its place,
-                // and every name's key reckoned again.
-                SqlStatement(nameKeyIndex()).exec(m_db);
             }
             m_indexesLeft = 0;
         }

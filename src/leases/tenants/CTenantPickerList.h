@@ -159,7 +159,6 @@ private:
     int m_indexesLeft = 0;     // index steps still to make after the slices
     bool m_complete = false;
     int m_sliceRows = kSliceRows;
-    bool m_indexFirst = false; // the name index is made with the empty copy, not after the slices
     Source m_source = Source::Tenants;
     int m_sort = 0;
     QString m_filter;
