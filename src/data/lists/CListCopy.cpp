@@ -465,12 +465,6 @@ void CListCopy::ensureOrderIndex()
     m_indexedOrders.insert(m_order->code);
 }
 
-bool CListCopy::orderBySortKey() const
-{
-    return std::any_of(m_keys.begin(), m_keys.end(),
-                       [this](const ListSortKey &k) { return k.slovak && !m_keyColumns.contains(k.field); });
-}
-
 QStringList CListCopy::fieldNames() const
 {
     return m_table.fieldNames();
@@ -501,10 +495,7 @@ QList<QVariantList> CListCopy::rows(int first, int count)
     if (!isBuilt() || count <= 0)
         return out;
     // The first screens of an order are read by a scan, and so are the rows near a row found or read
-    // before; other deeper reads want its index, and so does every read of a key that costs as much to
-    // compute for a scan as for the index.
-    if (orderBySortKey() && !m_dialect.scansCopiesCheaply())
-        ensureOrderIndex();
+    // before; other deeper reads want its index.
     if (first + count > kScanRows) {
         // With the index, only the reads that seek in it from the row: a large offset walks the index.
         if (rowsNearAnchor(first, count, out, isOrderIndexed()))
@@ -678,10 +669,8 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values, 
 {
     if (!isBuilt())
         return -1;
-    // Where the keys are columns or cheap to compute, a scan finds and counts in a fraction of an index
-    // build (the first search must not wait for one); an index built for deeper reads is used all the same.
-    if (orderBySortKey() && !m_dialect.scansCopiesCheaply() && !fewRows)
-        ensureOrderIndex();
+    // The keys are columns or cheap to compute: a scan finds and counts in a fraction of an index build
+    // (the first search does not wait for one); an index built for deeper reads is used all the same.
     // The matching row's own keys, then the rows ordered before it are counted.
     QStringList keys;
     for (const ListSortKey &k : m_keys)

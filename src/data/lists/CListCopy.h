@@ -135,8 +135,6 @@ private:
     // The copy's last row key (0 when empty).
     qint64 lastRowKey();
     void ensureOrderIndex();
-    // Whether the current order sorts by a Slovak key computed as it is read (an expression, not a column).
-    bool orderBySortKey() const;
     void ensureIdIndex();
     QString keyExpr(const ListSortKey &key) const;
     // The current order; reversed gives its exact reverse (NULLs last, the row key descending).

@@ -55,7 +55,8 @@ public:
     // costs a fraction of building an index on the copy (SQLite: the key is a native function, and
     // indexing 150,000 rows costs several scans). A copy is then searched by scans (its IDs and its
     // opening order are indexed as it is built), and another order is indexed only for reads far from
-    // any row found or read before. False where a scan costs more: an order is indexed at its first search.
+    // any row found or read before. Where it is false the key is a column of the copy (keepsSortKeyColumns):
+    // a search scans that column too, and seeks from its range's start once the order is indexed.
     bool scansCopiesCheaply() const { return isSqlite(); }
     // True when an integer primary key left out of an INSERT takes the next number after the largest
     // (SQLite's rowid), so a set-based copy need not number its rows itself.
