@@ -558,3 +558,36 @@ TEST(CatalogueArguments, DatesAreBoundAsIsoTextAndInvalidOnesAsNull)
     EXPECT_TRUE(invalid.isNull());
     EXPECT_EQ(invalid.typeId(), QMetaType::QString);
 }
+
+// Stamps are read and written by hand in the forms the program keeps: each text reads as Qt's own parser
+// reads it, and each stamp is written as Qt writes it.
+TEST(CatalogueStamps, HandReadAndWrittenStampsAgreeWithQt)
+{
+    const auto byQt = [](const QString &t) {
+        for (const char *format : {"dd.MM.yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "dd.MM.yyyy",
+                                   "yyyy-MM-dd"}) {
+            const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+            if (dt.isValid())
+                return dt;
+        }
+        return QDateTime();
+    };
+    for (const char *text : {"2024-02-29 23:59:59", "2024-02-29T00:00:00", "0099-01-02 03:04:05", "9999-12-31 23:59:59",
+                             " 2018-04-16 09:05:03 ", "2023-02-29 10:00:00", "2024-13-01 10:00:00", "2024-01-01 24:00:00",
+                             "2024-01-01 10:60:00", "2024-01-01 10:00:60", "2024-01-01 1a:00:00", "2024-01-01 10-00-00",
+                             "2024-01-01 5:06:07", "16.04.2018 09:05:03", "2018-04-16", "16.04.2018", "", "abc"}) {
+        SCOPED_TRACE(text);
+        const QDateTime ours = CSqlCatalogueBase::parseStamp(QString::fromLatin1(text));
+        const QDateTime qt = byQt(QString::fromLatin1(text).trimmed());
+        EXPECT_EQ(ours.isValid(), qt.isValid());
+        if (qt.isValid())
+            EXPECT_EQ(ours, qt);
+    }
+    for (const QDateTime &dt : {QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)), QDateTime(QDate(99, 1, 2), QTime(3, 4, 5)),
+                                QDateTime(QDate(9999, 12, 31), QTime(0, 0)), QDateTime(QDate(10000, 1, 1), QTime(1, 2, 3)),
+                                QDateTime(QDate(1, 1, 1), QTime(12, 0, 7))}) {
+        SCOPED_TRACE(dt.toString().toStdString());
+        EXPECT_EQ(CSqlCatalogueBase::timestamp(dt).toString(), dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    EXPECT_TRUE(CSqlCatalogueBase::timestamp(QDateTime()).isNull());
+}

@@ -260,6 +260,43 @@ TEST_P(DataModule, ScriptIsNotRunWhenItsLogCannotBeWritten)
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM Zmluva WHERE ID = 1")), QStringLiteral("Z1"));
 }
 
+TEST_P(DataModule, TransactionStatementsAreLoggedInTheirOrderWhetherItCommitsOrNot)
+{
+    const SqlStatement first(QStringLiteral("UPDATE Zmluva SET Cislo = ? WHERE ID = ?"), {QStringLiteral("prvé"), 1});
+    const SqlStatement second(QStringLiteral("UPDATE Zmluva SET Cislo = ? WHERE ID = ?"), {QStringLiteral("druhé"), 2});
+    dm.adsConnTransaction([&] {
+        dm.execInTransaction(first);
+        dm.execInTransaction(second);
+    });
+    EXPECT_EQ(lastLines(logPath(), 2), QStringList({first.toLogText(), second.toLogText()}));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM Zmluva WHERE ID = 2")), QStringLiteral("druhé"));
+
+    // A failing statement is logged after those that ran before it, and nothing of them stays.
+    const SqlStatement third(QStringLiteral("UPDATE Zmluva SET Cislo = ? WHERE ID = ?"), {QStringLiteral("tretie"), 1});
+    const SqlStatement duplicate(QStringLiteral("INSERT INTO Zmluva (ID, Cislo) VALUES (?, ?)"), {3, QStringLiteral("duplicitné ID")});
+    EXPECT_THROW(dm.adsConnTransaction([&] {
+        dm.execInTransaction(third);
+        dm.execInTransaction(duplicate);
+    }),
+                 CKolvaryException);
+    EXPECT_EQ(lastLines(logPath(), 2), QStringList({third.toLogText(), duplicate.toLogText()}));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM Zmluva WHERE ID = 1")), QStringLiteral("prvé"));
+}
+
+TEST_P(DataModule, TransactionIsRolledBackWhenItsLogCannotBeWritten)
+{
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("transactionText.txt"))); // a folder in the file's place
+    try {
+        dm.adsConnTransaction([&] {
+            dm.execInTransaction(SqlStatement(QStringLiteral("UPDATE Zmluva SET Cislo = ? WHERE ID = ?"), {QStringLiteral("x"), 1}));
+        });
+        FAIL() << "no exception";
+    } catch (const CKolvaryException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("CService.WriteFile "))) << e.what();
+    }
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM Zmluva WHERE ID = 1")), QStringLiteral("Z1"));
+}
+
 TEST_P(DataModule, LockHeldByAnotherConnectionIsRefusedAndListUnchanged)
 {
     ASSERT_TRUE(other.lockRecords(1, QStringLiteral("Zmluva")));

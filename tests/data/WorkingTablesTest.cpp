@@ -73,19 +73,19 @@ TEST_P(WorkingTables, EmptySourceRules)
         int rows;
         QVariantMap expected;
     } cases[] = {
-        {"contract", CControlFields::CreateAdsTableZmluva,
+        {"contract", [](QSqlDatabase d, const QString &n) { return CControlFields::CreateAdsTableZmluva(d, n); },
          [](QSqlQuery &ds, CWorkingTable &t) { CControlFields::setAdsTableZmluva(ds, 12, t); }, 1,
          {{"ID", 12}, {"Cislo", QVariant()}, {"Hotovosti", QVariant()}}},
-        {"grave place", CControlFields::CreateAdsTableHroboveMiesta,
+        {"grave place", [](QSqlDatabase d, const QString &n) { return CControlFields::CreateAdsTableHroboveMiesta(d, n); },
          [](QSqlQuery &ds, CWorkingTable &t) { CControlFields::setAdsTableHroboveMiesta(ds, 13, t); }, 1, {{"ID", 13}}},
-        {"tenant", CControlFields::CreateAdsTableNajomnik,
+        {"tenant", [](QSqlDatabase d, const QString &n) { return CControlFields::CreateAdsTableNajomnik(d, n); },
          [](QSqlQuery &ds, CWorkingTable &t) { CControlFields::setAdsTableNajomnik(ds, 14, t); }, 1, {{"ID", 14}}},
         {"notice", CControlFields::CreateAdsTableVypoved,
          [](QSqlQuery &ds, CWorkingTable &t) { CControlFields::setAdsTableVypoved(ds, 15, t); }, 1,
          {{"ID", 15}, {"DovodInt", -1}, {"Dovod", QVariant()}}},
-        {"place for a contract", CControlFields::CreateAdsTableHroboveMiesta,
+        {"place for a contract", [](QSqlDatabase d, const QString &n) { return CControlFields::CreateAdsTableHroboveMiesta(d, n); },
          [](QSqlQuery &ds, CWorkingTable &t) { CControlFields::setAdsTableHroboveMiestaAZmluvaID(ds, 3, t); }, 0, {}},
-        {"periods of a contract", CControlFields::CreateAdsTableLehota,
+        {"periods of a contract", [](QSqlDatabase d, const QString &n) { return CControlFields::CreateAdsTableLehota(d, n); },
          [](QSqlQuery &ds, CWorkingTable &t) { CControlFields::setAdsTableLehota2(ds, t); }, 0, {}},
     };
     for (const Case &c : cases) {

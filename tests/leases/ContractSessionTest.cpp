@@ -167,6 +167,45 @@ TEST_P(ContractSession, OpensWhileAnEarlierSessionsTablesAreLeft)
     }
 }
 
+// The next contract window of the connection empties the working tables the last one left instead of
+// building them again (a schema change makes SQLite compile every kept statement of the connection
+// anew): it holds only its own rows, and the tables are the same ones.
+TEST_P(ContractSession, NextContractEmptiesTheLastOnesTablesAndHoldsOnlyItsOwnRows)
+{
+    // SQLite counts every change of the connection's temporary schema; PostgreSQL names each table by its OID.
+    const auto tablesIdentity = [&] {
+        const QString sql = GetParam() == DbEngine::SQLite
+                                ? u"PRAGMA temp.schema_version"_s
+                                : u"SELECT string_agg(relname || ':' || oid::text, ',' ORDER BY relname) FROM pg_class "
+                                  "WHERE relnamespace = pg_my_temp_schema() AND relkind = 'r'"_s;
+        QSqlQuery q = SqlStatement(sql).exec(dm->getAdsConnection());
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    {
+        CContractSession first(*dm);
+        ASSERT_EQ(first.open(-1), CContractSession::Opened::Ok);
+        takeFreeAndNewPlace(first);
+        const qint64 period = first.addNewPeriod();
+        first.tables().payments.appendRow({{u"ID"_s, dm->allocateId(u"PlatobneUdaje"_s)}, {u"LehotaID"_s, period}});
+        first.discard();
+    }
+    const QString identity = tablesIdentity();
+    ASSERT_FALSE(identity.isEmpty());
+    CContractSession next(*dm);
+    ASSERT_EQ(next.open(3), CContractSession::Opened::Ok);
+    const auto &t = next.tables();
+    EXPECT_EQ(t.places.rowCount(), 0);
+    EXPECT_EQ(t.deceased.rowCount(), 0);
+    EXPECT_EQ(t.periods.rowCount(), 0);
+    EXPECT_EQ(t.payments.rowCount(), 0);
+    ASSERT_EQ(t.zmluva.rowCount(), 1);
+    EXPECT_EQ(t.zmluva.rows().first().value(u"Cislo"_s).toString(), u"3/2020"_s);
+    ASSERT_EQ(t.najomnik.rowCount(), 1);
+    EXPECT_EQ(t.najomnik.rows().first().value(u"MenoPriezvisko"_s).toString(), u"Starý Peter"_s);
+    EXPECT_EQ(tablesIdentity(), identity);
+    next.close();
+}
+
 // The tenant is edited elsewhere: message 53 with its prefix, and the contract's lock is given back.
 TEST_P(ContractSession, RefusedTenantLockReleasesTheContract)
 {

@@ -143,12 +143,16 @@ TEST_F(WindowsFitScreenChild, EveryEditorWindowFits)
         expectOnScreen(w, "TFZmluva new");
     }
     {
-        CWorkingTable places = CControlFields::CreateAdsTableHroboveMiesta(conn, QStringLiteral("tmp_TempHroboveMistaInZmluva"));
+        // The contract windows' working tables, as a contract window leaves them for its parts' windows.
+        using Existing = CControlFields::Existing;
+        CWorkingTable places =
+            CControlFields::CreateAdsTableHroboveMiesta(conn, QStringLiteral("tmp_TempHroboveMistaInZmluva"), Existing::Emptied);
         places.appendRow({{QStringLiteral("ID"), 1}, {QStringLiteral("ZmluvaID"), 1}, {QStringLiteral("HrobTyp"), QStringLiteral("H1")}});
-        CWorkingTable dead = CControlFields::CreateAdsTableZosnuly(conn, QStringLiteral("tmp_TempZosnulyInZmluva"));
-        CWorkingTable obdobie = CControlFields::CreateAdsTableLehota(conn, QStringLiteral("tmp_TempObdobie"));
+        CWorkingTable dead = CControlFields::CreateAdsTableZosnuly(conn, QStringLiteral("tmp_TempZosnulyInZmluva"), Existing::Emptied);
+        CWorkingTable obdobie = CControlFields::CreateAdsTableLehota(conn, QStringLiteral("tmp_TempObdobie"), Existing::Emptied);
         obdobie.appendRow({{QStringLiteral("ID"), 1}, {QStringLiteral("ZmluvaID"), 1}});
-        CWorkingTable payments = CControlFields::CreateAdsTablePlatUdaje(conn, QStringLiteral("tmp_TempPlatobneUdajeInZmluva"));
+        CWorkingTable payments = CControlFields::CreateAdsTablePlatUdaje(conn, QStringLiteral("tmp_TempPlatobneUdajeInZmluva"),
+                                                                         Existing::Emptied);
         {
             TFObdobie w(dm, obdobie, nullptr, places.name());
             w.setZmlID(QStringLiteral("1"));

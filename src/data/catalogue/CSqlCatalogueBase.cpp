@@ -4,6 +4,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 const QSet<QString> &knownTables()
@@ -60,6 +63,27 @@ QString placeholders(qsizetype n)
     return marks.join(QStringLiteral(", "));
 }
 
+// "yyyy-MM-dd" of a year from 1 to 9999.
+std::array<QChar, 10> isoDigits(int y, int m, int d)
+{
+    const auto digit = [](int n) { return QChar(char16_t(u'0' + n)); };
+    return {digit(y / 1000), digit(y / 100 % 10), digit(y / 10 % 10), digit(y % 10), QLatin1Char('-'),
+            digit(m / 10),   digit(m % 10),       QLatin1Char('-'),   digit(d / 10), digit(d % 10)};
+}
+
+// The number of the digits text[from, from + count), or -1 when one of them is not a digit.
+int digitsAt(const QString &text, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
 } // namespace
 
 QVariant CSqlCatalogueBase::text(const QString &value)
@@ -77,17 +101,28 @@ QVariant CSqlCatalogueBase::date(const QDate &value)
         return QVariant(value.toString(QStringLiteral("yyyy-MM-dd")));
     // Written by hand: bulk writes call this for every date of every row, and Qt's formatting of
     // even the ISO form costs more than the row's insert.
-    const char16_t text[10] = {char16_t(u'0' + y / 1000),      char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
-                               char16_t(u'0' + y % 10),        u'-',                          char16_t(u'0' + m / 10),
-                               char16_t(u'0' + m % 10),        u'-',                          char16_t(u'0' + d / 10),
-                               char16_t(u'0' + d % 10)};
-    return QVariant(QString(reinterpret_cast<const QChar *>(text), 10));
+    return QVariant(QString(isoDigits(y, m, d).data(), 10));
 }
 
 QVariant CSqlCatalogueBase::timestamp(const QDateTime &value)
 {
-    return value.isValid() ? QVariant(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                           : QVariant(QMetaType::fromType<QString>());
+    if (!value.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    const QDate day = value.date();
+    if (day.year() < 1 || day.year() > 9999)
+        return QVariant(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    // By hand as date(): a save binds the stamp of every row it writes.
+    const QTime t = value.time();
+    std::array<QChar, 19> text{};
+    const std::array<QChar, 10> d = isoDigits(day.year(), day.month(), day.day());
+    std::copy(d.begin(), d.end(), text.begin());
+    const int parts[3] = {t.hour(), t.minute(), t.second()};
+    for (int i = 0; i < 3; ++i) {
+        text[10 + 3 * i] = QLatin1Char(i == 0 ? ' ' : ':');
+        text[11 + 3 * i] = QLatin1Char(char('0' + parts[i] / 10));
+        text[12 + 3 * i] = QLatin1Char(char('0' + parts[i] % 10));
+    }
+    return QVariant(QString(text.data(), 19));
 }
 
 QVariant CSqlCatalogueBase::id(const OptId &value)
@@ -108,6 +143,15 @@ QDateTime CSqlCatalogueBase::parseStamp(const QString &text)
         const QDate d = QDate::fromString(t, Qt::ISODate);
         if (d.isValid())
             return QDateTime(d, QTime(0, 0));
+    }
+    // A stamp as the program writes it ("yyyy-MM-dd HH:mm:ss", or with a "T"), read by hand too.
+    if (t.size() == 19 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')
+        && (t.at(10) == QLatin1Char(' ') || t.at(10) == QLatin1Char('T')) && t.at(13) == QLatin1Char(':')
+        && t.at(16) == QLatin1Char(':')) {
+        const QDate d(digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+        const int h = digitsAt(t, 11, 2), mi = digitsAt(t, 14, 2), sec = digitsAt(t, 17, 2);
+        if (d.isValid() && QTime::isValid(h, mi, sec, 0))
+            return QDateTime(d, QTime(h, mi, sec));
     }
     for (const char *format : {"dd.MM.yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
                                "dd.MM.yyyy", "yyyy-MM-dd"}) {

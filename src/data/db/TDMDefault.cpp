@@ -23,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QStringConverter>
+#include <utility>
 
 namespace {
 
@@ -42,6 +43,13 @@ QSqlRecord columnsOf(const QSqlDatabase &db, const QString &table)
 QString transactionLogPath()
 {
     return CHomeFolder::filePath(QStringLiteral("transactionText.txt"));
+}
+
+void writeLog(const QStringList &lines)
+{
+    const QString path = transactionLogPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    CService::WriteFile(lines.join(QStringLiteral("\r\n")), path);
 }
 
 QString nextConnectionName()
@@ -537,13 +545,25 @@ bool TDMDefault::isDatabaseVersionCurrent()
 
 void TDMDefault::appendToLog(const SqlScript &script)
 {
-    const QString path = transactionLogPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QStringList lines;
     lines.reserve(script.size());
     for (const SqlStatement &st : script)
         lines << st.toLogText();
-    CService::WriteFile(lines.join(QStringLiteral("\r\n")), path);
+    // The lines of adsConnTransaction's statements are written together before it commits, or as it
+    // rolls back: one opening of the log per save instead of one per statement.
+    if (m_pendingLog)
+        *m_pendingLog << lines;
+    else
+        writeLog(lines);
+}
+
+void TDMDefault::writePendingLog()
+{
+    if (!m_pendingLog)
+        return;
+    const QStringList lines = *std::exchange(m_pendingLog, std::nullopt);
+    if (!lines.isEmpty())
+        writeLog(lines);
 }
 
 bool TDMDefault::adsConnExecute(const SqlScript &script)
@@ -586,13 +606,21 @@ void TDMDefault::adsConnTransaction(const std::function<void()> &body)
             throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
         SqlStatement(CSqlDialect::of(db).beginWriteTransaction()).exec(db);
         open = true;
+        m_pendingLog.emplace();
         body();
         endTransactionStatements();
+        // A log that cannot be written rolls the transaction back.
+        writePendingLog();
         SqlStatement(QStringLiteral("COMMIT")).exec(db);
     } catch (const std::exception &e) {
         endTransactionStatements();
         if (open)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        // What ran before the failure is logged as it was before; the failure travels up, not the log's.
+        try {
+            writePendingLog();
+        } catch (const std::exception &) {
+        }
         // A refusal wrote nothing and reaches the window as it is.
         if (const auto *refusal = dynamic_cast<const CRefusal *>(&e))
             throw CRefusal(*refusal);

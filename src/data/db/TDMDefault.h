@@ -15,6 +15,7 @@
 #include <functional>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 // The record locks this connection holds on one real table.
 struct RlockedtbNameID {
@@ -218,7 +219,10 @@ private:
     void reopen(const ConnectTarget &target);
     void requireHeld(qint64 id, const QString &tb) const;
     void noteOwnWrite(qint64 id, const QString &tb);
+    // Appends the statements' lines to the log; inside adsConnTransaction they wait for its end.
     void appendToLog(const SqlScript &script);
+    // Writes the lines waiting for the transaction's end; throws when the log cannot be written.
+    void writePendingLog();
     void endTransactionStatements();
     QSqlQuery execCompiled(const SqlStatement &statement);
     static constexpr qsizetype kKeptStatements = 256;
@@ -229,6 +233,8 @@ private:
     std::unique_ptr<CLockService> m_locks;
     QHash<QString, CKeptStatement> m_existsQueries;
     QHash<QString, CKeptStatement> m_transactionStatements; // compiled statements of the transactions, kept per session
+    // The log lines of the open transaction of adsConnTransaction, in the order its statements ran.
+    std::optional<QStringList> m_pendingLog;
     QList<RlockedtbNameID> m_lockTableList;
     QStringList m_stringsOfNewDBTables;
     QString m_lastConnectError;

@@ -149,6 +149,14 @@ void CWorkingCopies::restore(QSqlDatabase db)
     transaction.commit();
 }
 
+bool CWorkingCopies::holds(const QSqlDatabase &db, const QString &name, const QList<WorkField> &fields,
+                           CWorkingTable::LongText longText)
+{
+    QMutexLocker lock(&keptStore().mutex);
+    const KeptTable *t = findKept(db, name);
+    return t && t->fields == fields && t->longText == longText;
+}
+
 QStringList CWorkingCopies::kept(const QSqlDatabase &db)
 {
     QMutexLocker lock(&keptStore().mutex);

@@ -32,6 +32,9 @@ public:
     // Creates the kept tables of db's connection on it again, with their rows; db is the reopened
     // connection of the same name. Raises when a statement fails (the connection is then lost again).
     static void restore(QSqlDatabase db);
+    // Whether db's connection holds a kept table of that name with these fields and this rule for long text.
+    static bool holds(const QSqlDatabase &db, const QString &name, const QList<WorkField> &fields,
+                      CWorkingTable::LongText longText);
     // The names of the tables kept for db's connection (lower case).
     static QStringList kept(const QSqlDatabase &db);
     // Whether db's working tables are kept at all.

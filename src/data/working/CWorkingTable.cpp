@@ -1,6 +1,7 @@
 #include "CWorkingTable.h"
 
 #include "CConnectionOwner.h"
+#include "CKeptStatement.h"
 #include "CFieldValidators.h"
 #include "CKolvaryException.h"
 #include "CWorkingCopies.h"
@@ -8,6 +9,7 @@
 #include "SqlStatement.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -44,8 +46,32 @@ bool isEmptyValue(const QVariant &v)
 
 CWorkingTable::CWorkingTable(QSqlDatabase db, QString name, QList<WorkField> fields, LongText longText)
     : m_db(std::move(db)), m_name(std::move(name)), m_fields(std::move(fields)), m_longText(longText),
-      m_owner(CConnectionOwner::ownerOf(m_db))
+      m_owner(CConnectionOwner::ownerOf(m_db)), m_statements(std::make_shared<QHash<QString, CKeptStatement>>())
 {
+}
+
+QSqlQuery &CWorkingTable::run(const QString &sql, const QVariantList &values) const
+{
+    // Texts differ only by the fields a write names: a table keeps a few.
+    constexpr qsizetype kKept = 32;
+    if (!m_statements)
+        throw CKolvaryException(QStringLiteral("Pracovná tabuľka nie je vytvorená: ") + sql);
+    auto it = m_statements->find(sql);
+    // A statement of a lost session is prepared again on the new one (the table was restored there).
+    if (it == m_statements->end() || !it->isLive()) {
+        if (it == m_statements->end() && m_statements->size() >= kKept)
+            m_statements->clear();
+        it = m_statements->insert(sql, CKeptStatement(SqlStatement(sql, values).prepare(m_db), m_db));
+    }
+    QSqlQuery &q = it->query();
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        const QString error = q.lastError().text();
+        m_statements->erase(it);
+        throw CKolvaryException(error + QStringLiteral(" - ") + SqlStatement(sql, values).toLogText());
+    }
+    return q;
 }
 
 void CWorkingTable::requireOwner(const char *operation) const
@@ -61,11 +87,8 @@ QString CWorkingTable::checkedName(const QString &name)
     return name;
 }
 
-CWorkingTable CWorkingTable::create(QSqlDatabase db, const QString &name, const QList<WorkField> &fields,
-                                    LongText longText)
+QString CWorkingTable::columnsOf(const CSqlDialect &dialect, const QList<WorkField> &fields)
 {
-    CConnectionOwner::require(db, QStringLiteral("CWorkingTable.create ") + name);
-    const CSqlDialect dialect = CSqlDialect::of(db);
     // Keys are given by whoever adds the row, so one plain integer key serves both engines.
     QStringList columns{rowKeyName() + QStringLiteral(" integer PRIMARY KEY")};
     for (const WorkField &f : fields) {
@@ -73,11 +96,44 @@ CWorkingTable CWorkingTable::create(QSqlDatabase db, const QString &name, const 
                                                                           : dialect.columnType(f.type, f.size);
         columns << f.name + QLatin1Char(' ') + type;
     }
+    return columns.join(QStringLiteral(", "));
+}
+
+CWorkingTable CWorkingTable::create(QSqlDatabase db, const QString &name, const QList<WorkField> &fields,
+                                    LongText longText)
+{
+    CConnectionOwner::require(db, QStringLiteral("CWorkingTable.create ") + name);
     SqlStatement(QStringLiteral("CREATE TEMP TABLE ") + checkedName(name) + QStringLiteral(" (")
-                 + columns.join(QStringLiteral(", ")) + QLatin1Char(')'))
+                 + columnsOf(CSqlDialect::of(db), fields) + QLatin1Char(')'))
         .exec(db);
     CWorkingCopies::created(db, name, fields, longText);
     return CWorkingTable(db, name, fields, longText);
+}
+
+CWorkingTable CWorkingTable::createOrEmpty(QSqlDatabase db, const QString &name, const QList<WorkField> &fields,
+                                           LongText longText)
+{
+    CConnectionOwner::require(db, QStringLiteral("CWorkingTable.createOrEmpty ") + name);
+    const CSqlDialect dialect = CSqlDialect::of(db);
+    bool same = false;
+    if (dialect.isPostgres()) {
+        // A PostgreSQL connection keeps the layout of each table it holds (restored with the session).
+        same = CWorkingCopies::holds(db, name, fields, longText);
+    } else {
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE type = 'table' AND name = ?"),
+                                   {checkedName(name)})
+                          .exec(db);
+        same = q.next()
+               && q.value(0).toString() == QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + columnsOf(dialect, fields)
+                                                   + QLatin1Char(')');
+    }
+    if (!same) {
+        drop(db, name);
+        return create(db, name, fields, longText);
+    }
+    CWorkingTable t(db, name, fields, longText);
+    t.clear();
+    return t;
 }
 
 void CWorkingTable::drop(QSqlDatabase db, const QString &name)
@@ -113,45 +169,45 @@ const WorkField *CWorkingTable::field(const QString &name) const
 int CWorkingTable::rowCount() const
 {
     requireOwner("rowCount");
-    QSqlQuery q = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM ") + m_name).exec(m_db);
-    return q.next() ? q.value(0).toInt() : 0;
+    QSqlQuery &q = run(QStringLiteral("SELECT COUNT(*) FROM ") + m_name);
+    const int count = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return count;
 }
 
 QList<QSqlRecord> CWorkingTable::rows() const
 {
     requireOwner("rows");
-    QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM ") + m_name + QStringLiteral(" ORDER BY ") + rowKeyName())
-                      .exec(m_db);
+    QSqlQuery &q = run(QStringLiteral("SELECT * FROM ") + m_name + QStringLiteral(" ORDER BY ") + rowKeyName());
     QList<QSqlRecord> out;
     while (q.next())
         out << q.record();
+    q.finish();
     return out;
 }
 
 QSqlRecord CWorkingTable::row(qint64 rowKey) const
 {
     requireOwner("row");
-    QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM ") + m_name + QStringLiteral(" WHERE ") + rowKeyName()
-                                   + QStringLiteral(" = ?"),
-                               {rowKey})
-                      .exec(m_db);
-    if (!q.next())
+    QSqlQuery &q = run(QStringLiteral("SELECT * FROM ") + m_name + QStringLiteral(" WHERE ") + rowKeyName() + QStringLiteral(" = ?"),
+                       {rowKey});
+    const bool found = q.next();
+    const QSqlRecord r = found ? q.record() : QSqlRecord();
+    q.finish();
+    if (!found)
         throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá riadok %2.").arg(m_name).arg(rowKey));
-    QSqlRecord r = q.record();
-    while (q.next()) {
-    }
     return r;
 }
 
 QList<qint64> CWorkingTable::rowKeys() const
 {
     requireOwner("rowKeys");
-    QSqlQuery q = SqlStatement(QStringLiteral("SELECT ") + rowKeyName() + QStringLiteral(" FROM ") + m_name
-                               + QStringLiteral(" ORDER BY ") + rowKeyName())
-                      .exec(m_db);
+    QSqlQuery &q = run(QStringLiteral("SELECT ") + rowKeyName() + QStringLiteral(" FROM ") + m_name + QStringLiteral(" ORDER BY ")
+                       + rowKeyName());
     QList<qint64> keys;
     while (q.next())
         keys << q.value(0).toLongLong();
+    q.finish();
     return keys;
 }
 
@@ -164,11 +220,12 @@ qint64 CWorkingTable::rowKeyOfId(const QVariant &id) const
     const QVariant bound = toBound(id, *f);
     if (bound.isNull())
         return -1;
-    QSqlQuery q = SqlStatement(QStringLiteral("SELECT MIN(") + rowKeyName() + QStringLiteral(") FROM ") + m_name
-                                   + QStringLiteral(" WHERE ID = ?"),
-                               {bound})
-                      .exec(m_db);
-    return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : -1;
+    QSqlQuery &q = run(QStringLiteral("SELECT MIN(") + rowKeyName() + QStringLiteral(") FROM ") + m_name
+                           + QStringLiteral(" WHERE ID = ?"),
+                       {bound});
+    const qint64 key = q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : -1;
+    q.finish();
+    return key;
 }
 
 QVariantMap CWorkingTable::boundValues(const QVariantMap &values) const
@@ -188,12 +245,9 @@ qint64 CWorkingTable::appendRow(const QVariantMap &values)
     requireOwner("appendRow");
     const QVariantMap bound = boundValues(values);
     // The largest key plus one: keys grow in the order rows are added, on both engines.
-    QSqlQuery next = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(") + rowKeyName() + QStringLiteral("), 0) + 1 FROM ")
-                                  + m_name)
-                         .exec(m_db);
+    QSqlQuery &next = run(QStringLiteral("SELECT COALESCE(MAX(") + rowKeyName() + QStringLiteral("), 0) + 1 FROM ") + m_name);
     const qint64 key = next.next() ? next.value(0).toLongLong() : 1;
-    while (next.next()) {
-    }
+    next.finish();
     insertBound(key, bound);
     return key;
 }
@@ -219,11 +273,9 @@ void CWorkingTable::insertBound(qint64 rowKey, const QVariantMap &bound)
     const QStringList names = QStringList{rowKeyName()} + kept.keys();
     QVariantList values{rowKey};
     values += kept.values();
-    SqlStatement(QStringLiteral("INSERT INTO ") + m_name + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                     + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))
-                     + QLatin1Char(')'),
-                 values)
-        .exec(m_db);
+    run(QStringLiteral("INSERT INTO ") + m_name + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')'),
+        values);
     CWorkingCopies::inserted(m_db, m_name, rowKey, kept);
 }
 
@@ -244,10 +296,9 @@ void CWorkingTable::updateBound(qint64 rowKey, const QVariantMap &bound)
     if (sets.isEmpty())
         return;
     values << rowKey;
-    QSqlQuery q = SqlStatement(QStringLiteral("UPDATE ") + m_name + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-                                   + QStringLiteral(" WHERE ") + rowKeyName() + QStringLiteral(" = ?"),
-                               values)
-                      .exec(m_db);
+    const QSqlQuery &q = run(QStringLiteral("UPDATE ") + m_name + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                                 + QStringLiteral(" WHERE ") + rowKeyName() + QStringLiteral(" = ?"),
+                             values);
     if (q.numRowsAffected() != 1)
         throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nemá riadok %2.").arg(m_name).arg(rowKey));
     CWorkingCopies::updated(m_db, m_name, rowKey, kept);
@@ -256,9 +307,7 @@ void CWorkingTable::updateBound(qint64 rowKey, const QVariantMap &bound)
 void CWorkingTable::removeRow(qint64 rowKey)
 {
     requireOwner("removeRow");
-    SqlStatement(QStringLiteral("DELETE FROM ") + m_name + QStringLiteral(" WHERE ") + rowKeyName() + QStringLiteral(" = ?"),
-                 {rowKey})
-        .exec(m_db);
+    run(QStringLiteral("DELETE FROM ") + m_name + QStringLiteral(" WHERE ") + rowKeyName() + QStringLiteral(" = ?"), {rowKey});
     CWorkingCopies::removed(m_db, m_name, {rowKey});
 }
 

@@ -3,13 +3,17 @@
 #include "CFieldValidators.h"
 #include "CSqlDialect.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
+class CKeptStatement;
+class QSqlQuery;
 class QThread;
 
 // One field of a working table.
@@ -19,6 +23,8 @@ struct WorkField {
     int size = 0;           // characters of a Char field
     bool wide = false;      // a whole number that may exceed 32 bits (a ten-digit DIČ)
     int displayDecimals = -1; // a number shown with this many decimals ("#0.000" = 3)
+
+    bool operator==(const WorkField &) const = default;
 };
 
 // A connection-private working table: a TEMP table named "tmp_..." on one connection, which no other
@@ -46,6 +52,12 @@ public:
     // Creates the table; fails when a table of that name exists on the connection.
     static CWorkingTable create(QSqlDatabase db, const QString &name, const QList<WorkField> &fields,
                                 LongText longText = LongText::Refuse);
+    // An empty table of this layout. The connection's table of that name is emptied when it has these
+    // columns (a window opened again): that changes no schema, so the connection's compiled statements
+    // stay valid, where a drop and a create make SQLite compile each of them again. Any other table of
+    // that name is dropped and the table created.
+    static CWorkingTable createOrEmpty(QSqlDatabase db, const QString &name, const QList<WorkField> &fields,
+                                       LongText longText = LongText::Refuse);
     // Drops the connection's working table of that name, if there is one (never a real table).
     static void drop(QSqlDatabase db, const QString &name);
     void drop() const { drop(m_db, m_name); }
@@ -90,7 +102,13 @@ public:
     CFieldCheck checkValue(const QVariant &value, const WorkField &field) const;
 
 private:
+    // The column list of the table's CREATE statement.
+    static QString columnsOf(const CSqlDialect &dialect, const QList<WorkField> &fields);
     void requireOwner(const char *operation) const;
+    // Runs a text on the table through its compiled statement, kept by the table and its copies: a
+    // window adds and edits rows one at a time with the same few texts. Finish a read before the same
+    // text runs again.
+    QSqlQuery &run(const QString &sql, const QVariantList &values = {}) const;
     // Values by field name, converted and fitted to their fields; raises for an unknown field.
     QVariantMap boundValues(const QVariantMap &values) const;
     // Bound values by their fields' own names, a row key among them passed over; raises for an unknown field.
@@ -101,4 +119,5 @@ private:
     QList<WorkField> m_fields;
     LongText m_longText = LongText::Refuse;
     QThread *m_owner = nullptr; // the thread that opened the connection; none for one opened elsewhere
+    std::shared_ptr<QHash<QString, CKeptStatement>> m_statements;
 };

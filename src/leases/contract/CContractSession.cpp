@@ -31,17 +31,12 @@ CContractSession::CContractSession(TDMDefault &dm) : m_dm(dm), m_locksBefore(CCo
 
 CContractSession::~CContractSession()
 {
+    // The working tables stay for the next contract window of the connection, which empties them.
     try {
         if (!m_closed)
             close();
-        QSqlDatabase db = m_dm.getAdsConnection();
-        for (const CWorkingTable *t : {&m_tables.zmluva, &m_tables.najomnik, &m_tables.places, &m_tables.deceased,
-                                       &m_tables.periods, &m_tables.payments}) {
-            if (t->isValid())
-                t->drop();
-        }
     } catch (...) {
-        // The connection's end drops its working tables and locks anyway.
+        // The connection's end drops its locks anyway.
     }
 }
 
@@ -59,12 +54,19 @@ QVariant CContractSession::contractValue(const QString &field) const
 CContractSession::Opened CContractSession::open(qint64 zmlId)
 {
     QSqlDatabase db = m_dm.getAdsConnection();
-    // Working tables an earlier contract window of this connection left go before any select runs:
-    // SQLite refuses to drop a table while a statement of the connection is still reading.
-    for (const QString &t : {QStringLiteral("tmp_TempZmluva"), CGlobalVar::getTemporaryTableNameHrobMiestoInZmluva(),
-                             CGlobalVar::getTemporaryTableNameZosnulyInZmluva(), CGlobalVar::getTemporaryTableNameObdobie(),
-                             CGlobalVar::getTemporaryTableNamePlatobneUdajeInZmluva(), QStringLiteral("tmp_TempNajomnik")})
-        CWorkingTable::drop(db, t);
+    // The working tables are made empty before any select runs (those an earlier contract window of
+    // this connection left are emptied, not built again): SQLite refuses to drop a table while a
+    // statement of the connection is still reading.
+    using Existing = CControlFields::Existing;
+    m_tables.zmluva = CControlFields::CreateAdsTableZmluva(db, QStringLiteral("tmp_TempZmluva"), Existing::Emptied);
+    m_tables.places = CControlFields::CreateAdsTableHroboveMiesta(db, CGlobalVar::getTemporaryTableNameHrobMiestoInZmluva(),
+                                                                  Existing::Emptied);
+    m_tables.deceased = CControlFields::CreateAdsTableZosnuly(db, CGlobalVar::getTemporaryTableNameZosnulyInZmluva(),
+                                                              Existing::Emptied);
+    m_tables.periods = CControlFields::CreateAdsTableLehota(db, CGlobalVar::getTemporaryTableNameObdobie(), Existing::Emptied);
+    m_tables.payments = CControlFields::CreateAdsTablePlatUdaje(db, CGlobalVar::getTemporaryTableNamePlatobneUdajeInZmluva(),
+                                                                Existing::Emptied);
+    m_tables.najomnik = CControlFields::CreateAdsTableNajomnik(db, QStringLiteral("tmp_TempNajomnik"), Existing::Emptied);
     // The contract by its own row, so a contract without grave places opens as itself (a new one has none yet).
     QSqlQuery stored;
     if (zmlId > 0)
@@ -80,7 +82,6 @@ CContractSession::Opened CContractSession::open(qint64 zmlId)
         return Opened::ContractLocked;
     }
     m_loaded.isNew = !exists;
-    m_tables.zmluva = CControlFields::CreateAdsTableZmluva(db, QStringLiteral("tmp_TempZmluva"));
     stored.seek(QSql::BeforeFirstRow);
     CControlFields::setAdsTableZmluva(stored, id, m_tables.zmluva);
     m_contractId = id;
@@ -99,11 +100,6 @@ CContractSession::Opened CContractSession::open(qint64 zmlId)
 
 void CContractSession::loadPlaces(qint64 zmlId)
 {
-    QSqlDatabase db = m_dm.getAdsConnection();
-    const QString places = CGlobalVar::getTemporaryTableNameHrobMiestoInZmluva();
-    const QString deceased = CGlobalVar::getTemporaryTableNameZosnulyInZmluva();
-    m_tables.places = CControlFields::CreateAdsTableHroboveMiesta(db, places);
-    m_tables.deceased = CControlFields::CreateAdsTableZosnuly(db, deceased);
     // A contract created just now has no places yet.
     if (m_loaded.isNew)
         return;
@@ -142,11 +138,6 @@ void CContractSession::loadDeceased(qint64 placeId, const QVariantMap &position)
 
 void CContractSession::loadPeriods(qint64 zmlId)
 {
-    QSqlDatabase db = m_dm.getAdsConnection();
-    const QString periods = CGlobalVar::getTemporaryTableNameObdobie();
-    const QString payments = CGlobalVar::getTemporaryTableNamePlatobneUdajeInZmluva();
-    m_tables.periods = CControlFields::CreateAdsTableLehota(db, periods);
-    m_tables.payments = CControlFields::CreateAdsTablePlatUdaje(db, payments);
     // Nor periods.
     if (m_loaded.isNew)
         return;
@@ -173,7 +164,6 @@ void CContractSession::loadPeriods(qint64 zmlId)
 
 bool CContractSession::loadTenant(qint64 najomnikId)
 {
-    QSqlDatabase db = m_dm.getAdsConnection();
     // A contract without a tenant yet (a new one) has nothing to read.
     QSqlQuery q;
     if (najomnikId > 0)
@@ -189,7 +179,6 @@ bool CContractSession::loadTenant(qint64 najomnikId)
         if (n.next() && idOf(n.value(0)) > 0)
             next = idOf(n.value(0));
     }
-    m_tables.najomnik = CControlFields::CreateAdsTableNajomnik(db, QStringLiteral("tmp_TempNajomnik"));
     if (found) {
         q.seek(QSql::BeforeFirstRow);
         CControlFields::setAdsTableNajomnik(q, najomnikId, m_tables.najomnik);

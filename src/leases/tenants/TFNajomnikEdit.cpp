@@ -174,13 +174,15 @@ void TFNajomnikEdit::loadWorkingCopy()
 {
     try {
         QSqlDatabase db = m_dm.getAdsConnection();
+        // The copy of an earlier window (a contract window's tenant among them) goes before any select
+        // runs: SQLite refuses to drop a table while a statement of the connection is still reading.
+        delete m_model;
+        m_model = nullptr;
+        CWorkingTable::drop(db, kTable);
         QSqlQuery max = CSqlTenantsPeriods::getNajomnikMaxID().exec(db);
         const qint64 next = max.next() ? max.value(0).toLongLong() : 1;
         max.finish();
         QSqlQuery ds = CSqlTenantsPeriods::SelectNajomnikByID(m_id).exec(db, false);
-        delete m_model;
-        m_model = nullptr;
-        CWorkingTable::drop(db, kTable);
         m_table = CControlFields::CreateAdsTableNajomnik(db, kTable);
         CControlFields::setAdsTableNajomnik(ds, next, m_table);
         m_model = new CWorkingTableModel(m_table);

@@ -27,12 +27,16 @@ class CWorkingTableModel;
 // settings, report and picker tables.
 class CControlFields {
 public:
+    // What a builder does with a table of its name that the connection already has: fail, or (for a
+    // window opened again) empty it when its layout is the builder's (CWorkingTable::createOrEmpty).
+    enum class Existing { Fails, Emptied };
+
     // --- Editing copies ---------------------------------------------------------------------------
-    static CWorkingTable CreateAdsTableZmluva(QSqlDatabase db, const QString &tbName);
+    static CWorkingTable CreateAdsTableZmluva(QSqlDatabase db, const QString &tbName, Existing existing = Existing::Fails);
     // Every row of ds; an empty ds gives one row with ID = id.
     static void setAdsTableZmluva(QSqlQuery &ds, qint64 id, CWorkingTable &tb1);
 
-    static CWorkingTable CreateAdsTableHroboveMiesta(QSqlDatabase db, const QString &tbName);
+    static CWorkingTable CreateAdsTableHroboveMiesta(QSqlDatabase db, const QString &tbName, Existing existing = Existing::Fails);
     static void setAdsTableHroboveMiesta(QSqlQuery &ds, qint64 id, CWorkingTable &tb1);
     // Like setAdsTableHroboveMiesta with ZmluvaID = zmlid; an empty ds adds nothing.
     static void setAdsTableHroboveMiestaAZmluvaID(QSqlQuery &ds, qint64 zmlid, CWorkingTable &tb1);
@@ -42,19 +46,19 @@ public:
     static CWorkingTable CreateAdsTableHroboveMiestaOnZmluva(QSqlDatabase db, const QString &tbName);
     static void setAdsTableHroboveMiestaOnZmluva(QSqlQuery &ds, qint64 id, CWorkingTable &tb1);
 
-    static CWorkingTable CreateAdsTableNajomnik(QSqlDatabase db, const QString &tbName);
+    static CWorkingTable CreateAdsTableNajomnik(QSqlDatabase db, const QString &tbName, Existing existing = Existing::Fails);
     static void setAdsTableNajomnik(QSqlQuery &ds, qint64 id, CWorkingTable &tb1);
     // Overwrites the tenant fields (all but ModifyDate) of the model's row from the first row of ds,
     // without submitting: the caller submits, or reverts to the previous tenant.
     static void editAdsTableNajomnik(QSqlQuery &ds, CWorkingTableModel &tb1, int row = 0);
 
-    static CWorkingTable CreateAdsTableLehota(QSqlDatabase db, const QString &tbName);
+    static CWorkingTable CreateAdsTableLehota(QSqlDatabase db, const QString &tbName, Existing existing = Existing::Fails);
     static void setAdsTableLehota(QSqlQuery &ds, qint64 id, CWorkingTable &tb1);
     // Every row of ds; an empty ds adds nothing.
     static void setAdsTableLehota2(QSqlQuery &ds, CWorkingTable &tb1);
     static qint64 setAdsTableLehotaEmthyRow(const QString &lhID, const QString &zmlID, CWorkingTable &tb1);
 
-    static CWorkingTable CreateAdsTableZosnuly(QSqlDatabase db, const QString &tbName);
+    static CWorkingTable CreateAdsTableZosnuly(QSqlDatabase db, const QString &tbName, Existing existing = Existing::Fails);
     // Exactly pocetPoch rows, one per burial slot: the rows of ds first, then blank rows whose IDs are
     // countZosnuly + their position; every row carries the place's position and the program clock.
     static void setAdsTableZosnuly(QSqlQuery &ds, qint64 countZosnuly, int pocetPoch, const QString &cintorinCislo,
@@ -70,7 +74,7 @@ public:
                                              const QString &hrobRad, const QString &hrobCislo,
                                              const QString &hroboveMiestoID, CWorkingTable &tb1);
 
-    static CWorkingTable CreateAdsTablePlatUdaje(QSqlDatabase db, const QString &tbName);
+    static CWorkingTable CreateAdsTablePlatUdaje(QSqlDatabase db, const QString &tbName, Existing existing = Existing::Fails);
     // The payments of ds with LehotaID and the contract's number and dates from the arguments; the
     // payer's birth number padded with "0" to 6 and 4 digits (a payer without one stays empty). An empty
     // ds gives one row with ID = num.

@@ -6,13 +6,13 @@ using namespace CControlFieldsParts;
 
 // --- Editing copies -------------------------------------------------------------------------------------
 
-CWorkingTable CControlFields::CreateAdsTableZmluva(QSqlDatabase db, const QString &tbName)
+CWorkingTable CControlFields::CreateAdsTableZmluva(QSqlDatabase db, const QString &tbName, Existing existing)
 {
     return plain("CreateAdsTableZmluva", [&] {
         return build(db, tbName,
                      Layout("Zmluva").m({"ID", "Cislo", "NajomnikID", "LehotaID", "ZmlOd", "ZmlDo", "Hotovosti",
                                          "VarSymb", "Iban", "Bic", "ModifyDate"}),
-                     LongText::Refuse);
+                     LongText::Refuse, existing);
     });
 }
 
@@ -23,7 +23,7 @@ void CControlFields::setAdsTableZmluva(QSqlQuery &ds, qint64 id, CWorkingTable &
     });
 }
 
-CWorkingTable CControlFields::CreateAdsTableHroboveMiesta(QSqlDatabase db, const QString &tbName)
+CWorkingTable CControlFields::CreateAdsTableHroboveMiesta(QSqlDatabase db, const QString &tbName, Existing existing)
 {
     return plain("CreateAdsTableHroboveMiesta", [&] {
         // Cislo, ZmlOd, ZmlDo: the contract that holds the place (the whole 50-character number).
@@ -34,7 +34,7 @@ CWorkingTable CControlFields::CreateAdsTableHroboveMiesta(QSqlDatabase db, const
             .d("ZmlOd")
             .d("ZmlDo")
             .m({"ModifyDate"});
-        return build(db, tbName, l, LongText::Refuse);
+        return build(db, tbName, l, LongText::Refuse, existing);
     });
 }
 
@@ -101,14 +101,14 @@ void CControlFields::setAdsTableHroboveMiestaOnZmluva(QSqlQuery &ds, qint64 id, 
     });
 }
 
-CWorkingTable CControlFields::CreateAdsTableNajomnik(QSqlDatabase db, const QString &tbName)
+CWorkingTable CControlFields::CreateAdsTableNajomnik(QSqlDatabase db, const QString &tbName, Existing existing)
 {
     return plain("CreateAdsTableNajomnik", [&] {
         return build(db, tbName,
                      Layout("Najomnik").m({"ID", "RodCislo1", "RodCislo2", "MenoPriezvisko", "Titul", "CisloOP", "Ulica",
                                            "SupisneCislo", "PSC", "Obec", "OrientacCislo", "ICO", "DIC_ICDPH",
                                            "DatumNarod", "ModifyDate"}),
-                     LongText::Refuse);
+                     LongText::Refuse, existing);
     });
 }
 
@@ -132,13 +132,13 @@ void CControlFields::editAdsTableNajomnik(QSqlQuery &ds, CWorkingTableModel &tb1
     });
 }
 
-CWorkingTable CControlFields::CreateAdsTableLehota(QSqlDatabase db, const QString &tbName)
+CWorkingTable CControlFields::CreateAdsTableLehota(QSqlDatabase db, const QString &tbName, Existing existing)
 {
     return plain("CreateAdsTableLehota", [&] {
         return build(db, tbName,
                      Layout("Lehota").m({"ID", "PrenajateOd", "PrenajateDo", "PoplatokNaRok", "Vystaveni", "Splatnost",
                                          "PracovnaSadzb", "Predpis", "UhradaSKK", "UhradaEur", "ZmluvaID", "ModifyDate"}),
-                     LongText::Refuse);
+                     LongText::Refuse, existing);
     });
 }
 
@@ -161,7 +161,7 @@ qint64 CControlFields::setAdsTableLehotaEmthyRow(const QString &lhID, const QStr
     });
 }
 
-CWorkingTable CControlFields::CreateAdsTableZosnuly(QSqlDatabase db, const QString &tbName)
+CWorkingTable CControlFields::CreateAdsTableZosnuly(QSqlDatabase db, const QString &tbName, Existing existing)
 {
     return plain("CreateAdsTableZosnuly", [&] {
         Layout l("Zosnuly");
@@ -173,7 +173,7 @@ CWorkingTable CControlFields::CreateAdsTableZosnuly(QSqlDatabase db, const QStri
             .c("HrobRad", 20)
             .c("HrobSekcia", 20)
             .m({"ModifyDate"});
-        return build(db, tbName, l, LongText::Refuse);
+        return build(db, tbName, l, LongText::Refuse, existing);
     });
 }
 
@@ -237,7 +237,7 @@ qint64 CControlFields::setAdsTableZosnulyEmthyRow(const QString &id, const QStri
     });
 }
 
-CWorkingTable CControlFields::CreateAdsTablePlatUdaje(QSqlDatabase db, const QString &tbName)
+CWorkingTable CControlFields::CreateAdsTablePlatUdaje(QSqlDatabase db, const QString &tbName, Existing existing)
 {
     return plain("CreateAdsTablePlatUdaje", [&] {
         // The payer's birth number is kept as padded text here; the real table keeps it as a number.
@@ -252,7 +252,7 @@ CWorkingTable CControlFields::CreateAdsTablePlatUdaje(QSqlDatabase db, const QSt
             .t("ZmlOd")
             .t("ZmlDo")
             .m({"ModifyDate"});
-        return build(db, tbName, l, LongText::Refuse);
+        return build(db, tbName, l, LongText::Refuse, existing);
     });
 }
 

@@ -2,6 +2,7 @@
 
 // What the working-table builders and fillers of CControlFields share: the layouts, the trails of their
 // failures, the row copies and the list-copy rules. For CControlFields' own files only.
+#include "CControlFields.h"
 #include "CDbSchema.h"
 #include "CFieldValidators.h"
 #include "CGlobalVar.h"
@@ -104,9 +105,11 @@ inline auto kept(const char *operation, F &&f) -> decltype(f())
     }
 }
 
-inline CWorkingTable build(QSqlDatabase db, const QString &name, const QList<WorkField> &fields, LongText longText)
+inline CWorkingTable build(QSqlDatabase db, const QString &name, const QList<WorkField> &fields, LongText longText,
+                           CControlFields::Existing existing = CControlFields::Existing::Fails)
 {
-    return CWorkingTable::create(db, name, fields, longText);
+    return existing == CControlFields::Existing::Emptied ? CWorkingTable::createOrEmpty(db, name, fields, longText)
+                                                        : CWorkingTable::create(db, name, fields, longText);
 }
 
 // Moves ds to its first row; false when it has none. A forward-only source already on a row starts there.
