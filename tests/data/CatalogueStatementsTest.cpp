@@ -2,12 +2,14 @@
 #include "CDbSchema.h"
 #include "CKolvaryException.h"
 #include "CSQLCommand.h"
+#include "CWorkingTable.h"
 #include "OrganisationDbTest.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
+#include <tuple>
 
 // The statements of the code lists, contracts and grave places on an organisation database.
 class CatalogueStatements : public OrganisationDbTest {
@@ -582,6 +584,26 @@ TEST(CatalogueStamps, HandReadAndWrittenStampsAgreeWithQt)
         EXPECT_EQ(ours.isValid(), qt.isValid());
         if (qt.isValid())
             EXPECT_EQ(ours, qt);
+        EXPECT_EQ(CSqlCatalogueBase::isStamp(QString::fromLatin1(text)),
+                  QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+    }
+    // A working table's stamps and dates are bound in the form they are written in, whatever form they came in.
+    const WorkField stamp{QStringLiteral("ModifyDate"), DbColumnType::Timestamp};
+    const WorkField day{QStringLiteral("PrenajateOd"), DbColumnType::Date};
+    for (const auto &[field, in, out] : {std::tuple{stamp, "2024-02-29 23:59:59", "2024-02-29 23:59:59"},
+                                         {stamp, " 2024-02-29T23:59:59", "2024-02-29 23:59:59"},
+                                         {stamp, "29.02.2024 08:07:06", "2024-02-29 08:07:06"},
+                                         {stamp, "2024-02-29", "2024-02-29 00:00:00"},
+                                         {stamp, "2023-02-29 10:00:00", nullptr},
+                                         {day, "2024-02-29", "2024-02-29"},
+                                         {day, "29.02.2024", "2024-02-29"},
+                                         {day, "2024-02-29 13:00:00", "2024-02-29"},
+                                         {day, "2023-02-29", nullptr}}) {
+        SCOPED_TRACE(in);
+        if (out)
+            EXPECT_EQ(CWorkingTable::toBound(QString::fromLatin1(in), field).toString(), QString::fromLatin1(out));
+        else
+            EXPECT_THROW(CWorkingTable::toBound(QString::fromLatin1(in), field), CKolvaryException);
     }
     for (const QDateTime &dt : {QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)), QDateTime(QDate(99, 1, 2), QTime(3, 4, 5)),
                                 QDateTime(QDate(9999, 12, 31), QTime(0, 0)), QDateTime(QDate(10000, 1, 1), QTime(1, 2, 3)),

@@ -327,6 +327,29 @@ TEST_P(DataModule, TwoRowsOfOneTableShareOneEntry)
     EXPECT_TRUE(other.lockRecords(4, QStringLiteral("HroboveMiesta")));
 }
 
+// A window that closes lets go of every listing of its records at once; the rest stay held.
+TEST_P(DataModule, EveryListingOfTheGivenRecordsIsReleasedTogether)
+{
+    ASSERT_TRUE(dm.lockRecords(1, QStringLiteral("Zmluva")));
+    ASSERT_TRUE(dm.lockRecords(1, QStringLiteral("Zmluva")));
+    ASSERT_TRUE(dm.lockRecords(5, QStringLiteral("Lehota")));
+    ASSERT_TRUE(dm.lockRecords(3, QStringLiteral("HroboveMiesta")));
+    ASSERT_TRUE(dm.lockRecords(4, QStringLiteral("HroboveMiesta")));
+    dm.unlockEveryListing({{QStringLiteral("zmluva"), 1}, {QStringLiteral("Lehota"), 5}, {QStringLiteral("HroboveMiesta"), 4}});
+    ASSERT_EQ(dm.lockTableList().size(), 1);
+    EXPECT_EQ(dm.lockTableList()[0].tb, QStringLiteral("HroboveMiesta"));
+    EXPECT_EQ(dm.lockTableList()[0].idList, QList<qint64>({3}));
+    EXPECT_TRUE(other.lockRecords(1, QStringLiteral("Zmluva")));
+    EXPECT_TRUE(other.lockRecords(5, QStringLiteral("Lehota")));
+    EXPECT_TRUE(other.lockRecords(4, QStringLiteral("HroboveMiesta")));
+    EXPECT_FALSE(other.lockRecords(3, QStringLiteral("HroboveMiesta")));
+    // A record not held is passed over; nothing else changes.
+    EXPECT_NO_THROW(dm.unlockEveryListing({{QStringLiteral("Zmluva"), 2}}));
+    EXPECT_EQ(dm.lockTableList().size(), 1);
+    EXPECT_TRUE(dm.unlockAllRecords());
+    EXPECT_TRUE(other.lockRecords(3, QStringLiteral("HroboveMiesta")));
+}
+
 TEST_P(DataModule, SameIdLockedTwiceIsHeldUntilItsLastRelease)
 {
     ASSERT_TRUE(dm.lockRecords(5, QStringLiteral("Lehota")));

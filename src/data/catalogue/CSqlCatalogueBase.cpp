@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -84,6 +85,20 @@ int digitsAt(const QString &text, int from, int count)
     return n;
 }
 
+// The day and time of a stamp "yyyy-MM-dd HH:mm:ss" (also with a "T" when withT) of a real day and
+// time; nullopt for any other text. A QDateTime in local time is built only when asked for (build).
+std::optional<QDateTime> stampParts(const QString &t, bool withT, bool build = true)
+{
+    if (t.size() != 19 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') || t.at(13) != QLatin1Char(':')
+        || t.at(16) != QLatin1Char(':') || !(t.at(10) == QLatin1Char(' ') || (withT && t.at(10) == QLatin1Char('T'))))
+        return std::nullopt;
+    const int y = digitsAt(t, 0, 4), m = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
+    const int h = digitsAt(t, 11, 2), mi = digitsAt(t, 14, 2), sec = digitsAt(t, 17, 2);
+    if (!QDate::isValid(y, m, d) || !QTime::isValid(h, mi, sec, 0))
+        return std::nullopt;
+    return build ? QDateTime(QDate(y, m, d), QTime(h, mi, sec)) : QDateTime();
+}
+
 } // namespace
 
 QVariant CSqlCatalogueBase::text(const QString &value)
@@ -145,14 +160,8 @@ QDateTime CSqlCatalogueBase::parseStamp(const QString &text)
             return QDateTime(d, QTime(0, 0));
     }
     // A stamp as the program writes it ("yyyy-MM-dd HH:mm:ss", or with a "T"), read by hand too.
-    if (t.size() == 19 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')
-        && (t.at(10) == QLatin1Char(' ') || t.at(10) == QLatin1Char('T')) && t.at(13) == QLatin1Char(':')
-        && t.at(16) == QLatin1Char(':')) {
-        const QDate d(digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2));
-        const int h = digitsAt(t, 11, 2), mi = digitsAt(t, 14, 2), sec = digitsAt(t, 17, 2);
-        if (d.isValid() && QTime::isValid(h, mi, sec, 0))
-            return QDateTime(d, QTime(h, mi, sec));
-    }
+    if (const std::optional<QDateTime> stamp = stampParts(t, true))
+        return *stamp;
     for (const char *format : {"dd.MM.yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
                                "dd.MM.yyyy", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
@@ -160,6 +169,11 @@ QDateTime CSqlCatalogueBase::parseStamp(const QString &text)
             return dt;
     }
     return {};
+}
+
+bool CSqlCatalogueBase::isStamp(const QString &text)
+{
+    return stampParts(text, false, false).has_value();
 }
 
 QDate CSqlCatalogueBase::parseDate(const QString &text)

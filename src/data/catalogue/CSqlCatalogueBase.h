@@ -57,6 +57,9 @@ public:
     // A change stamp as the selects return it ("dd.MM.yyyy HH:mm:ss" from GetDateTimeInCHAR) or in ISO
     // form; an invalid QDateTime when the text is neither.
     static QDateTime parseStamp(const QString &text);
+    // Whether text is a stamp as timestamp() writes it ("yyyy-MM-dd HH:mm:ss" of a real day and time):
+    // told without building a QDateTime, whose local time costs a look at the time zone.
+    static bool isStamp(const QString &text);
     // A date as the selects return it ("dd.MM.yyyy") or in ISO form; invalid when it is neither.
     static QDate parseDate(const QString &text);
 

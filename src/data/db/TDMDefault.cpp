@@ -824,24 +824,50 @@ bool TDMDefault::unlockRecords(qint64 id, const QString &tbName)
     }
 }
 
+void TDMDefault::unlockEveryListing(const QList<QPair<QString, qint64>> &records)
+{
+    requireOwner("unlockEveryListing");
+    try {
+        QList<QPair<int, qint64>> locks;
+        for (const auto &[tbName, id] : records) {
+            const QString tb = CRecordTables::canonical(tbName);
+            m_orphanedLocks.remove(qMakePair(tb, id));
+            for (int i = 0; i < m_lockTableList.size(); ++i) {
+                RlockedtbNameID &entry = m_lockTableList[i];
+                if (entry.tb != tb || !entry.idList.contains(id))
+                    continue;
+                entry.idList.removeAll(id);
+                entry.versions.remove(id);
+                locks << qMakePair(CRecordTables::number(tb), id);
+                if (entry.idList.isEmpty())
+                    m_lockTableList.removeAt(i);
+                break;
+            }
+        }
+        m_locks->unlock(locks);
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.unlockRecords"));
+    }
+}
+
 bool TDMDefault::unlockAllRecords()
 {
     requireOwner("unlockAllRecords");
     bool released = !m_orphanedLocks.isEmpty();
     m_orphanedLocks.clear();
     try {
+        QList<QPair<int, qint64>> locks;
         while (!m_lockTableList.isEmpty()) {
-            RlockedtbNameID entry = m_lockTableList.takeFirst();
-            QList<qint64> done;
+            const RlockedtbNameID entry = m_lockTableList.takeFirst();
             for (qint64 id : std::as_const(entry.idList)) {
-                if (done.contains(id))
-                    continue;
-                done << id;
-                m_locks->unlock(CRecordTables::number(entry.tb), id);
-                released = true;
+                if (!locks.contains(qMakePair(CRecordTables::number(entry.tb), id)))
+                    locks << qMakePair(CRecordTables::number(entry.tb), id);
             }
         }
-        return released;
+        if (locks.isEmpty())
+            return released;
+        m_locks->unlock(locks);
+        return true;
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.unlockRecords"));
     }

@@ -182,6 +182,9 @@ public:
     bool lockRecords(qint64 id, const QString &tbName);
     // Removes one listing of id; the lock itself goes with the last one. False when id was not listed.
     bool unlockRecords(qint64 id, const QString &tbName);
+    // Removes every listing of each record, as unlockRecords does until it answers false; the locks go
+    // together (one statement on PostgreSQL).
+    void unlockEveryListing(const QList<QPair<QString, qint64>> &records);
     // Releases every lock and empties the list; true when at least one was released.
     bool unlockAllRecords();
     // Empties the list without releasing anything (for callers that released their locks already).

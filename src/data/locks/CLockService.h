@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
@@ -16,6 +18,12 @@ public:
     virtual bool tryLock(int table, qint64 id) = 0;
     // Releases a lock this connection holds.
     virtual void unlock(int table, qint64 id) = 0;
+    // Releases several locks this connection holds, each (table number, ID) once.
+    virtual void unlock(const QList<QPair<int, qint64>> &locks)
+    {
+        for (const auto &[table, id] : locks)
+            unlock(table, id);
+    }
     // True when any connection holds the lock, this one included.
     virtual bool isLocked(int table, qint64 id) = 0;
 

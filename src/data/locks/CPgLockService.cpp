@@ -26,6 +26,9 @@ CPgLockService::CPgLockService(const QSqlDatabase &db)
     : m_lock(prepared(db, QStringLiteral("SELECT CASE WHEN pg_try_advisory_xact_lock_shared(0, 0)"
                                          " THEN pg_try_advisory_lock(?, ?) ELSE false END")))
     , m_unlock(prepared(db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)")))
+    // The keys as two arrays of the same length; the answer counts the locks that were not held.
+    , m_unlockMany(prepared(db, QStringLiteral("SELECT count(*) FILTER (WHERE NOT pg_advisory_unlock(t, i))"
+                                               " FROM unnest(CAST(? AS int[]), CAST(? AS int[])) AS u(t, i)")))
     // Two-key advisory locks show the keys as classid and objid with objsubid 2. While the database key
     // is held exclusively every record counts as held, as the whole lock file does on SQLite.
     , m_probe(prepared(db, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"
@@ -69,6 +72,30 @@ void CPgLockService::unlock(int table, qint64 id)
 {
     if (!scalar(m_unlock, table, id).toBool())
         throw CKolvaryException(QStringLiteral("Zámok %1/%2 nie je držaný týmto spojením").arg(table).arg(id));
+}
+
+void CPgLockService::unlock(const QList<QPair<int, qint64>> &locks)
+{
+    if (locks.size() < 2) {
+        for (const auto &[table, id] : locks)
+            unlock(table, id);
+        return;
+    }
+    QStringList tables;
+    QStringList ids;
+    for (const auto &[table, id] : locks) {
+        tables << QString::number(table);
+        ids << QString::number(qint32(id));
+    }
+    QSqlQuery &q = m_unlockMany.query();
+    q.bindValue(0, QLatin1Char('{') + tables.join(QLatin1Char(',')) + QLatin1Char('}'));
+    q.bindValue(1, QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'));
+    if (!q.exec() || !q.next())
+        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + q.lastQuery());
+    const qint64 notHeld = q.value(0).toLongLong();
+    q.finish();
+    if (notHeld > 0)
+        throw CKolvaryException(QStringLiteral("%1 zo zámkov %2 nie je držaných týmto spojením").arg(notHeld).arg(locks.size()));
 }
 
 bool CPgLockService::isLocked(int table, qint64 id)

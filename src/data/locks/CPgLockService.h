@@ -14,6 +14,8 @@ public:
 
     bool tryLock(int table, qint64 id) override;
     void unlock(int table, qint64 id) override;
+    // In one statement: a window that closes lets go of a lock for every row it reserved.
+    void unlock(const QList<QPair<int, qint64>> &locks) override;
     bool isLocked(int table, qint64 id) override;
     // The key (0, 0) held exclusively; record locks hold it shared for as long as they are being taken.
     bool tryLockDatabase() override;
@@ -28,6 +30,7 @@ private:
     QVariant scalarOf(const QString &sql);
     CKeptStatement m_lock;
     CKeptStatement m_unlock;
+    CKeptStatement m_unlockMany;
     CKeptStatement m_probe;
     QSqlDatabase m_db;
 };

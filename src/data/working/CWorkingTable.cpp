@@ -243,12 +243,25 @@ QVariantMap CWorkingTable::boundValues(const QVariantMap &values) const
 qint64 CWorkingTable::appendRow(const QVariantMap &values)
 {
     requireOwner("appendRow");
-    const QVariantMap bound = boundValues(values);
-    // The largest key plus one: keys grow in the order rows are added, on both engines.
-    QSqlQuery &next = run(QStringLiteral("SELECT COALESCE(MAX(") + rowKeyName() + QStringLiteral("), 0) + 1 FROM ") + m_name);
-    const qint64 key = next.next() ? next.value(0).toLongLong() : 1;
-    next.finish();
-    insertBound(key, bound);
+    const QVariantMap kept = fieldValues(boundValues(values));
+    // The largest key plus one, taken by the insert itself: keys grow in the order rows are added, on
+    // both engines.
+    QStringList names{rowKeyName()};
+    QStringList marks{QStringLiteral("(SELECT COALESCE(MAX(") + rowKeyName() + QStringLiteral("), 0) + 1 FROM ") + m_name
+                      + QLatin1Char(')')};
+    for (const QString &name : kept.keys()) {
+        names << name;
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery &q = run(QStringLiteral("INSERT INTO ") + m_name + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                           + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ")
+                           + rowKeyName(),
+                       kept.values());
+    const qint64 key = q.next() ? q.value(0).toLongLong() : -1;
+    q.finish();
+    if (key < 0)
+        throw CKolvaryException(QStringLiteral("Pracovná tabuľka %1 nevrátila kľúč nového riadku.").arg(m_name));
+    CWorkingCopies::inserted(m_db, m_name, key, kept);
     return key;
 }
 
@@ -371,8 +384,13 @@ QVariant CWorkingTable::toBound(const QVariant &value, const WorkField &f)
             d = value.toDate();
         else if (value.typeId() == QMetaType::QDateTime)
             d = value.toDateTime().date();
-        else
-            d = CSqlCatalogueBase::parseStamp(value.toString()).date();
+        else {
+            // A date as it is written ("yyyy-MM-dd") is read without a stamp in local time.
+            const QString t = value.toString().trimmed();
+            d = t.size() == 10 ? QDate::fromString(t, Qt::ISODate) : QDate();
+            if (!d.isValid())
+                d = CSqlCatalogueBase::parseStamp(t).date();
+        }
         if (!d.isValid())
             notOfType(f, value);
         return CSqlCatalogueBase::date(d);
@@ -383,8 +401,10 @@ QVariant CWorkingTable::toBound(const QVariant &value, const WorkField &f)
             dt = value.toDateTime();
         else if (value.typeId() == QMetaType::QDate)
             dt = value.toDate().startOfDay();
+        else if (const QString t = value.toString().trimmed(); CSqlCatalogueBase::isStamp(t))
+            return QVariant(t); // already as it is written
         else
-            dt = CSqlCatalogueBase::parseStamp(value.toString());
+            dt = CSqlCatalogueBase::parseStamp(t);
         if (!dt.isValid())
             notOfType(f, value);
         return CSqlCatalogueBase::timestamp(dt);

@@ -406,10 +406,10 @@ void CContractSession::close()
 
 void CContractSession::releaseLocks()
 {
+    QList<QPair<QString, qint64>> held;
     for (const auto &[tb, id] : CContractSave::heldLocks(m_dm)) {
-        if (m_locksBefore.contains(qMakePair(tb, id)))
-            continue;
-        while (m_dm.unlockRecords(id, tb)) {
-        }
+        if (!m_locksBefore.contains(qMakePair(tb, id)))
+            held << qMakePair(tb, id);
     }
+    m_dm.unlockEveryListing(held);
 }
