@@ -844,7 +844,8 @@ void TDMDefault::unlockEveryListing(const QList<QPair<QString, qint64>> &records
                 break;
             }
         }
-        m_locks->unlock(locks);
+        if (!locks.isEmpty())
+            m_locks->unlock(locks);
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.unlockRecords"));
     }
