@@ -4,9 +4,9 @@
 
 #include <QSet>
 
-#include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -86,8 +86,8 @@ int digitsAt(const QString &text, int from, int count)
 }
 
 // The day and time of a stamp "yyyy-MM-dd HH:mm:ss" (also with a "T" when withT) of a real day and
-// time; nullopt for any other text. A QDateTime in local time is built only when asked for (build).
-std::optional<QDateTime> stampParts(const QString &t, bool withT, bool build = true)
+// time; nullopt for any other text.
+std::optional<std::pair<QDate, QTime>> stampParts(const QString &t, bool withT)
 {
     if (t.size() != 19 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') || t.at(13) != QLatin1Char(':')
         || t.at(16) != QLatin1Char(':') || !(t.at(10) == QLatin1Char(' ') || (withT && t.at(10) == QLatin1Char('T'))))
@@ -96,7 +96,7 @@ std::optional<QDateTime> stampParts(const QString &t, bool withT, bool build = t
     const int h = digitsAt(t, 11, 2), mi = digitsAt(t, 14, 2), sec = digitsAt(t, 17, 2);
     if (!QDate::isValid(y, m, d) || !QTime::isValid(h, mi, sec, 0))
         return std::nullopt;
-    return build ? QDateTime(QDate(y, m, d), QTime(h, mi, sec)) : QDateTime();
+    return std::pair(QDate(y, m, d), QTime(h, mi, sec));
 }
 
 } // namespace
@@ -128,16 +128,13 @@ QVariant CSqlCatalogueBase::timestamp(const QDateTime &value)
         return QVariant(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     // By hand as date(): a save binds the stamp of every row it writes.
     const QTime t = value.time();
-    std::array<QChar, 19> text{};
-    const std::array<QChar, 10> d = isoDigits(day.year(), day.month(), day.day());
-    std::copy(d.begin(), d.end(), text.begin());
-    const int parts[3] = {t.hour(), t.minute(), t.second()};
-    for (int i = 0; i < 3; ++i) {
-        text[10 + 3 * i] = QLatin1Char(i == 0 ? ' ' : ':');
-        text[11 + 3 * i] = QLatin1Char(char('0' + parts[i] / 10));
-        text[12 + 3 * i] = QLatin1Char(char('0' + parts[i] % 10));
+    QString text(isoDigits(day.year(), day.month(), day.day()).data(), 10);
+    text.reserve(19);
+    for (const auto &[separator, n] : {std::pair{' ', t.hour()}, {':', t.minute()}, {':', t.second()}}) {
+        const char part[3] = {separator, char('0' + n / 10), char('0' + n % 10)};
+        text += QLatin1StringView(part, 3);
     }
-    return QVariant(QString(text.data(), 19));
+    return QVariant(text);
 }
 
 QVariant CSqlCatalogueBase::id(const OptId &value)
@@ -160,8 +157,8 @@ QDateTime CSqlCatalogueBase::parseStamp(const QString &text)
             return QDateTime(d, QTime(0, 0));
     }
     // A stamp as the program writes it ("yyyy-MM-dd HH:mm:ss", or with a "T"), read by hand too.
-    if (const std::optional<QDateTime> stamp = stampParts(t, true))
-        return *stamp;
+    if (const auto stamp = stampParts(t, true))
+        return QDateTime(stamp->first, stamp->second);
     for (const char *format : {"dd.MM.yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
                                "dd.MM.yyyy", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
@@ -173,7 +170,7 @@ QDateTime CSqlCatalogueBase::parseStamp(const QString &text)
 
 bool CSqlCatalogueBase::isStamp(const QString &text)
 {
-    return stampParts(text, false, false).has_value();
+    return stampParts(text, false).has_value();
 }
 
 QDate CSqlCatalogueBase::parseDate(const QString &text)

@@ -650,27 +650,13 @@ QSqlQuery TDMDefault::execCompiled(const SqlStatement &statement)
                                                  QRegularExpression::CaseInsensitiveOption);
     if (statement.values.isEmpty() && !rowStatement.match(statement.sql).hasMatch())
         return statement.exec(getAdsConnection(), false);
-    auto it = m_transactionStatements.find(statement.sql);
-    if (it == m_transactionStatements.end()) {
-        // Texts that name a varying number of IDs are many: the kept ones stay a bounded few.
-        if (m_transactionStatements.size() >= kKeptStatements)
-            m_transactionStatements.clear();
-        it = m_transactionStatements.insert(statement.sql, CKeptStatement(statement.prepare(getAdsConnection(), false),
-                                                                          getAdsConnection()));
-    }
-    QSqlQuery &q = it->query();
-    for (int i = 0; i < statement.values.size(); ++i)
-        q.bindValue(i, statement.values.at(i));
-    if (!q.exec())
-        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + statement.toLogText());
-    return q;
+    return m_transactionStatements.exec(getAdsConnection(), statement);
 }
 
 void TDMDefault::endTransactionStatements()
 {
     // Their results go; the compiled statements stay for the next transaction.
-    for (CKeptStatement &q : m_transactionStatements)
-        q.query().finish();
+    m_transactionStatements.finishAll();
 }
 
 QSqlQuery TDMDefault::getDataSet(const SqlStatement &command)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CKeptStatement.h"
+#include "CKeptStatements.h"
 #include "CLockService.h"
 #include "CSessionCut.h"
 #include "SqlStatement.h"
@@ -228,14 +229,15 @@ private:
     void writePendingLog();
     void endTransactionStatements();
     QSqlQuery execCompiled(const SqlStatement &statement);
-    static constexpr qsizetype kKeptStatements = 256;
     // Ends the session of the lost connection when the server still keeps it.
     void endLostSession(const QSqlDatabase &db);
 
     QString m_connectionName;
     std::unique_ptr<CLockService> m_locks;
     QHash<QString, CKeptStatement> m_existsQueries;
-    QHash<QString, CKeptStatement> m_transactionStatements; // compiled statements of the transactions, kept per session
+    // Compiled statements of the transactions, kept per session (texts naming a varying number of IDs
+    // are many: a bounded few).
+    CKeptStatements m_transactionStatements{256, false};
     // The log lines of the open transaction of adsConnTransaction, in the order its statements ran.
     std::optional<QStringList> m_pendingLog;
     QList<RlockedtbNameID> m_lockTableList;

@@ -1,7 +1,7 @@
 #include "CWorkingTable.h"
 
 #include "CConnectionOwner.h"
-#include "CKeptStatement.h"
+#include "CKeptStatements.h"
 #include "CFieldValidators.h"
 #include "CKolvaryException.h"
 #include "CWorkingCopies.h"
@@ -9,7 +9,6 @@
 #include "SqlStatement.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -46,32 +45,16 @@ bool isEmptyValue(const QVariant &v)
 
 CWorkingTable::CWorkingTable(QSqlDatabase db, QString name, QList<WorkField> fields, LongText longText)
     : m_db(std::move(db)), m_name(std::move(name)), m_fields(std::move(fields)), m_longText(longText),
-      m_owner(CConnectionOwner::ownerOf(m_db)), m_statements(std::make_shared<QHash<QString, CKeptStatement>>())
+      // Texts differ only by the fields a write names: a table keeps a few.
+      m_owner(CConnectionOwner::ownerOf(m_db)), m_statements(std::make_shared<CKeptStatements>(32))
 {
 }
 
 QSqlQuery &CWorkingTable::run(const QString &sql, const QVariantList &values) const
 {
-    // Texts differ only by the fields a write names: a table keeps a few.
-    constexpr qsizetype kKept = 32;
     if (!m_statements)
         throw CKolvaryException(QStringLiteral("Pracovná tabuľka nie je vytvorená: ") + sql);
-    auto it = m_statements->find(sql);
-    // A statement of a lost session is prepared again on the new one (the table was restored there).
-    if (it == m_statements->end() || !it->isLive()) {
-        if (it == m_statements->end() && m_statements->size() >= kKept)
-            m_statements->clear();
-        it = m_statements->insert(sql, CKeptStatement(SqlStatement(sql, values).prepare(m_db), m_db));
-    }
-    QSqlQuery &q = it->query();
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec()) {
-        const QString error = q.lastError().text();
-        m_statements->erase(it);
-        throw CKolvaryException(error + QStringLiteral(" - ") + SqlStatement(sql, values).toLogText());
-    }
-    return q;
+    return m_statements->exec(m_db, SqlStatement(sql, values));
 }
 
 void CWorkingTable::requireOwner(const char *operation) const

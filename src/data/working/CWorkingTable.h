@@ -12,7 +12,7 @@
 #include <QVariant>
 #include <memory>
 
-class CKeptStatement;
+class CKeptStatements;
 class QSqlQuery;
 class QThread;
 
@@ -119,5 +119,5 @@ private:
     QList<WorkField> m_fields;
     LongText m_longText = LongText::Refuse;
     QThread *m_owner = nullptr; // the thread that opened the connection; none for one opened elsewhere
-    std::shared_ptr<QHash<QString, CKeptStatement>> m_statements;
+    std::shared_ptr<CKeptStatements> m_statements;
 };

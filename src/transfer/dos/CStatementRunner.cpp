@@ -12,16 +12,7 @@ CStatementRunner::CStatementRunner(QSqlDatabase db) : m_db(std::move(db)), m_sql
 
 QSqlQuery &CStatementRunner::run(const SqlStatement &statement)
 {
-    auto it = m_prepared.find(statement.sql);
-    if (it == m_prepared.end())
-        it = m_prepared.insert(statement.sql, prepare(statement));
-    QSqlQuery &q = it->query();
-    q.finish();
-    for (int i = 0; i < statement.values.size(); ++i)
-        q.bindValue(i, statement.values.at(i));
-    if (!q.exec())
-        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + statement.toLogText());
-    return q;
+    return m_prepared.exec(m_db, statement);
 }
 
 CKeptStatement CStatementRunner::prepare(const SqlStatement &statement)

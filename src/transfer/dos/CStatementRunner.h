@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CKeptStatement.h"
+#include "CKeptStatements.h"
 #include "CSqlCatalogueBase.h"
 #include "CSqliteStatement.h"
 #include "SqlStatement.h"
@@ -54,7 +55,7 @@ private:
     QString clockStamp(const QString &expression);
     QSqlDatabase m_db;
     sqlite3 *m_sqlite = nullptr; // the connection's own handle on SQLite: writes bypass the driver
-    QHash<QString, CKeptStatement> m_prepared;
+    CKeptStatements m_prepared{1024}; // a handful of statement shapes
     std::unordered_map<QString, std::unique_ptr<CSqliteStatement>> m_native; // by statement text
     std::unordered_map<QString, PreparedInsert> m_inserts; // by table
     QHash<QString, ClockStamp> m_clock;                     // by stamp expression
