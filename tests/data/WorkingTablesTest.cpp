@@ -2,6 +2,7 @@
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
 #include "CKolvaryException.h"
+#include "CSqliteStatement.h"
 #include "CWorkingTableModel.h"
 #include "OrganisationDbTest.h"
 
@@ -229,6 +230,43 @@ TEST_P(WorkingTables, RateDatesBecomeSortableNumbers)
     EXPECT_TRUE(r[1].value("SadzbaEUR").isNull());
     CWorkingTableModel model(tb);
     EXPECT_EQ(model.data(model.index(0, model.column("SadzbaEUR"))).toString(), QStringLiteral("12.500"));
+}
+
+// A window's model holds every row of its working table at once, however many: no read of it stays
+// open, so the connection may drop another working table (a window opened from this one, a list
+// built again by its poll) while the model is shown.
+TEST_P(WorkingTables, ModelReadsEveryRowAndLeavesNoReadOpen)
+{
+    const QList<WorkField> fields{{QStringLiteral("ID"), DbColumnType::Integer}, {QStringLiteral("Nazov"), DbColumnType::Char, 20}};
+    CWorkingTable many = CWorkingTable::create(db, QStringLiteral("tmp_Many"), fields);
+    db.transaction();
+    for (int i = 1; i <= 700; ++i)
+        many.appendRow({{QStringLiteral("ID"), i}, {QStringLiteral("Nazov"), QStringLiteral("riadok %1").arg(i)}});
+    db.commit();
+    CWorkingTable::create(db, QStringLiteral("tmp_Other"), fields);
+    CWorkingTableModel model(many);
+    EXPECT_EQ(model.rowCount(), 700);
+    EXPECT_EQ(model.value(699, QStringLiteral("ID")).toInt(), 700);
+    EXPECT_TRUE(CSqliteStatement::readingStatements(db).isEmpty()) << CSqliteStatement::readingStatements(db).join(';').toStdString();
+    EXPECT_NO_THROW(CWorkingTable::drop(db, QStringLiteral("tmp_Other")));
+    EXPECT_TRUE(model.select());
+    EXPECT_EQ(model.rowCount(), 700);
+    EXPECT_NO_THROW(CWorkingTable::createOrEmpty(db, QStringLiteral("tmp_Other"), {{QStringLiteral("X"), DbColumnType::Integer}}));
+    EXPECT_NO_THROW(CWorkingTable::drop(db, QStringLiteral("tmp_Other")));
+    if (GetParam() != DbEngine::SQLite)
+        return;
+    // A read left open is named by the refused drop, for the error log.
+    CWorkingTable::create(db, QStringLiteral("tmp_Other"), fields);
+    QSqlQuery reading = SqlStatement(QStringLiteral("SELECT ID FROM tmp_Many")).exec(db);
+    ASSERT_TRUE(reading.next());
+    try {
+        CWorkingTable::drop(db, QStringLiteral("tmp_Other"));
+        ADD_FAILURE() << "dropped while a read was open";
+    } catch (const CKolvaryException &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("SELECT ID FROM tmp_Many"))) << e.message().toStdString();
+    }
+    reading.finish();
+    EXPECT_NO_THROW(CWorkingTable::drop(db, QStringLiteral("tmp_Other")));
 }
 
 TEST_P(WorkingTables, DebtorCopyKeepsDateAndAmountsAsText)

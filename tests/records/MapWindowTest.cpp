@@ -319,3 +319,38 @@ TEST_P(MapWindow, ClosingWhileDrawingIsSafe)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MapWindow, ::testing::Values(DbEngine::SQLite), engineParamName);
+
+// The grave clicks on both engines.
+class MapGraveClicks : public MapWindow {};
+
+// Graves clicked one after another each open their own place, and so does the first click of the map
+// opened again: the read that found the clicked place is over before its window builds its working
+// table, which SQLite refuses to drop while a statement of the connection still reads.
+TEST_P(MapGraveClicks, EachGraveClickedInTurnOpensItsPlace)
+{
+    grave(41, 7, "A", "1", 1);
+    grave(42, 7, "A", "1", 2);
+    grave(43, 7, "A", "1", 3);
+    QList<qint64> shown;
+    auto clickEach = [&](const QList<int> &regions) {
+        auto w = open();
+        ASSERT_EQ(w->zone().getRegionCount(), 3);
+        for (int i : regions) {
+            ModalDriver driver;
+            driver.then("TFAddHroboveMiesto", [&](QWidget *window) {
+                shown << static_cast<TFAddHroboveMiesto *>(window)->editor().id();
+                window->close();
+            });
+            mouse(*w, QEvent::MouseMove, w->zone().getRgn(i).center());
+            mouse(*w, QEvent::MouseButtonPress, w->zone().getRgn(i).center());
+            mouse(*w, QEvent::MouseButtonRelease, w->zone().getRgn(i).center());
+            EXPECT_TRUE(driver.done()) << "region " << i;
+            EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join('|').toStdString();
+        }
+    };
+    clickEach({0, 1, 2, 0});
+    clickEach({1});
+    EXPECT_EQ(shown, QList<qint64>({41, 42, 43, 41, 42}));
+}
+
+KOLVARY_BOTH_ENGINES(MapGraveClicks);

@@ -15,6 +15,18 @@ sqlite3 *CSqliteStatement::handleOf(const QSqlDatabase &db)
     return nullptr;
 }
 
+QStringList CSqliteStatement::readingStatements(const QSqlDatabase &db)
+{
+    QStringList reading;
+    if (sqlite3 *h = handleOf(db)) {
+        for (sqlite3_stmt *st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st)) {
+            if (sqlite3_stmt_busy(st))
+                reading << QString::fromUtf8(sqlite3_sql(st));
+        }
+    }
+    return reading;
+}
+
 namespace {
 
 // Qt's driver binds these as NULL: a null variant, a null text or byte array, an invalid date or time.

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 struct sqlite3;
@@ -17,6 +18,9 @@ class CSqliteStatement {
 public:
     // The connection's SQLite handle; nullptr on any other engine.
     static sqlite3 *handleOf(const QSqlDatabase &db);
+    // The texts of the connection's statements that are still reading (stepped, not yet at their end
+    // or reset); empty on any other engine. SQLite refuses to drop a table while any is.
+    static QStringList readingStatements(const QSqlDatabase &db);
     // True when every value is of a type bound here (null, text, whole number, truth value, real,
     // bytes); any other type is left to Qt's driver.
     static bool bindable(const QVariantList &values);

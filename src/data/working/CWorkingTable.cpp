@@ -6,6 +6,7 @@
 #include "CKolvaryException.h"
 #include "CWorkingCopies.h"
 #include "CSqlCatalogueBase.h"
+#include "CSqliteStatement.h"
 #include "SqlStatement.h"
 
 #include <QRegularExpression>
@@ -122,7 +123,18 @@ CWorkingTable CWorkingTable::createOrEmpty(QSqlDatabase db, const QString &name,
 void CWorkingTable::drop(QSqlDatabase db, const QString &name)
 {
     CConnectionOwner::require(db, QStringLiteral("CWorkingTable.drop ") + name);
-    SqlStatement(QStringLiteral("DROP TABLE IF EXISTS ") + CSqlDialect::of(db).tempTable(checkedName(name))).exec(db);
+    try {
+        SqlStatement(QStringLiteral("DROP TABLE IF EXISTS ") + CSqlDialect::of(db).tempTable(checkedName(name))).exec(db);
+    } catch (const CKolvaryException &e) {
+        // SQLite refuses the drop while any statement of the connection is still reading: the log then
+        // names the read that was left open.
+        const QStringList reading = CSqliteStatement::readingStatements(db);
+        if (reading.isEmpty())
+            throw;
+        throw CKolvaryException(e.message() + QStringLiteral(" (stále číta: ") + reading.join(QStringLiteral("; "))
+                                    + QLatin1Char(')'),
+                                e.className());
+    }
     CWorkingCopies::forget(db, name);
 }
 

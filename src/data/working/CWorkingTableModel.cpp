@@ -15,6 +15,16 @@ CWorkingTableModel::CWorkingTableModel(const CWorkingTable &table, QObject *pare
     select();
 }
 
+bool CWorkingTableModel::select()
+{
+    const bool selected = QSqlTableModel::select();
+    // Every row at once: a read left open past the first rows keeps SQLite from dropping any table of
+    // the connection (a window opened from this one, a list polled meanwhile).
+    while (selected && canFetchMore())
+        fetchMore();
+    return selected;
+}
+
 int CWorkingTableModel::column(const QString &fieldName) const
 {
     return record().indexOf(fieldName);

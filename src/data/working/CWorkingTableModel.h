@@ -27,6 +27,8 @@ public:
 
     const CFieldCheck &lastRefusal() const { return m_lastRefusal; }
 
+    // Reads every row of the table (not only the first ones, as the model would).
+    bool select() override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 

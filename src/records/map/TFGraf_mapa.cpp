@@ -284,6 +284,8 @@ void TFGraf_mapa::click(QPoint at)
             break;
         }
     }
+    // The window drops and builds its working table, which SQLite refuses while this read is open.
+    q.finish();
     if (id < 0)
         return;
     TFAddHroboveMiesto editor(m_dm, this);
