@@ -1,6 +1,7 @@
 #include "CDbTriggers.h"
 #include "CListCopy.h"
 #include "CListSynchronizer.h"
+#include "ListContents.h"
 #include "OrganisationDbTest.h"
 
 #include <QElapsedTimer>
@@ -99,19 +100,7 @@ public:
         return out;
     }
 
-    // Every row of a list as text, field by field, sorted: two copies of one list compare equal.
-    static QStringList contents(CListCopy &l)
-    {
-        QStringList out;
-        for (const QVariantList &r : l.rows(0, l.rowCount())) {
-            QStringList cells;
-            for (const QVariant &v : r)
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            out << cells.join(u'|');
-        }
-        out.sort();
-        return out;
-    }
+    static QStringList contents(CListCopy &l) { return listContents(l); }
     // Every row of a list as text, in the list's order.
     static QStringList inOrder(CListCopy &l)
     {
@@ -135,16 +124,7 @@ public:
         return third;
     }
     // What a list built now, on a connection of its own, holds.
-    QStringList freshBuild(ListKind k)
-    {
-        QStringList out;
-        {
-            CListCopy fresh(freshConnection(), k);
-            fresh.build();
-            out = contents(fresh);
-        }
-        return out;
-    }
+    QStringList freshBuild(ListKind k) { return freshListContents(freshConnection(), k); }
     // Clerk B's statements in one transaction of its own, committed before the call returns.
     void writeTogether(const QStringList &statements)
     {
@@ -297,14 +277,22 @@ TEST_P(ListCopies, ContractChangeRenewsEveryRowOfTheContract)
     EXPECT_EQ(byContract.value(2), QStringList({"Peter Horváth@4"}));
 }
 
-// Places of a contract that ends stay with their contract number until the next full build.
-TEST_P(ListCopies, EndedContractsPlacesStayUntilRebuilt)
+// The places of a contract that ends leave the lists at the next poll with their deceased, as a build
+// leaves them out, and its payments show the end; opened again, they all come back.
+TEST_P(ListCopies, EndedContractsPlacesLeaveAtOnce)
 {
-    write("UPDATE Zmluva SET ZmlDo = '2024-01-01' WHERE ID = 2");
-    list(ListKind::HrobMiesta).poll();
-    EXPECT_EQ(rowWithId(ListKind::HrobMiesta, 4).value("Cislo").toString(), "2/2020");
-    list(ListKind::HrobMiesta).build();
-    EXPECT_TRUE(rowWithId(ListKind::HrobMiesta, 4).isEmpty());
+    for (const char *zmlDo : {"'2024-01-01'", "NULL"}) {
+        SCOPED_TRACE(zmlDo);
+        write(QStringLiteral("UPDATE Zmluva SET ZmlDo = %1 WHERE ID = 2").arg(QLatin1String(zmlDo)));
+        for (int i = 0; i < kListCount; ++i) {
+            const ListKind k = ListKind(i);
+            SCOPED_TRACE(ListDefinition::pageName(k).toStdString());
+            list(k).poll();
+            EXPECT_EQ(contents(list(k)), freshBuild(k));
+        }
+        EXPECT_EQ(rowWithId(ListKind::HrobMiesta, 4).isEmpty(), QLatin1String(zmlDo) != QLatin1String("NULL"));
+        EXPECT_EQ(rowWithId(ListKind::Zosnuly, 3).isEmpty(), QLatin1String(zmlDo) != QLatin1String("NULL"));
+    }
 }
 
 TEST_P(ListCopies, ManualModeTicksDoNothingRefreshFetches)

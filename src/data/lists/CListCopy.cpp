@@ -408,6 +408,11 @@ void CListCopy::merge(const QDateTime &since)
         run(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 <= ? AND ID IN (SELECT ID FROM %1 WHERE %2 > ? AND %2 <= ?)")
                       .arg(m_table.name(), kRowKey),
             {before, before, upTo});
+        // Rows that changed out of the list (the places of a contract that ended, with their deceased)
+        // go, as a build leaves them out: otherwise the copies a termination makes of them stand beside them.
+        if (const SqlStatement unlisted = m_def->unlistedSinceStatement(since); !unlisted.isEmpty())
+            run(m_db, QStringLiteral("DELETE FROM %1 WHERE ID IN (").arg(m_table.name()) + unlisted.sql + QLatin1Char(')'),
+                unlisted.values);
         transaction.commit();
     }
     touched();

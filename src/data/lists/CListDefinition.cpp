@@ -70,9 +70,10 @@ std::array<ListDefinition, kListCount> build()
     hm.copyName = QStringLiteral("tmp_TempViewDataHroboveMiesta");
     hm.create = CControlFields::CreateAdsTableHrobMiestaEV;
     hm.fill = CControlFields::setAdsTableHrobMiestaEV;
-    hm.source = QStringLiteral("SELECT hm.ID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, hm.HrobCislo, zm.Cislo, "
-                               "hm.ZmluvaID, hm.ModifyDate FROM HroboveMiesta hm LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID "
-                               "WHERE ") + QLatin1String(kListedPlace);
+    hm.unfiltered = QStringLiteral("SELECT hm.ID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, hm.HrobCislo, zm.Cislo, "
+                                   "hm.ZmluvaID, hm.ModifyDate FROM HroboveMiesta hm LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID");
+    hm.listed = QLatin1String(kListedPlace);
+    hm.source = hm.unfiltered + QStringLiteral(" WHERE ") + hm.listed;
     hm.changedConditions = {QStringLiteral("hm.ModifyDate >= ?"), QLatin1String(kContractChanged)};
     hm.stampTables = {QStringLiteral("HroboveMiesta"), QStringLiteral("tbDataZmluva")};
     hm.idExpr = QStringLiteral("hm.ID");
@@ -95,10 +96,12 @@ std::array<ListDefinition, kListCount> build()
     zs.copyName = QStringLiteral("tmp_TempViewDataZosnuly");
     zs.create = CControlFields::CreateAdsTableZosnulyEV;
     zs.fill = CControlFields::setAdsTableZosnulyEV;
-    zs.source = QStringLiteral("SELECT zs.ID, zs.HroboveMiestoID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, "
-                               "hm.HrobCislo, zs.Meno, zs.Priezvisko, zs.ModifyDate FROM Zosnuly zs "
-                               "JOIN HroboveMiesta hm ON hm.ID = zs.HroboveMiestoID "
-                               "LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID WHERE ") + QLatin1String(kListedPlace);
+    zs.unfiltered = QStringLiteral("SELECT zs.ID, zs.HroboveMiestoID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, "
+                                   "hm.HrobCislo, zs.Meno, zs.Priezvisko, zs.ModifyDate FROM Zosnuly zs "
+                                   "JOIN HroboveMiesta hm ON hm.ID = zs.HroboveMiestoID "
+                                   "LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID");
+    zs.listed = QLatin1String(kListedPlace);
+    zs.source = zs.unfiltered + QStringLiteral(" WHERE ") + zs.listed;
     zs.changedConditions = {QStringLiteral("zs.ModifyDate >= ?"), QStringLiteral("hm.ModifyDate >= ?"),
                             QLatin1String(kContractChanged)};
     zs.stampTables = {QStringLiteral("Zosnuly"), QStringLiteral("HroboveMiesta"), QStringLiteral("tbDataZmluva")};
@@ -128,11 +131,11 @@ std::array<ListDefinition, kListCount> build()
     pu.source = QStringLiteral("SELECT pu.ID, pu.LehotaID, zml.Cislo, zml.ZmlOd, zml.ZmlDo, pu.PlatbaEur, pu.PlatbaSkk, "
                                "lh.Predpis, lh.PrenajateOd, lh.PrenajateDo, pu.ModifyDate FROM PlatobneUdaje pu "
                                "JOIN Lehota lh ON lh.ID = pu.LehotaID JOIN Zmluva zml ON zml.ID = lh.ZmluvaID");
-    // Payments of ended contracts are built but no longer refreshed; a changed period is fetched too.
+    // Every payment is listed, those of ended contracts too: a contract that ends or opens again
+    // renews its payments' rows as a build would show them. A changed period is fetched too.
     pu.changedConditions = {QStringLiteral("pu.ModifyDate >= ?"),
                             QStringLiteral("lh.ZmluvaID IN (SELECT ID FROM Zmluva WHERE ModifyDate >= ?)"),
                             QStringLiteral("pu.LehotaID IN (SELECT ID FROM Lehota WHERE ModifyDate >= ?)")};
-    pu.deltaFilter = QStringLiteral("zml.ZmlDo IS NULL");
     pu.stampTables = {QStringLiteral("PlatobneUdaje"), QStringLiteral("tbDataZmluva"), QStringLiteral("Lehota")};
     pu.idExpr = QStringLiteral("pu.ID");
     const QString periodsOfContracts = QStringLiteral("LehotaID IN (SELECT ID FROM Lehota WHERE ZmluvaID IN (%1))");
@@ -238,15 +241,24 @@ SqlStatement ListDefinition::changedSinceStatement(const QDateTime &since) const
         // A UNION of branches rather than one OR: each branch can start from its table's stamp index.
         const bool hasWhere = source.contains(QLatin1String(" WHERE "));
         QStringList branches;
-        for (const QString &condition : changedConditions) {
-            QString b = source + (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "));
-            if (!deltaFilter.isEmpty())
-                b += deltaFilter + QStringLiteral(" AND ");
-            branches << b + condition;
-        }
+        for (const QString &condition : changedConditions)
+            branches << source + (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + condition;
         sql = branches.join(QStringLiteral(" UNION "));
     }
     return SqlStatement(sql, QVariantList(sql.count(QLatin1Char('?')), stamp));
+}
+
+SqlStatement ListDefinition::unlistedSinceStatement(const QDateTime &since) const
+{
+    if (listed.isEmpty())
+        return {};
+    // The listing condition is never NULL (each of its parts tests for NULL first), so NOT is its exact
+    // opposite.
+    QStringList branches;
+    for (const QString &condition : changedConditions)
+        branches << unfiltered + QStringLiteral(" WHERE NOT ") + listed + QStringLiteral(" AND ") + condition;
+    const QString sql = QStringLiteral("SELECT ID FROM (") + branches.join(QStringLiteral(" UNION ")) + QStringLiteral(") unlisted");
+    return SqlStatement(sql, QVariantList(sql.count(QLatin1Char('?')), since.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
 }
 
 bool passesSearchTest(SearchTest test, const QString &text)

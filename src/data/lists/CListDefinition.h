@@ -48,11 +48,15 @@ struct ListDefinition {
     // Every row of the list.
     QString source;
     // The rows changed at or after a stamp ("?"): one branch per condition, each written so that it
-    // starts from one table's stamp index, with deltaFilter added to every branch; or, where it is
-    // set, changedSince itself, whose "?" all take the stamp.
+    // starts from one table's stamp index; or, where it is set, changedSince itself, whose "?" all take
+    // the stamp.
     QStringList changedConditions;
-    QString deltaFilter;
     QString changedSince;
+    // Where not every row of the source's tables is listed: the source without its condition, and the
+    // condition (source = unfiltered + " WHERE " + listed). A changed row that no longer meets it (a
+    // place whose contract ended) leaves the copy, as a build would leave it out.
+    QString unfiltered;
+    QString listed;
     QStringList stampTables;
     // The source's ID of a list row ("zs.ID"): rows are read again by it.
     QString idExpr;
@@ -75,6 +79,9 @@ struct ListDefinition {
     const ListSearch *search(int searchColumnType) const;
     QString titleOf(const QString &field) const; // empty for a hidden column
     SqlStatement changedSinceStatement(const QDateTime &since) const;
+    // The IDs of the rows changed at or after the stamp that the list no longer shows (column ID);
+    // an empty statement for a list that shows every row.
+    SqlStatement unlistedSinceStatement(const QDateTime &since) const;
 };
 
 // Whether a typed text passes a search test (the program's date format, "." as decimal point).
