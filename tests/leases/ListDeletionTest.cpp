@@ -77,7 +77,6 @@ protected:
 TEST_P(ListDeletion, ContractGoesWithEverythingOnItAndNothingElse)
 {
     CListDeletion del(*dm);
-    EXPECT_EQ(del.prepareZmluva().question, CUsersConsolWindowText::getText(5));
     const QList<qint64> before = totals();
     const QList<qint64> bystander = contractRows(2);
     ASSERT_TRUE(del.deleteZmluva(1, 1).passed);
@@ -89,6 +88,29 @@ TEST_P(ListDeletion, ContractGoesWithEverythingOnItAndNothingElse)
     for (int i = 0; i < before.size(); ++i)
         EXPECT_EQ(before[i] - after[i], removed[i]) << "table " << i;
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID = 30"_s), 2);
+}
+
+// The question names the deceased that go with the contract's places (as a place's delete does) and
+// is the plain question when its places hold none or it has no places.
+TEST_P(ListDeletion, ContractQuestionNamesTheDeceasedOfItsPlaces)
+{
+    exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (5, '5/2011', 1), (6, '6/2011', 1)"_s);
+    exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobCislo, ZmluvaID) VALUES (50, 7, 50, 5), (51, 7, 51, 1)"_s);
+    const CErrorText &e = CErrorText::instance();
+    const QString named = e.getErrorMsg(26) + u" "_s + e.getErrorMsg(27) + CUsersConsolWindowText::getText(5);
+    struct Case {
+        qint64 contract;
+        QString question;
+    };
+    // Contract 1: one of its two places holds a deceased; 5: a place without deceased; 6: no place.
+    for (const Case &c : {Case{1, named}, Case{5, CUsersConsolWindowText::getText(5)}, Case{6, CUsersConsolWindowText::getText(5)}}) {
+        SCOPED_TRACE(c.contract);
+        const CListDeletion::Prepared p = CListDeletion(*dm).prepareZmluva(c.contract);
+        EXPECT_TRUE(p.refusal.passed);
+        EXPECT_EQ(p.question, c.question);
+    }
+    // The place's own question reads the same.
+    EXPECT_EQ(CListDeletion(*dm).prepareHrobMiesto(30).question, named);
 }
 
 // A contract without lease periods, without grave places, or with neither, is deleted as well.

@@ -14,6 +14,15 @@ CListDeletion::Prepared ask(int question)
     return {CEditCheck::ok(), CUsersConsolWindowText::getText(question)};
 }
 
+// Question 5, preceded by the texts of messages 26 and 27 when deceased go with the record.
+CListDeletion::Prepared askNamingDeceased(qint64 deceased)
+{
+    if (deceased <= 0)
+        return ask(5);
+    const CErrorText &e = CErrorText::instance();
+    return {CEditCheck::ok(), e.getErrorMsg(26) + QLatin1Char(' ') + e.getErrorMsg(27) + CUsersConsolWindowText::getText(5)};
+}
+
 CListDeletion::Prepared refuse(int message)
 {
     return {CEditCheck::fail(CErrorText::instance().getErrorMsg(message), QString::number(message), -1), QString()};
@@ -81,9 +90,12 @@ CEditCheck CListDeletion::run(const QList<Guard> &guards, const SqlScript &scrip
 
 // ---------------------------------------------------------------------------------------------------------
 
-CListDeletion::Prepared CListDeletion::prepareZmluva() const
+CListDeletion::Prepared CListDeletion::prepareZmluva(qint64 id)
 {
-    return ask(5);
+    // The contract's deceased go with their places, so the clerk is told as a place's delete tells it.
+    return askNamingDeceased(firstNumber(byId(
+        QStringLiteral("SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID IN (SELECT ID FROM HroboveMiesta WHERE ZmluvaID = ?)"),
+        id)));
 }
 
 CEditCheck CListDeletion::deleteZmluva(qint64 id, qint64 najomnikId)
@@ -116,12 +128,7 @@ CListDeletion::Prepared CListDeletion::prepareHrobMiesto(qint64 id)
 {
     if (const CEditCheck c = placeOnContract(id); !c.passed)
         return {c, QString()};
-    QSqlQuery q = m_dm.getDataSet(CSQLCommand::SelectPocetZosnulyByHroboveMiestoID(id));
-    const qint64 deceased = q.next() ? q.value(0).toLongLong() : 0;
-    if (deceased <= 0)
-        return ask(5);
-    const CErrorText &e = CErrorText::instance();
-    return {CEditCheck::ok(), e.getErrorMsg(26) + QLatin1Char(' ') + e.getErrorMsg(27) + CUsersConsolWindowText::getText(5)};
+    return askNamingDeceased(firstNumber(CSQLCommand::SelectPocetZosnulyByHroboveMiestoID(id)));
 }
 
 CEditCheck CListDeletion::deleteHrobMiesto(qint64 id)

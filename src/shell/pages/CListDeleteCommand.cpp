@@ -46,7 +46,7 @@ void CListDeleteCommand::run(CListPage &page, TDMDefault &dm, QWidget *parent)
         CListDeletion del(dm);
         CListDeletion::Prepared prepared;
         switch (kind) {
-        case ListKind::Zmluva: prepared = del.prepareZmluva(); break;
+        case ListKind::Zmluva: prepared = del.prepareZmluva(id); break;
         case ListKind::HrobMiesta: prepared = del.prepareHrobMiesto(id); break;
         case ListKind::Zosnuly: prepared = del.prepareZosnuly(); break;
         case ListKind::PlatobneUdaje: prepared = del.preparePlatUdaje(field("LehotaID")); break;
