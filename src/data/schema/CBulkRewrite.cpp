@@ -60,8 +60,7 @@ void CBulkRewrite::emptyTables()
 {
     for (const QString &t : std::as_const(m_tables)) {
         // Table names come from the schema.
-        if (SqlStatement(QStringLiteral("DELETE FROM ") + t).exec(m_db).numRowsAffected() > 0)
-            m_emptied << t;
+        SqlStatement(QStringLiteral("DELETE FROM ") + t).exec(m_db);
     }
 }
 
@@ -102,8 +101,7 @@ void CBulkRewrite::finish()
     buildIndexes();
     // The triggers made again below count and log into these (a database of an older version lacks them).
     run(m_db, CDbTriggers::bookkeepingStatements(m_dialect));
-    if (m_tables.contains(kContractList))
-        CDbTriggers::contractListFill(m_dialect).exec(m_db);
+    fillContractList();
     const QStringList &stamped = CDbSchema::stampedTables();
     for (const QString &t : std::as_const(m_tables)) {
         const SqlStatement stamp = CDbTriggers::stampUnstampedRows(t, m_dialect);
@@ -116,10 +114,15 @@ void CBulkRewrite::finish()
             CDbTriggers::moveTableStamp(QStringLiteral("SynchTables"), t, m_dialect).exec(m_db);
             CDbTriggers::countTableChange(t).exec(m_db);
         }
-        if (m_emptied.contains(t)) {
-            CDbTriggers::moveTableStamp(QStringLiteral("DeleteSynchTables"), t, m_dialect).exec(m_db);
-            CDbTriggers::logTableEmptied(t, m_dialect).exec(m_db);
-        }
+        CDbTriggers::moveTableStamp(QStringLiteral("DeleteSynchTables"), t, m_dialect).exec(m_db);
+        CDbTriggers::logTableEmptied(t, m_dialect).exec(m_db);
     }
     run(m_db, CDbTriggers::triggerStatements(m_dialect, m_tables));
+}
+
+void CBulkRewrite::fillContractList()
+{
+    // It only adds the rows missing, so a second fill finds nothing to add.
+    if (m_setAside && m_tables.contains(kContractList))
+        CDbTriggers::contractListFill(m_dialect).exec(m_db);
 }

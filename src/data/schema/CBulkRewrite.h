@@ -13,8 +13,9 @@
 // The constructor drops the triggers of the tables (and of tbDataZmluva when one of them feeds it),
 // and their indexes when asked, and empties them. The caller then writes the rows, stamping ModifyDate of every row it writes or
 // changes itself (CStatementRunner::insert does). finish() does what the triggers would have done:
-// builds the indexes, fills tbDataZmluva, stamps the rows still without ModifyDate, moves the tables' change stamps (and
-// their delete stamps when rows were deleted), and creates the triggers again from CDbTriggers.
+// builds the indexes, fills tbDataZmluva, stamps the rows still without ModifyDate, moves the tables' change
+// and delete stamps, logs each table as rewritten whole (the rows written may keep stamps older than a
+// list has seen, so the lists build themselves again), and creates the triggers again from CDbTriggers.
 // DDL is transactional on both engines: a failure before the commit rolls the triggers back with
 // the rows, and other connections never see a table without them. On PostgreSQL a user who does
 // not own every one of the tables may not drop their triggers: the rows are then replaced with the
@@ -27,6 +28,9 @@ public:
     CBulkRewrite(QSqlDatabase db, const QStringList &tables, Indexes indexes = Indexes::Kept);
     // Builds the indexes set aside (once; finish() builds them when nobody did).
     void buildIndexes();
+    // Adds the rows of tbDataZmluva that the rows written so far make, stamped now (finish() does it
+    // when nobody did), so that a writer may give them other stamps before finish().
+    void fillContractList();
     void finish();
 
     // The tables actually rewritten (the given ones present in the database, plus tbDataZmluva when
@@ -39,7 +43,6 @@ private:
     QSqlDatabase m_db;
     CSqlDialect m_dialect;
     QStringList m_tables;
-    QStringList m_emptied; // tables that had rows before
     Indexes m_indexes;
     bool m_indexesBuilt = true;
     bool m_setAside = true;

@@ -1,7 +1,7 @@
 #include "CAktualizationWin.h"
 
-#include "CAktualization.h"
 #include "CArchiveSource.h"
+#include "CBulkRewrite.h"
 #include "CColumnValue.h"
 #include "CDatabaseLock.h"
 #include "CDbSchema.h"
@@ -19,6 +19,7 @@ namespace {
 
 const QString kId = QStringLiteral("ID");
 const QString kModifyDate = QStringLiteral("ModifyDate");
+const QString kContractList = QStringLiteral("tbDataZmluva");
 const QString kNoDate = QStringLiteral("01.01.1111");
 const QString kNoYear = QStringLiteral("1111");
 const QString kUnknown = QStringLiteral("Neznamy");
@@ -203,10 +204,7 @@ void CAktualizationWin::readDBF(const QString &tableName)
 void CAktualizationWin::copyTable(const DbTable &table, bool wholeRows)
 {
     m_written = m_skipped = 0;
-    QList<DbColumn> columns;
-    for (const DbColumn &c : table.columns)
-        if (c.name != kModifyDate)
-            columns << c;
+    const QList<DbColumn> &columns = table.columns;
     QStringList names, marks;
     for (const DbColumn &c : columns) {
         names << c.name;
@@ -266,6 +264,8 @@ void CAktualizationWin::copyTable(const DbTable &table, bool wholeRows)
             yearRule(src, out, "DatumUmrtia", "UmrtRok");
             yearRule(src, out, "DatumUlozenia", "UlozenRok");
         }
+        const QVariant stamp = given(src, kModifyDate);
+        out[kModifyDate] = stamp.isNull() ? QVariant(kNoDate) : stamp;
         for (int i = 0; i < columns.size(); ++i)
             insert.bindValue(i, CColumnValue::bindable(out.value(columns.at(i).name), columns.at(i)));
         post();
@@ -280,7 +280,7 @@ void CAktualizationWin::convert(QSqlDatabase db, const CArchiveSource &source,
     // Refused while a clerk edits a record: the restored rows would be overwritten by that clerk's save.
     const CDatabaseLock others(db);
     CWriteTransaction transaction(db);
-    CAktualization::emptyTables(db, tables);
+    CBulkRewrite rewrite(db, tables);
     CAktualizationWin conversion(db, source);
     for (int i = 0; i < tables.size(); ++i) {
         if (step)
@@ -288,5 +288,32 @@ void CAktualizationWin::convert(QSqlDatabase db, const CArchiveSource &source,
         if (source.hasTable(tables.at(i)))
             conversion.readDBF(tables.at(i));
     }
+    if (rewrite.setsTriggersAside() && rewrite.tables().contains(kContractList)) {
+        rewrite.fillContractList();
+        conversion.keepContractListStamps();
+    }
+    rewrite.finish();
     transaction.commit();
+}
+
+void CAktualizationWin::keepContractListStamps()
+{
+    const QStringList have = m_source.columns(kContractList);
+    for (const char *c : {"ID", "HroboveMiestoID", "ModifyDate"})
+        if (!have.contains(QLatin1String(c), Qt::CaseInsensitive))
+            return;
+    QSqlQuery update(m_db);
+    if (!update.prepare(QStringLiteral("UPDATE tbDataZmluva SET ModifyDate = ? WHERE ID = ? AND HroboveMiestoID = ?")))
+        throw CKolvaryException(update.lastError().text(), QStringLiteral("EDatabaseError"));
+    const DbColumn *stamp = CDbSchema::organisationTable(kContractList)->column(kModifyDate);
+    m_source.forEachRow(kContractList, [&](const CSourceRow &src) {
+        const QVariant at = given(src, kModifyDate);
+        if (at.isNull() || given(src, kId).isNull() || given(src, QStringLiteral("HroboveMiestoID")).isNull())
+            return;
+        update.bindValue(0, CColumnValue::bindable(at, *stamp));
+        update.bindValue(1, src.value(kId));
+        update.bindValue(2, src.value(QStringLiteral("HroboveMiestoID")));
+        if (!update.exec())
+            throw CKolvaryException(update.lastError().text(), QStringLiteral("EDatabaseError"));
+    });
 }

@@ -161,14 +161,6 @@ const QStringList &CAktualization::replacedTables()
     return tables;
 }
 
-void CAktualization::emptyTables(QSqlDatabase db, const QStringList &tables)
-{
-    const QStringList present = db.tables();
-    for (const QString &table : tables)
-        if (present.contains(table, Qt::CaseInsensitive))
-            SqlStatement(QStringLiteral("DELETE FROM ") + table).exec(db);
-}
-
 int CAktualization::convertFolder(QSqlDatabase db, const QString &folder,
                                   const std::function<void(int, const QString &)> &step)
 {

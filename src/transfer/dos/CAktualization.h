@@ -65,9 +65,6 @@ public:
     // and name. All or nothing. Returns the number of renamed contract numbers. Holds the database
     // lock throughout: while another connection holds a record lock it raises CRefusal (message 53)
     // and touches nothing (CDatabaseLock).
-    // Deletes every row of those of tables that the database has (names matched without regard to case),
-    // inside the caller's transaction.
-    static void emptyTables(QSqlDatabase db, const QStringList &tables);
 
     static int convertFolder(QSqlDatabase db, const QString &folder,
                              const std::function<void(int, const QString &)> &step = {});

@@ -3,12 +3,15 @@
 #include "CCSV.h"
 #include "CDatabaseArchive.h"
 #include "CDbSchema.h"
+#include "CDbTriggers.h"
 #include "CErrorText.h"
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
+#include "CListCopy.h"
 #include "CRefusal.h"
 #include "CTableContent.h"
 #include "CZipExtractor.h"
+#include "ListContents.h"
 #include "OrganisationDbTest.h"
 
 #include <QDir>
@@ -160,6 +163,68 @@ TEST_P(ArchiveRestore, RestoresEveryColumnOfTheArchivedTablesAndKeepsTheOrganisa
     EXPECT_EQ(content({"tbOrganizacia", "tbUcetPrijemca", "tbEditedFormular"}), own);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM DodatokHrobMiesta WHERE ID = 5").toInt(), 2);
     EXPECT_FALSE(scalar("SELECT ModifyDate FROM Zmluva WHERE ID = 1").isNull()) << "restored rows are stamped";
+}
+
+// Restored rows keep the archive's stamps, tbDataZmluva's rows too; the deletion log gains one entry
+// per table rewritten however many rows went; and another clerk's lists, which had seen stamps later
+// than the archive's, build themselves again and show the restored rows.
+TEST_P(ArchiveRestore, RestoredRowsKeepTheArchivesStampsAndOtherClerksListsFollow)
+{
+    for (int i = 0; i < 40; ++i)
+        insert("Zosnuly", {{"ID", 100 + i}, {"Priezvisko", "Ďalší"}, {"HroboveMiestoID", 2}});
+    QStringList stamped;
+    for (const QString &t : CGlobalVar::getupdatelendoTablak() << QStringLiteral("TypHrobovSadzby") << QStringLiteral("tbDataZmluva"))
+        if (CDbSchema::organisationTable(t)->column(QStringLiteral("ModifyDate")))
+            stamped << t;
+    // An archive of an earlier day: its stamps are written with the triggers set aside.
+    const CSqlDialect dialect = CSqlDialect::of(db);
+    runScript(CDbTriggers::dropStatements(dialect, stamped));
+    for (const QString &t : stamped)
+        run(QStringLiteral("UPDATE %1 SET ModifyDate = '%2'")
+                .arg(t, CDbSchema::organisationTable(t)->column(QStringLiteral("ModifyDate"))->type == DbColumnType::Date
+                            ? QStringLiteral("2001-02-03")
+                            : QStringLiteral("2001-02-03 04:05:06")));
+    runScript(CDbTriggers::triggerStatements(dialect, stamped));
+    auto stamps = [&] {
+        QStringList out;
+        for (const QString &t : stamped) {
+            QSqlQuery q = run(QStringLiteral("SELECT * FROM %1").arg(t));
+            while (q.next())
+                out << t + QLatin1Char(':') + q.record().value(QStringLiteral("ID")).toString() + QLatin1Char('|')
+                           + q.record().value(QStringLiteral("ModifyDate")).toString();
+        }
+        out.sort();
+        return out;
+    };
+    const QStringList archived = stamps();
+    ASSERT_GT(archived.size(), 50);
+    const QString zip = makeArchive();
+
+    // Another clerk's lists have seen later writes than the archive: the deceased are all deleted.
+    TDMDefault &clerk = otherUser();
+    std::unique_ptr<CListCopy> lists[kListCount];
+    for (int i = 0; i < kListCount; ++i) {
+        lists[i] = std::make_unique<CListCopy>(clerk.getAdsConnection(), ListKind(i));
+        lists[i]->build();
+    }
+    run("DELETE FROM Zosnuly");
+    run("UPDATE Zmluva SET Cislo = 'changed'");
+    for (auto &l : lists)
+        l->poll();
+    EXPECT_EQ(lists[int(ListKind::Zosnuly)]->rowCount(), 0);
+
+    const qint64 logged = count(QStringLiteral("SELECT COUNT(*) FROM DeleteSynchLog"));
+    restore(zip);
+    EXPECT_EQ(stamps(), archived);
+    EXPECT_LE(count(QStringLiteral("SELECT COUNT(*) FROM DeleteSynchLog")) - logged, stamped.size());
+
+    TDMDefault &third = otherUser(); // builds afresh, beside the clerk's copies
+    for (int i = 0; i < kListCount; ++i) {
+        SCOPED_TRACE(ListDefinition::pageName(ListKind(i)).toStdString());
+        lists[i]->poll();
+        EXPECT_EQ(listContents(*lists[i]), freshListContents(third.getAdsConnection(), ListKind(i)));
+    }
+    EXPECT_EQ(lists[int(ListKind::Zosnuly)]->rowCount(), 41);
 }
 
 // A clerk editing a contract while another restores would later save into a restored row of the same ID.
