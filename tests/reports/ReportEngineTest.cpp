@@ -545,7 +545,7 @@ TEST(ReportRtf, TablesPagesAndEscapes)
     const QByteArray rtf = CRtfWriter::toRtf(CReportLayout::layout(t, data));
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
     EXPECT_TRUE(rtf.endsWith("}\n"));
-    EXPECT_EQ(rtf.count("\\page\n"), 1); // two rows of 100 mm on the first page, the third on the second
+    EXPECT_EQ(rtf.count("\\pagebb"), 1); // two rows of 100 mm on the first page, the third on the second
     EXPECT_EQ(rtf.count("\\row\n"), 3);
     EXPECT_TRUE(rtf.contains("\\u352\\'8a\\u357\\'9dastn\\u253\\'fd")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\clbrdrb\\brdrs\\brdrw10\\cellx2268\\cellx2835\\cellx4535")) << rtf.constData();
@@ -573,7 +573,7 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
     const QByteArray rtf = CRtfWriter::toRtf(doc);
     // The first letter whole, its page header once; then one page break and the second letter. The footer
     // is the document's page footer, with the page number and count as fields.
-    EXPECT_EQ(rtf.count("\\page\n"), 1) << rtf.constData();
+    EXPECT_EQ(rtf.count("\\pagebb"), 1) << rtf.constData();
     for (int i : {1, 60, 150})
         EXPECT_EQ(rtf.count(u"Odsek %1 listu."_s.arg(i).toLatin1()), 1) << i;
     EXPECT_EQ(rtf.count("Obec"), 2);
@@ -581,7 +581,7 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
     EXPECT_TRUE(rtf.contains("{\\footer ")) << rtf.constData();
     EXPECT_LT(rtf.indexOf("{\\footer "), rtf.indexOf("Strana "));
     EXPECT_LT(rtf.indexOf("Strana "), rtf.indexOf("Odsek 1 listu."));
-    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\page\n"), second = rtf.indexOf("Kr\\u225\\'e1tky list");
+    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\pagebb"), second = rtf.indexOf("Kr\\u225\\'e1tky list");
     EXPECT_TRUE(end < brk && brk < second) << end << ' ' << brk << ' ' << second;
     EXPECT_EQ(rtf.count('{'), rtf.count('}'));
 }

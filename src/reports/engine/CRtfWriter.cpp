@@ -304,10 +304,15 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
             if (continues(p + 1, it.rich))
                 below = std::min(below, it.rect.bottom());
         }
-        // A page break right after a table row is dropped by word processors (LibreOffice): an empty
-        // paragraph one twip high stands between them, and fits on a page the rows fill to the last twip.
-        if (p && from < 0)
-            out += kEmptyParagraph + "\\page\n";
+        // The page's first paragraph (the first cell of its first row) starts the new page with \pagebb: a
+        // page break of its own would leave an empty paragraph at the top of the page, which lifts the
+        // first cell of the row after it (LibreOffice). The tables of two pages are kept apart by an empty
+        // paragraph one twip high, which fits on a page the rows fill to the last twip.
+        qsizetype breakAt = -1;
+        if (p && from < 0) {
+            out += kEmptyParagraph + "\n";
+            breakAt = out.size();
+        }
         QList<const CReportItem *> items;
         for (const CReportItem &it : doc.pages[p].items)
             if (it.kind != CReportItem::Kind::Line && !isFooter(it) && it.rect.top() > from - 1e-6 && it.rect.top() < below - 1e-6)
@@ -348,6 +353,13 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
                     text.replace(u"[pages]"_s, QString::fromLatin1(pageCnt)).replace(u"[page]"_s, QString::fromLatin1(pageNo));
                 return escape(text);
             });
+        }
+        if (breakAt >= 0) {
+            const qsizetype first = out.indexOf("\\pard", breakAt);
+            if (first >= 0)
+                out.insert(first + 5, "\\pagebb");
+            else // a page without a row still takes its page
+                out += "\\pard\\pagebb\\plain\\fs2\\sl-1\\slmult0\\par\n";
         }
     }
     // A document may not end with a table: the paragraph a word processor adds after it would take a
