@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
 #include <QImage>
@@ -527,6 +529,43 @@ TEST(ReportExport, FailedExportLeavesTheOldFile)
             EXPECT_EQ(PdfText::pageCount(file), doc.pageCount());
         }
     }
+}
+
+// Text copied or extracted from a report's PDF holds blanks where the page shows them, in the cells and in
+// a letter's rich text: the PDF's maps from glyphs to characters name no glyph a tab, pdftotext gives the
+// lines with their blanks, and so does PyMuPDF where it is installed.
+TEST(ReportPdf, TextLayerHoldsBlanksNotTabs)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [{"type": "data", "height": 6, "cells": [{"w": 120, "h": 6, "field": "riadok"},
+        {"type": "richtext", "y": 8, "w": 180, "field": "list"}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"riadok"_s, u"list"_s});
+    data.dataset(1).appendRow({u"Typ hrobov a sadzby"_s, u"<p>Nájomná zmluva o <b>hrobovom mieste</b></p>"_s});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"medzery.pdf"_s);
+    CReportLayout::layout(t, data).writePdf(pdf);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString bytes = QString::fromLatin1(file.readAll());
+    // Runs of glyphs ("<first> <last> <code>") and lists of codes ("<first> <last> [<code> ...]").
+    static const QRegularExpression tabCode(u"^<(\\w+)> <\\1> <0009>$|\\[[^\\]\n]*<0009>"_s, QRegularExpression::MultilineOption);
+    EXPECT_TRUE(bytes.contains(u"beginbfrange"_s));
+    EXPECT_FALSE(bytes.contains(tabCode)) << "a glyph read as a tab";
+
+    const QString raw = PdfText::run(u"pdftotext"_s, {u"-raw"_s, pdf, u"-"_s});
+    EXPECT_TRUE(raw.contains(u"Typ hrobov a sadzby\n"_s)) << qPrintable(raw);
+    EXPECT_TRUE(raw.contains(u"Nájomná zmluva o hrobovom mieste\n"_s)) << qPrintable(raw);
+    EXPECT_FALSE(raw.contains(u'\t'));
+
+    QProcess mupdf;
+    mupdf.start(u"/usr/bin/python3"_s, {u"-c"_s, u"import fitz, sys\nprint(''.join(p.get_text() for p in fitz.open(sys.argv[1])))"_s, pdf});
+    if (!mupdf.waitForFinished(60000) || mupdf.exitCode() != 0)
+        GTEST_SKIP() << "PyMuPDF is not installed: its reading is not checked";
+    const QString read = QString::fromUtf8(mupdf.readAllStandardOutput());
+    EXPECT_TRUE(read.contains(u"Typ hrobov a sadzby"_s)) << qPrintable(read);
+    EXPECT_TRUE(read.contains(u"Nájomná zmluva o hrobovom mieste"_s)) << qPrintable(read);
+    EXPECT_FALSE(read.contains(u'\t')) << qPrintable(read);
 }
 
 TEST(ReportRtf, TablesPagesAndEscapes)
