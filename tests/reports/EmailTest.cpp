@@ -287,13 +287,101 @@ TEST_F(EmailTest, RecipientNamesWithDiacriticsKeepTheirAddressesInTheHeader)
     ASSERT_GT(server.port, 0);
     CSendCustomEmail s = sender(server.port);
     s.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("obec@lumenorovo.sk"),
-                  QStringLiteral("Obecný úrad Ľubica <urad@example.sk>; Ing. Peter Kováč <kovac@example.sk>; archiv@example.sk"),
+                  QStringLiteral("Obecný úrad Ľubica <urad@example.sk>; Ing. Peter Kováč <kovac@example.sk>; archiv@example.sk, "
+                                 "\"Ďurčeková, Ľudmila (správa, cintorín)\" <ludmila@example.sk>"),
                   QStringLiteral("Záloha"), {}, kUser, kPassword, {QStringLiteral("x")});
     ASSERT_TRUE(s.getResultEmail()) << qPrintable(s.getErrorMsg());
     ASSERT_EQ(server.messages().size(), 1);
     const QStringList expected{QStringLiteral("Obecný úrad Ľubica|urad@example.sk"), QStringLiteral("Ing. Peter Kováč|kovac@example.sk"),
-                               QStringLiteral("|archiv@example.sk")};
+                               QStringLiteral("|archiv@example.sk"),
+                               QStringLiteral("Ďurčeková, Ľudmila (správa, cintorín)|ludmila@example.sk")};
     EXPECT_EQ(toHeaderAddresses(server.message(0)).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// Headers as clerks type them, read back by Python's parser under its strict policy: no defect, no line
+// longer than 78 characters, and the subject and every recipient's name and address as typed.
+TEST(EmailHeader, EveryHeaderIsFoldedAndReadsBackAsTyped)
+{
+    const QString words119 = QStringLiteral("Oznamenie o skonceni najomneho obdobia hrobove miesto cislo 15 sekcia A rad 3 cintorin Lesna cesta rok 2026 a dalej tri");
+    const QString longAsciiName = QStringLiteral("Obecny urad Lumenorovo oddelenie spravy cintorinov a pohrebnictva pre hrobove miesta a najomne zmluvy c 2 a zmluvy");
+    QString longSlovak;
+    while (longSlovak.size() < 1119)
+        longSlovak += QStringLiteral("Šťastná ďalšia zmluva č. %1, ").arg(longSlovak.size());
+    longSlovak = longSlovak.left(1119).trimmed();
+    QString longAscii;
+    while (longAscii.size() < 1119)
+        longAscii += QStringLiteral("Najomna zmluva cislo %1 ").arg(longAscii.size());
+    longAscii = longAscii.left(1119).trimmed();
+    struct Case {
+        const char *what;
+        QString to, subject;
+        QStringList recipients; // "name|address" as a reader gives them
+        // Python's parser puts a blank between the encoded words of a name too long for one (mail programs
+        // join them as RFC 2047 says): such a name is compared without its blanks.
+        bool blanksDiffer = false;
+    };
+    const Case cases[] = {
+        {"plain ASCII", QStringLiteral("Jan Novak <jan@example.sk>"), QStringLiteral("Zmluva 5/2010"),
+         {QStringLiteral("Jan Novak|jan@example.sk")}},
+        {"Slovak", QStringLiteral("Obecný úrad Ľubica <urad@example.sk>; archiv@example.sk"),
+         QStringLiteral("Záloha údajov – ťažké dni"), {QStringLiteral("Obecný úrad Ľubica|urad@example.sk"), QStringLiteral("|archiv@example.sk")}},
+        {"long ASCII", longAsciiName + QStringLiteral(" <urad@example.sk>"), words119, {longAsciiName + QStringLiteral("|urad@example.sk")}},
+        {"very long ASCII subject", QStringLiteral("a@example.sk"), longAscii, {QStringLiteral("|a@example.sk")}},
+        {"very long Slovak subject", QStringLiteral("a@example.sk"), longSlovak, {QStringLiteral("|a@example.sk")}},
+        {"a word longer than a line", QStringLiteral("a@example.sk"), QStringLiteral("Subor ") + QString(100, QLatin1Char('x')),
+         {QStringLiteral("|a@example.sk")}},
+        {"text like encoded words and runs of blanks", QStringLiteral("\"=?UTF-8?B?QQ==?=\" <a@example.sk>"),
+         QStringLiteral("=?UTF-8?B?QQ==?= a  b"), {QStringLiteral("=?UTF-8?B?QQ==?=|a@example.sk")}},
+        {"names with commas, quotes and comments",
+         QStringLiteral("\"Ďurčeková, Ľudmila (správa, cintorín)\" <ludmila@example.sk>, "
+                        "\"Novak, Jan \\\"Jano\\\"\" <jan@example.sk>; Peter (kancelária, 2. poschodie) <peter@example.sk>, "
+                        "archiv@example.sk (Archív, obec)"),
+         QStringLiteral("Zoznam"),
+         {QStringLiteral("Ďurčeková, Ľudmila (správa, cintorín)|ludmila@example.sk"),
+          QStringLiteral("Novak, Jan \"Jano\"|jan@example.sk"), QStringLiteral("Peter (kancelária, 2. poschodie)|peter@example.sk"),
+          QStringLiteral("Archív, obec|archiv@example.sk")}},
+        {"a Slovak name longer than an encoded word",
+         QStringLiteral("\"Šťastná-Ďurčeková, Ľudmila (správa cintorína, hrobové miesta)\" <ludmila@example.sk>"), QStringLiteral("Zoznam"),
+         {QStringLiteral("Šťastná-Ďurčeková, Ľudmila (správa cintorína, hrobové miesta)|ludmila@example.sk")}, true},
+    };
+    const QString script = QStringLiteral(
+        "import email, email.policy, sys\n"
+        "raw = open(sys.argv[1], 'rb').read()\n"
+        "for line in raw.split(b'\\r\\n'):\n"
+        "    if len(line) > 78: print('long', len(line), line[:30])\n"
+        "m = email.message_from_bytes(raw, policy=email.policy.strict)\n"
+        "for k, v in m.items():\n"
+        "    if v.defects: print('defect', k, [type(d).__name__ for d in v.defects])\n"
+        "if m.defects: print('defect', [type(d).__name__ for d in m.defects])\n"
+        "print('subject', str(m['subject']))\n"
+        "for a in m['to'].addresses: print('to', a.display_name + '|' + a.addr_spec)\n"
+        "for a in m['from'].addresses: print('from', a.addr_spec)\n");
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CSendCustomEmail::Headers h = CSendCustomEmail::headers(QStringLiteral("obec@lumenorovo.sk"), c.to, c.subject);
+        ASSERT_TRUE(h.error.isEmpty()) << qPrintable(h.error);
+        const QString eml = dir.filePath(QStringLiteral("m.eml"));
+        QFile f(eml);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(h.text + "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\nx\r\n");
+        f.close();
+        QProcess p;
+        p.start(kPython, {QStringLiteral("-c"), script, eml});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QStringList expected{QStringLiteral("subject ") + c.subject};
+        for (const QString &r : c.recipients)
+            expected << QStringLiteral("to ") + r;
+        expected << QStringLiteral("from obec@lumenorovo.sk");
+        QString read = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        QString typed = expected.join(QLatin1Char('\n'));
+        if (c.blanksDiffer) {
+            read.remove(QLatin1Char(' '));
+            typed.remove(QLatin1Char(' '));
+        }
+        EXPECT_EQ(read.toStdString(), typed.toStdString()) << h.text.constData();
+    }
 }
 
 // Reads a message (or a part's headers alone) with Python's parser: every header's defects, every line
@@ -443,6 +531,20 @@ TEST_F(EmailTest, MissingSettingsAndBadInputAreRefusedBeforeConnecting)
          QStringLiteral("Neplatný názov")},
         {"vanished attachment", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"), QStringLiteral("c@d.sk"), missing,
          QStringLiteral("Príloha sa nenašla")},
+        {"address not closed", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"), QStringLiteral("Jan <jan@d.sk; c@d.sk"), {},
+         QStringLiteral("Neplatná adresa príjemcu")},
+        {"quoted name not closed", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"),
+         QStringLiteral("c@d.sk, \"Novak, Jan <jan@d.sk>"), {}, QStringLiteral("Neplatná adresa príjemcu: \"Novak, Jan <jan@d.sk>")},
+        {"a name with a comma unquoted", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"),
+         QStringLiteral("Novak, Jan <jan@d.sk>"), {}, QStringLiteral("Neplatná adresa príjemcu: Novak")},
+        {"two at signs", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"), QStringLiteral("jan@@d.sk"), {},
+         QStringLiteral("Neplatná adresa príjemcu")},
+        {"text after the address", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"), QStringLiteral("Jan <jan@d.sk> x"), {},
+         QStringLiteral("Neplatná adresa príjemcu")},
+        {"recipient too long for a line", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"),
+         QString(60, QLatin1Char('a')) + QStringLiteral("@cintorin.example.sk"), {}, QStringLiteral("Adresa príjemcu je dlhšia")},
+        {"sender too long for a line", QStringLiteral("127.0.0.1"), QString(60, QLatin1Char('a')) + QStringLiteral("@cintorin.example.sk"),
+         QStringLiteral("c@d.sk"), {}, QStringLiteral("Adresa odosielateľa je dlhšia")},
     };
     for (const RefusalCase &c : cases) {
         CSendCustomEmail s = sender(1);
@@ -450,6 +552,11 @@ TEST_F(EmailTest, MissingSettingsAndBadInputAreRefusedBeforeConnecting)
         EXPECT_FALSE(s.getResultEmail()) << c.name;
         EXPECT_TRUE(s.getErrorMsg().contains(c.expected)) << c.name << ": " << qPrintable(s.getErrorMsg());
     }
+    // A subject with half of a character pair cannot be written in any form.
+    CSendCustomEmail s = sender(1);
+    s.setSettings(QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"), QStringLiteral("c@d.sk"), QStringLiteral("Zmluva ") + QChar(0xD83D),
+                  {}, kUser, kPassword, {});
+    EXPECT_TRUE(s.getErrorMsg().startsWith(QStringLiteral("Predmet obsahuje znak"))) << qPrintable(s.getErrorMsg());
 }
 
 TEST(EmailHeader, SubjectEncodingKeepsWordsShortAndCharactersWhole)

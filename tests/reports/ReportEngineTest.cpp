@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
 #include <QImage>
@@ -529,6 +531,43 @@ TEST(ReportExport, FailedExportLeavesTheOldFile)
     }
 }
 
+// Text copied or extracted from a report's PDF holds blanks where the page shows them, in the cells and in
+// a letter's rich text: the PDF's maps from glyphs to characters name no glyph a tab, pdftotext gives the
+// lines with their blanks, and so does PyMuPDF where it is installed.
+TEST(ReportPdf, TextLayerHoldsBlanksNotTabs)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [{"type": "data", "height": 6, "cells": [{"w": 120, "h": 6, "field": "riadok"},
+        {"type": "richtext", "y": 8, "w": 180, "field": "list"}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"riadok"_s, u"list"_s});
+    data.dataset(1).appendRow({u"Typ hrobov a sadzby"_s, u"<p>Nájomná zmluva o <b>hrobovom mieste</b></p>"_s});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"medzery.pdf"_s);
+    CReportLayout::layout(t, data).writePdf(pdf);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString bytes = QString::fromLatin1(file.readAll());
+    // Runs of glyphs ("<first> <last> <code>") and lists of codes ("<first> <last> [<code> ...]").
+    static const QRegularExpression tabCode(u"^<(\\w+)> <\\1> <0009>$|\\[[^\\]\n]*<0009>"_s, QRegularExpression::MultilineOption);
+    EXPECT_TRUE(bytes.contains(u"beginbfrange"_s));
+    EXPECT_FALSE(bytes.contains(tabCode)) << "a glyph read as a tab";
+
+    const QString raw = PdfText::run(u"pdftotext"_s, {u"-raw"_s, pdf, u"-"_s});
+    EXPECT_TRUE(raw.contains(u"Typ hrobov a sadzby\n"_s)) << qPrintable(raw);
+    EXPECT_TRUE(raw.contains(u"Nájomná zmluva o hrobovom mieste\n"_s)) << qPrintable(raw);
+    EXPECT_FALSE(raw.contains(u'\t'));
+
+    QProcess mupdf;
+    mupdf.start(u"/usr/bin/python3"_s, {u"-c"_s, u"import fitz, sys\nprint(''.join(p.get_text() for p in fitz.open(sys.argv[1])))"_s, pdf});
+    if (!mupdf.waitForFinished(60000) || mupdf.exitCode() != 0)
+        GTEST_SKIP() << "PyMuPDF is not installed: its reading is not checked";
+    const QString read = QString::fromUtf8(mupdf.readAllStandardOutput());
+    EXPECT_TRUE(read.contains(u"Typ hrobov a sadzby"_s)) << qPrintable(read);
+    EXPECT_TRUE(read.contains(u"Nájomná zmluva o hrobovom mieste"_s)) << qPrintable(read);
+    EXPECT_FALSE(read.contains(u'\t')) << qPrintable(read);
+}
+
 TEST(ReportRtf, TablesPagesAndEscapes)
 {
     EXPECT_EQ(CRtfWriter::escape(u"a{b}\\č\n"_s), QByteArray("a\\{b\\}\\\\\\u269\\'e8\\line "));
@@ -545,7 +584,7 @@ TEST(ReportRtf, TablesPagesAndEscapes)
     const QByteArray rtf = CRtfWriter::toRtf(CReportLayout::layout(t, data));
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
     EXPECT_TRUE(rtf.endsWith("}\n"));
-    EXPECT_EQ(rtf.count("\\page\n"), 1); // two rows of 100 mm on the first page, the third on the second
+    EXPECT_EQ(rtf.count("\\pagebb"), 1); // two rows of 100 mm on the first page, the third on the second
     EXPECT_EQ(rtf.count("\\row\n"), 3);
     EXPECT_TRUE(rtf.contains("\\u352\\'8a\\u357\\'9dastn\\u253\\'fd")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\clbrdrb\\brdrs\\brdrw10\\cellx2268\\cellx2835\\cellx4535")) << rtf.constData();
@@ -573,7 +612,7 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
     const QByteArray rtf = CRtfWriter::toRtf(doc);
     // The first letter whole, its page header once; then one page break and the second letter. The footer
     // is the document's page footer, with the page number and count as fields.
-    EXPECT_EQ(rtf.count("\\page\n"), 1) << rtf.constData();
+    EXPECT_EQ(rtf.count("\\pagebb"), 1) << rtf.constData();
     for (int i : {1, 60, 150})
         EXPECT_EQ(rtf.count(u"Odsek %1 listu."_s.arg(i).toLatin1()), 1) << i;
     EXPECT_EQ(rtf.count("Obec"), 2);
@@ -581,7 +620,7 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
     EXPECT_TRUE(rtf.contains("{\\footer ")) << rtf.constData();
     EXPECT_LT(rtf.indexOf("{\\footer "), rtf.indexOf("Strana "));
     EXPECT_LT(rtf.indexOf("Strana "), rtf.indexOf("Odsek 1 listu."));
-    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\page\n"), second = rtf.indexOf("Kr\\u225\\'e1tky list");
+    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\pagebb"), second = rtf.indexOf("Kr\\u225\\'e1tky list");
     EXPECT_TRUE(end < brk && brk < second) << end << ' ' << brk << ' ' << second;
     EXPECT_EQ(rtf.count('{'), rtf.count('}'));
 }

@@ -75,33 +75,37 @@ protected:
     }
 };
 
-// Twips of the exact row heights of each page's table rows, read back from the RTF.
+// Twips of the exact row heights of each page's table rows, read back from the RTF: a page begins with
+// the row whose first paragraph starts a page (\\pagebb).
 QList<int> rowTwipsPerPage(const QByteArray &rtf)
 {
-    QList<int> pages{0};
-    static const QRegularExpression token(u"\\\\page\\b|\\\\trrh-(\\d+)"_s);
-    for (auto m = token.globalMatch(QString::fromLatin1(rtf)); m.hasNext();) {
-        const auto hit = m.next();
-        if (hit.captured(1).isEmpty())
-            pages << 0;
-        else
-            pages.last() += hit.captured(1).toInt();
+    QList<qsizetype> starts{0};
+    for (qsizetype at = rtf.indexOf("\\pagebb"); at >= 0; at = rtf.indexOf("\\pagebb", at + 1))
+        starts << rtf.lastIndexOf("\\trowd", at);
+    starts << rtf.size();
+    QList<int> pages;
+    static const QRegularExpression trrh(u"\\\\trrh-(\\d+)"_s);
+    for (qsizetype p = 0; p + 1 < starts.size(); ++p) {
+        pages << 0;
+        for (auto m = trrh.globalMatch(QString::fromLatin1(rtf.mid(starts[p], starts[p + 1] - starts[p]))); m.hasNext();)
+            pages.last() += m.next().captured(1).toInt();
     }
     return pages;
 }
 
-// In the RTF, every page break follows a paragraph (never a table row directly), there is one per page,
-// and the rows of a page take the height the page's bands take in the PDF, gaps between them included.
-TEST_P(RtfPages, EveryPageEndsWithAParagraphBreakAndKeepsItsHeight)
+// In the RTF, every page after the first begins with a row whose first cell starts the page, apart from the
+// rows before it by a paragraph (two tables would become one), and the rows of a page take the height the
+// page's bands take in the PDF, gaps between them included.
+TEST_P(RtfPages, EveryPageBeginsWithARowAndKeepsItsHeight)
 {
+    static const QRegularExpression pageStart(u"\\\\par\n\\\\trowd[^\n]*\n\\\\pard\\\\pagebb\\\\intbl"_s);
     int largest = 0;
     for (const Report &r : reports()) {
         SCOPED_TRACE(r.indicator.toStdString());
         const QByteArray rtf = CRtfWriter::toRtf(r.doc);
         EXPECT_EQ(rtf.count("\\page"), r.doc.pageCount() - 1);
-        EXPECT_EQ(rtf.count("\\par\\page"), r.doc.pageCount() - 1) << "a page break right after a row";
+        EXPECT_EQ(QString::fromLatin1(rtf).count(pageStart), r.doc.pageCount() - 1) << "a page not starting with its row";
         EXPECT_TRUE(rtf.endsWith("\\par\n}\n")) << "the document ends with a table";
-        EXPECT_FALSE(rtf.contains("\\row\n\\page")) << "a page break right after a row";
         const QList<int> twips = rowTwipsPerPage(rtf);
         ASSERT_EQ(twips.size(), r.doc.pageCount());
         const double body = r.doc.pageHeight - r.doc.marginTop - r.doc.marginBottom;
@@ -277,42 +281,17 @@ TEST_P(RtfPages, NoTextIsWiderThanItsCell)
     }
 }
 
-// The words of a PDF with their boxes (points), page by page, as poppler reads them.
-struct Word {
-    QString text;
-    double xMin, yMin, xMax, yMax;
-};
-
-QList<QList<Word>> words(const QString &pdf)
-{
-    QList<QList<Word>> pages;
-    static const QRegularExpression token(
-        u"<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
-    const QString html = PdfText::run(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
-    for (auto m = token.globalMatch(html); m.hasNext();) {
-        const auto hit = m.next();
-        if (hit.captured(5).isNull() && hit.captured(1).isEmpty()) {
-            pages << QList<Word>{};
-            continue;
-        }
-        if (!pages.isEmpty())
-            pages.last() << Word{hit.captured(5), hit.captured(1).toDouble(), hit.captured(2).toDouble(), hit.captured(3).toDouble(),
-                                 hit.captured(4).toDouble()};
-    }
-    return pages;
-}
-
 // The money values LibreOffice puts elsewhere than the program's own PDF (more than 4 points off their
 // place along the line), with how many values there are.
 std::pair<QStringList, int> movedAmounts(const QString &own, const QString &converted)
 {
     static const QRegularExpression money(u"^-?\\d+,\\d\\d$"_s);
-    const QList<QList<Word>> mine = words(own), theirs = words(converted);
+    const QList<QList<PdfText::Word>> mine = PdfText::words(own), theirs = PdfText::words(converted);
     QStringList moved;
     int count = 0;
     for (qsizetype p = 0; p < std::min(mine.size(), theirs.size()); ++p) {
         QList<bool> used(theirs[p].size(), false);
-        for (const Word &w : mine[p]) {
+        for (const PdfText::Word &w : mine[p]) {
             if (!money.match(w.text).hasMatch())
                 continue;
             ++count;
@@ -320,7 +299,7 @@ std::pair<QStringList, int> movedAmounts(const QString &own, const QString &conv
             qsizetype best = -1;
             double bestDy = 8, bestDx = 1e9;
             for (qsizetype i = 0; i < theirs[p].size(); ++i) {
-                const Word &t = theirs[p][i];
+                const PdfText::Word &t = theirs[p][i];
                 if (used[i] || t.text != w.text)
                     continue;
                 const double dy = std::abs((t.yMin + t.yMax) / 2 - (w.yMin + w.yMax) / 2);
@@ -340,7 +319,39 @@ std::pair<QStringList, int> movedAmounts(const QString &own, const QString &conv
     return {moved, count};
 }
 
-// LibreOffice lays each RTF out on exactly the PDF's pages, and puts every amount of the reports of
+// The pages on which LibreOffice puts the top row of the page (the words of its first 12 points in the
+// program's PDF) at other heights relative to each other than the PDF does: a cell lifted above its row.
+QStringList raisedTopRows(const QString &own, const QString &converted)
+{
+    const QList<QList<PdfText::Word>> mine = PdfText::words(own), theirs = PdfText::words(converted);
+    QStringList raised;
+    for (qsizetype p = 0; p < std::min(mine.size(), theirs.size()); ++p) {
+        if (mine[p].isEmpty())
+            continue;
+        double top = mine[p].first().yMin;
+        for (const PdfText::Word &w : mine[p])
+            top = std::min(top, w.yMin);
+        double low = 1e9, high = -1e9;
+        for (const PdfText::Word &w : mine[p]) {
+            if (w.yMin > top + 12)
+                continue;
+            // The same word in LibreOffice's page nearest along the line.
+            const PdfText::Word *match = nullptr;
+            for (const PdfText::Word &t : theirs[p])
+                if (t.text == w.text && t.yMin < top + 40 && (!match || std::abs(t.xMin - w.xMin) < std::abs(match->xMin - w.xMin)))
+                    match = &t;
+            if (!match)
+                continue;
+            low = std::min(low, match->yMax - w.yMax);
+            high = std::max(high, match->yMax - w.yMax);
+        }
+        if (high - low > 1.5)
+            raised << u"page %1: %2 pt"_s.arg(p + 1).arg(high - low);
+    }
+    return raised;
+}
+
+// LibreOffice lays each RTF out on exactly the PDF's pages, with every page's top row level, and puts every amount of the reports of
 // payments where the PDF has it, under its heading. It takes minutes and LibreOffice is large: run on
 // asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
 TEST_P(RtfPages, LibreOfficeLaysEachReportOutOnThePdfsPagesWithAmountsInTheirColumns)
@@ -369,12 +380,64 @@ TEST_P(RtfPages, LibreOfficeLaysEachReportOutOnThePdfsPagesWithAmountsInTheirCol
         const int convertedPages = PdfText::pageCount(converted);
         std::printf("%s: PDF %d pages, LibreOffice %d pages\n", qPrintable(r.indicator), ownPages, convertedPages);
         EXPECT_EQ(convertedPages, ownPages);
+        const QStringList raised = raisedTopRows(own, converted);
+        std::printf("%s: %d pages with a raised cell in the top row\n", qPrintable(r.indicator), int(raised.size()));
+        EXPECT_TRUE(raised.isEmpty()) << raised.mid(0, 5).join(u"; "_s).toStdString();
         if (r.indicator != u"VypocetZauctovanie"_s && r.indicator != u"PlatZadanomTerm"_s && r.indicator != u"PrehladPopl"_s)
             continue;
         const auto [moved, count] = movedAmounts(own, converted);
         std::printf("%s: %d amounts, %d elsewhere\n", qPrintable(r.indicator), count, int(moved.size()));
         EXPECT_GT(count, 50);
         EXPECT_TRUE(moved.isEmpty()) << moved.size() << " amounts elsewhere, as " << moved.mid(0, 5).join(u"; "_s).toStdString();
+    }
+}
+
+// A list report of three pages whose page header is its row of headings. In the RTF each page after the
+// first begins with that row, its first cell starting the page (no paragraph of its own between the break
+// and the row, which LibreOffice would put at the top of the page and lift the row's first cell by). Where
+// LibreOffice is installed, its PDF of the RTF has three pages whose headings share one baseline each.
+TEST(RtfPageBreaks, EveryPageBeginsWithItsHeadingRowLevel)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({
+      "bands": [
+        {"type": "pageHeader", "height": 6, "cells": [{"w": 30, "text": "Poradie", "border": "b"},
+          {"x": 30, "w": 60, "text": "Priezvisko", "border": "b"}, {"x": 90, "w": 40, "text": "Suma", "align": "right", "border": "b"}]},
+        {"type": "data", "height": 6, "cells": [{"w": 30, "field": "n", "format": "integer"}, {"x": 30, "w": 60, "field": "meno"},
+          {"x": 90, "w": 40, "field": "suma", "format": "money", "align": "right"}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"n"_s, u"meno"_s, u"suma"_s});
+    for (int i = 1; i <= 100; ++i)
+        data.dataset(1).appendRow({i, u"Šťastný %1"_s.arg(i), i * 1.5});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_EQ(doc.pageCount(), 3);
+    const QByteArray rtf = CRtfWriter::toRtf(doc);
+    // The heading row, starting its page right after the paragraph that ends the table before it.
+    static const QRegularExpression headingRow(
+        u"\\\\sl-1\\\\slmult0\\\\par\n\\\\trowd[^\n]*\n\\\\pard\\\\pagebb\\\\intbl[^\n]*Poradie\\\\cell [^\n]*Priezvisko\\\\cell [^\n]*Suma\\\\cell \\\\row\n"_s);
+    EXPECT_EQ(QString::fromLatin1(rtf).count(headingRow), 2) << rtf.left(3000).constData();
+    EXPECT_EQ(rtf.count("\\page"), 2);
+    EXPECT_EQ(rtf.count("Poradie"), 3);
+
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed: its layout of the RTF is not checked";
+    QTemporaryDir dir, profile;
+    CRtfWriter::writeFile(doc, dir.filePath(u"zoznam.rtf"_s));
+    QProcess office;
+    office.start(soffice, {u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
+                           u"--outdir"_s, dir.path(), dir.filePath(u"zoznam.rtf"_s)});
+    ASSERT_TRUE(office.waitForFinished(10 * 60 * 1000));
+    const QList<QList<PdfText::Word>> pages = PdfText::words(dir.filePath(u"zoznam.pdf"_s));
+    ASSERT_EQ(pages.size(), 3);
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        QList<double> baselines;
+        for (const PdfText::Word &w : pages[p])
+            if (w.text == u"Poradie"_s || w.text == u"Priezvisko"_s || w.text == u"Suma"_s)
+                baselines << w.yMax;
+        ASSERT_EQ(baselines.size(), 3);
+        EXPECT_NEAR(baselines[0], baselines[1], 0.5);
+        EXPECT_NEAR(baselines[0], baselines[2], 0.5);
     }
 }
 

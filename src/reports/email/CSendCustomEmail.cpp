@@ -49,11 +49,25 @@ bool validHost(const QString &host)
     return re.match(host).hasMatch();
 }
 
-bool validAddress(const QString &address)
+// An address as mail servers take it: dot-atoms before and after the "@" (RFC 5322), in ASCII; a domain
+// with diacritics is given in its ASCII form. Empty when the text is no address.
+QString asciiAddress(const QString &address)
 {
-    static const QRegularExpression re(QStringLiteral("^[^\\s<>@,;\"]+@[^\\s<>@,;\"]+$"));
-    return re.match(address).hasMatch();
+    static const QRegularExpression dotAtom(QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*$"));
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    if (at <= 0)
+        return {};
+    const QString local = address.left(at);
+    QString domain = address.mid(at + 1);
+    if (!isPlainAscii(domain))
+        domain = QString::fromLatin1(QUrl::toAce(domain, QUrl::AceTransitionalProcessing));
+    if (!dotAtom.match(local).hasMatch() || !dotAtom.match(domain).hasMatch())
+        return {};
+    return local + QLatin1Char('@') + domain;
 }
+
+// The longest address a header line holds: " <address>," in 78 characters.
+constexpr qsizetype kLongestAddress = 74;
 
 } // namespace
 
@@ -83,47 +97,248 @@ struct Recipient {
     QString address;
 };
 
-// The recipients of a "To" text: addresses separated by "," or ";", each alone or as "Name <address>".
-QList<Recipient> parseRecipients(const QString &to)
+// Where the quoted string or comment that starts at i ends (the index after its closing character); -1
+// when it is not closed. A backslash takes the character after it as it is; comments nest.
+qsizetype skipQuotedOrComment(const QString &text, qsizetype i)
 {
-    QList<Recipient> out;
-    for (const QString &part : to.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
-        Recipient r{{}, part.trimmed()};
-        const qsizetype lt = r.address.lastIndexOf(QLatin1Char('<'));
-        if (lt >= 0 && r.address.endsWith(QLatin1Char('>'))) {
-            r.name = oneLine(r.address.left(lt));
-            if (r.name.size() >= 2 && r.name.startsWith(QLatin1Char('"')) && r.name.endsWith(QLatin1Char('"')))
-                r.name = r.name.mid(1, r.name.size() - 2).trimmed();
-            r.address = r.address.mid(lt + 1, r.address.size() - lt - 2).trimmed();
+    const QChar open = text.at(i);
+    int depth = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (open == QLatin1Char('"')) {
+            if (c == QLatin1Char('"') && depth++ > 0)
+                return i + 1;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth == 0) {
+            return i + 1;
         }
-        if (!r.address.isEmpty())
-            out << r;
+    }
+    return -1;
+}
+
+// The text of a display name as a reader shows it: quoted strings without their quotes and backslashes,
+// comments as they are written, blanks made single.
+QString displayName(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype end = text.at(i) == QLatin1Char('"') || text.at(i) == QLatin1Char('(') ? skipQuotedOrComment(text, i) : i;
+        if (end < 0) {
+            out += text.mid(i);
+            break;
+        }
+        if (text.at(i) == QLatin1Char('(')) {
+            out += text.mid(i, end - i);
+            i = end;
+        } else if (text.at(i) == QLatin1Char('"')) {
+            for (qsizetype k = i + 1; k < end - 1; ++k) {
+                if (text.at(k) == QLatin1Char('\\'))
+                    ++k;
+                out += text.at(k);
+            }
+            i = end;
+        } else {
+            out += text.at(i++);
+        }
+    }
+    return oneLine(out).simplified();
+}
+
+// One mailbox: "address", "address (comment)", "name <address>" or "\"quoted, name\" <address>". The
+// address is empty when the text is no mailbox.
+Recipient mailbox(const QString &text)
+{
+    // The first "<" outside quoted strings and comments opens the address.
+    QString outside; // the text with comments taken out, for an address alone
+    QString comments;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('(')) {
+            const qsizetype end = skipQuotedOrComment(text, i);
+            if (end < 0)
+                return {};
+            if (c == QLatin1Char('('))
+                comments += text.mid(i + 1, end - i - 2) + QLatin1Char(' ');
+            else
+                outside += text.mid(i, end - i);
+            i = end;
+        } else if (c == QLatin1Char('<')) {
+            const qsizetype gt = text.indexOf(QLatin1Char('>'), i);
+            if (gt < 0)
+                return {};
+            // Only blanks and comments may follow the address.
+            for (qsizetype k = gt + 1; k < text.size();) {
+                if (text.at(k) == QLatin1Char('(')) {
+                    k = skipQuotedOrComment(text, k);
+                    if (k < 0)
+                        return {};
+                } else if (text.at(k).isSpace())
+                    ++k;
+                else
+                    return {};
+            }
+            return Recipient{displayName(text.left(i)), asciiAddress(text.mid(i + 1, gt - i - 1).trimmed())};
+        } else {
+            outside += c;
+            ++i;
+        }
+    }
+    // An address alone; a comment beside it names its owner.
+    return Recipient{displayName(comments), asciiAddress(outside.trimmed())};
+}
+
+// The recipients of a "To" text: mailboxes separated by "," or ";" outside quoted strings, comments and
+// "<...>". bad receives the first part that is no mailbox.
+QList<Recipient> parseRecipients(const QString &to, QString *bad = nullptr)
+{
+    QStringList parts{QString()};
+    bool angle = false;
+    for (qsizetype i = 0; i < to.size();) {
+        const QChar c = to.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('(')) {
+            const qsizetype end = skipQuotedOrComment(to, i);
+            if (end < 0) { // a quoted string or comment left open makes its part no mailbox
+                parts.last() += to.mid(i);
+                if (bad)
+                    *bad = oneLine(parts.last());
+                parts.removeLast();
+                break;
+            }
+            parts.last() += to.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        angle = (angle || c == QLatin1Char('<')) && c != QLatin1Char('>');
+        if (!angle && (c == QLatin1Char(',') || c == QLatin1Char(';')))
+            parts << QString();
+        else
+            parts.last() += c;
+        ++i;
+    }
+    QList<Recipient> out;
+    for (const QString &part : parts) {
+        if (part.trimmed().isEmpty())
+            continue;
+        const Recipient r = mailbox(part);
+        if (r.address.isEmpty()) {
+            if (bad && bad->isEmpty())
+                *bad = oneLine(part);
+            continue;
+        }
+        out << r;
     }
     return out;
 }
 
-// The "To" header: the names as phrases (encoded words when they are not plain ASCII, else quoted), the
-// addresses left readable, separated by "," as mail programs expect.
-QByteArray toHeader(const QList<Recipient> &list)
-{
-    QByteArrayList parts;
-    for (const Recipient &r : list) {
-        const QByteArray address = '<' + r.address.toUtf8() + '>';
-        if (r.name.isEmpty()) {
-            parts << address;
-        } else if (isPlainAscii(r.name)) {
-            QString quoted = r.name;
-            quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-            parts << '"' + quoted.toLatin1() + "\" " + address;
-        } else {
-            // The address goes on a line of its own when the name's last word leaves it too little room.
-            const QByteArray words = CSendCustomEmail::encodeHeader(r.name);
-            const qsizetype lastLine = words.size() - (words.lastIndexOf('\n') + 1);
-            parts << words + (lastLine + 1 + address.size() > 70 ? "\r\n " : " ") + address;
+// A header's value built of tokens: each token goes on the current line when it fits within 78
+// characters, else on a line of its own. The first token always stays beside the field's name (a value
+// that starts on the next line reads back with a blank in front), so it has to fit there.
+class FoldedHeader {
+public:
+    explicit FoldedHeader(const QByteArray &field) : m_text(field + ':'), m_line(m_text.size()) {}
+    // The longest first token.
+    static qsizetype room(const QByteArray &field) { return 78 - field.size() - 2; }
+    void add(const QByteArray &token)
+    {
+        if (m_added++ && m_line + 1 + token.size() > 78) {
+            m_text += "\r\n";
+            m_line = 0;
         }
+        m_text += ' ' + token;
+        m_line += 1 + token.size();
     }
-    // One recipient a line keeps the lines short.
-    return parts.join(",\r\n ");
+    QByteArray text() const { return m_text + "\r\n"; }
+
+private:
+    QByteArray m_text;
+    qsizetype m_line;
+    int m_added = 0;
+};
+
+// Text that a reader would take for encoded words if it were written as it is.
+bool looksEncoded(const QString &text)
+{
+    return text.contains(QStringLiteral("=?"));
+}
+
+// A name of a mailbox as tokens. Plain ASCII goes as quoted strings, split at single blanks when it is
+// longer than a line (a reader joins the words of a name with a blank). Other text goes as one encoded
+// word when it fits one (45 bytes of UTF-8 give a word of 74 characters, which fits beside "To:"), else
+// as several: a reader joins adjacent encoded words without the blank between them (RFC 2047; Python's
+// parser, unlike mail programs, puts a blank there).
+QByteArrayList nameTokens(const QString &name)
+{
+    const qsizetype room = FoldedHeader::room("To");
+    if (isPlainAscii(name) && !looksEncoded(name)) {
+        QByteArrayList tokens;
+        QByteArray chunk;
+        const auto quote = [](QByteArray text) { return '"' + text.replace('\\', "\\\\").replace('"', "\\\"") + '"'; };
+        const QByteArray latin = name.toLatin1();
+        bool fits = true;
+        for (qsizetype i = 0; i <= latin.size(); ++i) {
+            // A blank between two words where the chunk with the next word would no longer fit.
+            const qsizetype next = i < latin.size() ? latin.indexOf(' ', i + 1) : -1;
+            const QByteArray word = latin.mid(i, (next < 0 ? latin.size() : next) - i);
+            const bool cut = i == latin.size()
+                || (latin[i] == ' ' && i > 0 && latin[i - 1] != ' ' && i + 1 < latin.size() && latin[i + 1] != ' '
+                    && quote(chunk + word).size() > room);
+            if (!cut) {
+                chunk += latin[i];
+                continue;
+            }
+            tokens << quote(chunk);
+            fits = fits && tokens.last().size() <= room;
+            chunk.clear();
+        }
+        if (fits)
+            return tokens;
+    }
+    const QByteArray utf8 = name.toUtf8();
+    if (utf8.size() <= 45)
+        return {"=?UTF-8?B?" + utf8.toBase64() + "?="};
+    return CSendCustomEmail::encodeHeader(name, true).split('\n');
+}
+
+// An address header: every mailbox's name, then its address, with "," between mailboxes.
+QByteArray addressHeader(const QByteArray &field, const QList<Recipient> &list)
+{
+    FoldedHeader h(field);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (!list[i].name.isEmpty())
+            for (const QByteArray &token : nameTokens(list[i].name))
+                h.add(token.trimmed());
+        h.add('<' + list[i].address.toLatin1() + '>' + (i + 1 < list.size() ? "," : ""));
+    }
+    return h.text();
+}
+
+// An unstructured header (the subject): plain ASCII folded at its blanks, or encoded words when it holds
+// anything else or a word too long for a line.
+QByteArray textHeader(const QByteArray &field, const QString &text)
+{
+    const QString value = oneLine(text);
+    // The words with the blanks before them but the one a fold may take: a line never holds blanks alone.
+    QByteArrayList tokens;
+    QByteArray blanks;
+    bool plain = isPlainAscii(value) && !looksEncoded(value);
+    for (const QString &w : value.split(QLatin1Char(' '))) {
+        if (w.isEmpty()) {
+            blanks += ' ';
+            continue;
+        }
+        tokens << blanks + w.toLatin1();
+        blanks.clear();
+        plain = plain && tokens.last().size() <= FoldedHeader::room(field);
+    }
+    if (!plain)
+        tokens = CSendCustomEmail::encodeHeader(value, true).split('\n');
+    FoldedHeader h(field);
+    for (const QByteArray &token : tokens)
+        h.add(plain ? token : token.trimmed());
+    return h.text();
 }
 } // namespace
 
@@ -269,6 +484,42 @@ QByteArray CSendCustomEmail::attachmentType(const QString &fileName)
     return contentType(name) + rfc2231("name", name);
 }
 
+CSendCustomEmail::Headers CSendCustomEmail::headers(const QString &from, const QString &to, const QString &subject)
+{
+    Headers h;
+    const QString sender = from.trimmed();
+    h.sender = asciiAddress(sender);
+    QString bad;
+    const QList<Recipient> list = parseRecipients(to, &bad);
+    if (sender.isEmpty())
+        h.error = QStringLiteral("Nie je nastavená adresa odosielateľa (INI/Email.ini, [MAIL] From).");
+    else if (h.sender.isEmpty())
+        h.error = QStringLiteral("Neplatná adresa odosielateľa: %1").arg(sender);
+    else if (h.sender.size() > kLongestAddress)
+        h.error = QStringLiteral("Adresa odosielateľa je dlhšia, než sa dá odoslať (najviac %1 znakov): %2").arg(kLongestAddress).arg(sender);
+    else if (!bad.isEmpty())
+        h.error = QStringLiteral("Neplatná adresa príjemcu: %1").arg(bad);
+    else if (list.isEmpty())
+        h.error = QStringLiteral("Nie je zadaný príjemca.");
+    else if (!QStringView(subject).isValidUtf16())
+        h.error = QStringLiteral("Predmet obsahuje znak, ktorý sa nedá odoslať.");
+    for (const Recipient &r : list) {
+        if (!h.error.isEmpty())
+            break;
+        if (r.address.size() > kLongestAddress)
+            h.error = QStringLiteral("Adresa príjemcu je dlhšia, než sa dá odoslať (najviac %1 znakov): %2").arg(kLongestAddress).arg(r.address);
+        else if (!QStringView(r.name).isValidUtf16())
+            h.error = QStringLiteral("Meno príjemcu obsahuje znak, ktorý sa nedá odoslať: %1").arg(r.address);
+        h.recipients << r.address;
+    }
+    if (!h.error.isEmpty()) {
+        h.recipients.clear();
+        return h;
+    }
+    h.text = addressHeader("From", {Recipient{{}, h.sender}}) + addressHeader("To", list) + textHeader("Subject", subject);
+    return h;
+}
+
 QStringList CSendCustomEmail::recipients(const QString &to)
 {
     QStringList out;
@@ -277,10 +528,10 @@ QStringList CSendCustomEmail::recipients(const QString &to)
     return out;
 }
 
-QByteArray CSendCustomEmail::encodeHeader(const QString &text)
+QByteArray CSendCustomEmail::encodeHeader(const QString &text, bool always)
 {
     const QString value = oneLine(text);
-    if (isPlainAscii(value))
+    if (!always && isPlainAscii(value) && !looksEncoded(value))
         return value.toLatin1();
     // Encoded words of 64 characters at most, so that even the first, after the header's name ("Subject: "),
     // stays within a line of 78: 39 bytes of UTF-8 give 52 of base64. A character (or a surrogate pair)
@@ -324,16 +575,9 @@ QString CSendCustomEmail::send(const QString &password)
         return QStringLiteral("Nie je nastavený server odchádzajúcej pošty (INI/Email.ini, [MAIL] Host).");
     if (!validHost(globHost))
         return QStringLiteral("Neplatný názov servera: %1").arg(globHost);
-    if (globFrom.isEmpty())
-        return QStringLiteral("Nie je nastavená adresa odosielateľa (INI/Email.ini, [MAIL] From).");
-    if (!validAddress(globFrom))
-        return QStringLiteral("Neplatná adresa odosielateľa: %1").arg(globFrom);
-    const QStringList to = recipients(globTo);
-    if (to.isEmpty())
-        return QStringLiteral("Nie je zadaný príjemca.");
-    for (const QString &a : to)
-        if (!validAddress(a))
-            return QStringLiteral("Neplatná adresa príjemcu: %1").arg(a);
+    const Headers headers = CSendCustomEmail::headers(globFrom, globTo, globSubject);
+    if (!headers.error.isEmpty())
+        return headers.error;
     if (!globAttachment.isEmpty() && !QFileInfo(globAttachment).isFile())
         return QStringLiteral("Príloha sa nenašla: %1").arg(globAttachment);
 
@@ -370,10 +614,10 @@ QString CSendCustomEmail::send(const QString &password)
         curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
     }
 
-    const QByteArray from = '<' + globFrom.toUtf8() + '>';
+    const QByteArray from = '<' + headers.sender.toLatin1() + '>';
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
     std::unique_ptr<curl_slist, CurlDeleter> rcpt;
-    for (const QString &a : to)
+    for (const QString &a : headers.recipients)
         rcpt.reset(curl_slist_append(rcpt.release(), ('<' + a.toUtf8() + '>').constData()));
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
 
@@ -383,15 +627,18 @@ QString CSendCustomEmail::send(const QString &password)
     }();
     const QByteArray dateHeader = "Date: "
         + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + zone;
-    const QByteArray messageId = "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@'
-        + globFrom.section(QLatin1Char('@'), -1).toUtf8() + '>';
+    // The sender's domain, less its first labels when the identifier would not fit its line.
+    QByteArray domain = headers.sender.section(QLatin1Char('@'), -1).toLatin1();
+    const QByteArray unique = QUuid::createUuid().toByteArray(QUuid::Id128);
+    while (domain.contains('.') && 12 + unique.size() + 3 + domain.size() > 78)
+        domain = domain.mid(domain.indexOf('.') + 1);
+    const QByteArray messageId = "Message-ID: <" + unique + '@' + domain.right(78 - 15 - unique.size()) + '>';
     // The message is written here whole: libcurl's own MIME writer puts the boundary on a header line
     // longer than 78 characters. "=_" never appears in quoted-printable or base64 text.
     const QByteArray boundary = "=_" + QUuid::createUuid().toByteArray(QUuid::Id128);
     Upload upload;
-    for (const QByteArray &h : {dateHeader, messageId, "From: " + from, "To: " + toHeader(parseRecipients(globTo)),
-                                "Subject: " + encodeHeader(globSubject), QByteArray("MIME-Version: 1.0"),
-                                "Content-Type: multipart/mixed;\r\n boundary=\"" + boundary + '"'})
+    upload.head = dateHeader + "\r\n" + messageId + "\r\n" + headers.text;
+    for (const QByteArray &h : {QByteArray("MIME-Version: 1.0"), "Content-Type: multipart/mixed;\r\n boundary=\"" + boundary + '"'})
         upload.head += h + "\r\n";
     QString body = globBody.join(QStringLiteral("\n"));
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

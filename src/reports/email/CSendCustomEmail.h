@@ -26,8 +26,9 @@ public:
     // library's built-in default; named when it cannot be read.
     QString certificateFile() const;
 
-    // Stores the values and sends at once; returns when the send has ended. parTo is an address
-    // or a list separated by "," or ";". parAttachment is empty for none; a named file that does
+    // Stores the values and sends at once; returns when the send has ended. parTo is a list of mailboxes
+    // ("address", "Name <address>", "\"Name, with comma\" <address>", "address (comment)") separated by
+    // "," or ";" outside quotes, comments and "<...>". parAttachment is empty for none; a named file that does
     // not exist fails the send. parUsername empty sends without logging in.
     void setSettings(const QString &parHost, const QString &parFrom, const QString &parTo, const QString &parSubject,
                      const QString &parAttachment, const QString &parUsername, const QString &parPassword,
@@ -38,8 +39,19 @@ public:
     // Whether the last failure was the server refusing the account's login.
     bool loginDenied() const { return m_loginDenied; }
 
-    // A header value as RFC 2047 encoded words when it holds anything but printable ASCII.
-    static QByteArray encodeHeader(const QString &text);
+    // A header value as RFC 2047 encoded words (always, or when it holds anything but printable ASCII or
+    // text a reader would take for encoded words), each on a line of its own.
+    static QByteArray encodeHeader(const QString &text, bool always = false);
+    // The From, To and Subject lines of a message, folded to lines of at most 78 characters, with the
+    // addresses the server is given; error names the field that cannot be sent as it is, and then the
+    // rest is empty.
+    struct Headers {
+        QByteArray text;
+        QString sender;
+        QStringList recipients;
+        QString error;
+    };
+    static Headers headers(const QString &from, const QString &to, const QString &subject);
     // The MIME type of an attachment by its extension (PDF, RTF, CSV, zip, rar, text), else
     // application/octet-stream.
     static QByteArray contentType(const QString &fileName);

@@ -226,6 +226,47 @@ void CReportDocument::paintAll(QPagedPaintDevice &device, double dpi, int from, 
         throw CKolvaryException(u"Zostavu nemožno dokončiť"_s, u"CReportDocument"_s);
 }
 
+namespace {
+
+// Qt's PDF writer names each glyph of an embedded font by the first character the font draws with it,
+// and its font engine draws a tab with the space glyph when a font has no tab of its own (no font here
+// has): the text layer then says U+0009 wherever the page shows a blank, and text copied out of the PDF
+// holds tabs. The writer keeps these maps (ToUnicode CMaps) uncompressed, so the blank's own code is put
+// in place of the tab's, which has the same length and leaves every offset of the file as it was.
+void mapBlanksToSpaces(QByteArray &pdf)
+{
+    static const QByteArray tab = "<0009>", space = "<0020>";
+    for (qsizetype at = pdf.indexOf("begincmap"); at >= 0; at = pdf.indexOf("begincmap", at)) {
+        const qsizetype end = pdf.indexOf("endcmap", at);
+        if (end < 0)
+            return;
+        // Each line of a map: "<from> <to> <first code>" (a run of codes), "<from> <to> [<code> ...]" or,
+        // in a bfchar section, "<glyph> <code>". The glyph numbers come first and stay; a code that starts a
+        // run of more than one glyph stands for the run and stays too.
+        for (qsizetype line = at; line < end;) {
+            qsizetype next = pdf.indexOf('\n', line);
+            if (next < 0 || next > end)
+                next = end;
+            const QByteArray text = pdf.mid(line, next - line);
+            const QList<QByteArray> tokens = text.simplified().split(' ');
+            const bool range = tokens.size() >= 3 && tokens[0].startsWith('<') && tokens[1].startsWith('<');
+            qsizetype from = -1;
+            if (range && tokens[2].startsWith('['))
+                from = text.indexOf('[');
+            else if (range && tokens[2] == tab && tokens[0] == tokens[1])
+                from = text.lastIndexOf(tab);
+            else if (tokens.size() == 2 && tokens[0].startsWith('<') && tokens[1] == tab)
+                from = text.lastIndexOf(tab);
+            for (qsizetype i = from >= 0 ? text.indexOf(tab, from) : -1; i >= 0; i = text.indexOf(tab, i + tab.size()))
+                pdf.replace(line + i, space.size(), space);
+            line = next + 1;
+        }
+        at = end;
+    }
+}
+
+} // namespace
+
 void CReportDocument::writePdf(const QString &fileName, const QString &title) const
 {
     // Drawn in memory first: the PDF writer does not look at what its device accepted, so the file is
@@ -244,7 +285,9 @@ void CReportDocument::writePdf(const QString &fileName, const QString &title) co
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         paintAll(writer, writer.resolution(), 0, int(pages.size()) - 1);
     }
-    CWholeFile::save(fileName, pdf.data(), u"CReportDocument"_s);
+    QByteArray bytes = pdf.data();
+    mapBlanksToSpaces(bytes);
+    CWholeFile::save(fileName, bytes, u"CReportDocument"_s);
 }
 
 void CReportDocument::print(QPrinter &printer) const

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -190,6 +191,7 @@ private:
         flushBytes();
         if (m_text.isEmpty())
             return;
+        place();
         m_cursor.insertText(m_text, charFormat());
         m_text.clear();
     }
@@ -197,8 +199,85 @@ private:
     void paragraph()
     {
         flushAll();
+        place();
         m_cursor.setBlockFormat(m_block);
         m_cursor.insertBlock(m_block, charFormat());
+    }
+
+    // Puts the cursor where the coming text belongs: into the next cell of the table row that a paragraph
+    // marked \intbl opens, or after the table when a paragraph outside it follows.
+    void place()
+    {
+        if (m_intbl && !m_rowOpen && !m_rowCellx.isEmpty())
+            openRow();
+        else if (!m_intbl && m_table)
+            leaveTable();
+    }
+
+    // A row of the table (the table itself for its first row), with its cells spanning the columns whose
+    // right edges their \cellx give.
+    void openRow()
+    {
+        if (!m_table) {
+            QTextTableFormat tf;
+            tf.setBorder(0);
+            tf.setCellSpacing(0);
+            tf.setCellPadding(CRtfReader::twipsToTabPosition(m_rowGap));
+            QList<QTextLength> widths;
+            int left = 0;
+            for (int x : m_rowCellx) {
+                widths << QTextLength(QTextLength::FixedLength, CRtfReader::twipsToTabPosition(std::max(1, x - left)));
+                left = x;
+            }
+            tf.setColumnWidthConstraints(widths);
+            m_tableEdges = m_rowCellx;
+            m_table = m_cursor.insertTable(1, int(m_rowCellx.size()), tf);
+            CRtfReader::hideParagraphBefore(*m_table);
+        } else {
+            m_table->appendRows(1);
+        }
+        const int row = m_table->rows() - 1;
+        // Each cell's first column, by the column edge nearest to the cell's left edge.
+        m_cellColumns.clear();
+        int column = 0;
+        for (int x : m_rowCellx) {
+            int last = column;
+            for (qsizetype k = column; k < m_tableEdges.size(); ++k)
+                if (std::abs(m_tableEdges[k] - x) < std::abs(m_tableEdges[last] - x))
+                    last = int(k);
+            if (column >= m_table->columns())
+                break;
+            m_cellColumns << column;
+            if (last > column)
+                m_table->mergeCells(row, column, 1, last - column + 1);
+            column = last + 1;
+        }
+        m_cell = 0;
+        m_rowOpen = true;
+        m_cursor = m_table->cellAt(row, m_cellColumns.value(0)).firstCursorPosition();
+    }
+
+    // The end of a cell: the text goes on in the next cell of the row.
+    void endCell()
+    {
+        if (!m_rowOpen)
+            place();
+        flushAll();
+        if (!m_table || !m_rowOpen) {
+            m_text += u'\t'; // a cell of a row this reader cannot place
+            return;
+        }
+        m_cursor.setBlockFormat(m_block);
+        if (++m_cell < m_cellColumns.size())
+            m_cursor = m_table->cellAt(m_table->rows() - 1, m_cellColumns[m_cell]).firstCursorPosition();
+    }
+
+    void leaveTable()
+    {
+        m_cursor = m_table->lastCursorPosition();
+        m_cursor.movePosition(QTextCursor::NextBlock);
+        m_table = nullptr;
+        m_rowOpen = false;
     }
 
     void endFontName()
@@ -343,12 +422,42 @@ private:
         static const QHash<QString, char16_t> chars = {
             {u"emdash"_s, 0x2014}, {u"endash"_s, 0x2013}, {u"lquote"_s, 0x2018}, {u"rquote"_s, 0x2019},
             {u"ldblquote"_s, 0x201C}, {u"rdblquote"_s, 0x201D}, {u"bullet"_s, 0x2022}, {u"emspace"_s, 0x2003},
-            {u"enspace"_s, 0x2002}, {u"tab"_s, u'\t'}, {u"cell"_s, u'\t'}, {u"line"_s, QChar::LineSeparator}};
+            {u"enspace"_s, 0x2002}, {u"tab"_s, u'\t'}, {u"line"_s, QChar::LineSeparator}};
         if (const auto ch = chars.constFind(w); ch != chars.cend()) {
             if (skipAfterUnicode())
                 return;
             flushBytes();
             m_text += QChar(*ch);
+            return;
+        }
+        if (w == u"trowd"_s) {
+            flushAll();
+            m_rowCellx.clear();
+            m_rowGap = 0;
+            m_rowOpen = false;
+            return;
+        }
+        if (w == u"cellx"_s) {
+            m_rowCellx << p;
+            return;
+        }
+        if (w == u"trgaph"_s) {
+            m_rowGap = std::max(0, p);
+            return;
+        }
+        if (w == u"intbl"_s) {
+            m_intbl = true;
+            return;
+        }
+        if (w == u"cell"_s) {
+            if (skipAfterUnicode())
+                return;
+            endCell();
+            return;
+        }
+        if (w == u"row"_s && m_table && m_rowOpen) {
+            flushAll();
+            m_rowOpen = false;
             return;
         }
         if (w == u"par"_s || w == u"row"_s || w == u"page"_s || w == u"sect"_s) {
@@ -379,6 +488,8 @@ private:
             return;
         }
         if (w == u"pard"_s) {
+            flushAll();
+            m_intbl = false;
             m_block = QTextBlockFormat();
             m_tabType = QTextOption::LeftTab;
             return;
@@ -438,6 +549,14 @@ private:
     int m_bytesCodePage = 1250;
     QString m_text;
     QTextBlockFormat m_block;
+    // Tables: the one being read, the right edges of its columns and of the cells of the row being
+    // defined (twips), whether the paragraph is in the table, and the row and cell the text goes to.
+    QTextTable *m_table = nullptr;
+    QList<int> m_tableEdges, m_rowCellx;
+    int m_rowGap = 0;
+    bool m_intbl = false, m_rowOpen = false;
+    QList<int> m_cellColumns;
+    qsizetype m_cell = 0;
 };
 
 } // namespace
@@ -448,6 +567,15 @@ bool CRtfReader::isRtf(const QString &text)
     while (i < text.size() && text.at(i).isSpace())
         ++i;
     return QStringView(text).mid(i, 5) == u"{\\rtf"_s;
+}
+
+void CRtfReader::hideParagraphBefore(const QTextTable &table)
+{
+    QTextBlock before = table.firstCursorPosition().block().previous();
+    if (before.isValid() && before.text().isEmpty() && !QTextCursor(before).currentTable()) {
+        before.setVisible(false);
+        table.document()->markContentsDirty(before.position(), before.length());
+    }
 }
 
 void CRtfReader::read(const QString &rtf, QTextDocument &doc)

@@ -4,12 +4,13 @@
 #include <QTextFormat>
 
 class QTextDocument;
+class QTextTable;
 
 // A small reader of the RTF that word processors and older versions of the letter templates write:
 // paragraphs, tabs and tab stops, line breaks, bold, italic, underline, font and size, alignment,
 // indents and spacing, with 8-bit text in the document's or the font's code page (Central European by default) and
-// \u characters. Pictures, tables' geometry, styles and other destinations are skipped; table cells
-// become tabs. Unknown control words are ignored, so any RTF gives its text.
+// \u characters, and tables (rows of cells of fixed widths, a cell spanning columns). Pictures, styles
+// and other destinations are skipped. Unknown control words are ignored, so any RTF gives its text.
 class CRtfReader {
 public:
     // True when the text starts (after blanks) with "{\rtf".
@@ -24,6 +25,9 @@ public:
     // "-qt-user-state:" 1 (keep with next), 2 (keep together) or 3 (both).
     static constexpr int KeepWithNext = QTextFormat::UserProperty + 1;
     static bool keepsWithNext(const QTextBlockFormat &f) { return f.boolProperty(KeepWithNext); }
+    // A text document keeps a paragraph before every table; an empty one is none of the text's (RTF and
+    // word processors have none there) and is hidden, so the table stands right under the text before it.
+    static void hideParagraphBefore(const QTextTable &table);
     // Tab positions, indents and spacing: RTF counts twips, a text document 1/96 inch.
     static double twipsToTabPosition(int twips) { return twips / 15.0; }
     static int tabPositionToTwips(double position) { return int(position * 15.0 + 0.5); }

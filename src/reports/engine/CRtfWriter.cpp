@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextTable>
+#include <QTextCursor>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -78,36 +80,110 @@ QByteArray blockCodes(const QTextBlockFormat &f)
     return out;
 }
 
-// Paragraphs of a rich text with their runs. fontIndex gives the font table's number of a family
-// (-1: leave the font to the paragraph).
+// A paragraph's runs of text with their fonts and styles. fontIndex gives the font table's number of a
+// family (-1: leave the font to the paragraph).
+void writeRuns(QByteArray &out, const QTextBlock &b, const std::function<int(const QString &)> &fontIndex)
+{
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        const QTextCharFormat cf = frag.charFormat();
+        out += '{';
+        const QStringList families = cf.fontFamilies().toStringList();
+        const int f = fontIndex && !families.isEmpty() ? fontIndex(families.first()) : -1;
+        if (f >= 0)
+            out += "\\f" + QByteArray::number(f);
+        if (cf.fontWeight() >= QFont::Bold)
+            out += "\\b";
+        if (cf.fontItalic())
+            out += "\\i";
+        if (cf.fontUnderline())
+            out += "\\ul";
+        if (cf.fontPointSize() > 0)
+            out += "\\fs" + number(cf.fontPointSize() * 2);
+        // A blank ends a control word; right after the brace it would be text.
+        if (!out.endsWith('{'))
+            out += ' ';
+        out += CRtfWriter::escape(frag.text()) + '}';
+    }
+}
+
+// A table of a rich text as RTF rows: each row with the right edges of its cells (a cell spanning
+// columns ends where its last column does), each cell's paragraphs marked as in the table. Column widths
+// are the table's fixed widths; others share the text's width.
+void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
+                const std::function<int(const QString &)> &fontIndex)
+{
+    const QTextTableFormat tf = table.format();
+    const QList<QTextLength> constraints = tf.columnWidthConstraints();
+    const int columns = table.columns();
+    QList<double> widths(columns, 0);
+    double fixed = 0;
+    int open = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QTextLength l = constraints.value(c);
+        if (l.type() == QTextLength::FixedLength)
+            widths[c] = l.rawValue();
+        else if (l.type() == QTextLength::PercentageLength)
+            widths[c] = textWidth * l.rawValue() / 100;
+        else
+            ++open;
+        fixed += widths[c];
+    }
+    for (int c = 0; c < columns; ++c)
+        if (constraints.value(c).type() == QTextLength::VariableLength)
+            widths[c] = std::max(1.0, (textWidth - fixed) / open);
+    const int padding = CRtfReader::tabPositionToTwips(tf.cellPadding());
+    for (int r = 0; r < table.rows(); ++r) {
+        out += "\\trowd\\trgaph" + QByteArray::number(padding) + "\\trleft0";
+        QByteArray cells;
+        double right = 0;
+        for (int c = 0; c < columns;) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            const int span = std::max(1, cell.columnSpan());
+            for (int k = c; k < c + span && k < columns; ++k)
+                right += widths[k];
+            out += "\\cellx" + QByteArray::number(CRtfReader::tabPositionToTwips(right));
+            // A cell spanning rows from above is left empty here.
+            if (cell.row() == r) {
+                for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                    const QTextBlock b = it.currentBlock();
+                    if (!b.isValid())
+                        continue;
+                    if (!cells.isEmpty() && !cells.endsWith("\\cell "))
+                        cells += "\\par";
+                    cells += "\\pard\\intbl\\plain" + blockCodes(b.blockFormat()) + ' ';
+                    writeRuns(cells, b, fontIndex);
+                }
+            }
+            if (cells.isEmpty() || cells.endsWith("\\cell "))
+                cells += "\\pard\\intbl\\plain ";
+            cells += "\\cell ";
+            c += span;
+        }
+        out += '\n' + cells + "\\row\n";
+    }
+}
+
+// Paragraphs of a rich text with their runs, and its tables as RTF tables. fontIndex gives the font
+// table's number of a family (-1: leave the font to the paragraph).
 void writeRich(QByteArray &out, const QTextDocument &doc, const std::function<int(const QString &)> &fontIndex,
                bool lastParagraphEnds)
 {
+    const double textWidth = doc.textWidth() > 0 ? doc.textWidth() : doc.pageSize().width();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        out += "\\pard\\plain" + blockCodes(b.blockFormat()) + ' ';
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.isValid())
-                continue;
-            const QTextCharFormat cf = frag.charFormat();
-            out += '{';
-            const QStringList families = cf.fontFamilies().toStringList();
-            const int f = fontIndex && !families.isEmpty() ? fontIndex(families.first()) : -1;
-            if (f >= 0)
-                out += "\\f" + QByteArray::number(f);
-            if (cf.fontWeight() >= QFont::Bold)
-                out += "\\b";
-            if (cf.fontItalic())
-                out += "\\i";
-            if (cf.fontUnderline())
-                out += "\\ul";
-            if (cf.fontPointSize() > 0)
-                out += "\\fs" + number(cf.fontPointSize() * 2);
-            // A blank ends a control word; right after the brace it would be text.
-            if (!out.endsWith('{'))
-                out += ' ';
-            out += CRtfWriter::escape(frag.text()) + '}';
+        if (const QTextTable *table = QTextCursor(b).currentTable()) {
+            writeTable(out, *table, textWidth > 0 ? textWidth : 640, fontIndex);
+            // Past the table's blocks; a text document has a paragraph after every table.
+            b = table->lastCursorPosition().block();
+            continue;
         }
+        // The paragraph a text document keeps before a table is no paragraph of the text when empty.
+        if (b.text().isEmpty() && b.next().isValid() && QTextCursor(b.next()).currentTable())
+            continue;
+        out += "\\pard\\plain" + blockCodes(b.blockFormat()) + ' ';
+        writeRuns(out, b, fontIndex);
         if (lastParagraphEnds || b.next().isValid())
             out += "\\par";
         out += '\n';
@@ -304,10 +380,15 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
             if (continues(p + 1, it.rich))
                 below = std::min(below, it.rect.bottom());
         }
-        // A page break right after a table row is dropped by word processors (LibreOffice): an empty
-        // paragraph one twip high stands between them, and fits on a page the rows fill to the last twip.
-        if (p && from < 0)
-            out += kEmptyParagraph + "\\page\n";
+        // The page's first paragraph (the first cell of its first row) starts the new page with \pagebb: a
+        // page break of its own would leave an empty paragraph at the top of the page, which lifts the
+        // first cell of the row after it (LibreOffice). The tables of two pages are kept apart by an empty
+        // paragraph one twip high, which fits on a page the rows fill to the last twip.
+        qsizetype breakAt = -1;
+        if (p && from < 0) {
+            out += kEmptyParagraph + "\n";
+            breakAt = out.size();
+        }
         QList<const CReportItem *> items;
         for (const CReportItem &it : doc.pages[p].items)
             if (it.kind != CReportItem::Kind::Line && !isFooter(it) && it.rect.top() > from - 1e-6 && it.rect.top() < below - 1e-6)
@@ -348,6 +429,13 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
                     text.replace(u"[pages]"_s, QString::fromLatin1(pageCnt)).replace(u"[page]"_s, QString::fromLatin1(pageNo));
                 return escape(text);
             });
+        }
+        if (breakAt >= 0) {
+            const qsizetype first = out.indexOf("\\pard", breakAt);
+            if (first >= 0)
+                out.insert(first + 5, "\\pagebb");
+            else // a page without a row still takes its page
+                out += "\\pard\\pagebb\\plain\\fs2\\sl-1\\slmult0\\par\n";
         }
     }
     // A document may not end with a table: the paragraph a word processor adds after it would take a

@@ -135,7 +135,7 @@ void CHromadnaTlac::list(qint64 id, const QString &cislo, bool zosnulym, QTextDo
     p[0] = cislo;
     CTagFiller::Values v = CListy::hodnotyZmluvyBezMiest(m_db, id, p);
     v.insert(u"hroboveMiesta"_s, CTagFiller::Value{CZoznamHrobov::tabulkaHromadna(CZoznamHrobov::nacitaj(m_db, id, zosnulym), zosnulym),
-                                                   true, {}});
+                                                   true, {}, {}});
     if (m_sablona.isEmpty())
         if (const auto f = CFormulare::predvoleny(m_db, CFormulare::Zmluvy))
             m_sablona = f->text;

@@ -60,7 +60,17 @@ CTagFiller::Value plain(const QString &s)
 
 CTagFiller::Value zoznam(const QString &text, const QList<double> &tabs)
 {
-    return CTagFiller::Value{text, true, CTagFiller::tabsInPoints(tabs)};
+    return CTagFiller::Value{text, true, CTagFiller::tabsInPoints(tabs), {}};
+}
+
+// The places as a table under the tab table's headings: every value stands in its heading's column
+// whatever its length.
+CTagFiller::Value tabulkaMiest(const QList<CZoznamHrobov::Miesto> &miesta, bool soZosnulymi)
+{
+    CTagFiller::Value v;
+    v.firstOnly = true;
+    v.table = {CZoznamHrobov::tableColumns(), CZoznamHrobov::tabulkaRiadky(miesta, soZosnulymi)};
+    return v;
 }
 
 // Tags filled from positions of the handed values.
@@ -318,8 +328,7 @@ void CListy::sposobPlatenia(const QSqlDatabase &db, qint64 zmluvaId, bool zapnut
 V CListy::hodnotyZmluvy(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p, bool soZosnulymi)
 {
     V v = hodnotyZmluvyBezMiest(db, zmluvaId, p);
-    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, zmluvaId, soZosnulymi), soZosnulymi),
-                                       CZoznamHrobov::tabulatory()));
+    v.insert(u"hroboveMiesta"_s, tabulkaMiest(CZoznamHrobov::nacitaj(db, zmluvaId, soZosnulymi), soZosnulymi));
     return v;
 }
 
@@ -366,7 +375,7 @@ V CListy::hodnotyVypovede(const QSqlDatabase &db, qint64 zmluvaId, const QString
                           {"starostaMenoPrenaj", 15}, {"organizaciaNajom", 16}, {"icoNajom", 17}, {"dicNajom", 18},
                           {"adresaNajom", 19}, {"zmluvaOd", 12}, {"zmluvaDo", 13}, {"dovod", 14}});
     v.insert(u"hroboveMiesta"_s, CTagFiller::Value{CZoznamHrobov::tabulkaPodlaSirky(CZoznamHrobov::nacitaj(db, zmluvaId, false)),
-                                                   true, {}});
+                                                   true, {}, {}});
     return v;
 }
 
@@ -377,8 +386,7 @@ V CListy::hodnotyNedoplatku(const QSqlDatabase &db, qint64 zmluvaId, const QStri
     V v = {{u"adresaOrganizacia"_s, plain(at(p, 2) + u", "_s + at(p, 1) + u' ' + at(p, 3))},
            {u"zmluvaCislo"_s, plain(at(p, 0))},
            {u"suma"_s, plain(mena.isEmpty() ? at(p, 4) : at(p, 4) + u' ' + mena)}};
-    v.insert(u"hroboveMiesta"_s, zoznam(CZoznamHrobov::tabulka(CZoznamHrobov::nacitaj(db, zmluvaId, false), false),
-                                       CZoznamHrobov::tabulatory()));
+    v.insert(u"hroboveMiesta"_s, tabulkaMiest(CZoznamHrobov::nacitaj(db, zmluvaId, false), false));
     return v;
 }
 

@@ -1,9 +1,12 @@
 #include "CTagFiller.h"
 
+#include "CRtfReader.h"
+
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +47,32 @@ QString paragraphs(QString s)
     return s;
 }
 
+// The table at the cursor, its texts in the tag's format, without borders or room between its cells
+// but a little inside them.
+void insertTable(QTextCursor &c, const CTagFiller::Table &t, const QTextCharFormat &format)
+{
+    const int columns = int(t.columns.size());
+    QTextTableFormat tf;
+    tf.setBorder(0);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(1);
+    QList<QTextLength> widths;
+    for (double pt : t.columns)
+        widths << QTextLength(QTextLength::FixedLength, pt * 96.0 / 72.0);
+    tf.setColumnWidthConstraints(widths);
+    QTextTable *table = c.insertTable(int(t.rows.size()), columns, tf);
+    CRtfReader::hideParagraphBefore(*table);
+    for (int r = 0; r < t.rows.size(); ++r) {
+        const QStringList &row = t.rows[r];
+        if (row.size() == 1 && columns > 1)
+            table->mergeCells(r, 0, 1, columns);
+        for (int col = 0; col < row.size() && col < columns; ++col) {
+            QTextCursor cell = table->cellAt(r, col).firstCursorPosition();
+            cell.insertText(row[col], format);
+        }
+    }
+}
+
 } // namespace
 
 QList<QTextOption::Tab> CTagFiller::tabsInPoints(const QList<double> &points)
@@ -71,6 +100,11 @@ int CTagFiller::fill(QTextDocument &doc, const Values &values)
         const int startBlock = doc.findBlock(int(it->start)).blockNumber();
         c.setPosition(int(it->start));
         c.setPosition(int(it->start + it->length), QTextCursor::KeepAnchor);
+        if (!it->value->table.rows.isEmpty()) {
+            c.removeSelectedText();
+            insertTable(c, it->value->table, format);
+            continue;
+        }
         c.insertText(paragraphs(it->value->text), format);
         const int endBlock = c.blockNumber();
         if (endBlock > startBlock || !it->value->tabs.isEmpty()) {

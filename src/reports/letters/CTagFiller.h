@@ -12,10 +12,17 @@ class QTextDocument;
 // "#", "\", "{", "}", "&" and "<" in the data print as they are. A tag the letter does not know stays.
 class CTagFiller {
 public:
+    // A table in place of the tag: columns of fixed widths, a text longer than its column breaking into
+    // lines inside it. A row of one text spans every column.
+    struct Table {
+        QList<double> columns; // widths in points
+        QList<QStringList> rows;
+    };
     struct Value {
         QString text;
         bool firstOnly = false;              // only the first occurrence (the list of grave places)
         QList<QTextOption::Tab> tabs;        // tab stops for the paragraphs the value fills
+        Table table;                         // when it has rows: the table instead of the text
     };
     using Values = QHash<QString, Value>; // by the tag's name without the "#"
 
@@ -25,7 +32,7 @@ public:
     // The same for plain text (the search of the editor, tests).
     static QString fillText(const QString &text, const Values &values);
 
-    static Value plain(const QString &text) { return Value{text, false, {}}; }
+    static Value plain(const QString &text) { return Value{text, false, {}, {}}; }
     // Tab stops in points.
     static QList<QTextOption::Tab> tabsInPoints(const QList<double> &points);
 };

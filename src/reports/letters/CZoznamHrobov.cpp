@@ -60,12 +60,6 @@ QString CZoznamHrobov::doplnMedzerami(const QString &text, int width)
     return CService::strFillWithSpace(QString(text).replace(u'-', u' '), width);
 }
 
-const QList<double> &CZoznamHrobov::tabulatory()
-{
-    static const QList<double> t = {100, 100, 100, 100};
-    return t;
-}
-
 const QList<double> &CZoznamHrobov::tabulatoryOdsadene()
 {
     static const QList<double> t = {15, 100, 100, 100, 100};
@@ -117,6 +111,27 @@ QString CZoznamHrobov::tabulka(const QList<Miesto> &miesta, bool soZosnulymi)
         out += u"Zosnulý:"_s + (mena.isEmpty() ? u"(narod.:,úmrt.:)"_s : mena.join(u", "_s)) + u'\r';
     }
     return out;
+}
+
+QList<QStringList> CZoznamHrobov::tabulkaRiadky(const QList<Miesto> &miesta, bool soZosnulymi)
+{
+    // The lines of the tab table, each cut at its tabs; the blanks that filled a column take no room.
+    QList<QStringList> rows;
+    for (const QString &line : tabulka(miesta, soZosnulymi).split(u'\r', Qt::SkipEmptyParts)) {
+        QStringList cells = line.split(u'\t');
+        for (QString &cell : cells) {
+            while (cell.endsWith(u' '))
+                cell.chop(1);
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+const QList<double> &CZoznamHrobov::tableColumns()
+{
+    static const QList<double> t = {150, 75, 70, 75, 110};
+    return t;
 }
 
 QString CZoznamHrobov::tabulkaOdsadena(const QList<Miesto> &miesta)

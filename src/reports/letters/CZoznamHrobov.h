@@ -24,6 +24,11 @@ public:
     // Tab table: a header line and one line per place, columns padded to their widest text and joined by
     // tabs, every line ending with a carriage return; with the deceased, a "Zosnulý:" line after each place.
     static QString tabulka(const QList<Miesto> &miesta, bool soZosnulymi);
+    // The tab table's texts as the rows of a table (the header first; with the deceased, a row of one text
+    // after each place), for columns of fixed widths (tableColumns(), points) in which a long value breaks
+    // into lines instead of pushing the values after it under other headings.
+    static QList<QStringList> tabulkaRiadky(const QList<Miesto> &miesta, bool soZosnulymi);
+    static const QList<double> &tableColumns();
     // The amendment's form: every line begins with a tab.
     static QString tabulkaOdsadena(const QList<Miesto> &miesta);
     // The termination's form: columns padded with blanks to the widest text's width in the given font
@@ -38,6 +43,5 @@ public:
     // of the full width stays as it is.
     static QString doplnMedzerami(const QString &text, int width);
 
-    static const QList<double> &tabulatory() ;          // four stops of 100 points
     static const QList<double> &tabulatoryOdsadene();  // 15, 100, 100, 100, 100 points
 };

@@ -7,10 +7,12 @@
 #include "../ReportOrganisation.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -124,6 +126,109 @@ TEST_P(LetterPages, TwoPageLetterHasItsFooterOnEveryPage)
         EXPECT_TRUE(lines.last().contains(CGlobalVar::getTextTlacPata())) << qPrintable(lines.last());
         EXPECT_TRUE(lines.last().contains(u"Strana %1 z 2"_s.arg(p + 1))) << qPrintable(lines.last());
         EXPECT_FALSE(lines[lines.size() - 2].trimmed().startsWith(u"Článok"_s)) << qPrintable(lines[lines.size() - 2]);
+    }
+}
+
+// The contract's places stand under the headings of the letter's table whatever the cemetery's name: in
+// the PDF every word of a place's row lies in the column of its heading (a long name breaks into lines
+// inside its own), and in the RTF the heading and every place are rows of all five cells.
+TEST_P(LetterPages, EveryPlaceValueStandsUnderItsHeading)
+{
+    const QString longName = u"Cintorín Lesná cesta pod Starým kostolom"_s;
+    ASSERT_EQ(longName.size(), 40);
+    for (const QString &name : {longName, u"Mestský cintorín"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        SqlStatement(u"UPDATE Cintorin SET Nazov = ? WHERE Cislo = 1"_s, {name}).exec(db);
+        const CReportDocument doc = letter();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"zmluva.pdf"_s);
+        doc.writePdf(pdf);
+        const QList<PdfText::Word> page = PdfText::words(pdf).value(0);
+        // The headings' line, left to right: the left edge of each heading is its column's.
+        const QStringList headings{u"meno cintorína"_s, u"hr. sekcia"_s, u"hr. rad"_s, u"hr. číslo"_s, u"typ hrobu"_s};
+        const auto meno = std::find_if(page.begin(), page.end(), [](const PdfText::Word &w) { return w.text == u"meno"_s; });
+        ASSERT_NE(meno, page.end()) << "no headings";
+        QList<PdfText::Word> headingLine;
+        for (const PdfText::Word &w : page)
+            if (std::abs(w.yMin - meno->yMin) < 1)
+                headingLine << w;
+        std::sort(headingLine.begin(), headingLine.end(), [](const auto &a, const auto &b) { return a.xMin < b.xMin; });
+        QStringList headingWords;
+        for (const PdfText::Word &w : headingLine)
+            headingWords << w.text;
+        ASSERT_EQ(headingWords.join(u' '), headings.join(u' '));
+        QList<double> columns;
+        for (int h = 0; h < headings.size(); ++h)
+            columns << headingLine[2 * h].xMin;
+        const double headingBottom = meno->yMax;
+        const auto column = [&columns](const PdfText::Word &w) {
+            int c = 0;
+            while (c + 1 < columns.size() && w.xMin >= columns[c + 1] - 0.5)
+                ++c;
+            return c;
+        };
+        // Each place's row: the line of its grave type, and the lines of its name below it.
+        const QStringList nameWords = name.split(u' ');
+        double lastRow = headingBottom;
+        for (const auto &[number, type] : {std::pair{u"1"_s, u"Jednohrob"_s}, std::pair{u"2"_s, u"Dvojhrob"_s}}) {
+            SCOPED_TRACE(type.toStdString());
+            const auto typeWord = std::find_if(page.begin(), page.end(), [&](const PdfText::Word &w) { return w.text == type; });
+            ASSERT_NE(typeWord, page.end());
+            ASSERT_GT(typeWord->yMin, lastRow - 0.5) << "places in their order under the headings";
+            QList<PdfText::Word> line;
+            for (const PdfText::Word &w : page)
+                if (std::abs(w.yMin - typeWord->yMin) < 1)
+                    line << w;
+            std::sort(line.begin(), line.end(), [](const auto &a, const auto &b) { return a.xMin < b.xMin; });
+            ASSERT_GE(line.size(), 5);
+            const QStringList values{u"A"_s, u"1"_s, number, type};
+            for (int v = 0; v < 4; ++v) {
+                const PdfText::Word &w = line[line.size() - 4 + v];
+                EXPECT_EQ(w.text, values[v]);
+                EXPECT_EQ(column(w), v + 1) << qPrintable(w.text) << " at " << w.xMin;
+                if (v + 2 < columns.size()) {
+                    EXPECT_LT(w.xMax, columns[v + 2]) << qPrintable(w.text) << " runs into the next column";
+                }
+            }
+            // The name's words: on this line and the lines of its row below, all in the first column.
+            int nameWordsFound = 0;
+            for (const PdfText::Word &w : page) {
+                if (w.yMin < typeWord->yMin - 1 || w.yMin > typeWord->yMin + 1.5 * (typeWord->yMax - typeWord->yMin) + 1
+                    || !nameWords.contains(w.text))
+                    continue;
+                ++nameWordsFound;
+                EXPECT_EQ(column(w), 0) << qPrintable(w.text);
+                EXPECT_LT(w.xMax, columns[1]) << qPrintable(w.text) << " runs into the next column";
+            }
+            EXPECT_GE(nameWordsFound, nameWords.size());
+            lastRow = typeWord->yMax;
+        }
+
+        // The RTF: the headings' row and each place's row with their five cells, each value in its own.
+        const QString rtf = QString::fromLatin1(CRtfWriter::toRtf(doc));
+        static const QRegularExpression row(u"\\\\trowd[^\\n]*\\n(.*)\\\\row\\n"_s);
+        QList<QStringList> rows;
+        for (auto m = row.globalMatch(rtf); m.hasNext();) {
+            const auto hit = m.next();
+            if (hit.captured(0).count(u"\\cellx"_s) != 5)
+                continue;
+            QStringList cells = hit.captured(1).split(u"\\cell "_s);
+            cells.removeLast();
+            rows << cells;
+        }
+        ASSERT_EQ(rows.size(), 3) << rtf.toStdString();
+        const QList<QStringList> expected{headings,
+                                          {name, u"A"_s, u"1"_s, u"1"_s, u"Jednohrob"_s},
+                                          {name, u"A"_s, u"1"_s, u"2"_s, u"Dvojhrob"_s}};
+        for (int r = 0; r < 3; ++r) {
+            ASSERT_EQ(rows[r].size(), 5) << r;
+            for (int c = 0; c < 5; ++c) {
+                // The cell's run: its control words, then its text.
+                QString text = rows[r][c].mid(rows[r][c].lastIndexOf(u'{') + 1).chopped(1);
+                text.remove(QRegularExpression(u"^(\\\\[a-z]+-?\\d*)+ ?"_s));
+                EXPECT_EQ(text, QString::fromLatin1(CRtfWriter::escape(expected[r][c]))) << r << ' ' << c;
+            }
+        }
     }
 }
 

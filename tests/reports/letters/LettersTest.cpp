@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -78,10 +79,28 @@ D\'f4vod: {\i #dovod#}\par #hroboveMiesta#\par #starostaMenoPrenaj#\par})"_s);
     }
 };
 
-// Places of contract 1 in the tab table: Cintorín Sever A/1/1 Jednohrob and A/1/2 Dvojhrob.
-const QString kTabTable = u"meno cintorína    \thr. sekcia    \thr. rad    \thr. číslo    \ttyp hrobu    \n"
-                          "Cintorín Sever     \tA              \t1           \t1             \tJednohrob     \n"
-                          "Cintorín Sever     \tA              \t1           \t2             \tDvojhrob      \n"_s;
+// Places of contract 1 in the table under the headings: Cintorín Sever A/1/1 Jednohrob and A/1/2 Dvojhrob.
+const QList<QStringList> kPlaces = {{u"meno cintorína"_s, u"hr. sekcia"_s, u"hr. rad"_s, u"hr. číslo"_s, u"typ hrobu"_s},
+                                    {u"Cintorín Sever"_s, u"A"_s, u"1"_s, u"1"_s, u"Jednohrob"_s},
+                                    {u"Cintorín Sever"_s, u"A"_s, u"1"_s, u"2"_s, u"Dvojhrob"_s}};
+
+// The table of places in a letter: its rows' texts (a row spanning every column as one text).
+QList<QStringList> placesTable(const QTextDocument &doc)
+{
+    QTextCursor at(const_cast<QTextDocument *>(&doc));
+    at.setPosition(int(doc.toPlainText().indexOf(u"meno cintorína"_s)));
+    const QTextTable *table = at.currentTable();
+    if (!table)
+        return {};
+    QList<QStringList> rows;
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columns(); c += table->cellAt(r, c).columnSpan())
+            cells << table->cellAt(r, c).firstCursorPosition().block().text();
+        rows << cells;
+    }
+    return rows;
+}
 
 TEST_P(Letters, ContractKeepsFormattingAndPrintsDataLiterally)
 {
@@ -93,8 +112,10 @@ TEST_P(Letters, ContractKeepsFormattingAndPrintsDataLiterally)
               u"NÁJOMNÁ ZMLUVA č. 1/2010\n"
               "Prenajímateľ: Kolváry, Námestie {SNP} č. 1, 90001 Kolváry, Ing. Ľubomír Šťastný <starosta>\n"
               "Nájomca: Ján Novák & syn #zmluvaCislo# {\\b}\n"
-              "100 Eur (01.05.2010 - 30.04.2020) #prenajOd#\n"_s
-                  + kTabTable + u"\nV Kolváry Cintorín Sever"_s)
+              "100 Eur (01.05.2010 - 30.04.2020) #prenajOd#\n\n"
+              "meno cintorína\nhr. sekcia\nhr. rad\nhr. číslo\ntyp hrobu\n"
+              "Cintorín Sever\nA\n1\n1\nJednohrob\nCintorín Sever\nA\n1\n2\nDvojhrob\n\n"
+              "V Kolváry Cintorín Sever"_s)
         << doc.toPlainText().toStdString();
     EXPECT_EQ(formatOf(doc, u"1/2010"_s).fontWeight(), QFont::Bold);
     EXPECT_DOUBLE_EQ(formatOf(doc, u"1/2010"_s).fontPointSize(), 14);
@@ -103,18 +124,23 @@ TEST_P(Letters, ContractKeepsFormattingAndPrintsDataLiterally)
     EXPECT_FALSE(formatOf(doc, u"Ing."_s).fontItalic());
     EXPECT_TRUE(formatOf(doc, u"Ján Novák"_s).fontUnderline());
     EXPECT_EQ(formatOf(doc, u"Kolváry Cintorín"_s).fontFamilies().toStringList().value(0), u"Times New Roman"_s);
-    // The list's paragraphs carry four stops of 100 points.
-    const QTextBlock list = doc.findBlockByNumber(4);
-    ASSERT_TRUE(list.text().startsWith(u"meno cintorína"_s));
-    const auto tabs = list.blockFormat().tabPositions();
-    ASSERT_EQ(tabs.size(), 4);
-    EXPECT_NEAR(tabs[3].position, 400 * 96.0 / 72, 0.1);
+    // The places stand in a table of five columns of fixed widths, in the list's format.
+    EXPECT_EQ(placesTable(doc), kPlaces);
+    QTextCursor at(&doc);
+    at.setPosition(int(doc.toPlainText().indexOf(u"meno cintorína"_s)));
+    ASSERT_NE(at.currentTable(), nullptr);
+    const QList<QTextLength> widths = at.currentTable()->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 5);
+    EXPECT_EQ(widths[0].type(), QTextLength::FixedLength);
+    EXPECT_NEAR(widths[0].rawValue(), 150 * 96.0 / 72, 0.1);
+    EXPECT_EQ(formatOf(doc, u"Dvojhrob"_s).fontFamilies().toStringList().value(0), u"Arial"_s);
 
-    // With the deceased each place is followed by its dead; the template's other text is the same.
+    // With the deceased each place is followed by a row of its dead across the table; the template's other
+    // text is the same.
     QTextDocument withDead;
     letter(CListy::priprav(db, u"NajomnaZmluvaSoZosnulych"_s, 1, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow), withDead);
-    EXPECT_TRUE(withDead.toPlainText().contains(u"\tJednohrob     \nZosnulý:Novák Karol(narod.:,úmrt.:10.06.2015)\n"_s));
-    EXPECT_TRUE(withDead.toPlainText().contains(u"\tDvojhrob      \nZosnulý:(narod.:,úmrt.:)\n"_s));
+    EXPECT_EQ(placesTable(withDead), (QList<QStringList>{kPlaces[0], kPlaces[1], {u"Zosnulý:Novák Karol(narod.:,úmrt.:10.06.2015)"_s},
+                                                          kPlaces[2], {u"Zosnulý:(narod.:,úmrt.:)"_s}}));
 }
 
 TEST_P(Letters, AmendmentUsesTheLatestPeriod)
@@ -155,9 +181,11 @@ TEST_P(Letters, TerminationAndArrears)
     QTextDocument arrears;
     letter(CListy::priprav(db, u"OznamenieONedoplatku"_s, 1, CTlacoveParametre::nedoplatokBlok(db, 1), std::nullopt, kNow), arrears);
     EXPECT_EQ(arrears.toPlainText(), u"Kolváry, Kolváry Námestie {SNP} č. 1, 90001 Kolváry\n"
-                                     "Nedoplatok k zmluve 1/2010: 60.00 Eur\n"_s
-                                         + kTabTable.chopped(1))
+                                     "Nedoplatok k zmluve 1/2010: 60.00 Eur\n\n"
+                                     "meno cintorína\nhr. sekcia\nhr. rad\nhr. číslo\ntyp hrobu\n"
+                                     "Cintorín Sever\nA\n1\n1\nJednohrob\nCintorín Sever\nA\n1\n2\nDvojhrob\n"_s)
         << arrears.toPlainText().toStdString();
+    EXPECT_EQ(placesTable(arrears), kPlaces);
     EXPECT_EQ(formatOf(arrears, u"60.00 Eur"_s).fontWeight(), QFont::Bold);
 }
 

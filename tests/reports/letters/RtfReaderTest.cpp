@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -169,6 +170,53 @@ TEST(RtfReader, TabStopKindsSurviveWritingAndReading)
     CRtfReader::read(QString::fromLatin1(CRtfWriter::toRtf(doc)), back);
     EXPECT_EQ(kinds(back.firstBlock()), expected);
     EXPECT_EQ(kinds(back.lastBlock()), kinds(doc.lastBlock()));
+}
+
+// A table as word processors write it: rows of cells with their right edges, a row whose one cell ends
+// at the last column's edge spanning the row, and the text after the table in a paragraph of its own
+// (none before it). Written again, it keeps its rows, cells and widths.
+TEST(RtfReader, TablesKeepTheirRowsCellsAndWidths)
+{
+    const QString rtf = uR"({\rtf1\ansi Pred\par
+\trowd\trgaph57\cellx1500\cellx3000\cellx4500\pard\intbl meno\cell sekcia\cell\cell\row
+\trowd\trgaph57\cellx1500\cellx3000\cellx4500\pard\intbl Cintor\'ednLesn\'e1\par cesta\cell A\cell 12\cell\row
+\trowd\trgaph57\cellx4500\pard\intbl Zosnul\'fd: Nov\'e1k\cell\row
+\pard Po\par})"_s;
+    int blocks = 0;
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "written and read again" : "read");
+        QTextDocument doc;
+        CRtfReader::read(rtf, doc);
+        if (again) {
+            const QByteArray written = CRtfWriter::toRtf(doc);
+            CRtfReader::read(QString::fromLatin1(written), doc);
+        }
+        QTextCursor at(&doc);
+        at.setPosition(int(doc.toPlainText().indexOf(u"meno"_s)));
+        const QTextTable *table = at.currentTable();
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rows(), 3);
+        ASSERT_EQ(table->columns(), 3);
+        const auto cell = [table](int r, int c) { return table->cellAt(r, c).firstCursorPosition().block().text(); };
+        EXPECT_EQ(cell(0, 0), u"meno"_s);
+        EXPECT_EQ(cell(0, 1), u"sekcia"_s);
+        EXPECT_EQ(cell(0, 2), QString());
+        EXPECT_EQ(cell(1, 0), u"CintorínLesná"_s);
+        EXPECT_EQ(table->cellAt(1, 0).lastCursorPosition().block().text(), u"cesta"_s);
+        EXPECT_EQ(cell(1, 2), u"12"_s);
+        EXPECT_EQ(table->cellAt(2, 0).columnSpan(), 3);
+        EXPECT_EQ(cell(2, 0), u"Zosnulý: Novák"_s);
+        const QList<QTextLength> widths = table->format().columnWidthConstraints();
+        ASSERT_EQ(widths.size(), 3);
+        EXPECT_EQ(CRtfReader::tabPositionToTwips(widths[1].rawValue()), 1500);
+        // The text before and after the table, and no visible paragraph between them and the table.
+        EXPECT_EQ(doc.firstBlock().text(), u"Pred"_s);
+        EXPECT_FALSE(table->firstCursorPosition().block().previous().isVisible());
+        EXPECT_EQ(doc.lastBlock().text(), u"Po"_s);
+        if (!again)
+            blocks = doc.blockCount();
+        EXPECT_EQ(doc.blockCount(), blocks) << "a paragraph more on writing";
+    }
 }
 
 TEST(RtfReader, TellsRtfFromOtherText)

@@ -32,7 +32,7 @@ TEST(TagFiller, OnePassLeavesWhatTheDataBringsAlone)
         {"unknown tag stays, its # may open the next", u"#x#a# #a#"_s, {{u"a"_s, F::plain(u"A"_s)}}, u"#xA A"_s},
         {"letter case matters", u"#prenajOd# #prenajod#"_s, {{u"prenajod"_s, F::plain(u"1.1.2020"_s)}}, u"#prenajOd# 1.1.2020"_s},
         {"adjacent tags", u"#a##a#"_s, {{u"a"_s, F::plain(u"-"_s)}}, u"--"_s},
-        {"first occurrence only", u"#h# #h#"_s, {{u"h"_s, F::Value{u"L"_s, true, {}}}}, u"L #h#"_s},
+        {"first occurrence only", u"#h# #h#"_s, {{u"h"_s, F::Value{u"L"_s, true, {}, {}}}}, u"L #h#"_s},
         {"lone hash", u"č. # 5 #a"_s, {{u"a"_s, F::plain(u"A"_s)}}, u"č. # 5 #a"_s},
     };
     for (const Case &c : cases) {
@@ -58,7 +58,7 @@ TEST(TagFiller, ValueTakesTheTagsFormatAndItsLinesBecomeParagraphs)
     c.insertBlock();
     c.insertText(u"#zoznam#"_s);
     F::fill(doc, {{u"cislo"_s, F::plain(u"7/2024 <i>"_s)},
-                  {u"zoznam"_s, F::Value{u"a\tb\rc\td\r\nx\n\ry"_s, true, F::tabsInPoints({15, 100})}}});
+                  {u"zoznam"_s, F::Value{u"a\tb\rc\td\r\nx\n\ry"_s, true, F::tabsInPoints({15, 100}), {}}}});
     EXPECT_EQ(doc.toPlainText(), u"Zmluva 7/2024 <i> koniec\na\tb\nc\td\nx\ny"_s);
     QTextCursor at(&doc);
     at.setPosition(int(doc.toPlainText().indexOf(u"<i>"_s)) + 1);
