@@ -92,8 +92,21 @@ void TFErrorMsg::fitLabel()
     setFixedSize(418, 145 + extra);
 }
 
+namespace {
+TFErrorMsg::FailureFilter &failureFilter()
+{
+    static TFErrorMsg::FailureFilter filter;
+    return filter;
+}
+} // namespace
+
 void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget *parent, const QString &cause)
 {
+    // An unexpected failure of a handler that shows its own trail is, while the connection is lost,
+    // the lost connection's: its notice tells it, without the trail and the driver's text.
+    if (msgCode == UnexpectedCode && QThread::currentThread() == qApp->thread() && failureFilter()
+        && failureFilter()(CKolvaryException(msg)))
+        return;
     auto show = [&] {
         TFErrorMsg window(parent);
         window.setLabelErrorMsg(msg, msgCode, cause);
@@ -105,14 +118,6 @@ void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget
         QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
 }
 
-namespace {
-TFErrorMsg::FailureFilter &failureFilter()
-{
-    static TFErrorMsg::FailureFilter filter;
-    return filter;
-}
-} // namespace
-
 void TFErrorMsg::setFailureFilter(FailureFilter filter)
 {
     failureFilter() = std::move(filter);
@@ -120,14 +125,19 @@ void TFErrorMsg::setFailureFilter(FailureFilter filter)
 
 void TFErrorMsg::showException(const std::exception &e, const QString &marker, QWidget *parent)
 {
-    // A refusal changed nothing: its numbered message, not an unexpected error to log.
-    if (const auto *refusal = dynamic_cast<const CRefusal *>(&e)) {
-        showMessage(refusal->message(), refusal->code(), parent);
-        return;
-    }
-    if (QThread::currentThread() == qApp->thread() && failureFilter() && failureFilter()(e))
+    if (showRefusal(e, parent))
         return;
     showMessage(CExceptionTrail::shown(e, marker), UnexpectedCode, parent, CKolvaryException::causeOf(e));
+}
+
+bool TFErrorMsg::showRefusal(const std::exception &e, QWidget *parent)
+{
+    // A refusal changed nothing: its numbered message, not an unexpected error to log.
+    const auto *refusal = dynamic_cast<const CRefusal *>(&e);
+    if (!refusal)
+        return false;
+    showMessage(refusal->message(), refusal->code(), parent);
+    return true;
 }
 
 bool TFErrorMsg::showCheck(const CFieldCheck &check, QWidget *field, QWidget *parent)

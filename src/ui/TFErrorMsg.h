@@ -37,6 +37,9 @@ public:
     // A top-level handler's end of the trail: marker + ">> " + class + " - " + message, code "???";
     // the exception's hidden cause goes to the log.
     static void showException(const std::exception &e, const QString &marker, QWidget *parent = nullptr);
+    // Shows a refusal (CRefusal: nothing was changed) in its numbered form, without logging it, and
+    // answers true; false, showing nothing, for any other failure. For handlers that show their own trail.
+    static bool showRefusal(const std::exception &e, QWidget *parent = nullptr);
 
     // Shows a failed check of a typed value (its numbered message and code) and marks the field, when
     // given, red through its window's field highlighter and gives it the focus. Whether the check passed;
@@ -47,7 +50,7 @@ public:
     // escapes it is shown with showException (a CSilentAbort silently). False when work failed.
     static bool runGuarded(const QString &marker, const std::function<void()> &work, QWidget *parent = nullptr);
 
-    // Asked by showException before it shows anything: true when the failure is accounted for
+    // Asked before an unexpected failure ("???") is shown: true when the failure is accounted for
     // otherwise (the database connection was lost, which its own notice tells once), so no window is
     // shown. One filter for the program (the main window's); empty by default.
     using FailureFilter = std::function<bool(const std::exception &)>;

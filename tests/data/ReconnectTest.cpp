@@ -231,3 +231,147 @@ TEST_P(Reconnect, WorkingTablesComeBackWithTheirRows)
 }
 
 KOLVARY_BOTH_ENGINES(Reconnect);
+
+namespace {
+
+// One editor's save through locks taken before the session ended, while another clerk took or
+// changed the record meanwhile: what the editor holds, what the other clerk does, how the editor
+// writes (as its save does), and the other clerk's value that must stay.
+struct LostLockSave {
+    const char *editor;
+    QList<QPair<QString, qint64>> locks;
+    QPair<QString, qint64> named;  // the record the other clerk takes, which the refusal names
+    bool otherKeepsLock;           // the other clerk still has it open when the program is back
+    QStringList otherWrites;       // what the other clerk saved meanwhile
+    std::function<void(TDMDefault &)> save;
+    const char *check;
+    QVariant kept;
+};
+
+class LostLockSaves : public Reconnect {
+protected:
+    void fillOrganisation() override
+    {
+        Reconnect::fillOrganisation();
+        insert("Zmluva", {{"ID", 1}, {"Cislo", "1/2024"}, {"NajomnikID", 1}, {"LehotaID", 1}});
+        insert("HroboveMiesta", {{"ID", 1}, {"CintorinCislo", 1}, {"HrobSekcia", "A"}, {"HrobRad", "1"}, {"HrobCislo", 1},
+                                 {"ZmluvaID", 1}, {"LehotaID", 1}});
+        insert("Lehota", {{"ID", 1}, {"ZmluvaID", 1}, {"HroboveMiestoID", 1}, {"Predpis", 80}, {"UhradaEur", 166}});
+        insert("PlatobneUdaje", {{"ID", 1}, {"LehotaID", 1}, {"PlatbaEur", 80}});
+        insert("PlatobneUdaje", {{"ID", 2}, {"LehotaID", 1}, {"PlatbaEur", 86}});
+        insert("Zosnuly", {{"ID", 1}, {"Priezvisko", "Prvý"}, {"Meno", "Jozef"}, {"HroboveMiestoID", 1}});
+    }
+    void refill()
+    {
+        for (const char *t : {"Zmluva", "HroboveMiesta", "Lehota", "PlatobneUdaje", "Zosnuly", "Vypoved", "Najomnik"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        fillOrganisation();
+    }
+};
+
+// A write of the program's inside one transaction, as the editors' saves run theirs.
+std::function<void(TDMDefault &)> inTransaction(const char *sql)
+{
+    return [sql](TDMDefault &dm) { dm.adsConnTransaction([&] { dm.execInTransaction(SqlStatement(QString::fromUtf8(sql))); }); };
+}
+// The locked row written back with one column changed, inside a transaction or on its own.
+std::function<void(TDMDefault &)> writeBack(const char *table, const char *column, const char *value, bool transaction)
+{
+    return [=](TDMDefault &dm) {
+        QSqlQuery q = dm.getDataSet(SqlStatement(QStringLiteral("SELECT * FROM %1 WHERE ID = 1").arg(QLatin1String(table))));
+        ASSERT_TRUE(q.next());
+        QSqlRecord r = q.record();
+        q.finish();
+        r.setValue(QString::fromLatin1(column), QString::fromUtf8(value));
+        if (transaction)
+            dm.adsConnTransaction([&] { dm.insertintoLockedRecord(r, 1, QString::fromLatin1(table)); });
+        else
+            dm.insertintoLockedRecord(r, 1, QString::fromLatin1(table));
+    };
+}
+
+const QList<LostLockSave> &lostLockSaves()
+{
+    static const QList<LostLockSave> cases{
+        {"contract", {{"Zmluva", 1}}, {"Zmluva", 1}, false, {"UPDATE Zmluva SET Cislo = '2/2024' WHERE ID = 1"},
+         writeBack("Zmluva", "Cislo", "3/2024", true), "SELECT Cislo FROM Zmluva WHERE ID = 1", "2/2024"},
+        {"tenant", {{"Najomnik", 1}}, {"Najomnik", 1}, false, {"UPDATE Najomnik SET Ulica = 'Iná' WHERE ID = 1"},
+         writeBack("Najomnik", "Ulica", "Prepísaná", false), "SELECT Ulica FROM Najomnik WHERE ID = 1", "Iná"},
+        {"grave place", {{"HroboveMiesta", 1}}, {"HroboveMiesta", 1}, false, {"UPDATE HroboveMiesta SET HrobRad = '2' WHERE ID = 1"},
+         writeBack("HroboveMiesta", "HrobRad", "3", false), "SELECT HrobRad FROM HroboveMiesta WHERE ID = 1", "2"},
+        {"deceased", {{"Zosnuly", 1}}, {"Zosnuly", 1}, false, {"UPDATE Zosnuly SET Meno = 'Peter' WHERE ID = 1"},
+         writeBack("Zosnuly", "Meno", "Ján", false), "SELECT Meno FROM Zosnuly WHERE ID = 1", "Peter"},
+        // The deceased window opened from the list holds the contract too, which the other clerk opened.
+        {"deceased under its contract", {{"Zmluva", 1}, {"Zosnuly", 1}}, {"Zmluva", 1}, true, {},
+         writeBack("Zosnuly", "Meno", "Ján", false), "SELECT Meno FROM Zosnuly WHERE ID = 1", "Jozef"},
+        {"deceased in the contract window", {{"Zosnuly", 1}}, {"Zosnuly", 1}, false, {"UPDATE Zosnuly SET Meno = 'Peter' WHERE ID = 1"},
+         writeBack("Zosnuly", "Meno", "Ján", true), "SELECT Meno FROM Zosnuly WHERE ID = 1", "Peter"},
+        {"lease period", {{"Lehota", 1}}, {"Lehota", 1}, false, {"UPDATE Lehota SET Predpis = 90 WHERE ID = 1"},
+         inTransaction("UPDATE Lehota SET Predpis = 70 WHERE ID = 1"), "SELECT Predpis FROM Lehota WHERE ID = 1", 90},
+        {"payment from the list", {{"Lehota", 1}, {"Zmluva", 1}}, {"Lehota", 1}, false,
+         {"UPDATE PlatobneUdaje SET PlatbaEur = 87 WHERE ID = 2", "UPDATE Lehota SET UhradaEur = 167 WHERE ID = 1"},
+         inTransaction("UPDATE PlatobneUdaje SET PlatbaEur = 86.5 WHERE ID = 2"), "SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 2", 87},
+        {"new payment of the contract's period", {{"Zmluva", 1}}, {"Zmluva", 1}, true, {},
+         inTransaction("INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (3, 1, 5)"),
+         "SELECT COUNT(*) FROM PlatobneUdaje", 2},
+        {"termination", {{"Zmluva", 1}, {"Najomnik", 1}}, {"Zmluva", 1}, false,
+         {"UPDATE Zmluva SET ZmlDo = DATE '2030-01-01' WHERE ID = 1"},
+         inTransaction("INSERT INTO Vypoved (ID, ZmlID, Dovod) VALUES (1, 1, 'Dohoda')"), "SELECT COUNT(*) FROM Vypoved", 0},
+        {"termination's end of the contract", {{"Zmluva", 1}, {"Najomnik", 1}}, {"Zmluva", 1}, true, {},
+         [](TDMDefault &dm) { dm.insertIntoLockedRecordByField("ZmlDo", QDate(2031, 1, 1), 1, "Zmluva"); },
+         "SELECT COUNT(*) FROM Zmluva WHERE ZmlDo IS NULL", 1},
+    };
+    return cases;
+}
+
+} // namespace
+
+// Every editor's save through a lock lost in an outage, taken or changed by another clerk meanwhile, is
+// refused with message 53 naming the record; the other clerk's values stay, the period's paid sums
+// still equal its payments, and a save through a lock held is written as before.
+TEST_P(LostLockSaves, PostgresSaveThroughALockLostInAnOutageIsRefused)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    for (const LostLockSave &c : lostLockSaves()) {
+        SCOPED_TRACE(c.editor);
+        refill();
+        for (const auto &[table, id] : c.locks)
+            ASSERT_TRUE(dm.lockRecords(id, table));
+        endSession(ownPid());
+        EXPECT_THROW(dm.getDataSet(SqlStatement("SELECT 1")), std::exception);
+
+        const int table = CRecordTables::number(c.named.first);
+        const QVariantList key{table, c.named.second};
+        ASSERT_TRUE(scalar("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))", key).toBool());
+        for (const QString &sql : c.otherWrites)
+            exec(sql);
+        if (!c.otherKeepsLock)
+            scalar("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))", key);
+        ASSERT_TRUE(dm.reconnect()) << dm.lastConnectError().toStdString();
+        ASSERT_TRUE(dm.isLockLost(c.named.second, c.named.first));
+
+        try {
+            c.save(dm);
+            ADD_FAILURE() << "the save went through the lost lock";
+        } catch (const CRefusal &r) {
+            EXPECT_EQ(r.code(), "53");
+            EXPECT_TRUE(r.message().startsWith(QStringLiteral("%1-%2-").arg(c.named.first).arg(c.named.second)))
+                << r.message().toStdString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "not refused with message 53: " << e.what();
+        }
+        EXPECT_EQ(scalar(QString::fromUtf8(c.check)).toString(), c.kept.toString());
+        EXPECT_EQ(scalar("SELECT UhradaEur FROM Lehota WHERE ID = 1").toDouble(),
+                  scalar("SELECT SUM(PlatbaEur) FROM PlatobneUdaje WHERE LehotaID = 1").toDouble());
+        // Another record's save goes on while the lock stays lost.
+        ASSERT_TRUE(dm.lockRecords(3, "Najomnik"));
+        EXPECT_NO_THROW(dm.adsConnTransaction([&] { dm.insertintoLockedRecord(workingRow(3, "Ďalšia"), 3, "Najomnik"); }));
+        EXPECT_EQ(row("Najomnik", 3).value("Ulica").toString(), "Ďalšia");
+        dm.unlockAllRecords();
+        if (c.otherKeepsLock)
+            scalar("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))", key);
+    }
+}
+
+KOLVARY_BOTH_ENGINES(LostLockSaves);

@@ -1,9 +1,11 @@
 #include "CContractSave.h"
+#include "CErrorLog.h"
 #include "CContractSession.h"
 #include "CControlFields.h"
 #include "CGlobalVar.h"
 #include "CPaymentFromList.h"
 #include "CPaymentsOfPeriod.h"
+#include "CQuestionDialog.h"
 #include "EventWait.h"
 #include "LeasesDbTest.h"
 #include "ModalAnswer.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 #include <QTableView>
@@ -428,6 +431,137 @@ TEST_P(PaymentWindows, PayerButtonIsATabStopAfterAnEmptyPayersTitle)
 }
 
 KOLVARY_BOTH_ENGINES(PaymentWindows);
+
+namespace {
+
+// The payment from the list open with the locks its window takes (the period and its contract), period 7
+// paid 10 + 20, and the clerk's new amount typed; the program's server session can then be ended.
+class PaymentAcrossAnOutage : public PaymentWindows {
+protected:
+    void SetUp() override
+    {
+        PaymentWindows::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (GetParam() != DbEngine::PostgreSQL)
+            GTEST_SKIP() << "a SQLite file has no server session to lose";
+        window = open(false);
+        exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, DatumPlatby) VALUES (11, 7, 20, ?)"_s, {QDate(2010, 2, 1)});
+        exec(u"UPDATE Lehota SET UhradaEur = 30 WHERE ID = 7"_s);
+        ASSERT_TRUE(dm->lockRecords(7, u"Lehota"_s));
+        ASSERT_TRUE(dm->lockRecords(1, u"Zmluva"_s));
+        amount = window->field(u"PlatbaEur"_s);
+        ASSERT_TRUE(focus(amount));
+        QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(amount, u"11"_s);
+        ASSERT_TRUE(waitUntil([&] { return window->ulozit()->isEnabled(); }));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PaymentWindows::TearDown();
+    }
+    void endOwnSession()
+    {
+        const qint64 pid = [&] {
+            QSqlQuery q = SqlStatement(u"SELECT pg_backend_pid()"_s).exec(dm->getAdsConnection());
+            return q.next() ? q.value(0).toLongLong() : 0;
+        }();
+        ASSERT_TRUE(scalar(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {pid}).toBool());
+        EXPECT_THROW(dm->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
+    }
+    // "Uložiť", "Áno" to the question, and the error window that follows read and closed: its text.
+    QString saveShowingError()
+    {
+        QString shown;
+        ModalDriver driver;
+        driver.then("CQuestionDialog", [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::Yes)->click(); })
+            .then("TFErrorMsg", [&](QWidget *e) {
+                shown = static_cast<TFErrorMsg *>(e)->labelText();
+                e->close();
+            });
+        click(window->ulozit());
+        EXPECT_TRUE(waitUntil([&] { return driver.done(); })) << driver.pending().join(u';').toStdString();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+        return shown;
+    }
+    double paidSum() { return scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(); }
+    double paymentsSum() { return scalar(u"SELECT SUM(PlatbaEur) FROM PlatobneUdaje WHERE LehotaID = 7"_s).toDouble(); }
+    qint64 loggedSize() { return QFileInfo(CErrorLog::fileName()).size(); }
+
+    std::unique_ptr<TFPlatbaForm> window;
+    QLineEdit *amount = nullptr;
+};
+
+} // namespace
+
+// While the program's session is gone, another clerk opens the same payment, saves 12 and lets the
+// period go. Back on a new session, the clerk's save is refused with message 53 naming the period:
+// nothing logged, the other clerk's payment and the period's paid sum stay, and the window keeps 11.
+TEST_P(PaymentAcrossAnOutage, PostgresSaveAfterAnotherClerkSavedThePaymentIsRefused)
+{
+    endOwnSession();
+    {
+        auto other = newUser();
+        ASSERT_TRUE(other->lockRecords(7, u"Lehota"_s));
+        CPaymentFromList theirs(*other, u"7"_s, u"1/2010"_s, u"01.01.2008"_s, QString());
+        theirs.load(u"10"_s);
+        QVariantMap v = theirs.values();
+        v.insert(u"PlatbaEur"_s, 12.0);
+        theirs.setValues(v);
+        theirs.post();
+        ASSERT_TRUE(other->unlockRecords(7, u"Lehota"_s));
+    }
+    EXPECT_DOUBLE_EQ(paidSum(), 32.0);
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+    ASSERT_TRUE(dm->isLockLost(7, u"Lehota"_s));
+
+    const qint64 logged = loggedSize();
+    const QString shown = saveShowingError();
+    EXPECT_TRUE(shown.startsWith(u"Lehota-7-"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"iný používateľ"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u"Kód riešenia:53"_s)) << shown.toStdString();
+    EXPECT_EQ(loggedSize(), logged) << "a refusal was logged as an error";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(amount->text().trimmed().left(2), u"11"_s) << amount->text().toStdString();
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 10"_s).toDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(paidSum(), paymentsSum());
+    EXPECT_DOUBLE_EQ(paidSum(), 32.0);
+}
+
+// The save runs on a session the server has ended: the clerk is told in words that nothing was saved
+// because the connection was lost and that the values stay to be saved again (message 54, no trail, no
+// driver's text, nothing logged); back on a new session the same window saves them, with the paid sum.
+TEST_P(PaymentAcrossAnOutage, PostgresSaveCutByTheLostConnectionIsToldAndSavedAfterTheReconnect)
+{
+    endOwnSession();
+    const qint64 logged = loggedSize();
+    const QString shown = saveShowingError();
+    EXPECT_TRUE(shown.contains(u"neuložili"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"spojenie"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u"Kód riešenia:54"_s)) << shown.toStdString();
+    for (const char *developer : {"TDMDefault", "TFPlatobneUdaje", "???", "server", "SELECT", "INSERT", "BEGIN"})
+        EXPECT_FALSE(shown.contains(QLatin1String(developer), Qt::CaseSensitive)) << developer << ": " << shown.toStdString();
+    EXPECT_EQ(loggedSize(), logged) << "the lost connection was logged as an error";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(amount->text().trimmed().left(2), u"11"_s) << amount->text().toStdString();
+
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+    ASSERT_FALSE(dm->isLockLost(7, u"Lehota"_s));
+    ASSERT_TRUE(waitUntil([&] { return window->ulozit()->isEnabled(); }));
+    {
+        ModalDriver driver;
+        driver.then("CQuestionDialog", [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::Yes)->click(); });
+        click(window->ulozit());
+        EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 10"_s).toDouble(), 11.0);
+    EXPECT_DOUBLE_EQ(paidSum(), 31.0);
+    EXPECT_DOUBLE_EQ(paidSum(), paymentsSum());
+}
+
+KOLVARY_BOTH_ENGINES(PaymentAcrossAnOutage);
 
 // A payment of an earlier period of its contract is shown, not edited: only its amount and country stay open.
 TEST_P(Payments, PaymentOfAnEarlierPeriodOpensReadOnly)

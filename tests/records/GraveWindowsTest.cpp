@@ -322,6 +322,101 @@ TEST_P(GraveWindows, PostgresPlaceTakenDuringAnOutageIsRefusedWith53KeepingTheTy
     EXPECT_EQ(row("HroboveMiesta", 10).value("HrobRad").toString(), QStringLiteral("9"));
 }
 
+// The deceased window as the deceased list opens it, with its first name typed on; the program's server
+// session then ends under it.
+class DeceasedAcrossAnOutage : public GraveWindows {
+protected:
+    void SetUp() override
+    {
+        GraveWindows::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (GetParam() != DbEngine::PostgreSQL)
+            GTEST_SKIP() << "a SQLite file has no server session to lose";
+        window = std::make_unique<TFZosnuly>(*dm);
+        window->setFormKeyPreview();
+        window->setHroboveMiestoID("10", 1);
+        window->setZosnID("101");
+        window->QWidget::show();
+        meno = window->form()->field("Meno");
+        meno->setFocus();
+        QTest::keyClick(meno, Qt::Key_End);
+        QTest::keyClicks(meno, "ko");
+        ASSERT_EQ(meno->text(), QStringLiteral("Jánko"));
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT pg_backend_pid()")).exec(dm->getAdsConnection());
+        ASSERT_TRUE(q.next());
+        ASSERT_TRUE(scalar("SELECT pg_terminate_backend(CAST(? AS integer), 10000)", {q.value(0)}).toBool());
+        EXPECT_THROW(dm->getDataSet(SqlStatement(QStringLiteral("SELECT 1"))), std::exception);
+    }
+    void TearDown() override
+    {
+        if (window && window->isVisible()) {
+            ModalAnswer<CQuestionDialog> closing([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
+            window->koniecButton()->click();
+        }
+        window.reset();
+        GraveWindows::TearDown();
+    }
+    // "Uložiť" and the error window it shows: its text, checked for a clerk's message (no trail, no
+    // driver's text, nothing logged) with the window and what was typed kept.
+    QString savedWithError(const char *code)
+    {
+        const qint64 logged = QFileInfo(CErrorLog::fileName()).size();
+        QString shown;
+        ModalAnswer<TFErrorMsg> error([&](TFErrorMsg *w) {
+            shown = w->labelText();
+            w->accept();
+        });
+        EXPECT_TRUE(waitUntil([&] { return window->ulozitButton()->isEnabled(); }));
+        QTest::mouseClick(window->ulozitButton(), Qt::LeftButton);
+        EXPECT_TRUE(error.wait());
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("Kód riešenia:") + QLatin1String(code))) << shown.toStdString();
+        for (const char *developer : {"???", "TFZosnuly", "TDMDefault", "SELECT", "server closed"})
+            EXPECT_FALSE(shown.contains(QLatin1String(developer))) << developer << ": " << shown.toStdString();
+        EXPECT_EQ(QFileInfo(CErrorLog::fileName()).size(), logged) << "logged as an error";
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(meno->text(), QStringLiteral("Jánko"));
+        return shown;
+    }
+
+    std::unique_ptr<TFZosnuly> window;
+    QLineEdit *meno = nullptr;
+};
+
+// Another clerk took the deceased and renamed it meanwhile: refused with message 53 naming it.
+TEST_P(DeceasedAcrossAnOutage, PostgresDeceasedTakenMeanwhileIsRefusedWith53)
+{
+    ASSERT_TRUE(otherUser().lockRecords(101, "Zosnuly"));
+    exec("UPDATE Zosnuly SET Priezvisko = 'Nový' WHERE ID = 101");
+    otherUser().unlockAllRecords();
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+
+    const QString shown = savedWithError("53");
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Zosnuly-101-"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("iný používateľ"))) << shown.toStdString();
+    EXPECT_EQ(row("Zosnuly", 101).value("Priezvisko").toString(), QStringLiteral("Nový"));
+    EXPECT_EQ(row("Zosnuly", 101).value("Meno").toString(), QStringLiteral("Ján"));
+}
+
+// The save runs on the ended session: the clerk is told that nothing was saved for the lost connection
+// and that the values stay; after the reconnect the same window saves them.
+TEST_P(DeceasedAcrossAnOutage, PostgresSaveCutByTheLostConnectionIsToldAndSavedAfterTheReconnect)
+{
+    const QString shown = savedWithError("54");
+    EXPECT_TRUE(shown.contains(QStringLiteral("neuložili"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("spojenie"))) << shown.toStdString();
+
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+    NoModalWindow none;
+    ASSERT_TRUE(waitUntil([&] { return window->ulozitButton()->isEnabled(); }));
+    QTest::mouseClick(window->ulozitButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(none.shown(), QStringList{});
+    EXPECT_EQ(row("Zosnuly", 101).value("Meno").toString(), QStringLiteral("Jánko"));
+}
+
+KOLVARY_BOTH_ENGINES(DeceasedAcrossAnOutage);
+
 // A number of buried above the limit is named by a message, turns the field red and opens no
 // deceased window.
 TEST_P(GraveWindows, TooManyBuriedOpensNothing)

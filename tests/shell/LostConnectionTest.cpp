@@ -258,8 +258,8 @@ TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
 }
 
 // The path to the server is cut without either side hearing of it: the server keeps the program's old
-// session idle with its record lock. The program connects again, ends that session first, takes the
-// lock again and the editor saves.
+// sessions idle, the main one with its record lock. The program connects again, ends that session first,
+// takes the lock again and the editor saves; its poller's old session is ended too.
 TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
 {
     CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
@@ -270,6 +270,18 @@ TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
         const qint64 before = holderOfTenant(1);
         ASSERT_GT(before, 0);
         QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 7"_s);
+        // The program's other sessions: the poller's, which reads the lists' stamps every second.
+        ASSERT_TRUE(listsSettled());
+        QList<qint64> others;
+        {
+            QSqlQuery q = SqlStatement(u"SELECT pid FROM pg_stat_activity WHERE pid <> ? AND datname = current_database() "
+                                       "AND usename = (SELECT usename FROM pg_stat_activity WHERE pid = ?)"_s,
+                                       {before, before})
+                              .exec(clerk);
+            while (q.next())
+                others << q.value(0).toLongLong();
+        }
+        ASSERT_FALSE(others.isEmpty());
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         proxy->cutWithoutClose();
         ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
@@ -277,6 +289,8 @@ TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
             << window->connectionWatch().lastAttemptError().toStdString();
         EXPECT_FALSE(sessionExists(before));
         EXPECT_EQ(locksOf(before), 0);
+        EXPECT_TRUE(waitFor([&] { return std::none_of(others.cbegin(), others.cend(), [&](qint64 pid) { return sessionExists(pid); }); }))
+            << "an old session of the program is still on the server";
         const qint64 after = holderOfTenant(1);
         EXPECT_GT(after, 0);
         EXPECT_NE(after, before);

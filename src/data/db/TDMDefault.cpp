@@ -23,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QStringConverter>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -50,6 +51,38 @@ void writeLog(const QStringList &lines)
     const QString path = transactionLogPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     CService::WriteFile(lines.join(QStringLiteral("\r\n")), path);
+}
+
+// The rows a record's lock stands for besides its own: what an editor holding it writes with it (a
+// period's window its payments, the contract window the contract's places, periods, notice, payments
+// and deceased, a place's window its deceased). Each condition takes the locked record's ID.
+struct Dependents {
+    const char *table;
+    const char *where;
+};
+QList<Dependents> coveredBy(const QString &lockedTable)
+{
+    if (lockedTable == QLatin1String("Zmluva"))
+        return {{"HroboveMiesta", "ZmluvaID = ?"},
+                {"Lehota", "ZmluvaID = ?"},
+                {"Vypoved", "ZmlID = ?"},
+                {"PlatobneUdaje", "LehotaID IN (SELECT ID FROM Lehota WHERE ZmluvaID = ?)"},
+                {"Zosnuly", "HroboveMiestoID IN (SELECT ID FROM HroboveMiesta WHERE ZmluvaID = ?)"}};
+    if (lockedTable == QLatin1String("HroboveMiesta"))
+        return {{"Zosnuly", "HroboveMiestoID = ?"}};
+    if (lockedTable == QLatin1String("Lehota"))
+        return {{"PlatobneUdaje", "LehotaID = ?"}};
+    return {};
+}
+
+// Message 53 for a record whose lock went with the old session and that another clerk took or wrote.
+CRefusal lostLockRefusal(const QString &table, qint64 id)
+{
+    return CRefusal(53, QStringLiteral("%1-%2-Záznam medzitým, kým bolo spojenie s databázou prerušené, prevzal alebo zmenil "
+                                       "iný používateľ, preto sa uložiť nedá. Zadané údaje zostávajú v okne; zavrite ho "
+                                       "a otvorte záznam znova.")
+                            .arg(table)
+                            .arg(id));
 }
 
 QString nextConnectionName()
@@ -458,6 +491,59 @@ bool TDMDefault::isLockLost(qint64 id, const QString &tbName) const
     return m_orphanedLocks.contains(qMakePair(CRecordTables::canonical(tbName), id));
 }
 
+void TDMDefault::refuseWhenConnectionLost() const
+{
+    if (!isConnectionLost())
+        return;
+    throw CRefusal(54, QStringLiteral("Údaje sa neuložili, lebo sa prerušilo spojenie so serverom databázy. Zadané údaje "
+                                      "zostávajú v okne; uložte ich znova, keď sa spojenie obnoví."));
+}
+
+TDMDefault::CoveredRows TDMDefault::rowsOfLostLocks()
+{
+    CoveredRows rows;
+    for (auto it = m_orphanedLocks.cbegin(); it != m_orphanedLocks.cend(); ++it) {
+        if (!it->pending)
+            rows << qMakePair(it.key(), coveredRowVersions(it.key().first, it.key().second));
+    }
+    return rows;
+}
+
+QStringList TDMDefault::coveredRowVersions(const QString &tb, qint64 id)
+{
+    const QSqlDatabase db = getAdsConnection();
+    const QString version = CSqlDialect::of(db).rowVersion();
+    QStringList versions;
+    const auto read = [&](const QString &table, const QString &where) {
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT ID, %1 FROM %2 WHERE %3 ORDER BY ID").arg(version, table, where), {id})
+                          .exec(db);
+        while (q.next())
+            versions << table + QLatin1Char(':') + q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+    };
+    read(tb, QStringLiteral("ID = ?"));
+    for (const Dependents &d : coveredBy(tb))
+        read(QString::fromLatin1(d.table), QString::fromLatin1(d.where));
+    return versions;
+}
+
+void TDMDefault::refuseChangedRows(const CoveredRows &before)
+{
+    for (const auto &[lock, versions] : before) {
+        if (coveredRowVersions(lock.first, lock.second) != versions)
+            throw lostLockRefusal(lock.first, lock.second);
+    }
+}
+
+void TDMDefault::writeLockedRow(const std::function<void()> &write)
+{
+    const bool lost = std::any_of(m_orphanedLocks.cbegin(), m_orphanedLocks.cend(), [](const OrphanedLock &o) { return !o.pending; });
+    if (!lost || m_inTransaction || CSqlDialect::of(getAdsConnection()).inTransaction(getAdsConnection())) {
+        write();
+        return;
+    }
+    adsConnTransaction(write);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Tables, version
 
@@ -607,12 +693,17 @@ void TDMDefault::adsConnTransaction(const std::function<void()> &body)
         SqlStatement(CSqlDialect::of(db).beginWriteTransaction()).exec(db);
         open = true;
         m_pendingLog.emplace();
+        m_inTransaction = true;
+        const CoveredRows lost = rowsOfLostLocks();
         body();
+        refuseChangedRows(lost);
+        m_inTransaction = false;
         endTransactionStatements();
         // A log that cannot be written rolls the transaction back.
         writePendingLog();
         SqlStatement(QStringLiteral("COMMIT")).exec(db);
     } catch (const std::exception &e) {
+        m_inTransaction = false;
         endTransactionStatements();
         if (open)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -624,6 +715,7 @@ void TDMDefault::adsConnTransaction(const std::function<void()> &body)
         // A refusal wrote nothing and reaches the window as it is.
         if (const auto *refusal = dynamic_cast<const CRefusal *>(&e))
             throw CRefusal(*refusal);
+        refuseWhenConnectionLost();
         throw CKolvaryException(CKolvaryException::messageOf(e) + QStringLiteral(" - ") + CKolvaryException::classNameOf(e)
                                 + QStringLiteral(" TDMDefault.adsConnExecute"));
     }
@@ -940,11 +1032,7 @@ void TDMDefault::requireHeld(qint64 id, const QString &tb) const
     // Lost with the old connection and taken by another clerk (or written by one) meanwhile: every
     // later try fails alike, so the refusal says so and names the record.
     if (m_orphanedLocks.contains(qMakePair(tb, id)))
-        throw CRefusal(53, QStringLiteral("%1-%2-Záznam medzitým, kým bolo spojenie s databázou prerušené, prevzal alebo zmenil "
-                                          "iný používateľ, preto sa uložiť nedá. Zadané údaje zostávajú v okne; zavrite ho "
-                                          "a otvorte záznam znova.")
-                               .arg(tb)
-                               .arg(id));
+        throw lostLockRefusal(tb, id);
     throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 nie je zamknutý týmto spojením.").arg(id).arg(tb));
 }
 
@@ -954,33 +1042,36 @@ void TDMDefault::insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id,
     try {
         const QString tb = CRecordTables::checked(tbName);
         requireHeld(id, tb);
-        QSqlDatabase db = getAdsConnection();
-        const QSqlRecord real = columnsOf(db, tb);
-        QStringList sets;
-        QVariantList values;
-        for (int i = 0; i < real.count(); ++i) {
-            const QString name = real.fieldName(i);
-            if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-                continue;
-            const int w = workingRow.indexOf(name);
-            if (w < 0)
-                continue; // a column of the older layout that the working table does not carry
-            sets << name + QStringLiteral(" = ?");
-            values << workingRow.value(w);
-        }
-        if (sets.isEmpty())
-            throw CKolvaryException(QStringLiteral("Pracovný riadok nemá žiadny stĺpec tabuľky %1.").arg(tb));
-        values << id;
-        // A table's text is the same at every write: compiled once on the connection.
-        QSqlQuery q = execCompiled(SqlStatement(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET ")
-                                                    + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?"),
-                                                values));
-        if (q.numRowsAffected() != 1)
-            throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 neexistuje.").arg(id).arg(tb));
-        noteOwnWrite(id, tb);
+        writeLockedRow([&] {
+            QSqlDatabase db = getAdsConnection();
+            const QSqlRecord real = columnsOf(db, tb);
+            QStringList sets;
+            QVariantList values;
+            for (int i = 0; i < real.count(); ++i) {
+                const QString name = real.fieldName(i);
+                if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                    continue;
+                const int w = workingRow.indexOf(name);
+                if (w < 0)
+                    continue; // a column of the older layout that the working table does not carry
+                sets << name + QStringLiteral(" = ?");
+                values << workingRow.value(w);
+            }
+            if (sets.isEmpty())
+                throw CKolvaryException(QStringLiteral("Pracovný riadok nemá žiadny stĺpec tabuľky %1.").arg(tb));
+            values << id;
+            // A table's text is the same at every write: compiled once on the connection.
+            QSqlQuery q = execCompiled(SqlStatement(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET ")
+                                                        + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?"),
+                                                    values));
+            if (q.numRowsAffected() != 1)
+                throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 neexistuje.").arg(id).arg(tb));
+            noteOwnWrite(id, tb);
+        });
     } catch (const CRefusal &) {
         throw;
     } catch (const std::exception &e) {
+        refuseWhenConnectionLost();
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.insertintoLockedRecord"));
     }
 }
@@ -992,21 +1083,24 @@ void TDMDefault::insertIntoLockedRecordByField(const QString &field, const QVari
     try {
         const QString tb = CRecordTables::checked(tbName);
         requireHeld(id, tb);
-        QSqlDatabase db = getAdsConnection();
-        const QSqlRecord real = columnsOf(db, tb);
-        const int col = real.indexOf(field);
-        if (col < 0 || field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-            throw CKolvaryException(QStringLiteral("Tabuľka %1 nemá stĺpec %2.").arg(tb, field));
-        QSqlQuery q = SqlStatement(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET ") + real.fieldName(col)
-                                       + QStringLiteral(" = ? WHERE ID = ?"),
-                                   {value, id})
-                          .exec(db);
-        if (q.numRowsAffected() != 1)
-            throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 neexistuje.").arg(id).arg(tb));
-        noteOwnWrite(id, tb);
+        writeLockedRow([&] {
+            QSqlDatabase db = getAdsConnection();
+            const QSqlRecord real = columnsOf(db, tb);
+            const int col = real.indexOf(field);
+            if (col < 0 || field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                throw CKolvaryException(QStringLiteral("Tabuľka %1 nemá stĺpec %2.").arg(tb, field));
+            QSqlQuery q = SqlStatement(QStringLiteral("UPDATE ") + tb + QStringLiteral(" SET ") + real.fieldName(col)
+                                           + QStringLiteral(" = ? WHERE ID = ?"),
+                                       {value, id})
+                              .exec(db);
+            if (q.numRowsAffected() != 1)
+                throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 neexistuje.").arg(id).arg(tb));
+            noteOwnWrite(id, tb);
+        });
     } catch (const CRefusal &) {
         throw;
     } catch (const std::exception &e) {
+        refuseWhenConnectionLost();
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.insertIntoLockedRecordByField"));
     }
 }

@@ -129,6 +129,10 @@ public:
     quint64 connectionGeneration() const { return m_generation; }
     // True when this lock was held when the connection was lost and could not be taken again.
     bool isLockLost(qint64 id, const QString &tbName) const;
+    // Raises the refusal of a save that the lost connection interrupted (message 54 saying that nothing
+    // was saved and the typed values can be saved once the connection is back) when the connection is
+    // lost; returns otherwise. For the save pipeline's steps that run outside adsConnTransaction.
+    void refuseWhenConnectionLost() const;
 
     // Requires each table of the program's required list in the database's catalogue; the first missing
     // one raises "TDMDefault.tableExixts Neda sa otvorit tabulku : " + name.
@@ -156,6 +160,11 @@ public:
     // Runs body inside one write transaction of the main connection: all of it or nothing. body runs its
     // statements through execInTransaction, which logs each as adsConnExecute does. Any exception rolls
     // back and raises old message + " - " + class name + " TDMDefault.adsConnExecute".
+    // Two failures pass as refusals (CRefusal), in their numbered form: a body that wrote a row that a
+    // lost record lock stands for (the locked row or one of its dependent rows: a period's payments, a
+    // contract's places, periods, notice, payments and deceased, a place's deceased) is rolled back and
+    // refused with message 53 naming the record; a transaction the lost connection ended is refused
+    // as refuseWhenConnectionLost() does.
     void adsConnTransaction(const std::function<void()> &body);
     // One logged statement of the open transaction (scrollable result). A text that runs again in the
     // same transaction reuses its compiled statement, so read a result before its text runs again.
@@ -222,6 +231,15 @@ private:
     // Opens the connection again on a new server session, with the working tables the old one held.
     void reopen(const ConnectTarget &target);
     void requireHeld(qint64 id, const QString &tb) const;
+    // Per lost lock (table, ID), the versions of the rows it stands for, read in the open transaction.
+    using CoveredRows = QList<QPair<QPair<QString, qint64>, QStringList>>;
+    CoveredRows rowsOfLostLocks();
+    QStringList coveredRowVersions(const QString &tb, qint64 id);
+    // Raises message 53 for the first lost lock whose rows differ from before.
+    void refuseChangedRows(const CoveredRows &before);
+    // Runs one write of a locked row: inside adsConnTransaction when a lock is lost and no transaction
+    // is open, so the lost locks' rule applies to it as to every transaction.
+    void writeLockedRow(const std::function<void()> &write);
     void noteOwnWrite(qint64 id, const QString &tb);
     // Appends the statements' lines to the log; inside adsConnTransaction they wait for its end.
     void appendToLog(const SqlScript &script);
@@ -240,6 +258,7 @@ private:
     CKeptStatements m_transactionStatements{256, false};
     // The log lines of the open transaction of adsConnTransaction, in the order its statements ran.
     std::optional<QStringList> m_pendingLog;
+    bool m_inTransaction = false; // inside adsConnTransaction's body
     QList<RlockedtbNameID> m_lockTableList;
     QStringList m_stringsOfNewDBTables;
     QString m_lastConnectError;

@@ -223,6 +223,8 @@ bool CSharedTableRules::post(Table t, CWorkingTableModel &tb, int row)
     } catch (const CRefusal &) {
         throw; // shown as it is, in its numbered form
     } catch (const CKolvaryException &e) {
+        // A step on the working table the lost connection ended: the save is refused as one.
+        m_dm.refuseWhenConnectionLost();
         if (t == Table::Zosnuly)
             return refuse(QStringLiteral("TDMDefault.TTempZosnulyAfterPost>> ") + e.className() + QStringLiteral(" - ")
                               + e.message(),

@@ -119,7 +119,12 @@ void CPaymentFromList::post()
     row.platbaSkk = skk.isNull() ? Skk() : Skk(skk.toDouble());
     row.ibanPlatitela = text(m, "IbanPlatitela");
     row.ibanPrijemcu = text(m, "IbanPrijemcu");
-    m_dm.adsConnExecute(CSqlDeceasedPayments::InsertIntoPlatobneUdajeByAll(row));
+    // The period's paid sums follow the payment in its transaction: they never differ from its payments.
+    m_dm.adsConnTransaction([&] {
+        m_dm.execInTransaction(CSqlDeceasedPayments::InsertIntoPlatobneUdajeByAll(row));
+        if (row.lehotaId)
+            writePeriodSums(m_dm, *row.lehotaId);
+    });
     m_posted = true;
 }
 
@@ -127,7 +132,10 @@ bool CPaymentFromList::remove()
 {
     try {
         const QVariant id = values().value(QStringLiteral("ID"));
-        m_dm.adsConnExecute(SqlStatement(QStringLiteral("DELETE FROM PlatobneUdaje WHERE ID = ?"), {id.toLongLong()}));
+        m_dm.adsConnTransaction([&] {
+            m_dm.execInTransaction(SqlStatement(QStringLiteral("DELETE FROM PlatobneUdaje WHERE ID = ?"), {id.toLongLong()}));
+            writePeriodSums(m_dm, m_lehotaId.toLongLong());
+        });
         SqlStatement(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table.name(), CWorkingTable::rowKeyName()), {m_rowKey})
             .exec(m_table.database());
         m_posted = true; // nothing is left to clean up

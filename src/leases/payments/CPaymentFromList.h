@@ -24,9 +24,10 @@ public:
     void setValues(const QVariantMap &values);
     // Whether the payment's period is the latest period of its contract (older ones are read only).
     bool isLatestPeriod() const;
-    // Writes the working row into PlatobneUdaje (upsert by ID), in one transaction.
+    // Writes the working row into PlatobneUdaje (upsert by ID) and the period's paid sums, in one transaction.
     void post();
-    // Deletes the payment from the database and from the working table; false when it failed.
+    // Deletes the payment from the database (with the period's paid sums, in one transaction) and from the
+    // working table; false when it failed.
     bool remove();
 
     // The period's paid sums (empty sums as 0) and the stamp, written through this connection's lock

@@ -99,7 +99,7 @@ void TFPlatobneUdajeFromDBGridKolvary::remove()
 void TFPlatobneUdajeFromDBGridKolvary::closeEvent(QCloseEvent *event)
 {
     bool stay = false;
-    TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.FormClose"), [&] {
+    const bool handled = TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.FormClose"), [&] {
         if (!m_payment || m_closed || !(isChanged() || countryChanged() || m_closingBySave))
             return;
         const auto answer = CLeaseQuestions::zmenitUdaje(this);
@@ -116,7 +116,8 @@ void TFPlatobneUdajeFromDBGridKolvary::closeEvent(QCloseEvent *event)
             m_payment->post();
         }
     }, this);
-    if (stay) {
+    // A save that failed or was refused keeps the window with what was typed.
+    if (stay || !handled) {
         event->ignore();
         return;
     }

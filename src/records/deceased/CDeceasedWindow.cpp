@@ -148,6 +148,8 @@ bool CDeceasedWindow::confirmCurrent()
     } catch (const CSilentAbort &) {
         throw;
     } catch (const std::exception &e) {
+        if (TFErrorMsg::showRefusal(e, this))
+            return false;
         TFErrorMsg::showMessage(QStringLiteral("TFZosnuly.controllBeforePost>> ") + QString::fromUtf8(e.what()),
                                 TFErrorMsg::UnexpectedCode, this, CKolvaryException::causeOf(e));
         return false;

@@ -137,6 +137,8 @@ bool CGravePlaceWindow::checkAndSave()
     try {
         c = m_session->checkBeforeSave(v);
     } catch (const std::exception &e) {
+        if (TFErrorMsg::showRefusal(e, this))
+            return false;
         TFErrorMsg::showMessage(kTrail + QStringLiteral("CKolvaryException - ") + QString::fromUtf8(e.what()),
                                 TFErrorMsg::UnexpectedCode, this, CKolvaryException::causeOf(e));
         return false;

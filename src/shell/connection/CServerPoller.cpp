@@ -129,6 +129,8 @@ void CServerPoller::dropConnection()
         std::lock_guard lock(m_mutex);
         m_ownCut.reset();
     }
+    if (m_connection && m_connection->dm().sessionProcess() != 0)
+        m_dropped = {m_connection->dm().sessionProcess(), m_connection->dm().sessionStarted()};
     m_connection.reset();
 }
 
@@ -145,8 +147,22 @@ void CServerPoller::readOnce()
             m_connection = std::make_unique<CWorkerConnection>(m_target);
             m_deadline = 0;
             m_bookkeeping = CListCopy::keepsBookkeeping(m_connection->database());
-            std::lock_guard lock(m_mutex);
-            m_ownCut = m_connection->dm().sessionCut();
+            {
+                std::lock_guard lock(m_mutex);
+                m_ownCut = m_connection->dm().sessionCut();
+            }
+            // The session before, when the server still keeps it (one closed properly is not found).
+            // Its failure is not this read's: a broken connection is told by the read that follows.
+            const QString end = CSqlDialect::of(m_connection->database()).endOwnSession();
+            if (m_dropped.process != 0 && !end.isEmpty()) {
+                try {
+                    m_deadline = nowMs() + openDeadlineMs;
+                    SqlStatement(end, {m_dropped.process, m_dropped.started}).exec(m_connection->database());
+                } catch (const std::exception &) {
+                }
+                m_deadline = 0;
+            }
+            m_dropped = {};
         }
     } catch (const std::exception &e) {
         m_deadline = 0;

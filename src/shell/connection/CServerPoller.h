@@ -76,6 +76,9 @@ private:
     Mode m_mode = Mode::Stopped;
     TDMDefault::ConnectTarget m_target;
     MainSession m_main;
+    // The session of the connection dropped last: a path cut without closing leaves it on the server,
+    // holding the organisation's shared key, so the next connection ends it.
+    MainSession m_dropped;
     std::unique_ptr<CWorkerConnection> m_connection;
     bool m_bookkeeping = false;
     QHash<int, QByteArray> m_signatures;
