@@ -40,7 +40,8 @@ protected:
     {
         files.write(dir.path());
         CWriteTransaction transaction(db);
-        CAktualization::emptyTables(db, CAktualization::replacedTables());
+        for (const QString &table : CAktualization::replacedTables())
+            exec(QStringLiteral("DELETE FROM ") + table);
         for (const QString &file : CAktualization::dosFiles())
             CAktualization(db, dir.path()).readDBF(file.chopped(4));
         transaction.commit();
