@@ -1,11 +1,11 @@
 #include "CDbTriggers.h"
 #include "CListCopy.h"
 #include "CListSynchronizer.h"
+#include "EventWait.h"
 #include "OrganisationDbTest.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QThread>
 #include <algorithm>
 #include <memory>
 #include <tuple>
@@ -66,8 +66,7 @@ public:
     void waitForNextSecond()
     {
         const QDateTime start = dbClock();
-        while (dbClock() == start)
-            QThread::msleep(20);
+        ASSERT_TRUE(waitUntil([&] { return dbClock() != start; })) << "the database's clock stood at " << start.toString().toStdString();
     }
     // The rows of a list (its fields by name), in the list's order.
     QList<QVariantMap> rowsOf(ListKind k)
