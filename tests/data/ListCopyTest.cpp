@@ -657,6 +657,13 @@ TEST_P(ListCopies, MergedRowsTakeTheirPlaceInTheOrder)
         {"deceased by cemetery", ListKind::Zosnuly, 2, "UPDATE Zosnuly SET Meno = 'Iný' WHERE ID IN (1, 3)", 2},
         {"contracts by cemetery", ListKind::Zmluva, 6, "UPDATE HroboveMiesta SET HrobSekcia = 'Z' WHERE ID IN (1, 4)", 1},
     };
+    // The town's rows share the stamp of its second: a merge since that stamp would bring every row
+    // back in the source's order, which SQLite gives by rowid, that is by ID, and would hide an order
+    // without its tie on ID. Each list sees a change of a later second first, so that a merge appends
+    // only the rows changed after it.
+    writeTogether({"UPDATE HroboveMiesta SET HrobTyp = 'H2' WHERE ID = 4", "UPDATE Zmluva SET Cislo = '2/2020-B' WHERE ID = 2"});
+    for (const Case &c : cases)
+        settle(c.list);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CListCopy &l = list(c.list);
