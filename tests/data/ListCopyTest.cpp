@@ -1,12 +1,12 @@
 #include "CDbTriggers.h"
 #include "CListCopy.h"
 #include "CListSynchronizer.h"
+#include "EventWait.h"
 #include "ListContents.h"
 #include "OrganisationDbTest.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QThread>
 #include <algorithm>
 #include <memory>
 #include <tuple>
@@ -67,8 +67,7 @@ public:
     void waitForNextSecond()
     {
         const QDateTime start = dbClock();
-        while (dbClock() == start)
-            QThread::msleep(20);
+        ASSERT_TRUE(waitUntil([&] { return dbClock() != start; })) << "the database's clock stood at " << start.toString().toStdString();
     }
     // The rows of a list (its fields by name), in the list's order.
     QList<QVariantMap> rowsOf(ListKind k)
@@ -646,6 +645,13 @@ TEST_P(ListCopies, MergedRowsTakeTheirPlaceInTheOrder)
         {"deceased by cemetery", ListKind::Zosnuly, 2, "UPDATE Zosnuly SET Meno = 'Iný' WHERE ID IN (1, 3)", 2},
         {"contracts by cemetery", ListKind::Zmluva, 6, "UPDATE HroboveMiesta SET HrobSekcia = 'Z' WHERE ID IN (1, 4)", 1},
     };
+    // The town's rows share the stamp of its second: a merge since that stamp would bring every row
+    // back in the source's order, which SQLite gives by rowid, that is by ID, and would hide an order
+    // without its tie on ID. Each list sees a change of a later second first, so that a merge appends
+    // only the rows changed after it.
+    writeTogether({"UPDATE HroboveMiesta SET HrobTyp = 'H2' WHERE ID = 4", "UPDATE Zmluva SET Cislo = '2/2020-B' WHERE ID = 2"});
+    for (const Case &c : cases)
+        settle(c.list);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CListCopy &l = list(c.list);
@@ -665,6 +671,62 @@ TEST_P(ListCopies, MergedRowsTakeTheirPlaceInTheOrder)
         ASSERT_TRUE(fresh.sortBy(c.sort, true));
         EXPECT_EQ(inOrder(l), inOrder(fresh));
     }
+}
+
+// A place whose contract ended takes a new one, and nothing keeps a position unique: the ended
+// contract and the new one stand at one position, where only their IDs order them. Sorted by cemetery
+// or by section, either way round, the list holds the two in ID order and reads as a fresh build, when
+// built and after each of the two contracts changed.
+TEST_P(ListCopies, ContractsAtOnePositionStayInIdOrderAfterMerges)
+{
+    // The new contract is written first, so that neither the tables' order nor the order in which the
+    // merges append rows gives ID order by chance.
+    runScript({
+        SqlStatement("INSERT INTO Zmluva (ID, Cislo, NajomnikID, ZmlOd) VALUES (4, '4/2024', 2, '2024-03-01')"),
+        SqlStatement("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID) VALUES "
+                     "(6, 3, 'K', '2', 7, 4)"),
+        SqlStatement("INSERT INTO Zmluva (ID, Cislo, NajomnikID, ZmlOd, ZmlDo) VALUES (3, '3/2010', 1, '2010-01-01', '2024-01-01')"),
+        SqlStatement("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID) VALUES "
+                     "(5, 3, 'K', '2', 7, 3)"),
+    });
+    CListCopy &zml = list(ListKind::Zmluva);
+    zml.build();
+    settle(ListKind::Zmluva);
+    // The contract IDs of the rows at the shared position, in the list's order.
+    auto atThePosition = [this](CListCopy &l) {
+        QList<qint64> ids;
+        const int id = l.columnOf("ID"), cemetery = l.columnOf("CintorinCislo");
+        for (const QVariantList &r : l.rows(0, l.rowCount())) {
+            if (r.at(cemetery).toInt() == 3)
+                ids << r.at(id).toLongLong();
+        }
+        return ids;
+    };
+    auto compare = [&](const char *step) {
+        SCOPED_TRACE(step);
+        CListCopy fresh(freshConnection(), ListKind::Zmluva);
+        fresh.build();
+        for (const int sort : {6, 7}) {
+            for (const bool descending : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "order " << sort << (descending ? " descending" : ""));
+                ASSERT_TRUE(zml.sortBy(sort, descending));
+                ASSERT_TRUE(fresh.sortBy(sort, descending));
+                const QList<qint64> inIdOrder = descending ? QList<qint64>{4, 3} : QList<qint64>{3, 4};
+                EXPECT_EQ(atThePosition(fresh), inIdOrder);
+                EXPECT_EQ(atThePosition(zml), inIdOrder);
+                EXPECT_EQ(inOrder(zml), inOrder(fresh));
+            }
+        }
+    };
+    compare("built");
+    // The ended contract changes: its row is merged after the new contract's.
+    write("UPDATE Zmluva SET Cislo = '3/2010-A' WHERE ID = 3");
+    ASSERT_EQ(zml.poll(), CListCopy::Poll::Merged);
+    compare("the ended contract changed");
+    waitForNextSecond();
+    write("UPDATE Zmluva SET Cislo = '4/2024-A' WHERE ID = 4");
+    ASSERT_EQ(zml.poll(), CListCopy::Poll::Merged);
+    compare("the new contract changed");
 }
 
 // Clerk B holds a transaction open on one grave place (the server ends it after 20 s of waiting); the

@@ -23,6 +23,55 @@ qint64 num(const QSqlRecord &r, const char *f) { return r.value(QLatin1String(f)
 
 } // namespace
 
+// A window opened again finds the working table the last one left: of the same layout it is emptied
+// where it stands (no schema change, which would make SQLite compile the connection's statements
+// again), of another layout it is dropped and made with the new columns.
+TEST_P(WorkingTables, CreateOrEmptyEmptiesTheSameLayoutAndRemakesAnother)
+{
+    const QString name = QStringLiteral("tmp_Emptied");
+    const QList<WorkField> layout = {{"ID", DbColumnType::Integer}, {"Meno", DbColumnType::Char, 20}};
+    const QList<WorkField> wider = {{"ID", DbColumnType::Integer}, {"Meno", DbColumnType::Char, 40}, {"Obec", DbColumnType::Char, 30}};
+    // What a drop and a create change: the table's object on PostgreSQL, the temporary schema's
+    // version on SQLite.
+    auto made = [&] {
+        return GetParam() == DbEngine::PostgreSQL
+                   ? scalar("SELECT CAST(oid AS bigint) FROM pg_class WHERE relname = 'tmp_emptied' AND relnamespace = pg_my_temp_schema()")
+                         .toLongLong()
+                   : scalar("PRAGMA temp.schema_version").toLongLong();
+    };
+    auto columns = [&] {
+        QSqlQuery q = run("SELECT * FROM " + name + " WHERE 1 = 0");
+        QStringList names;
+        for (int i = 0; i < q.record().count(); ++i)
+            names << q.record().fieldName(i).toLower();
+        return names;
+    };
+
+    CWorkingTable first = CWorkingTable::create(db, name, layout);
+    first.appendRow({{"ID", 1}, {"Meno", "Novák"}});
+    first.appendRow({{"ID", 2}, {"Meno", "Horváth"}});
+    const qint64 before = made();
+    ASSERT_NE(before, 0);
+
+    CWorkingTable again = CWorkingTable::createOrEmpty(db, name, layout);
+    EXPECT_EQ(again.rowCount(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM " + name), 0);
+    EXPECT_EQ(made(), before) << "the table of the same layout was made again";
+    again.appendRow({{"ID", 3}, {"Meno", "Kováč"}});
+    ASSERT_EQ(again.rows().size(), 1);
+    EXPECT_EQ(str(again.rows().first(), "Meno"), "Kováč");
+
+    CWorkingTable other = CWorkingTable::createOrEmpty(db, name, wider);
+    EXPECT_EQ(other.rowCount(), 0);
+    EXPECT_NE(made(), before) << "the table of another layout was kept";
+    EXPECT_EQ(columns(), QStringList({CWorkingTable::rowKeyName().toLower(), "id", "meno", "obec"}));
+    const QString longName = QStringLiteral("Nováková-Horváthová Mária");
+    other.appendRow({{"ID", 4}, {"Meno", longName}, {"Obec", "Senec"}});
+    ASSERT_EQ(other.rows().size(), 1);
+    EXPECT_EQ(str(other.rows().first(), "Meno"), longName);
+    EXPECT_EQ(str(other.rows().first(), "Obec"), "Senec");
+}
+
 // One burial slot per row: source rows first, then blank rows numbered from countZosnuly.
 TEST_P(WorkingTables, BurialSlots)
 {

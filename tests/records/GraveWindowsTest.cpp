@@ -449,7 +449,7 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
     QApplication::setActiveWindow(&window);
     QLineEdit *pocet = window.form()->pocetPochov();
     QTest::mouseClick(pocet, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return pocet->hasFocus(); }));
+    ASSERT_TRUE(waitUntil([&] { return pocet->hasFocus(); }, 10000)) << "the number of buried took no focus from a click";
     QTest::keyClick(pocet, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pocet, QStringLiteral("60"));
 
@@ -503,6 +503,12 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
             // A refused run leaves without saving, so the test ends instead of waiting on the window.
             ModalAnswer<CQuestionDialog> leave([](CQuestionDialog *d) { d->button(CQuestionDialog::Answer::No)->click(); });
             QTest::mouseClick(z->koniecButton(), Qt::LeftButton);
+        }
+        // A window left open would keep the Enter that opened it from returning, and the test from
+        // ending: it is closed whatever happened.
+        if (z->isVisible()) {
+            ADD_FAILURE() << "the deceased window stayed open";
+            z->done(QDialog::Rejected);
         }
         done = true;
     });

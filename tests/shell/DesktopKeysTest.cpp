@@ -291,10 +291,13 @@ TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/install-deps.sh installs it)";
     }
-    // The X server picks a free display number itself and writes it to its standard output.
+    // The X server picks a free display number itself and writes it to its standard output once it
+    // takes connections. It never resets: by default a server resets when its last client leaves, and
+    // a reset closes a connection being opened meanwhile, which is what the window manager's first
+    // connection met when it came just as a probe of the display left.
     QProcess xvfb;
-    xvfb.start(QStandardPaths::findExecutable(u"Xvfb"_s),
-               {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1366x768x24"_s, u"-nolisten"_s, u"tcp"_s});
+    xvfb.start(QStandardPaths::findExecutable(u"Xvfb"_s), {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s,
+                                                           u"1366x768x24"_s, u"-nolisten"_s, u"tcp"_s});
     ASSERT_TRUE(xvfb.waitForStarted());
     auto stop = [](QProcess &p) {
         if (p.state() != QProcess::NotRunning) {
@@ -310,18 +313,40 @@ TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
         ~Stop() { f(); }
     };
     Stop endXvfb{[&] { stop(xvfb); }};
+    // What the X server said when it ended (empty while it runs): a server that died is told as such,
+    // never as its clients' failure.
+    auto serverEnded = [&] {
+        if (xvfb.state() != QProcess::NotRunning)
+            return std::string();
+        return "the X server ended (exit code " + std::to_string(xvfb.exitCode()) + "): "
+               + QString::fromLocal8Bit(xvfb.readAllStandardError()).toStdString();
+    };
     QString number;
     ASSERT_TRUE(waitUntil([&] {
         number += QString::fromLatin1(xvfb.readAllStandardOutput());
         return number.contains(u'\n') || xvfb.state() == QProcess::NotRunning;
     })) << "no display number from Xvfb";
     number = number.trimmed();
-    ASSERT_FALSE(number.isEmpty()) << QString::fromUtf8(xvfb.readAllStandardError()).toStdString();
+    ASSERT_FALSE(number.isEmpty()) << serverEnded();
     const QString display = u":"_s + number;
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, display);
     env.remove(u"WAYLAND_DISPLAY"_s);
+    // A client of the display: xprop's output, empty when it could not connect.
+    auto rootProperty = [&](const QString &name) {
+        QProcess xprop;
+        xprop.setProcessEnvironment(env);
+        xprop.start(QStandardPaths::findExecutable(u"xprop"_s), {u"-root"_s, name});
+        xprop.waitForFinished();
+        return xprop.exitStatus() == QProcess::NormalExit && xprop.exitCode() == 0 ? QString::fromLatin1(xprop.readAllStandardOutput())
+                                                                                   : QString();
+    };
+    // The window manager starts only once a client has connected to the display.
+    const bool answers = waitUntil([&] { return !rootProperty(u"_NET_SUPPORTING_WM_CHECK"_s).isEmpty() || xvfb.state() == QProcess::NotRunning; });
+    ASSERT_EQ(serverEnded(), std::string()) << "before its display " << display.toStdString() << " answered";
+    ASSERT_TRUE(answers) << "no client could connect to the display " << display.toStdString();
+
     QProcess wm;
     wm.setProcessEnvironment(env);
     wm.setProcessChannelMode(QProcess::MergedChannels);
@@ -330,12 +355,10 @@ TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
     Stop endWm{[&] { stop(wm); }};
     // The window manager is running once it has marked the root window as managed.
     const bool managing = waitUntil([&] {
-        QProcess xprop;
-        xprop.setProcessEnvironment(env);
-        xprop.start(QStandardPaths::findExecutable(u"xprop"_s), {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
-        xprop.waitForFinished();
-        return QString::fromLatin1(xprop.readAllStandardOutput()).contains(u"window id"_s) || wm.state() == QProcess::NotRunning;
+        return rootProperty(u"_NET_SUPPORTING_WM_CHECK"_s).contains(u"window id"_s) || wm.state() == QProcess::NotRunning
+               || xvfb.state() == QProcess::NotRunning;
     });
+    ASSERT_EQ(serverEnded(), std::string()) << "while the window manager started";
     ASSERT_TRUE(managing && wm.state() == QProcess::Running) << QString::fromUtf8(wm.readAll()).toStdString();
 
     QProcess child;
@@ -350,6 +373,7 @@ TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
     if (!ended)
         stop(child);
     const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(serverEnded(), std::string()) << "while the cases ran";
     ASSERT_TRUE(ended) << out.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(u"[  PASSED  ]"_s)) << out.toStdString();

@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -91,8 +90,7 @@ protected:
     void nextSecond()
     {
         const QDateTime c = clock();
-        while (clock() == c)
-            QThread::msleep(20);
+        ASSERT_TRUE(waitUntil([&] { return clock() != c; })) << "the database's clock stood at " << c.toString().toStdString();
     }
 
     std::unique_ptr<TestDatabase> testDb;

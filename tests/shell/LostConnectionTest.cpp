@@ -12,6 +12,7 @@
 #include "TFNajomnikEdit.h"
 #include "CIniFile.h"
 #include "StderrCapture.h"
+#include "StepDeadline.h"
 #include "TcpProxy.h"
 #include "TestDatabase.h"
 
@@ -158,6 +159,9 @@ protected:
         const QByteArray host = TestDatabase::pgHost().toLatin1();
         proxy = std::make_unique<TcpProxy>(host.constData(), TestDatabase::pgPort());
         ASSERT_GT(proxy->port(), 0);
+        // The whole case, closing included, has a limit of its own far below the test runner's: the
+        // longest holds the path for a minute.
+        wholeCase = std::make_unique<StepDeadline>("the end of the case", 150000, [this] { proxy->release(); });
         CIniFile f(path(u"INI/DBConn.ini"_s));
         f.writeValue(u"ConnectPath"_s, u"%1:%2/%3"_s.arg(TestDatabase::pgHost()).arg(proxy->port()).arg(pg->databaseName()));
         f.save();
@@ -165,6 +169,7 @@ protected:
     void TearDown() override
     {
         LostConnection::TearDown();
+        wholeCase.reset();
         proxy.reset();
     }
     bool sessionExists(qint64 pid) { return scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"_s, {pid}).toInt() > 0; }
@@ -182,7 +187,31 @@ protected:
         });
     }
 
+    // How long the program may take to find a silent or cut path: its watchdog ends a read after
+    // CServerPoller::answerDeadlineMs. Past this, a wait for what the watchdog brings fails, and a step
+    // blocked on the network is let go (the proxy forwards again and closes what it cut), so a broken
+    // watchdog fails the test in seconds, saying what did not happen.
+    static constexpr int kWatchdogLimitMs = 20000;
+    StepDeadline watchdogDeadline(const std::string &what)
+    {
+        return StepDeadline(what, kWatchdogLimitMs, [this] { proxy->release(); });
+    }
+    // The notice of the lost connection, awaited within the watchdog's limit; the test's thread is
+    // watched meanwhile, in case a statement holds it on the network.
+    bool noticeCame(const QSignalSpy &lost)
+    {
+        const StepDeadline deadline = watchdogDeadline("the notice of the lost connection");
+        return waitFor([&] { return lost.count() == 1; }, kWatchdogLimitMs);
+    }
+    // Lets go of whatever the proxy holds or cut when a step ends: a failed check leaves the step
+    // early, and the editor's closing would otherwise wait on the silent path.
+    auto releasedAtTheEnd()
+    {
+        return qScopeGuard([this] { proxy->release(); });
+    }
+
     std::unique_ptr<TcpProxy> proxy;
+    std::unique_ptr<StepDeadline> wholeCase;
 };
 
 // Measures the longest pause between the ticks of a timer on the window's thread.
@@ -227,7 +256,8 @@ TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
         QElapsedTimer held;
         held.start();
         proxy->hold();
-        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        const auto release = releasedAtTheEnd();
+        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection";
         EXPECT_LT(held.elapsed(), 10000);
         EXPECT_TRUE(window->connectionLostNotice());
         // Another clerk saves meanwhile, straight on the server.
@@ -284,7 +314,8 @@ TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
         ASSERT_FALSE(others.isEmpty());
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         proxy->cutWithoutClose();
-        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        const auto release = releasedAtTheEnd();
+        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection";
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
             << window->connectionWatch().lastAttemptError().toStdString();
         EXPECT_FALSE(sessionExists(before));
@@ -324,12 +355,16 @@ TEST_F(NetworkFault, PostgresSaveDuringANetworkHoldEndsWithTheNotice)
         QElapsedTimer held;
         held.start();
         proxy->hold();
+        const auto release = releasedAtTheEnd();
         // The click returns once the save has ended: it waits on the network no longer than the watch
         // takes to find the server silent.
-        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        {
+            const StepDeadline save = watchdogDeadline("the end of the save on the silent network");
+            QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        }
         RecordProperty("save_ms", std::to_string(held.elapsed()));
         EXPECT_LT(held.elapsed(), 10000) << "the save waited on the silent network";
-        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection";
         EXPECT_TRUE(window->connectionLostNotice());
         EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
         ASSERT_TRUE(editor->isVisible());
@@ -387,7 +422,8 @@ TEST_P(QuietReconnect, PostgresReconnectWritesNothingToStandardError)
             proxy->cutWithoutClose();
         else
             endOwnSession(before);
-        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        const auto release = releasedAtTheEnd();
+        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection";
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
             << window->connectionWatch().lastAttemptError().toStdString();
         ASSERT_TRUE(waitFor([&] { return tenants->model()->rowCount() == 2 && !tenants->waitLabel->isVisibleTo(tenants); }));

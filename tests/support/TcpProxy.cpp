@@ -68,6 +68,14 @@ void TcpProxy::cutWithoutClose()
     wake();
 }
 
+void TcpProxy::release()
+{
+    std::lock_guard lock(m_mutex);
+    m_mode = Mode::Forward;
+    m_closeAbandoned = true;
+    wake();
+}
+
 bool TcpProxy::connectUpstream(Pair &p)
 {
     p.server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -104,6 +112,12 @@ void TcpProxy::run()
                 }
                 m_pairs.clear();
                 m_cut = false;
+            }
+            if (m_closeAbandoned) {
+                for (int fd : m_abandoned)
+                    ::close(fd);
+                m_abandoned.clear();
+                m_closeAbandoned = false;
             }
         }
         if (mode == Mode::Forward) {

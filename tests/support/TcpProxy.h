@@ -23,6 +23,9 @@ public:
     void forward();
     void hold();
     void cutWithoutClose();
+    // Lets every peer that waits go on: held connections are forwarded again, and the ones cut
+    // without closing are closed now, so their peers hear of the cut.
+    void release();
 
 private:
     enum class Mode { Forward, Hold };
@@ -43,6 +46,7 @@ private:
     std::mutex m_mutex;
     Mode m_mode = Mode::Forward;
     bool m_cut = false;
+    bool m_closeAbandoned = false;
     std::atomic<bool> m_ending{false};
     std::vector<Pair> m_pairs;
     std::vector<int> m_abandoned;

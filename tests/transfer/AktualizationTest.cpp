@@ -6,12 +6,12 @@
 #include "CRefusal.h"
 #include "CWriteTransaction.h"
 #include "DosFiles.h"
+#include "EventWait.h"
 #include "OrganisationDbTest.h"
 
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <memory>
 
 namespace {
@@ -386,8 +386,8 @@ TEST_P(Aktualization, ListsSynchronisingAfterAConversionShowWhatNewListsShow)
     }
     auto clock = [&] { return CListCopy::readStamps(db, {}).clock; };
     auto nextSecond = [&] {
-        for (const QDateTime start = clock(); clock() == start;)
-            QThread::msleep(20);
+        const QDateTime start = clock();
+        return waitUntil([&] { return clock() != start; });
     };
     auto rowsOf = [](CListCopy &l) {
         QStringList out;
@@ -414,14 +414,13 @@ TEST_P(Aktualization, ListsSynchronisingAfterAConversionShowWhatNewListsShow)
     second.hrdbf.removeLast();
     second.hrdbf[3]["Priezv"] = "Horáková";
     for (const DosFiles *files : {&first, &second}) {
-        nextSecond();
+        ASSERT_TRUE(nextSecond()) << "the database's clock stood still";
         files->write(dir.path());
         CAktualization::convertFolder(converting, dir.path());
         for (int k = 0; k < kListCount; ++k) {
             SCOPED_TRACE(k);
             // One poll takes one table's news; a poll in the second of a change looks once more.
-            for (int i = 0; i < 30 && lists[k]->poll() != CListCopy::Poll::Unchanged; ++i)
-                QThread::msleep(100);
+            EXPECT_TRUE(waitUntil([&] { return lists[k]->poll() == CListCopy::Poll::Unchanged; })) << "the list never settled";
             CListCopy afresh(fresh, ListKind(k));
             afresh.build();
             EXPECT_EQ(rowsOf(*lists[k]), rowsOf(afresh));

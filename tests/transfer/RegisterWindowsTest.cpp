@@ -19,8 +19,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QSqlQuery>
-#include <QThread>
-#include <atomic>
+#include <QSemaphore>
 
 namespace {
 
@@ -141,14 +140,15 @@ TEST_P(RegisterWindows, TheImportWindowShowsItsStepAndClosesWhenDone)
     EXPECT_EQ(q.value(0).toInt(), 2);
 }
 
-// An import that runs until the test lets it go, then fails.
+// An import that runs until the test lets it go, then fails; one never let go fails with a text of
+// its own once the event wait's limit has passed.
 class HeldImport : public TFImportBase {
 public:
-    HeldImport(TDMDefault &dm, std::atomic<bool> &release) : TFImportBase(dm, QStringLiteral("Import"), nullptr)
+    HeldImport(TDMDefault &dm, QSemaphore &release) : TFImportBase(dm, QStringLiteral("Import"), nullptr)
     {
         setJob([&release](QSqlDatabase, const std::function<void(const QString &)> &) {
-            while (!release)
-                QThread::msleep(5);
+            if (!release.tryAcquire(1, kEventWaitMs))
+                throw CKolvaryException(QStringLiteral("the test never let the import go"));
             throw CKolvaryException(QStringLiteral("Import zlyhal."));
         });
     }
@@ -159,21 +159,28 @@ public:
 // import was never shown. The window now stays until its worker has ended, and shows the failure.
 TEST_P(RegisterWindows, TheImportWindowStaysOpenOnEscapeUntilItsWorkHasEnded)
 {
-    std::atomic<bool> release{false};
+    QSemaphore release;
     bool openAfterEscape = false;
     QStringList shown;
     HeldImport window(dm, release);
     ModalDriver driver;
     driver.then("TFImportBase", [&](QWidget *w) {
         auto *poll = new QTimer(w);
-        QObject::connect(poll, &QTimer::timeout, w, [&, w, poll] {
-            if (window.Label_Import->text() != QLatin1String("Prebieha sa import"))
-                return; // the worker has not started yet
+        const QDeadlineTimer limit(kEventWaitMs);
+        QObject::connect(poll, &QTimer::timeout, w, [&, w, poll, limit] {
+            if (window.Label_Import->text() != QLatin1String("Prebieha sa import")) {
+                if (!limit.hasExpired())
+                    return; // the worker has not started yet
+                ADD_FAILURE() << "the window never told that the import runs";
+                poll->stop();
+                release.release();
+                return;
+            }
             poll->stop();
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(w, &escape);
             openAfterEscape = w->isVisible();
-            release = true;
+            release.release();
         });
         poll->start(10);
     });
@@ -182,7 +189,6 @@ TEST_P(RegisterWindows, TheImportWindowStaysOpenOnEscapeUntilItsWorkHasEnded)
         w->close();
     });
     EXPECT_EQ(window.exec(), QDialog::Rejected);
-    release = true;
     EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(window.failure(), QStringLiteral("Import zlyhal."));
     ASSERT_EQ(shown.size(), 1);

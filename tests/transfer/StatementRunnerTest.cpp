@@ -2,9 +2,8 @@
 #include "CKolvaryException.h"
 #include "CStatementRunner.h"
 #include "CWriteTransaction.h"
+#include "EventWait.h"
 #include "OrganisationDbTest.h"
-
-#include <QThread>
 
 using Columns = CSqlCatalogueBase::Columns;
 
@@ -66,8 +65,9 @@ TEST_P(StatementRunner, InsertedRowsAreStampedWithTheDatabaseClock)
     QList<std::pair<QDateTime, QDateTime>> spans; // the clock before and after each row
     for (int id = 1; id <= 3; ++id) {
         const QDateTime start = now();
-        while (id > 1 && now() == start)
-            QThread::msleep(20);
+        if (id > 1) {
+            ASSERT_TRUE(waitUntil([&] { return now() != start; })) << "the database's clock stood at " << start.toString().toStdString();
+        }
         const QDateTime before = now();
         sql.insert(QStringLiteral("Zosnuly"), {{"ID", id}, {"Priezvisko", "Nový"}});
         sql.insert(QStringLiteral("Cintorin"), {{"ID", id}, {"Nazov", "Horný"}});
