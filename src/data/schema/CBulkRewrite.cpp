@@ -104,6 +104,13 @@ void CBulkRewrite::finish()
     run(m_db, CDbTriggers::bookkeepingStatements(m_dialect));
     if (m_tables.contains(kContractList))
         CDbTriggers::contractListFill(m_dialect).exec(m_db);
+    if (m_tables.contains(QStringLiteral("Zosnuly"))) {
+        // The deceased's search key, which their triggers keep (a database of an older version lacks it).
+        if (CDbTriggers::keepsDeceasedSearch(m_db))
+            run(m_db, CDbTriggers::fillDeceasedSearch());
+        else
+            run(m_db, CDbTriggers::deceasedSearchStatements(m_dialect));
+    }
     const QStringList &stamped = CDbSchema::stampedTables();
     for (const QString &t : std::as_const(m_tables)) {
         const SqlStatement stamp = CDbTriggers::stampUnstampedRows(t, m_dialect);
