@@ -160,10 +160,14 @@ TEST_P(CatalogueRestore, ContractsFoundByTheNameOfADeceased)
         {QStringLiteral("nikto"), {}},
         {QStringLiteral("a"), {1, 2}},
     };
-    for (const Case &c : cases) {
-        QList<qint64> found = ids(R::getZmluvaFromZoznamZmluvaByZosnulych(c.text));
-        std::sort(found.begin(), found.end());
-        EXPECT_EQ(found, c.contracts) << c.text.toStdString();
+    // The same by the key kept beside each deceased and, in a database not brought up to it yet, by the
+    // fold of every name.
+    for (const bool keptKey : {true, false}) {
+        for (const Case &c : cases) {
+            QList<qint64> found = ids(R::getZmluvaFromZoznamZmluvaByZosnulych(c.text, keptKey));
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, c.contracts) << c.text.toStdString() << (keptKey ? " (kept key)" : " (folded)");
+        }
     }
     // Two deceased on one place give one row per contract and place.
     const QSqlRecord r = record(R::getZmluvaFromZoznamZmluvaByZosnulych(QStringLiteral("šťast")));

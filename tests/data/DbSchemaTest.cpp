@@ -1,5 +1,6 @@
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
+#include "CDbTriggers.h"
 #include "CDbShippedRows.h"
 #include "CKolvaryException.h"
 #include "OrganisationDbTest.h"
@@ -74,15 +75,22 @@ TEST(DbSchemaDefinition, BankListHasNoDuplicateCodes)
         EXPECT_TRUE(codes.contains(QString::fromLatin1(kod))) << kod;
 }
 
-// Every table exists with exactly the columns of the definition.
+// Every table exists with exactly the columns of the definition; the deceased also with the search key
+// their triggers keep after them.
 TEST_P(DbSchema, CreatesEveryTableWithItsColumns)
 {
     for (const DbTable &t : CDbSchema::organisationTables()) {
         QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(t.name)).exec(db);
         const QSqlRecord rec = q.record();
-        ASSERT_EQ(rec.count(), t.columns.size()) << t.name.toStdString();
+        QStringList expected;
+        for (const DbColumn &c : t.columns)
+            expected << c.name.toLower();
+        if (t.name == QLatin1String("Zosnuly"))
+            expected << CDbTriggers::deceasedSearchColumn().toLower();
+        QStringList got;
         for (int i = 0; i < rec.count(); ++i)
-            EXPECT_EQ(rec.fieldName(i).toLower(), t.columns.at(i).name.toLower()) << t.name.toStdString();
+            got << rec.fieldName(i).toLower();
+        EXPECT_EQ(got, expected) << t.name.toStdString();
     }
     QSqlQuery v = SqlStatement(QStringLiteral("SELECT * FROM ViewDataNajomnik")).exec(db);
     QStringList viewCols;

@@ -268,6 +268,55 @@ TEST_P(DbTriggers, AnOlderDatabaseGainsTheChangeBookkeepingOnce)
     EXPECT_EQ(logged, QStringList({"Zosnuly:1", "HroboveMiesta:1"}));
 }
 
+// The deceased's name as searched is kept beside the row by the triggers (written, changed; a
+// placeholder keeps none), and a database made before it gains it once: filled without moving a
+// row's stamp, then kept by the triggers made anew.
+TEST_P(DbTriggers, TheDeceasedSearchKeyIsKeptAndAnOlderDatabaseGainsItOnce)
+{
+    const bool pg = GetParam() == DbEngine::PostgreSQL;
+    const QString key = CDbTriggers::deceasedSearchColumn();
+    auto keyOf = [&](int id) { return ::scalar(db, QStringLiteral("SELECT %1 FROM Zosnuly WHERE ID = ?").arg(key), {id}); };
+    insert("Zosnuly", {{"ID", 1}, {"Meno", "ŠTEFAN"}, {"Priezvisko", "Čierny"}});
+    insert("Zosnuly", {{"ID", 2}, {"Priezvisko", "Biela"}});
+    exec("INSERT INTO Zosnuly (ID) VALUES (3)");
+    EXPECT_EQ(keyOf(1).toString(), "štefan čierny");
+    EXPECT_EQ(keyOf(2).toString(), " biela");
+    EXPECT_TRUE(keyOf(3).isNull());
+    EXPECT_TRUE(::scalar(db, "SELECT ModifyDate FROM Zosnuly WHERE ID = 3").isNull());
+    exec("UPDATE Zosnuly SET Meno = 'Ľudmila', Priezvisko = 'ÓDOR' WHERE ID = 2");
+    EXPECT_EQ(keyOf(2).toString(), "ľudmila ódor");
+
+    // What an older version left: no key, its rows stamped long ago.
+    if (pg) {
+        exec("ALTER TABLE Zosnuly DISABLE TRIGGER USER");
+        exec("CREATE OR REPLACE FUNCTION kv_zosnuly_stamp() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+             "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; NEW.ModifyDate := localtimestamp(0); RETURN NEW; END $f$");
+    } else {
+        runScript(CDbTriggers::dropStatements(CSqlDialect::of(db), {"Zosnuly"}));
+    }
+    exec(QStringLiteral("DROP INDEX ix_Zosnuly_%1").arg(key));
+    exec(QStringLiteral("ALTER TABLE Zosnuly DROP COLUMN %1").arg(key));
+    exec("UPDATE Zosnuly SET ModifyDate = '2001-02-03 04:05:06' WHERE ID < 3");
+    if (pg)
+        exec("ALTER TABLE Zosnuly ENABLE TRIGGER USER");
+    EXPECT_FALSE(CDbTriggers::keepsDeceasedSearch(db));
+
+    QStringList names;
+    const SqlScript upgrade = CDbTriggers::upgradeStatements(db, &names);
+    EXPECT_TRUE(names.contains(key)) << names.join(", ").toStdString();
+    runScript(upgrade);
+    EXPECT_TRUE(CDbTriggers::upgradeStatements(db, &names).isEmpty()) << names.join(", ").toStdString();
+    EXPECT_TRUE(CDbTriggers::keepsDeceasedSearch(db));
+    EXPECT_EQ(keyOf(1).toString(), "štefan čierny");
+    EXPECT_EQ(keyOf(2).toString(), "ľudmila ódor");
+    EXPECT_TRUE(keyOf(3).isNull());
+    EXPECT_EQ(modifyDate("Zosnuly", 1), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    EXPECT_EQ(modifyDate("Zosnuly", 2), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    exec("UPDATE Zosnuly SET Meno = 'Ján' WHERE ID = 1");
+    EXPECT_EQ(keyOf(1).toString(), "ján čierny");
+    EXPECT_NE(modifyDate("Zosnuly", 1), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+}
+
 // A server database of the version whose stamp triggers made every writer queue for one lock and moved
 // the stamps while the transaction was open gets the triggers that move them at commit, once.
 TEST_P(DbTriggers, PostgresAnOlderServerDatabaseMovesItsStampsAtCommitAfterTheUpdate)

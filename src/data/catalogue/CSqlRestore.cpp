@@ -1,21 +1,9 @@
 #include "CSqlRestore.h"
 
+#include "CDbTriggers.h"
 #include "CSqlDialect.h"
 
 namespace {
-
-// Upper-case letters of Slovak and its neighbours that SQLite's LOWER leaves as they are.
-const QString kUpperAccented = QStringLiteral("ÁÄČĎÉĚÍĹĽŇÓÔÖŐŔŘŠŤÚŮÜŰÝŽ");
-
-// LOWER(expr) with the accented capitals folded as well, the same on both engines whatever the
-// server's collation.
-QString foldedSql(const QString &expr)
-{
-    QString sql = QStringLiteral("LOWER(") + expr + QLatin1Char(')');
-    for (const QChar c : kUpperAccented)
-        sql = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(sql, QString(c), QString(c).toLower());
-    return sql;
-}
 
 QString likeContains(const QString &text)
 {
@@ -144,17 +132,20 @@ SqlStatement CSqlRestore::selectOrganizacia()
     return SqlStatement(QStringLiteral("SELECT * FROM tbOrganizacia"));
 }
 
-SqlStatement CSqlRestore::getZmluvaFromZoznamZmluvaByZosnulych(const QString &menoPriezvisko)
+SqlStatement CSqlRestore::getZmluvaFromZoznamZmluvaByZosnulych(const QString &menoPriezvisko, bool keptKey)
 {
-    static const QString sql = QStringLiteral(
+    static const QString text = QStringLiteral(
         "SELECT DISTINCT zm.ID, zm.Cislo, zm.ZmlOd, zm.ZmlDo, nm.MenoPriezvisko, "
         "CAST(hm.CintorinCislo AS VARCHAR(20)) || ' | ' || COALESCE(hm.HrobSekcia, '') || ' | ' || "
         "COALESCE(hm.HrobRad, '') || ' | ' || CAST(hm.HrobCislo AS VARCHAR(20)) AS hrobMiesto, th.Popis "
         "FROM Zosnuly zs, HroboveMiesta hm, Zmluva zm, Najomnik nm, TypHrobov th "
         "WHERE %1 LIKE ? ESCAPE '\\' AND zs.HroboveMiestoID = hm.ID AND hm.ZmluvaID = zm.ID "
-        "AND zm.NajomnikID = nm.ID AND th.Typ = hm.HrobTyp")
-        .arg(foldedSql(QStringLiteral("COALESCE(zs.Meno, '') || ' ' || COALESCE(zs.Priezvisko, '')")));
-    return SqlStatement(sql, {likeContains(foldForSearch(menoPriezvisko))});
+        "AND zm.NajomnikID = nm.ID AND th.Typ = hm.HrobTyp");
+    // The key the triggers keep beside the row, or where a database has not been brought up to it yet,
+    // the same fold of every name.
+    static const QString kept = text.arg(QStringLiteral("zs.") + CDbTriggers::deceasedSearchColumn());
+    static const QString folded = text.arg(CDbTriggers::foldedSql(CDbTriggers::deceasedName(QStringLiteral("zs."))));
+    return SqlStatement(keptKey ? kept : folded, {likeContains(foldForSearch(menoPriezvisko))});
 }
 
 SqlStatement CSqlRestore::getNumOfUcetPrijemcaInPlatobneUdaje(const UcetPrijemcu &ucet)

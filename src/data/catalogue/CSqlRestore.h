@@ -105,8 +105,9 @@ public:
     static SqlStatement selectOrganizacia();
 
     // Distinct contracts whose grave places hold a deceased whose "first name surname" contains the text,
-    // ignoring case (Slovak letters too); % and _ in the text are ordinary characters.
-    static SqlStatement getZmluvaFromZoznamZmluvaByZosnulych(const QString &menoPriezvisko);
+    // ignoring case (Slovak letters too); % and _ in the text are ordinary characters. keptKey: read the
+    // key the database keeps beside each deceased (CDbTriggers::deceasedSearchColumn), else fold every name.
+    static SqlStatement getZmluvaFromZoznamZmluvaByZosnulych(const QString &menoPriezvisko, bool keptKey = true);
 
     static SqlStatement getNumOfUcetPrijemcaInPlatobneUdaje(const UcetPrijemcu &ucet);
 

@@ -59,6 +59,18 @@ void run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
     }
 }
 
+// IDs bound in slices: a bulk change must not run past the engines' limit of parameters.
+void inSlices(const QList<qint64> &all, const std::function<void(const QVariantList &)> &each)
+{
+    constexpr int kSlice = 500;
+    for (qsizetype i = 0; i < all.size(); i += kSlice) {
+        QVariantList part;
+        for (qsizetype j = i; j < std::min(all.size(), i + kSlice); ++j)
+            part << all.at(j);
+        each(part);
+    }
+}
+
 } // namespace
 
 CListCopy::CListCopy(QSqlDatabase db, ListKind kind)
@@ -291,21 +303,11 @@ int CListCopy::removeDeleted(qint64 after, qint64 upTo)
     if (ids.isEmpty())
         return 0;
 
-    // Bound in slices: a bulk deletion must not run past the engines' limit of parameters.
-    constexpr int kSlice = 500;
-    auto slices = [](const QList<qint64> &all, const std::function<void(const QVariantList &)> &each) {
-        for (qsizetype i = 0; i < all.size(); i += kSlice) {
-            QVariantList part;
-            for (qsizetype j = i; j < std::min(all.size(), i + kSlice); ++j)
-                part << all.at(j);
-            each(part);
-        }
-    };
     ensureIdIndex();
     QSet<qint64> goneSet;
     for (const auto &[table, condition] : m_def->goneRows) {
         const QList<qint64> deleted = ids.value(table);
-        slices(deleted, [&](const QVariantList &part) {
+        inSlices(deleted, [&](const QVariantList &part) {
             QSqlQuery q = SqlStatement(QStringLiteral("SELECT DISTINCT ID FROM %1 WHERE ").arg(m_table.name())
                                            + condition.arg(placeholders(part.size())),
                                        part)
@@ -319,6 +321,8 @@ int CListCopy::removeDeleted(qint64 after, qint64 upTo)
     QList<qint64> gone(goneSet.begin(), goneSet.end());
     std::sort(gone.begin(), gone.end());
     int removed = 0;
+    const int counted = m_count;
+    qint64 refilled = 0;
     {
         // The fill joins this transaction (a BEGIN of Qt's own would make the fill's BEGIN fail on
         // SQLite): the removed rows and those that come back go together, or neither does.
@@ -326,20 +330,33 @@ int CListCopy::removeDeleted(qint64 after, qint64 upTo)
         // Every copy row of a gone ID goes; those still listed (a contract that kept other places, a
         // place whose contract went) come back as the source has them now.
         const bool hasWhere = m_def->source.contains(QLatin1String(" WHERE "));
-        slices(gone, [&](const QVariantList &part) {
+        inSlices(gone, [&](const QVariantList &part) {
             QSqlQuery del = SqlStatement(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(m_table.name(), placeholders(part.size())),
                                          part)
                                 .exec(m_db);
             removed += std::max(0, del.numRowsAffected());
+            const qint64 last = lastRowKey();
             m_def->fill(SqlStatement(m_def->source + (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
                                          + QStringLiteral("%1 IN (%2)").arg(m_def->idExpr, placeholders(part.size())),
                                      part),
                         m_table);
+            refilled += appendedAfter(last);
         });
         transaction.commit();
     }
     touched();
+    // Counted as it changed: a count of the whole copy would grow with the town.
+    if (counted >= 0)
+        m_count = int(counted - removed + refilled);
     return removed;
+}
+
+qint64 CListCopy::appendedAfter(qint64 rowKey)
+{
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > ?").arg(m_table.name(), kRowKey), {rowKey}).exec(m_db);
+    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return n;
 }
 
 qint64 CListCopy::lastRowKey()
@@ -395,27 +412,56 @@ void CListCopy::ensureIdIndex()
 void CListCopy::merge(const QDateTime &since)
 {
     ensureIdIndex();
+    const int counted = m_count;
+    qint64 change = 0;
     {
         // One transaction for the whole merge: the fill joins it, so the deletion of the replaced rows
         // goes with the appended ones, or neither does.
         CScopedTransaction transaction(m_db);
         const qint64 before = lastRowKey();
         // The changed rows are appended, then every older row of an ID that came again goes. The rows
-        // appended are a closed range of the row key: an engine without statistics of the copy reads
-        // them from the key's index (an open range it takes for a third of the copy).
+        // appended are a closed range of the row key, read by its index; the older rows of their IDs are
+        // found by the ID index: the merge costs what changed, not what the copy holds (a statement
+        // that joined the two left an engine without statistics of the copy to scan it whole).
         m_def->fill(m_def->changedSinceStatement(since), m_table);
         const qint64 upTo = lastRowKey();
-        run(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 <= ? AND ID IN (SELECT ID FROM %1 WHERE %2 > ? AND %2 <= ?)")
-                      .arg(m_table.name(), kRowKey),
-            {before, before, upTo});
+        QSqlQuery appended = SqlStatement(QStringLiteral("SELECT ID FROM %1 WHERE %2 > ? AND %2 <= ?").arg(m_table.name(), kRowKey),
+                                          {before, upTo})
+                                 .exec(m_db);
+        QSet<qint64> idSet;
+        while (appended.next()) {
+            ++change;
+            idSet.insert(appended.value(0).toLongLong());
+        }
+        appended.finish();
+        auto deleted = [](QSqlQuery q) { return std::max(0, q.numRowsAffected()); };
+        if (idSet.size() > kMaxLoggedDeletions) {
+            // A merge of much of the copy (everything changed since a stamp set back) goes in one statement.
+            change -= deleted(SqlStatement(QStringLiteral("DELETE FROM %1 WHERE %2 <= ? AND ID IN (SELECT ID FROM %1 WHERE %2 > ? AND %2 <= ?)")
+                                               .arg(m_table.name(), kRowKey),
+                                           {before, before, upTo})
+                                  .exec(m_db));
+        } else {
+            QList<qint64> ids(idSet.begin(), idSet.end());
+            std::sort(ids.begin(), ids.end());
+            inSlices(ids, [&](const QVariantList &part) {
+                change -= deleted(SqlStatement(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2) AND %3 <= ?")
+                                                   .arg(m_table.name(), placeholders(part.size()), kRowKey),
+                                               QVariantList(part) << before)
+                                      .exec(m_db));
+            });
+        }
         // Rows that changed out of the list (the places of a contract that ended, with their deceased)
         // go, as a build leaves them out: otherwise the copies a termination makes of them stand beside them.
         if (const SqlStatement unlisted = m_def->unlistedSinceStatement(since); !unlisted.isEmpty())
-            run(m_db, QStringLiteral("DELETE FROM %1 WHERE ID IN (").arg(m_table.name()) + unlisted.sql + QLatin1Char(')'),
-                unlisted.values);
+            change -= deleted(SqlStatement(QStringLiteral("DELETE FROM %1 WHERE ID IN (").arg(m_table.name()) + unlisted.sql + QLatin1Char(')'),
+                                           unlisted.values)
+                                  .exec(m_db));
         transaction.commit();
     }
     touched();
+    if (counted >= 0)
+        m_count = int(counted + change);
 }
 
 bool CListCopy::sortBy(int code, bool descending)

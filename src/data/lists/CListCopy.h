@@ -134,6 +134,8 @@ private:
     void merge(const QDateTime &since);
     // The copy's last row key (0 when empty).
     qint64 lastRowKey();
+    // The copy rows after that row key.
+    qint64 appendedAfter(qint64 rowKey);
     void ensureOrderIndex();
     void ensureIdIndex();
     QString keyExpr(const ListSortKey &key) const;

@@ -102,6 +102,13 @@ void CBulkRewrite::finish()
     // The triggers made again below count and log into these (a database of an older version lacks them).
     run(m_db, CDbTriggers::bookkeepingStatements(m_dialect));
     fillContractList();
+    if (m_tables.contains(QStringLiteral("Zosnuly"))) {
+        // The deceased's search key, which their triggers keep (a database of an older version lacks it).
+        if (CDbTriggers::keepsDeceasedSearch(m_db))
+            run(m_db, CDbTriggers::fillDeceasedSearch());
+        else
+            run(m_db, CDbTriggers::deceasedSearchStatements(m_dialect));
+    }
     const QStringList &stamped = CDbSchema::stampedTables();
     for (const QString &t : std::as_const(m_tables)) {
         const SqlStatement stamp = CDbTriggers::stampUnstampedRows(t, m_dialect);

@@ -305,6 +305,7 @@ void CDbSchema::createOrganisationDatabase(QSqlDatabase &db)
         script << CDbFunctions::postgresDefinitions();
     for (const DbTable &t : organisationTables())
         script << tableStatements(t, dialect);
+    script << CDbTriggers::deceasedSearchStatements(dialect);
     script << CDbTriggers::viewStatements(dialect);
     script << CDbTriggers::bookkeepingStatements(dialect);
     script << CDbTriggers::triggerStatements(dialect);

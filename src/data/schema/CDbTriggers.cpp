@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace {
@@ -200,6 +201,19 @@ QString sqliteTrigger(const QString &name, const QString &event, const QString &
              body.join(QStringLiteral("; ")));
 }
 
+const QString kDeceased = QStringLiteral("Zosnuly");
+
+// Keeps the deceased's search key after a write of the row's name: two updates of the key alone (which
+// fires neither of these triggers again), as the fold nested in one expression is deeper than SQLite's
+// parser takes inside a trigger.
+QStringList setDeceasedSearch()
+{
+    QStringList out;
+    for (const QString &step : CDbTriggers::deceasedSearchSteps(QStringLiteral("NEW.")))
+        out << QStringLiteral("UPDATE Zosnuly SET %1 = %2 WHERE rowid = NEW.rowid").arg(CDbTriggers::deceasedSearchColumn(), step);
+    return out;
+}
+
 // The statement that stamps a row's ModifyDate now: the day or the second, as the column keeps it.
 QString stampNow(const DbColumn &md, const CSqlDialect &d)
 {
@@ -242,6 +256,11 @@ void sqliteTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, Sql
     add(QStringLiteral("_stamp_ai"), QStringLiteral("INSERT"), {}, ins);
     add(QStringLiteral("_stamp_au"), QStringLiteral("UPDATE"), {}, upd);
     add(QStringLiteral("_stamp_ad"), QStringLiteral("DELETE"), {}, del);
+    if (t.name == kDeceased) {
+        add(QStringLiteral("_key_ai"), QStringLiteral("INSERT"), QStringLiteral("NEW.Meno IS NOT NULL OR NEW.Priezvisko IS NOT NULL"),
+            setDeceasedSearch());
+        add(QStringLiteral("_key_au"), QStringLiteral("UPDATE OF Meno, Priezvisko"), {}, setDeceasedSearch());
+    }
     if (!m.onInsert.isEmpty()) {
         add(QStringLiteral("_list_ai"), QStringLiteral("INSERT"), {}, m.onInsert);
         add(QStringLiteral("_list_au"), QStringLiteral("UPDATE"), w.anyChanged(m.watched), m.onUpdate);
@@ -282,6 +301,8 @@ void postgresTriggers(const DbTable &t, const CSqlDialect &d, const Writer &w, S
         body += QStringLiteral("v := %1; ").arg(d.nowTimestampSql());
         if (stamped)
             body += QStringLiteral("IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; ");
+        if (t.name == kDeceased)
+            body += QStringLiteral("NEW.%1 := %2; ").arg(CDbTriggers::deceasedSearchColumn(), CDbTriggers::deceasedSearchKey(QStringLiteral("NEW.")));
         if (md) {
             body += QStringLiteral("IF TG_OP = 'UPDATE' OR %1 THEN NEW.ModifyDate := v%2; END IF; ")
                         .arg(holdsData(t), md->type == DbColumnType::Date ? QStringLiteral("::date") : QString());
@@ -536,6 +557,20 @@ SqlScript CDbTriggers::upgradeStatements(QSqlDatabase db, QStringList *names)
         if (tables.contains(t.name.toLower()))
             present << t.name;
     }
+    if (present.contains(kDeceased) && !keepsDeceasedSearch(db)) {
+        // The key is filled with the deceased's triggers set aside (no row's stamp moves), which are then
+        // made anew, as the program has them, below or here.
+        if (dialect.isPostgres())
+            out << SqlStatement(QStringLiteral("ALTER TABLE Zosnuly DISABLE TRIGGER USER"));
+        else
+            out << dropStatements(dialect, {kDeceased});
+        out << deceasedSearchStatements(dialect);
+        if (dialect.isPostgres())
+            out << SqlStatement(QStringLiteral("ALTER TABLE Zosnuly ENABLE TRIGGER USER"));
+        else
+            out << triggerStatements(dialect, {kDeceased});
+        changed << deceasedSearchColumn();
+    }
     const SqlScript wanted = triggersOf(dialect, &present, nullptr);
     static const QRegularExpression triggerName(QStringLiteral("^CREATE (?:CONSTRAINT )?TRIGGER (\\w+) "));
     if (dialect.isPostgres()) {
@@ -577,6 +612,75 @@ SqlScript CDbTriggers::upgradeStatements(QSqlDatabase db, QStringList *names)
     if (names)
         *names = changed;
     return out;
+}
+
+namespace {
+// Upper-case letters of Slovak and its neighbours that SQLite's LOWER leaves as they are.
+const QString kUpperAccented = QStringLiteral("ÁÄČĎÉĚÍĹĽŇÓÔÖŐŔŘŠŤÚŮÜŰÝŽ");
+} // namespace
+
+namespace {
+QString replaced(QString sql, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = kUpperAccented.at(i);
+        sql = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(sql, QString(c), QString(c).toLower());
+    }
+    return sql;
+}
+} // namespace
+
+QString CDbTriggers::foldedSql(const QString &expr)
+{
+    return replaced(QStringLiteral("LOWER(") + expr + QLatin1Char(')'), 0, kUpperAccented.size());
+}
+
+QString CDbTriggers::deceasedName(const QString &row)
+{
+    return QStringLiteral("COALESCE(%1Meno, '') || ' ' || COALESCE(%1Priezvisko, '')").arg(row);
+}
+
+QString CDbTriggers::deceasedSearchKey(const QString &row)
+{
+    return QStringLiteral("CASE WHEN %1Meno IS NULL AND %1Priezvisko IS NULL THEN NULL ELSE %2 END").arg(row, foldedSql(deceasedName(row)));
+}
+
+QStringList CDbTriggers::deceasedSearchSteps(const QString &row)
+{
+    const qsizetype half = kUpperAccented.size() / 2;
+    return {QStringLiteral("CASE WHEN %1Meno IS NULL AND %1Priezvisko IS NULL THEN NULL ELSE %2 END")
+                .arg(row, replaced(QStringLiteral("LOWER(") + deceasedName(row) + QLatin1Char(')'), 0, half)),
+            replaced(deceasedSearchColumn(), half, kUpperAccented.size())};
+}
+
+SqlScript CDbTriggers::deceasedSearchStatements(const CSqlDialect &dialect)
+{
+    SqlScript s;
+    s << SqlStatement(QStringLiteral("ALTER TABLE Zosnuly ADD COLUMN %1 %2")
+                          .arg(deceasedSearchColumn(), dialect.columnType(DbColumnType::Memo)));
+    s << fillDeceasedSearch();
+    // With the place, an engine reads the index alone for a search: the names are shorter than the rows.
+    s << SqlStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Zosnuly_%1 ON Zosnuly (%1, HroboveMiestoID)")
+                          .arg(deceasedSearchColumn()));
+    return s;
+}
+
+SqlScript CDbTriggers::fillDeceasedSearch()
+{
+    SqlScript s;
+    for (const QString &step : deceasedSearchSteps(QString()))
+        s << SqlStatement(QStringLiteral("UPDATE Zosnuly SET %1 = %2").arg(deceasedSearchColumn(), step));
+    return s;
+}
+
+bool CDbTriggers::keepsDeceasedSearch(QSqlDatabase db)
+{
+    // The columns as a statement gives them: the drivers look a table's record up by its name's case.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM Zosnuly WHERE 1 = 0")))
+        return false;
+    return q.record().contains(deceasedSearchColumn());
 }
 
 SqlStatement CDbTriggers::countTableChange(const QString &table)

@@ -65,6 +65,25 @@ public:
     // Forgets the deletions logged before a time; the newest entry stays, so the sequence never restarts.
     static SqlStatement pruneDeletionLog(const QDateTime &before);
 
+    // The deceased's name as the search by a deceased compares it ("first name surname" in lower case, the
+    // accented capitals too; NULL when both are empty), kept beside the row in a column of Zosnuly by its
+    // triggers and indexed with the place, so a search reads it instead of folding every name. The
+    // column is no part of the schema's table: archives and imports neither carry nor see it.
+    static QString deceasedSearchColumn() { return QStringLiteral("MenoHladanie"); }
+    // The fold of any text expression, the same on both engines whatever the server's collation.
+    static QString foldedSql(const QString &expr);
+    // "first name surname" of a row (row: "NEW." in a trigger, "zs." or "" in a statement on Zosnuly).
+    static QString deceasedName(const QString &row);
+    // The key over a row's Meno and Priezvisko, in one expression (PostgreSQL's trigger).
+    static QString deceasedSearchKey(const QString &row);
+    // The same in two steps: the first over the row, the second over the key column the first wrote.
+    static QStringList deceasedSearchSteps(const QString &row);
+    // Adds the column and its index to a database that lacks them, and fills it (with the triggers set
+    // aside by the caller, so no stamp moves).
+    static SqlScript deceasedSearchStatements(const CSqlDialect &dialect);
+    static SqlScript fillDeceasedSearch();
+    static bool keepsDeceasedSearch(QSqlDatabase db);
+
     // Key of the transaction-level advisory lock under which the writers of stamped tables move the
     // stamps, the counts and the deletion log at commit on PostgreSQL (the single-key space; the record
     // locks use the two-key space).

@@ -55,8 +55,12 @@ QStringList CSqlDialect::connectionSetup() const
     // A client that vanished without a word (a dropped network, a proxy that stops forwarding) must not
     // leave its session holding record locks for the system's two hours: the server asks an idle
     // client after 10 s and gives up on unacknowledged data after 10 s.
+    // The lists' copies are temporary tables, read through the session's own buffers: at the server's
+    // 8 MB every search of a copy of a large town went through temporary files. The buffers are taken as
+    // the copies grow, up to this (set before the session's first temporary table, as it must be), which
+    // holds the five copies of a town five times the large one.
     if (isPostgres())
-        return {QStringLiteral("SET jit = off"), QStringLiteral("SET work_mem = '32MB'"),
+        return {QStringLiteral("SET jit = off"), QStringLiteral("SET work_mem = '32MB'"), QStringLiteral("SET temp_buffers = '1GB'"),
                 QStringLiteral("SET client_min_messages = warning"), QStringLiteral("SET tcp_keepalives_idle = 10"),
                 QStringLiteral("SET tcp_keepalives_interval = 3"), QStringLiteral("SET tcp_keepalives_count = 3"),
                 QStringLiteral("SET tcp_user_timeout = 10000")};

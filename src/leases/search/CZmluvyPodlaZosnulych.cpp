@@ -1,5 +1,6 @@
 #include "CZmluvyPodlaZosnulych.h"
 
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
 #include "CSQLCommand.h"
 
@@ -24,7 +25,7 @@ QList<CZmluvyPodlaZosnulych::Row> CZmluvyPodlaZosnulych::search(QSqlDatabase db,
     if (text.trimmed().isEmpty())
         return out;
     try {
-        QSqlQuery q = (CSQLCommand::getZmluvaFromZoznamZmluvaByZosnulych(text)
+        QSqlQuery q = (CSQLCommand::getZmluvaFromZoznamZmluvaByZosnulych(text, CDbTriggers::keepsDeceasedSearch(db))
                        + u" ORDER BY zm.Cislo, zm.ID, hrobMiesto"_s)
                           .exec(db);
         while (q.next())
