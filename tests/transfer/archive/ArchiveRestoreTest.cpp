@@ -173,7 +173,8 @@ TEST_P(ArchiveRestore, RestoredRowsKeepTheArchivesStampsAndOtherClerksListsFollo
     for (int i = 0; i < 40; ++i)
         insert("Zosnuly", {{"ID", 100 + i}, {"Priezvisko", "Ďalší"}, {"HroboveMiestoID", 2}});
     QStringList stamped;
-    for (const QString &t : CGlobalVar::getupdatelendoTablak() << QStringLiteral("TypHrobovSadzby") << QStringLiteral("tbDataZmluva"))
+    const QStringList tables = CGlobalVar::getupdatelendoTablak() << QStringLiteral("TypHrobovSadzby") << QStringLiteral("tbDataZmluva");
+    for (const QString &t : tables)
         if (CDbSchema::organisationTable(t)->column(QStringLiteral("ModifyDate")))
             stamped << t;
     // An archive of an earlier day: its stamps are written with the triggers set aside.
