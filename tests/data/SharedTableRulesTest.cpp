@@ -16,6 +16,14 @@ protected:
         conn = dm.getAdsConnection();
         rules = std::make_unique<CSharedTableRules>(dm);
     }
+    // What holds the data module's connection lets go of it before the module closes it, as the
+    // program's windows do.
+    void TearDown() override
+    {
+        rules.reset();
+        conn = QSqlDatabase();
+        OrganisationDbTest::TearDown();
+    }
     QSqlRecord realRow(const QString &table, qint64 id)
     {
         QSqlQuery q = SqlStatement(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id}).exec(db, false);
