@@ -141,7 +141,6 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     m_fields[QStringLiteral("Iban")]->setFocusPolicy(Qt::NoFocus);
     m_fields[QStringLiteral("Bic")]->setFocusPolicy(Qt::NoFocus);
     platba->setVisible(CGlobalVar::instance().getSposPlatNaZml());
-    left->addWidget(platba);
 
     m_placesModel = new QSqlQueryModel(this);
     auto *periodsModel = new DatesShownModel(this);
@@ -196,7 +195,19 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     m_pickTenant = new QPushButton(QStringLiteral("Vyhľadať najomnika"), tenant);
     tf->addRow(m_pickTenant);
     right->addWidget(tenant);
+    // The payment method beside the tenant who pays, so that the places and periods have the height.
+    right->addWidget(platba);
     right->addStretch();
+    // Tab goes as the window reads: the contract, its places and periods, the tenant, then the payment.
+    QWidget *previous = m_pickTenant;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_hotovosti, m_cezUcet, m_fields[QStringLiteral("VarSymb")], m_account}) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+    // Three places and two periods show at least, on a laptop's screen too.
+    for (const auto &[view, rows] : {std::pair{m_placesView, 3}, std::pair{m_periodsView, 2}})
+        view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() + rows * view->verticalHeader()->defaultSectionSize()
+                               + 2 * view->frameWidth() + view->horizontalScrollBar()->sizeHint().height());
 
     auto *bottom = new QHBoxLayout;
     auto *help = new QPushButton(QStringLiteral("Pomocník"), this);
