@@ -1,5 +1,6 @@
 #include "CGuardedApplication.h"
 
+#include "CButtonFocus.h"
 #include "CFocusReturn.h"
 #include "CGridFocusMark.h"
 #include "CScreenFit.h"
@@ -10,6 +11,7 @@ CGuardedApplication::CGuardedApplication(int &argc, char **argv) : QApplication(
     CScreenFit::install(*this);
     CFocusReturn::install(*this);
     CGridFocusMark::install(*this);
+    CButtonFocus::install(*this);
 }
 
 bool CGuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -186,7 +186,15 @@ TEST_P(ContractChecks, LeavingAFieldChecksThatField)
         {"ICO", [](auto &x) { x.ico = u"1234"_s; }, 16},
         {"RodCislo2", [](auto &x) { x.rodCislo2 = u"12"_s; }, 3},
         {"RodCislo2", [](auto &x) { x.rodCislo2 = u"123"_s; }, 0},
-        {"RodCislo1", [](auto &x) { x.rodCislo1.clear(); x.rodCislo2.clear(); x.cisloOP.clear(); }, 23},
+        {"RodCislo1", [](auto &x) { x.rodCislo1 = u"55121"_s; }, 3},
+        {"ICO", [](auto &x) { x.ico = u"12a"_s; }, 16},
+        // An emptied field of the tenant's kind is left without a word: the clerk may be changing the
+        // kind; the save still refuses the tenant (below).
+        {"RodCislo1", [](auto &x) { x.rodCislo1.clear(); x.rodCislo2.clear(); x.cisloOP.clear(); }, 0},
+        {"RodCislo2", [](auto &x) { x.rodCislo2.clear(); }, 0},
+        {"CisloOP", [](auto &x) { x.cisloOP = u" "_s; }, 0},
+        {"ICO", [](auto &x) { x.rodCislo1.clear(); x.rodCislo2.clear(); x.cisloOP.clear(); x.dic = u"12"_s; }, 0},
+        {"DIC_ICDPH", [](auto &x) { x.rodCislo1.clear(); x.rodCislo2.clear(); x.cisloOP.clear(); x.ico = u"12"_s; }, 0},
         {"PSC", [](auto &x) { x.psc.clear(); }, 3},
         // Another field's fault is not this field's.
         {"Obec", [](auto &x) { x.psc.clear(); x.cislo = u"2/2024"_s; }, 0},
@@ -205,6 +213,11 @@ TEST_P(ContractChecks, LeavingAFieldChecksThatField)
             EXPECT_EQ(r.check.message, c.message) << c.field;
         }
     }
+    v = whole;
+    v.rodCislo1.clear();
+    v.rodCislo2.clear();
+    v.cisloOP.clear();
+    EXPECT_EQ(checks.beforePost(v).check.message, 23);
     v = whole;
     ASSERT_TRUE(checks.onLeave(u"PSC"_s, v).passed());
     EXPECT_EQ(v.psc, u"00851"_s);

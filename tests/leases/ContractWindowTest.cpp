@@ -1,3 +1,4 @@
+#include "CBirthNumber.h"
 #include "CQuestionDialog.h"
 #include "CSqlCodeLists.h"
 #include "LeasesDbTest.h"
@@ -390,6 +391,102 @@ TEST_P(ContractWindow, PlaceChangedFromOutsideMeanwhileRefusesTheSave)
         EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), u"3/2021"_s) << c.name;
         exec(u"UPDATE Zmluva SET Cislo = '3/2020' WHERE ID = 3"_s);
     }
+}
+
+// A new contract's tenant turns from a person into a company and back by keys: a typed birth number
+// closes IČO and DIČ and gives the date of birth; Escape in the birth number empties it, opens IČO and
+// DIČ again and takes the date with it; a typed IČO closes the birth number and the identity card, and
+// IČO and DIČ emptied open them again. Fields emptied on the way are left without a message.
+TEST_P(ContractWindow, NewContractTurnsFromAPersonsIntoACompanysByKeys)
+{
+    TFZmluva w(*dm);
+    w.openDB(u"-1"_s, u"-1"_s, QString(), 1);
+    ASSERT_NE(w.session(), nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    if (!QTest::qWaitForWindowActive(&w, 10000))
+        GTEST_SKIP() << "the platform gives the window no focus";
+    QLineEdit *rc1 = w.field(u"RodCislo1"_s), *rc2 = w.field(u"RodCislo2"_s), *op = w.field(u"CisloOP"_s);
+    QLineEdit *ico = w.field(u"ICO"_s), *dic = w.field(u"DIC_ICDPH"_s), *born = w.field(u"DatumNarod"_s);
+    // The names of the fields given whose enabled state is not the one wanted.
+    const auto notEnabled = [](bool wanted, std::initializer_list<QLineEdit *> fields) {
+        QStringList wrong;
+        for (QLineEdit *f : fields)
+            if (f->isEnabled() != wanted)
+                wrong << f->objectName();
+        return wrong.join(u' ').toStdString();
+    };
+    const auto focusBy = [](QWidget *from, QWidget *to, bool click) {
+        if (click)
+            QTest::mouseClick(to, Qt::LeftButton);
+        else
+            QTest::keyClick(from, Qt::Key_Tab, Qt::ShiftModifier);
+        return waitUntil([to] { return to->hasFocus(); });
+    };
+    const auto erase = [](QLineEdit *f) {
+        QTest::keyClick(f, Qt::Key_End);
+        while (!f->text().isEmpty())
+            QTest::keyClick(f, Qt::Key_Backspace);
+    };
+    auto quiet = std::make_unique<ModalDriver>();
+    quiet->then("-", {});
+
+    QLineEdit *cislo = w.field(u"Cislo"_s), *meno = w.field(u"MenoPriezvisko"_s);
+    ASSERT_TRUE(focusBy(nullptr, cislo, true));
+    QTest::keyClicks(cislo, u"N/2024"_s);
+    ASSERT_TRUE(focusBy(nullptr, meno, true));
+    QTest::keyClicks(meno, u"Jan Novak"_s);
+    ASSERT_TRUE(focusBy(nullptr, rc1, true));
+    QTest::keyClicks(rc1, u"551212"_s);
+    QTest::keyClick(rc1, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return rc2->hasFocus(); }));
+    QTest::keyClicks(rc2, u"1234"_s);
+    QTest::keyClick(rc2, Qt::Key_Tab);
+    EXPECT_EQ(born->text(), u"12.12.1955"_s);
+    EXPECT_EQ(notEnabled(false, {ico, dic}), "");
+
+    // Back into the birth number and Escape: both halves, the date and the closing of IČO and DIČ go.
+    ASSERT_TRUE(focusBy(QApplication::focusWidget(), rc2, false));
+    QTest::keyClick(rc2, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(rc1->text().isEmpty() && rc2->text().isEmpty());
+    EXPECT_TRUE(born->text().isEmpty()) << born->text().toStdString();
+    EXPECT_EQ(notEnabled(true, {ico, dic, rc1, rc2, op}), "");
+
+    // A company: its IČO closes the person's fields and is padded as it is left.
+    ASSERT_TRUE(focusBy(nullptr, ico, true));
+    QTest::keyClicks(ico, u"1234"_s);
+    QTest::keyClick(ico, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return dic->hasFocus(); }));
+    EXPECT_EQ(ico->text(), u"00001234"_s);
+    EXPECT_EQ(notEnabled(false, {rc1, rc2, op}), "");
+    QTest::keyClicks(dic, u"2021234567"_s);
+
+    // IČO and DIČ emptied one after the other let the clerk back to a person.
+    ASSERT_TRUE(focusBy(dic, ico, false));
+    erase(ico);
+    EXPECT_EQ(notEnabled(false, {rc1, rc2, op}), "") << "DIČ still makes a company";
+    QTest::keyClick(ico, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return dic->hasFocus(); }));
+    erase(dic);
+    EXPECT_EQ(notEnabled(true, {rc1, rc2, op, ico, dic}), "");
+    ASSERT_TRUE(focusBy(nullptr, rc1, true));
+    QTest::keyClicks(rc1, u"855615"_s);
+    QTest::keyClick(rc1, Qt::Key_Tab);
+    EXPECT_EQ(born->text(), CBirthNumber::birthDateText(u"855615"_s, QString()));
+    EXPECT_FALSE(born->text().isEmpty());
+    EXPECT_EQ(notEnabled(false, {ico, dic}), "");
+    // The first half emptied by keys takes its date with it.
+    ASSERT_TRUE(focusBy(rc2, rc1, false));
+    erase(rc1);
+    EXPECT_TRUE(born->text().isEmpty()) << born->text().toStdString();
+    EXPECT_TRUE(quiet->unexpected().isEmpty()) << quiet->unexpected().join(u'\n').toStdString();
+    quiet.reset();
+    // Closed without saving, as a clerk leaves it.
+    ModalDriver closing;
+    closing.then("CQuestionDialog", [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No)->click(); });
+    QTest::mouseClick(w.button(u"close"_s), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !w.isVisible(); }));
 }
 
 KOLVARY_BOTH_ENGINES(ContractWindow);

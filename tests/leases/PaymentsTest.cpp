@@ -1,3 +1,4 @@
+#include "CButtonFocus.h"
 #include "CContractSave.h"
 #include "CErrorLog.h"
 #include "CContractSession.h"
@@ -16,6 +17,7 @@
 #include "TFPlatobneUdajeFromDBGridKolvary.h"
 #include "TFZoznamNajomnikov.h"
 
+#include <QStyleOptionButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -382,9 +384,11 @@ TEST_P(PaymentWindows, DateLeadsToItsAmountAndEscGivesUpTheBirthNumber)
 }
 
 // Esc in a field steps back to the control before "Koniec" and leaves the window open, without the
-// check of the field it leaves; a second Esc closes the window.
+// check of the field it leaves, and that button shows that it holds the focus (a Space there would
+// press it); a second Esc closes the window.
 TEST_P(PaymentWindows, FirstEscStepsBackSecondCloses)
 {
+    CButtonFocus::install(*qApp);
     for (const PaymentWindowCase &c : kWindows) {
         SCOPED_TRACE(c.name);
         auto w = open(c.periodWindow);
@@ -399,6 +403,10 @@ TEST_P(PaymentWindows, FirstEscStepsBackSecondCloses)
         auto *stepped = qobject_cast<QPushButton *>(QApplication::focusWidget());
         ASSERT_NE(stepped, nullptr);
         EXPECT_EQ(stepped->window(), w.get());
+        QStyleOptionButton look;
+        look.initFrom(stepped);
+        EXPECT_TRUE((look.state & QStyle::State_HasFocus) && (look.state & QStyle::State_KeyboardFocusChange))
+            << stepped->text().toStdString() << " shows no focus frame";
         QTest::keyClick(stepped, Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([&] { return !w->isVisible(); }));
         EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join(u';').toStdString();

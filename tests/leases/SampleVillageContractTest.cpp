@@ -1,8 +1,7 @@
 #include "CGravePlaceForm.h"
 #include "CGravePlaceWindow.h"
 #include "CMoneyRules.h"
-#include "CSampleTown.h"
-#include "LeasesDbTest.h"
+#include "SampleVillageDbTest.h"
 #include "ModalDriver.h"
 #include "TFErrorMsg.h"
 #include "TFZmluva.h"
@@ -20,14 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The sample village a new user tries the program on, driven by key presses and clicks only.
-class SampleVillageContract : public LeasesDbTest {
+class SampleVillageContract : public SampleVillageDbTest {
 protected:
-    void fillOrganisation() override
-    {
-        ASSERT_TRUE(home.installShipped(u"CSV/ErroTextRiesenie.csv"_s));
-        CSampleTown::fill(db, 7, {60, 30, 90}, {u"Lumenorovo"_s, u"99999999"_s, u"599999"_s});
-    }
-
     static QPushButton *button(QWidget *w, const QString &text)
     {
         for (QPushButton *b : w->findChildren<QPushButton *>())

@@ -1,3 +1,4 @@
+#include "CListTableModel.h"
 #include "CTenantPickerList.h"
 #include "EventWait.h"
 #include "LeasesDbTest.h"
@@ -5,6 +6,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -265,19 +269,31 @@ TEST_P(TenantPickerLarge, ReadsNearAFoundRowAreTheOrdersRows)
         Source source;
         const char *search; // else the position of the ID
         const char *id;
+        bool descending = false;
     } cases[] = {{0, Source::Tenants, "hud", nullptr},
                  {0, Source::All, "meno1", nullptr},
                  {6, Source::Tenants, "obec 5", nullptr},
-                 {3, Source::All, nullptr, "307"}};
+                 {3, Source::All, nullptr, "307"},
+                 {0, Source::Tenants, "hud", nullptr, true},
+                 {3, Source::All, nullptr, "307", true}};
     CTenantPickerList l(conn);
     l.build();
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "sort " << c.sort << " " << (c.search ? c.search : c.id));
-        l.sortBy(c.sort);
+        SCOPED_TRACE(testing::Message() << "sort " << c.sort << (c.descending ? " reversed " : " ")
+                                        << (c.search ? c.search : c.id));
+        l.sortBy(c.sort, c.descending);
         l.setSource(c.source);
         const int total = l.rowCount();
         const QList<QVariantList> all = l.rows(0, total);
         ASSERT_EQ(all.size(), total);
+        if (c.descending) {
+            // The exact reverse of the usual order.
+            l.sortBy(c.sort);
+            QList<QVariantList> usual = l.rows(0, total);
+            std::reverse(usual.begin(), usual.end());
+            EXPECT_TRUE(usual == all);
+            l.sortBy(c.sort, true);
+        }
         l.setSource(c.source); // the rows read so far are forgotten
         const int at = c.search ? l.locate(QString::fromUtf8(c.search)) : l.positionOfId(QString::fromLatin1(c.id));
         ASSERT_GT(at, 60);
@@ -295,7 +311,17 @@ TEST_P(TenantPickerLarge, ReadsNearAFoundRowAreTheOrdersRows)
 KOLVARY_BOTH_ENGINES(TenantPickerLarge);
 
 namespace {
-class TenantPickerWindow : public TenantPicker {};
+class TenantPickerWindow : public TenantPicker {
+protected:
+    // Shows the picker wide enough for every column; true once its four tenants are listed.
+    static bool shown(TFZoznamNajomnikov &w)
+    {
+        w.resize(1200, 600);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        return waitUntil([&] { return w.grid()->model()->rowCount() == 4; });
+    }
+};
 } // namespace
 
 // The window: Vybrať is off on the deceased row and Enter does nothing there; a live row is chosen
@@ -334,10 +360,7 @@ TEST_P(TenantPickerWindow, DeceasedRowIsRefusedAndChoiceOutlivesTheWindow)
 TEST_P(TenantPickerWindow, ClickOnARowSortsByItsColumn)
 {
     TFZoznamNajomnikov w(*dm);
-    w.resize(1200, 600);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(waitUntil([&] { return w.grid()->model()->rowCount() == 4; }));
+    ASSERT_TRUE(shown(w));
     QTableView *grid = w.grid();
     const auto click = [&](const char *field, int row) {
         const int column = CTenantPickerList::fieldNames().indexOf(QString::fromLatin1(field));
@@ -360,6 +383,36 @@ TEST_P(TenantPickerWindow, ClickOnARowSortsByItsColumn)
     click("MenoPriezvisko", 1);
     EXPECT_EQ(w.list().sortIndex(), sortOf("MenoPriezvisko"));
     EXPECT_EQ(grid->currentIndex().row(), 1);
+}
+
+// A click on the sorted column's title turns the order round and back, as in the main window's lists,
+// and the title shows the lists' red marker pointing the order's way (not the style's small arrow).
+TEST_P(TenantPickerWindow, TitleClickTurnsTheOrderRound)
+{
+    TFZoznamNajomnikov w(*dm);
+    ASSERT_TRUE(shown(w));
+    QHeaderView *header = w.grid()->horizontalHeader();
+    const int name = CTenantPickerList::fieldNames().indexOf(u"MenoPriezvisko"_s);
+    const auto marker = [&](int section) {
+        const QVariant v = w.grid()->model()->headerData(section, Qt::Horizontal, Qt::DecorationRole);
+        return v.isValid() ? v.value<QPixmap>().toImage() : QImage();
+    };
+    const auto clickTitle = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(name) + header->sectionSize(name) / 2, header->height() / 2));
+    };
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_EQ(marker(name), CListTableModel::sortMarker(false).toImage());
+    EXPECT_TRUE(marker(CTenantPickerList::fieldNames().indexOf(u"Obec"_s)).isNull());
+    EXPECT_EQ(at(w.list(), 0, u"MenoPriezvisko"_s).toString(), u"Ábel s.r.o."_s);
+    clickTitle();
+    EXPECT_TRUE(w.list().descending());
+    EXPECT_EQ(at(w.list(), 0, u"MenoPriezvisko"_s).toString(), u"Novák Ján"_s);
+    EXPECT_EQ(w.grid()->model()->index(0, name).data().toString(), u"Novák Ján"_s);
+    EXPECT_EQ(marker(name), CListTableModel::sortMarker(true).toImage());
+    clickTitle();
+    EXPECT_FALSE(w.list().descending());
+    EXPECT_EQ(w.grid()->model()->index(0, name).data().toString(), u"Ábel s.r.o."_s);
 }
 
 // Escape steps back before it closes: the search text goes first, then the focus leaves the edit for

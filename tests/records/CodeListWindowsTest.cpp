@@ -273,6 +273,22 @@ TEST_P(CodeListWindows, EditorsOpenInTheirFirstFieldAndTabFollowsTheFields)
     }
 }
 
+// An existing cemetery keeps its number (grave places refer to it by number): its editor opens in the
+// name, the first field that can be typed into, not in the read-only number.
+TEST_P(CodeListWindows, EditedCemeteryOpensInItsName)
+{
+    TFAddEditCintoriny w(*dm);
+    w.edit("1", "5", "Starý", "Hlavná 1");
+    NoModalWindow messages;
+    showActive(w);
+    EXPECT_TRUE(w.editCislo()->isReadOnly());
+    EXPECT_TRUE(waitUntil([&w] { return w.editNazov()->hasFocus(); }));
+    QTest::keyClicks(w.editNazov(), "Novy");
+    EXPECT_EQ(w.editNazov()->text(), "Novy");
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join('\n').toStdString();
+    w.hide();
+}
+
 // A type added through its editor with three rates (each through the rate editor), saved, and
 // opened again from the list shows the three rates and the latest as its current rate.
 TEST_P(CodeListWindows, TypeWithThreeRatesSavedAndReopened)

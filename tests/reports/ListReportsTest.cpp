@@ -83,18 +83,18 @@ TEST_P(ListReports, EveryListReportPrintsItsRows)
         {"KoniecPlatnostPrenajmu", "Koniec platnosti prenájmu k...", dates(u"1.4.2020"_s, u"30.4.2020"_s),
          {u"1/2010"_s, u"Ján Novák"_s, u"od 01.04.2020 do 30.04.2020"_s}, {u"2/2015"_s}},
         {"UkonceneZmluvy", "Ukončené zmluvy", {}, {u"3/2012"_s, u"01.01.2020"_s, u"Eva Malá"_s}, {u"1/2010"_s}},
-        {"TypHrobov", "Typ hrobov", {}, {u"Jednohrob"_s, u"Dvojhrob"_s, u"301,26"_s, u"20,00"_s}, {}},
+        {"TypHrobov", "Typ hrobov", {}, {u"Jednohrob"_s, u"Dvojhrob"_s, u"301.26"_s, u"20.00"_s}, {}},
         {"VypocetZauctovanie", "Výpočet zaúčtovanie",
          [](CTlacoveZostavy::Choices &c) { c.p5Date = QDate(2024, 1, 20); c.p5Choice = 0; },
-         {u"2/2015"_s, u"Eva Malá"_s, u"250,00"_s, u"Výpočet na 01.2024"_s}, {u"1/2010"_s}},
+         {u"2/2015"_s, u"Eva Malá"_s, u"250.00"_s, u"Výpočet na 01.2024"_s}, {u"1/2010"_s}},
         {"PlatZadanomTerm", "Platby v zadanom termíne", dates(u"1.6.2010"_s, u"1.6.2010"_s),
-         {u"Ján Novák"_s, u"Dvojhrob"_s, u"01.06.2010"_s, u"40,00"_s, u"100,00"_s}, {u"Eva Malá"_s, u"250,00"_s}},
+         {u"Ján Novák"_s, u"Dvojhrob"_s, u"01.06.2010"_s, u"40.00"_s, u"100.00"_s}, {u"Eva Malá"_s, u"250.00"_s}},
         {"PrehladPopl", "Prehľad poplatkov", dates(u"1.1.2010"_s, u"31.12.2016"_s),
          {u"Ján Novák"_s, u"Eva Malá"_s, u"01.06.2010"_s, u"01.02.2015"_s}, {}},
         {"NezaplatPoplatky", "Nezaplatené poplatky", {},
-         {u"Nezaplatené poplatky"_s, u"1/2010"_s, u"Ján Novák"_s, u"-60,00"_s, u"Jednohrob"_s, u"Dvojhrob"_s}, {u"Eva Malá"_s}},
+         {u"Nezaplatené poplatky"_s, u"1/2010"_s, u"Ján Novák"_s, u"-60.00"_s, u"Jednohrob"_s, u"Dvojhrob"_s}, {u"Eva Malá"_s}},
         {"Stav", "Stav", [](CTlacoveZostavy::Choices &c) { c.p6Above = false; c.p6Below = false; c.p6Zero = true; },
-         {u"2/2015"_s, u"Eva Malá"_s, u"0,00"_s}, {u"1/2010"_s}},
+         {u"2/2015"_s, u"Eva Malá"_s, u"0.00"_s}, {u"1/2010"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.indicator);
@@ -119,11 +119,11 @@ TEST_P(ListReports, UnpaidFeesAsCsv)
 {
     const CTlacoveZostavy::Run run = prepare({"NezaplatPoplatky", "Nezaplatené poplatky", {}, {}, {}});
     EXPECT_EQ(csv(run), QByteArray("Zmluva;Nájomník;Od;Do;Splatnosť;Predpis;Úhrada SKK;Úhrada EUR;Dlh\r\n"
-                                   "1/2010;Ján Novák;01.05.2010;30.04.2020;01.06.2010;100,00;;40,00;-60,00\r\n"
+                                   "1/2010;Ján Novák;01.05.2010;30.04.2020;01.06.2010;100.00;;40.00;-60.00\r\n"
                                    "Sekcia;Rad;Číslo;Typ hrobu\r\n"
                                    "A;1;1;Jednohrob\r\n"
                                    "A;1;2;Dvojhrob\r\n"
-                                   "Počet zmlúv:;1;Spolu:;-60,00\r\n"));
+                                   "Počet zmlúv:;1;Spolu:;-60.00\r\n"));
 }
 
 TEST_P(ListReports, PaymentsInAPeriodShowDetailsUnderTheirOwnContract)
@@ -138,9 +138,9 @@ TEST_P(ListReports, PaymentsInAPeriodShowDetailsUnderTheirOwnContract)
     ASSERT_GE(z1, 0);
     ASSERT_GT(z2, z1);
     const QByteArray first = out.mid(z1, z2 - z1), second = out.mid(z2);
-    EXPECT_TRUE(first.contains("A;1;2;Dvojhrob") && first.contains("01.06.2010;;40,00")) << first.constData();
-    EXPECT_FALSE(first.contains("250,00")) << first.constData();
-    EXPECT_TRUE(second.contains("B;2;5;Jednohrob") && second.contains("01.02.2015;;250,00")) << second.constData();
+    EXPECT_TRUE(first.contains("A;1;2;Dvojhrob") && first.contains("01.06.2010;;40.00")) << first.constData();
+    EXPECT_FALSE(first.contains("250.00")) << first.constData();
+    EXPECT_TRUE(second.contains("B;2;5;Jednohrob") && second.contains("01.02.2015;;250.00")) << second.constData();
     EXPECT_FALSE(second.contains("A;1;")) << second.constData();
 }
 
@@ -174,13 +174,13 @@ TEST_P(ListReports, SingleListReportsAsCsv)
          "Počet záznamov:;1\r\n"},
         {"TypHrobov", nullptr,
          "Typ;Popis;Sadzba SKK;Sadzba EUR\r\n"
-         "D;Dvojhrob;602,52;20,00\r\n"
-         "J;Jednohrob;301,26;10,00\r\n"
+         "D;Dvojhrob;602.52;20.00\r\n"
+         "J;Jednohrob;301.26;10.00\r\n"
          "Počet záznamov:;2\r\n"},
         // By year, still at the end of January: the settled period only.
         {"VypocetZauctovanie", [](CTlacoveZostavy::Choices &c) { c.p5Date = QDate(2024, 1, 20); c.p5Choice = 1; },
          "Zmluva;Nájomník;Od;Do;Sadzba;Rokov;Predpis;Úhrada SKK;Úhrada EUR\r\n"
-         "2/2015;Eva Malá;01.01.2015;31.12.2034;12,50;10;250,00;;250,00\r\n"
+         "2/2015;Eva Malá;01.01.2015;31.12.2034;12.50;10;250.00;;250.00\r\n"
          "Počet záznamov:;1\r\n"},
     };
     for (const auto &c : cases) {
@@ -245,14 +245,14 @@ TEST_P(ListReports, OverviewsAndMasterDetailReportsAsCsv)
          "Počet záznamov:;4\r\n"},
         {"Stav", nullptr,
          "Zmluva;Nájomník;Od;Do;Splatnosť;Predpis;Úhrada SKK;Úhrada EUR;Dlh\r\n"
-         "1/2010;Ján Novák;01.05.2010;30.04.2020;01.06.2010;100,00;;40,00;-60,00\r\n"
+         "1/2010;Ján Novák;01.05.2010;30.04.2020;01.06.2010;100.00;;40.00;-60.00\r\n"
          "Sekcia;Rad;Číslo;Typ hrobu\r\n"
          "A;1;1;Jednohrob\r\n"
          "A;1;2;Dvojhrob\r\n"
-         "2/2015;Eva Malá;01.01.2015;31.12.2034;10.02.2015;250,00;;250,00;0,00\r\n"
+         "2/2015;Eva Malá;01.01.2015;31.12.2034;10.02.2015;250.00;;250.00;0.00\r\n"
          "Sekcia;Rad;Číslo;Typ hrobu\r\n"
          "B;2;5;Jednohrob\r\n"
-         "Počet zmlúv:;2;Spolu:;-60,00\r\n"},
+         "Počet zmlúv:;2;Spolu:;-60.00\r\n"},
         {"PlatZadanomTerm", payments,
          "ID zmluvy;Cintorín;Nájomník;Ukončená\r\n"
          "1;Cintorín Sever;Ján Novák;\r\n"
@@ -260,16 +260,16 @@ TEST_P(ListReports, OverviewsAndMasterDetailReportsAsCsv)
          "A;1;1;Jednohrob\r\n"
          "A;1;2;Dvojhrob\r\n"
          "Prenajaté od;do;Vystavené;Splatnosť;Predpis;Predpis EUR;Úhrada SKK;Úhrada EUR\r\n"
-         "01.05.2010;30.04.2020;01.05.2010;01.06.2010;100,00;100,00;;40,00\r\n"
+         "01.05.2010;30.04.2020;01.05.2010;01.06.2010;100.00;100.00;;40.00\r\n"
          "Dátum platby;Platba SKK;Platba EUR\r\n"
-         "01.06.2010;;40,00\r\n"
+         "01.06.2010;;40.00\r\n"
          "2;Cintorín Sever;Eva Malá;\r\n"
          "Sekcia;Rad;Číslo;Typ hrobu\r\n"
          "B;2;5;Jednohrob\r\n"
          "Prenajaté od;do;Vystavené;Splatnosť;Predpis;Predpis EUR;Úhrada SKK;Úhrada EUR\r\n"
-         "01.01.2015;31.12.2034;10.01.2015;10.02.2015;250,00;250,00;;250,00\r\n"
+         "01.01.2015;31.12.2034;10.01.2015;10.02.2015;250.00;250.00;;250.00\r\n"
          "Dátum platby;Platba SKK;Platba EUR\r\n"
-         "01.02.2015;;250,00\r\n"
+         "01.02.2015;;250.00\r\n"
          "Počet zmlúv:;2\r\n"},
         {"PrehladPopl", fees,
          "ID zmluvy;Cintorín;Nájomník;Ukončená\r\n"
@@ -278,21 +278,21 @@ TEST_P(ListReports, OverviewsAndMasterDetailReportsAsCsv)
          "A;1;1;Jednohrob\r\n"
          "A;1;2;Dvojhrob\r\n"
          "Prenajaté od;do;Vystavené;Splatnosť;Predpis;Predpis EUR;Úhrada SKK;Úhrada EUR\r\n"
-         "01.05.2010;30.04.2020;01.05.2010;01.06.2010;100,00;100,00;;40,00\r\n"
+         "01.05.2010;30.04.2020;01.05.2010;01.06.2010;100.00;100.00;;40.00\r\n"
          "Dátum platby;Platba SKK;Platba EUR\r\n"
-         "01.06.2010;;40,00\r\n"
+         "01.06.2010;;40.00\r\n"
          "2;Cintorín Sever;Eva Malá;\r\n"
          "Sekcia;Rad;Číslo;Typ hrobu\r\n"
          "B;2;5;Jednohrob\r\n"
          "Prenajaté od;do;Vystavené;Splatnosť;Predpis;Predpis EUR;Úhrada SKK;Úhrada EUR\r\n"
-         "01.01.2015;31.12.2034;10.01.2015;10.02.2015;250,00;250,00;;250,00\r\n"
+         "01.01.2015;31.12.2034;10.01.2015;10.02.2015;250.00;250.00;;250.00\r\n"
          "Dátum platby;Platba SKK;Platba EUR\r\n"
-         "01.02.2015;;250,00\r\n"
+         "01.02.2015;;250.00\r\n"
          "3;Cintorín Sever;Eva Malá;*\r\n"
          "Sekcia;Rad;Číslo;Typ hrobu\r\n"
          "C;1;1;Jednohrob\r\n"
          "Prenajaté od;do;Vystavené;Splatnosť;Predpis;Predpis EUR;Úhrada SKK;Úhrada EUR\r\n"
-         "01.01.2012;31.12.2021;01.01.2012;01.02.2012;100,00;100,00;;0,00\r\n"
+         "01.01.2012;31.12.2021;01.01.2012;01.02.2012;100.00;100.00;;0.00\r\n"
          "Počet zmlúv:;3\r\n"},
     };
     for (const auto &c : cases) {

@@ -46,8 +46,8 @@ TEST_P(PrintParameters, ContractBlock)
                                   u"01.05.2010"_s, {}, {}, {}};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(p[i], expected[i]) << i;
-    // The currency label follows the contract's start.
-    EXPECT_EQ(P::zmluvaBlok(db, 7)[12], u"3012.6 Sk"_s);
+    // The currency label follows the contract's start: crowns " SK" as the letters print them.
+    EXPECT_EQ(P::zmluvaBlok(db, 7)[12], u"3012.6 SK"_s);
     EXPECT_EQ(P::zmluvaBlok(db, 8)[12], u"100 Eur"_s);
     EXPECT_EQ(P::zmluvaBlok(db, 8)[9], u"12345678"_s);
     EXPECT_EQ(P::zmluvaBlok(db, 8)[17], u"02.01.1950"_s);

@@ -122,11 +122,11 @@ TEST(ReportWalker, FormatsValues)
         {u"2024-09-30 13:05:00"_s, F::Date, "30.09.2024"},
         {u"05.03.2011"_s, F::Date, "05.03.2011"},
         {QDate(2011, 3, 5), F::None, "05.03.2011"},
-        {1234.5, F::Money, "1234,50"},
-        {-0.004, F::Money, "0,00"},
-        {-60, F::Money, "-60,00"},
-        {u"12.345"_s, F::Money, "12,35"},
-        {u"12,5"_s, F::Money, "12,50"},
+        {1234.5, F::Money, "1234.50"},
+        {-0.004, F::Money, "0.00"},
+        {-60, F::Money, "-60.00"},
+        {u"12.345"_s, F::Money, "12.35"},
+        {u"12,5"_s, F::Money, "12.50"},
         {u"abc"_s, F::Money, "abc"},
         {2.6, F::Integer, "3"},
         {QVariant(), F::Money, ""},
@@ -145,14 +145,14 @@ TEST(ReportCsv, DetailsOnlyUnderTheirOwnMasterRow)
                                 "A/1/1\r\n"
                                 "A/1/2\r\n"
                                 "01.05.2010\r\n"
-                                "12,50\r\n"
-                                "-2,25\r\n"
-                                "10,25\r\n"
+                                "12.50\r\n"
+                                "-2.25\r\n"
+                                "10.25\r\n"
                                 "2/2011;\"Firma; s.r.o.\"\r\n"
                                 "B/2/5\r\n"
                                 "01.01.2011\r\n"
-                                "7,00\r\n"
-                                "7,00\r\n"
+                                "7.00\r\n"
+                                "7.00\r\n"
                                 "3/2012;\"Eva \"\"Malá\"\"\"\r\n"
                                 "Spolu zmlúv:;3\r\n";
     EXPECT_EQ(csvOf(t, masterDetailData()), expected);
@@ -477,7 +477,7 @@ TEST(ReportPdf, PdfHoldsTheTextsAndPages)
     doc.writePdf(pdf, u"Zostava"_s);
     EXPECT_EQ(PdfText::pageCount(pdf), 1);
     const QString text = PdfText::text(pdf);
-    for (const QString &s : {u"Nájomník"_s, u"Ján Novák"_s, u"A/1/2"_s, u"10,25"_s, u"Spolu zmlúv:"_s})
+    for (const QString &s : {u"Nájomník"_s, u"Ján Novák"_s, u"A/1/2"_s, u"10.25"_s, u"Spolu zmlúv:"_s})
         EXPECT_TRUE(text.contains(s)) << qPrintable(s) << "\n" << qPrintable(text);
     EXPECT_THROW(doc.writePdf(dir.filePath(u"missing/z.pdf"_s)), CKolvaryException);
 }
@@ -588,7 +588,7 @@ TEST(ReportRtf, TablesPagesAndEscapes)
     EXPECT_EQ(rtf.count("\\row\n"), 3);
     EXPECT_TRUE(rtf.contains("\\u352\\'8a\\u357\\'9dastn\\u253\\'fd")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\clbrdrb\\brdrs\\brdrw10\\cellx2268\\cellx2835\\cellx4535")) << rtf.constData();
-    EXPECT_TRUE(rtf.contains("\\qr\\plain\\fs16\\b0\\i0 5,00\\cell")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\qr\\plain\\fs16\\b0\\i0 5.00\\cell")) << rtf.constData();
     EXPECT_EQ(rtf.count('{'), rtf.count('}') );
 }
 

@@ -163,19 +163,25 @@ TEST_F(ListPage, SecondPressOnTheSortedTitleReversesTheOrder)
     EXPECT_EQ(surnameAt(0), "Cibuľa");
 }
 
-// The tenants' names are kept first name first; the list's "Priezvisko a meno" shows, sorts and searches
-// them surname first.
+// The persons' names are kept first name first; the list's "Priezvisko a meno" shows, sorts and searches
+// them surname first. A company's trade name (an ICO and no birth number) is shown as it is kept; a
+// person with an ICO (a tradesman) is still a person.
 TEST_F(ListPage, TenantsAreListedBySurname)
 {
     exec("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'Ján Novák'), (2, 'Eva Adamová'), (3, 'Peter Zelený'), "
          "(4, 'Zuzana Bieliková'), (5, 'Anna Mária Čierna')");
+    exec("INSERT INTO Najomnik (ID, MenoPriezvisko, ICO, DIC_ICDPH, RodCislo1, RodCislo2) VALUES "
+         "(6, 'Kamenárstvo Novák s.r.o.', '12345678', '2021234567', NULL, NULL), "
+         "(7, 'Ivan Baláž', '87654321', NULL, '551212', '1234'), (8, 'Mestské služby', '00311111', NULL, '', '')");
     auto tenants = shownListPage(ListKind::Najomnik, [this] { return db; }, sync);
-    ASSERT_EQ(tenants->model()->rowCount(), 5);
+    ASSERT_EQ(tenants->model()->rowCount(), 8);
     QStringList names;
-    for (int row = 0; row < 5; ++row)
+    for (int row = 0; row < 8; ++row)
         names << tenants->model()->value(row, "MenoPriezvisko").toString();
-    EXPECT_EQ(names, (QStringList{"Adamová Eva", "Bieliková Zuzana", "Čierna Anna Mária", "Novák Ján", "Zelený Peter"}));
-    EXPECT_EQ(tenants->list()->locate(tenants->searchColumnType(), "nov"), 3);
+    EXPECT_EQ(names, (QStringList{"Adamová Eva", "Baláž Ivan", "Bieliková Zuzana", "Čierna Anna Mária", "Kamenárstvo Novák s.r.o.",
+                                  "Mestské služby", "Novák Ján", "Zelený Peter"}));
+    EXPECT_EQ(tenants->list()->locate(tenants->searchColumnType(), "nov"), 6);
+    EXPECT_EQ(tenants->list()->locate(tenants->searchColumnType(), "kamen"), 4);
 }
 
 TEST_F(ListPage, IncrementalSearchAndEscape)

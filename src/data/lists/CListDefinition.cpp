@@ -163,9 +163,12 @@ std::array<ListDefinition, kListCount> build()
     nj.copyName = QStringLiteral("tmp_TempViewDataNajomnik");
     nj.create = CControlFields::CreateAdsTableNajomnikEV;
     nj.fill = CControlFields::setAdsTableNajomnikEV;
-    // A tenant's name is kept first name first; the column "Priezvisko a meno" shows it surname first, so
-    // that the list sorts, searches and filters by surname.
-    nj.source = QStringLiteral("SELECT ID, TRIM(GetPriezvisko(MenoPriezvisko) || ' ' || GetMeno(MenoPriezvisko)) AS MenoPriezvisko, "
+    // A person's name is kept first name first; the column "Priezvisko a meno" shows it surname first, so
+    // that the list sorts, searches and filters by surname. A company (an ICO and no birth number) has a
+    // trade name, shown as it is kept: its last word is no surname.
+    nj.source = QStringLiteral("SELECT ID, CASE WHEN TRIM(COALESCE(ICO, '')) <> '' "
+                               "AND TRIM(REPLACE(COALESCE(RodCislo, ''), '/', '')) = '' THEN MenoPriezvisko "
+                               "ELSE TRIM(GetPriezvisko(MenoPriezvisko) || ' ' || GetMeno(MenoPriezvisko)) END AS MenoPriezvisko, "
                                "CisloOP, RodCislo, ICO, DIC_ICDPH, PSC, Obec, Ulica, "
                                "SupisneCislo, OrientacCislo, ModifyDate FROM ViewDataNajomnik");
     nj.changedConditions = {QStringLiteral("ModifyDate >= ?")};

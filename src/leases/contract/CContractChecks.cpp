@@ -245,6 +245,16 @@ Result CContractChecks::beforePost(ContractFormValues &v) const
 
 Result CContractChecks::onLeave(const QString &field, ContractFormValues &v) const
 {
+    // A field that tells the tenant's kind, left empty, is not checked: the clerk may be turning a
+    // person's contract into a company's or back, which takes emptying the one kind's fields one by one.
+    // The save refuses a tenant of neither kind or an unfinished one.
+    const QHash<QString, const QString *> kindFields{{QStringLiteral("ICO"), &v.ico},
+                                                     {QStringLiteral("DIC_ICDPH"), &v.dic},
+                                                     {QStringLiteral("RodCislo1"), &v.rodCislo1},
+                                                     {QStringLiteral("RodCislo2"), &v.rodCislo2},
+                                                     {QStringLiteral("CisloOP"), &v.cisloOP}};
+    if (const QString *value = kindFields.value(field); value && value->trimmed().isEmpty())
+        return kOk;
     using Check = std::function<Result()>;
     const Check kind = [&] { return tenant(v); };
     const QHash<QString, QList<Check>> table{

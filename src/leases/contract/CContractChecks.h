@@ -68,7 +68,8 @@ public:
     // All save checks in their order; the first failure.
     Result beforePost(ContractFormValues &v) const;
     // The checks run when the window's field of that name (the contract's or tenant's column) is left,
-    // in order; the first failure. A field without checks passes.
+    // in order; the first failure. A field without checks passes, and so does an empty birth-number
+    // half, identity card, ICO or DIČ (the save checks the tenant whole).
     Result onLeave(const QString &field, ContractFormValues &v) const;
 
 private:

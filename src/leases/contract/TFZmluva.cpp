@@ -141,7 +141,6 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     m_fields[QStringLiteral("Iban")]->setFocusPolicy(Qt::NoFocus);
     m_fields[QStringLiteral("Bic")]->setFocusPolicy(Qt::NoFocus);
     platba->setVisible(CGlobalVar::instance().getSposPlatNaZml());
-    left->addWidget(platba);
 
     m_placesModel = new QSqlQueryModel(this);
     auto *periodsModel = new DatesShownModel(this);
@@ -196,7 +195,19 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     m_pickTenant = new QPushButton(QStringLiteral("Vyhľadať najomnika"), tenant);
     tf->addRow(m_pickTenant);
     right->addWidget(tenant);
+    // The payment method beside the tenant who pays, so that the places and periods have the height.
+    right->addWidget(platba);
     right->addStretch();
+    // Tab goes as the window reads: the contract, its places and periods, the tenant, then the payment.
+    QWidget *previous = m_pickTenant;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_hotovosti, m_cezUcet, m_fields[QStringLiteral("VarSymb")], m_account}) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+    // Three places and two periods show at least, on a laptop's screen too.
+    for (const auto &[view, rows] : {std::pair{m_placesView, 3}, std::pair{m_periodsView, 2}})
+        view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() + rows * view->verticalHeader()->defaultSectionSize()
+                               + 2 * view->frameWidth() + view->horizontalScrollBar()->sizeHint().height());
 
     auto *bottom = new QHBoxLayout;
     auto *help = new QPushButton(QStringLiteral("Pomocník"), this);
@@ -219,15 +230,23 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
         if (t.contains(QLatin1Char(',')))
             m_fields[QStringLiteral("ZmlOd")]->setText(QString(t).replace(QLatin1Char(','), QLatin1Char('.')));
     });
-    // The birth date follows a typed birth number; passing through the halves changes nothing.
+    // The birth date follows a typed birth number; passing through the halves changes nothing. A birth
+    // number emptied takes its date with it.
     for (const char *n : {"RodCislo1", "RodCislo2"}) {
         QLineEdit *half = m_fields[QLatin1String(n)];
-        connect(half, &QLineEdit::textEdited, this, [this] { m_birthNumberTyped = true; });
+        connect(half, &QLineEdit::textEdited, this, [this] {
+            m_birthNumberTyped = true;
+            birthNumberEmptied();
+        });
         connect(half, &QLineEdit::editingFinished, this, [this] {
             if (m_birthNumberTyped)
                 derivedBirthDate();
         });
     }
+    // The fields of the other kind of tenant open and close as the fields that tell the kind change, so
+    // that a person's contract can become a company's and back.
+    for (const char *n : {"RodCislo1", "RodCislo2", "CisloOP", "ICO", "DIC_ICDPH"})
+        connect(m_fields[QLatin1String(n)], &QLineEdit::textChanged, this, &TFZmluva::applyTenantKind);
     // A click changes the payment method and runs its check; setting the boxes at opening is no click.
     for (QCheckBox *box : {m_hotovosti, m_cezUcet}) {
         connect(box, &QCheckBox::clicked, this, [this] {
@@ -423,7 +442,14 @@ void TFZmluva::setPaymentCaptions()
 // A person's tenant fields exclude a company's and the other way round; with neither, all are open.
 void TFZmluva::applyTenantKind()
 {
-    const CContractChecks::TenantKind kind = CContractChecks::tenantKind(formValues());
+    // Only the five fields that tell the kind: this runs at every key typed into them.
+    ContractFormValues v;
+    v.rodCislo1 = m_fields[QStringLiteral("RodCislo1")]->text();
+    v.rodCislo2 = m_fields[QStringLiteral("RodCislo2")]->text();
+    v.cisloOP = m_fields[QStringLiteral("CisloOP")]->text();
+    v.ico = m_fields[QStringLiteral("ICO")]->text();
+    v.dic = m_fields[QStringLiteral("DIC_ICDPH")]->text();
+    const CContractChecks::TenantKind kind = CContractChecks::tenantKind(v);
     const bool person = kind == CContractChecks::TenantKind::Person;
     const bool company = kind == CContractChecks::TenantKind::Company;
     if (kind == CContractChecks::TenantKind::Both)
@@ -524,6 +550,16 @@ qint64 TFZmluva::selectedId(QTableView *view) const
     if (!i.isValid())
         return -1;
     return view->model()->index(i.row(), 0).data().toLongLong();
+}
+
+void TFZmluva::birthNumberEmptied()
+{
+    QLineEdit *date = m_fields[QStringLiteral("DatumNarod")];
+    if (!m_fields[QStringLiteral("RodCislo1")]->text().isEmpty() || date->text().isEmpty())
+        return;
+    date->clear();
+    m_tenantEdited = true;
+    markEdited();
 }
 
 void TFZmluva::derivedBirthDate()
@@ -917,6 +953,7 @@ void TFZmluva::keyPressEvent(QKeyEvent *e)
             m_fields[QStringLiteral("RodCislo2")]->clear();
             m_tenantEdited = true;
             markEdited();
+            birthNumberEmptied();
             m_save->setFocus();
             return;
         }

@@ -83,6 +83,8 @@ private:
     void payments();
     void chooseAccount();
     void derivedBirthDate();
+    // An emptied first birth-number half empties the date of birth it gave.
+    void birthNumberEmptied();
     QWidget *focusOf(CContractChecks::Field f) const;
 
     TDMDefault &m_dm;

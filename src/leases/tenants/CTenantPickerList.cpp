@@ -367,7 +367,7 @@ void CTenantPickerList::finish()
 
 bool CTenantPickerList::fromFirstScreens() const
 {
-    return !m_complete && m_first.isValid() && m_source == Source::Tenants && m_sort == 0 && m_filter.isEmpty();
+    return !m_complete && m_first.isValid() && m_source == Source::Tenants && m_sort == 0 && !m_descending && m_filter.isEmpty();
 }
 
 void CTenantPickerList::complete()
@@ -383,11 +383,12 @@ void CTenantPickerList::setSource(Source s)
     ++m_revision;
 }
 
-void CTenantPickerList::sortBy(int sortIndex)
+void CTenantPickerList::sortBy(int sortIndex, bool descending)
 {
     if (sortIndex < 0 || sortIndex >= sortColumns().size())
         return;
     m_sort = sortIndex;
+    m_descending = descending;
     m_filter.clear();
     m_rows = -1;
     ++m_revision;
@@ -411,9 +412,10 @@ QString CTenantPickerList::keyExpr() const
     return u"COALESCE(%1, -1)"_s.arg(key);
 }
 
-QString CTenantPickerList::orderBy() const
+QString CTenantPickerList::orderBy(bool reversed) const
 {
-    return keyExpr() + u", ID, "_s + CWorkingTable::rowKeyName();
+    const QString dir = m_descending != reversed ? u" DESC"_s : QString();
+    return keyExpr() + dir + u", ID"_s + dir + u", "_s + CWorkingTable::rowKeyName() + dir;
 }
 
 SqlStatement CTenantPickerList::prefixCondition(const QString &searchedField, const QString &text) const
@@ -534,13 +536,14 @@ bool CTenantPickerList::rowsNearAnchor(int first, int count, QList<QVariantList>
     const Anchor a = *best;
     const QString row = u"(%1, ID, %2)"_s.arg(keyExpr(), CWorkingTable::rowKeyName());
     const QVariantList at{a.key, a.id, a.rowKey};
+    const QString atOrAfter = row + (m_descending ? u" <= (?, ?, ?)"_s : u" >= (?, ?, ?)"_s);
     if (first < a.position) {
         const int upTo = std::min(end, a.position);
-        readBlock(SqlStatement(row + u" < (?, ?, ?)"_s, at), true, a.position - upTo, upTo - first, out, keys);
+        readBlock(SqlStatement(row + u" "_s + before() + u" (?, ?, ?)"_s, at), true, a.position - upTo, upTo - first, out, keys);
         if (end > a.position)
-            readBlock(SqlStatement(row + u" >= (?, ?, ?)"_s, at), false, 0, end - a.position, out, keys);
+            readBlock(SqlStatement(atOrAfter, at), false, 0, end - a.position, out, keys);
     } else {
-        readBlock(SqlStatement(row + u" >= (?, ?, ?)"_s, at), false, first - a.position, count, out, keys);
+        readBlock(SqlStatement(atOrAfter, at), false, first - a.position, count, out, keys);
     }
     return true;
 }
@@ -556,7 +559,7 @@ void CTenantPickerList::readBlock(const SqlStatement &range, bool backward, int 
         + u")"_s;
     if (!range.isEmpty())
         sql += u" AND "_s + range;
-    const QString order = backward ? u"%1 DESC, ID DESC, %2 DESC"_s.arg(keyExpr(), rk) : orderBy();
+    const QString order = orderBy(backward);
     QSqlQuery q = (sql + SqlStatement(u" ORDER BY %1 LIMIT ? OFFSET ?"_s.arg(order), {count, offset})).exec(m_db);
     const int n = int(fieldNames().size());
     QList<QVariantList> rows;
@@ -596,11 +599,12 @@ int CTenantPickerList::firstMatch(const SqlStatement &condition)
     };
     // Two counts, each a range of the order's key (a comparison of the whole order at once would read
     // every row).
-    const QString before = u"SELECT COUNT(*) FROM %1 WHERE ("_s.arg(kTable);
-    QSqlQuery c = (SqlStatement(u"SELECT ("_s) + before + where() + SqlStatement(u") AND %1 < ?) + ("_s.arg(keyExpr()), {key})
-                   + before + where()
-                   + SqlStatement(u") AND %1 = ? AND (COALESCE(ID, 0) < COALESCE(?, 0) OR (COALESCE(ID, 0) = COALESCE(?, 0) "
-                                  "AND %2 < ?)))"_s.arg(keyExpr(), rk),
+    const QString count = u"SELECT COUNT(*) FROM %1 WHERE ("_s.arg(kTable);
+    const QString lt = before();
+    QSqlQuery c = (SqlStatement(u"SELECT ("_s) + count + where() + SqlStatement(u") AND %1 %2 ?) + ("_s.arg(keyExpr(), lt), {key})
+                   + count + where()
+                   + SqlStatement(u") AND %1 = ? AND (COALESCE(ID, 0) %3 COALESCE(?, 0) OR (COALESCE(ID, 0) = COALESCE(?, 0) "
+                                  "AND %2 %3 ?)))"_s.arg(keyExpr(), rk, lt),
                                   {key, id, id, rowKey}))
                       .exec(m_db);
     return anchored(c.next() ? c.value(0).toInt() : -1);

@@ -75,9 +75,11 @@ public:
 
     void setSource(Source s);
     Source source() const { return m_source; }
-    // Sorts by one of sortColumns() (by index); the filter text is cleared.
-    void sortBy(int sortIndex);
+    // Sorts by one of sortColumns() (by index), in its usual order or the reverse; the filter text is
+    // cleared.
+    void sortBy(int sortIndex, bool descending = false);
     int sortIndex() const { return m_sort; }
+    bool descending() const { return m_descending; }
     // Prefix filter on the sort column's field; a comma counts as a full stop. Empty: no filter.
     void setFilterText(const QString &text);
     QString filterText() const { return m_filter; }
@@ -122,7 +124,10 @@ private:
     SqlStatement prefixCondition(const QString &searchedField, const QString &text) const;
     SqlStatement where() const;
     int firstMatch(const SqlStatement &condition);
-    QString orderBy() const;
+    // The current order, or its exact reverse.
+    QString orderBy(bool reversed = false) const;
+    // The comparison that puts a row before another in the current order ("<" or ">").
+    QString before() const { return m_descending ? QStringLiteral(">") : QStringLiteral("<"); }
     QString keyExpr() const;
     // A row of the complete copy whose position in the current order (source, sort and filter) is known,
     // with its sort values: the rows near it are read as a range of the order from it, where an offset
@@ -161,6 +166,7 @@ private:
     int m_sliceRows = kSliceRows;
     Source m_source = Source::Tenants;
     int m_sort = 0;
+    bool m_descending = false;
     QString m_filter;
     int m_residents = 0;
     int m_rows = -1;

@@ -1,5 +1,7 @@
 #include "CTenantPickerModel.h"
 
+#include "CListTableModel.h"
+
 #include <QBrush>
 #include <QColor>
 
@@ -76,6 +78,12 @@ QString CTenantPickerModel::title(const QString &field)
 
 QVariant CTenantPickerModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::DecorationRole) {
+        const QString sorted = CTenantPickerList::sortColumns().at(m_list.sortIndex()).column;
+        if (CTenantPickerList::fieldNames().value(section) != sorted)
+            return {};
+        return QVariant(CListTableModel::sortMarker(m_list.descending()));
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     return title(CTenantPickerList::fieldNames().value(section));

@@ -124,9 +124,10 @@ TFZoznamNajomnikov::TFZoznamNajomnikov(TDMDefault &dm, QWidget *parent)
         if (m_vybrat->isEnabled())
             choose();
     });
+    // A click on the sorted column's title turns the order round, as in the main window's lists.
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (const int i = sortIndexOf(section); i >= 0)
-            sortBy(i);
+            sortBy(i, i == m_list.sortIndex() && !m_list.descending());
     });
     connect(m_source, &QComboBox::currentIndexChanged, this, [this](int i) {
         m_list.setSource(i == 1 ? CTenantPickerList::Source::Residents : CTenantPickerList::Source::Tenants);
@@ -191,9 +192,9 @@ void TFZoznamNajomnikov::adoptComplete()
     emit listComplete();
 }
 
-void TFZoznamNajomnikov::sortBy(int sortIndex)
+void TFZoznamNajomnikov::sortBy(int sortIndex, bool descending)
 {
-    m_list.sortBy(sortIndex);
+    m_list.sortBy(sortIndex, descending);
     showSortColumn();
     refresh();
     m_grid->setFocus();
@@ -208,9 +209,8 @@ void TFZoznamNajomnikov::showSortColumn()
     m_filter->clear();
     m_search->setMaxLength(col.limit);
     m_filter->setMaxLength(col.limit);
-    const int section = CTenantPickerList::fieldNames().indexOf(col.column);
-    m_grid->horizontalHeader()->setSortIndicatorShown(true);
-    m_grid->horizontalHeader()->setSortIndicator(section, Qt::AscendingOrder);
+    // The model marks the sorted column's title as every list does.
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
 }
 
 void TFZoznamNajomnikov::showSearch()

@@ -53,7 +53,7 @@ public:
     QToolButton *searchOffButton() const { return m_searchOff; }
     QToolButton *filterOffButton() const { return m_filterOff; }
     CTenantPickerList &list() { return m_list; }
-    void sortBy(int sortIndex);
+    void sortBy(int sortIndex, bool descending = false);
     // The sort of a grid column, or -1 when the column has none.
     static int sortIndexOf(int section);
     void showSearch();

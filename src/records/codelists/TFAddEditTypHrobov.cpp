@@ -77,7 +77,8 @@ TFAddEditTypHrobov::TFAddEditTypHrobov(TDMDefault &dm, QWidget *parent) : TFCode
     connect(m_rateEdit, &QPushButton::clicked, this, &TFAddEditTypHrobov::editSadzbu);
     connect(m_rateVymazat, &QPushButton::clicked, this, &TFAddEditTypHrobov::vymazatSadzbu);
     connect(m_grid, &QTableView::doubleClicked, this, &TFAddEditTypHrobov::editSadzbu);
-    // Stand-in for the original's polling timer: the button states follow every edit.
+    // "Uložiť" is open exactly while the type differs from what was loaded; no timer has to look, the
+    // button follows every edit.
     for (QLineEdit *e : {m_typ, m_popis})
         connect(e, &QLineEdit::textChanged, this, [this] { m_ulozit->setEnabled(isChanged()); });
     m_grid->installEventFilter(this);

@@ -98,11 +98,16 @@ void TFCodeListEditor::setTabChain(std::initializer_list<QWidget *> controls)
 void TFCodeListEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // A field that cannot be typed into (the number of a cemetery being edited) is no place to start.
+    const auto editable = [](const QWidget *w) {
+        const auto *edit = qobject_cast<const QLineEdit *>(w);
+        return w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !(edit && edit->isReadOnly());
+    };
     QWidget *current = focusWidget();
-    if (current && current != m_ulozit && current != m_koniec)
+    if (current && current != m_ulozit && current != m_koniec && editable(current))
         return;
     for (QWidget *w : std::as_const(m_tabChain))
-        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+        if (editable(w)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }

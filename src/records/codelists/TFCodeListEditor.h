@@ -40,7 +40,7 @@ protected:
     // The check run when a field is left (not when the focus goes to "Koniec").
     void setLeaveCheck(QLineEdit *field, std::function<CEditCheck()> check);
     // The tab chain: the controls in their order, then "Uložiť" and "Koniec"; the window opens in the
-    // first control that takes the focus. The buttons are made before the fields, so without it the
+    // first control that takes the focus and can be typed into. The buttons are made before the fields, so without it the
     // window would open on "Uložiť" and lose the first keys typed.
     void setTabChain(std::initializer_list<QWidget *> controls);
     void showEvent(QShowEvent *event) override;

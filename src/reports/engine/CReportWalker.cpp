@@ -162,10 +162,10 @@ QString CReportWalker::formatValue(const QVariant &v, CReportCell::Format format
         }
         if (format == CReportCell::Format::Integer)
             return QString::number(qint64(std::llround(d)));
+        // Two decimals after a ".", as every list and report of the program writes amounts.
         QString s = QString::number(d, 'f', 2);
         if (s == u"-0.00"_s)
             s = u"0.00"_s;
-        s[s.size() - 3] = u',';
         return s;
     }
     case CReportCell::Format::None:

@@ -83,7 +83,7 @@ QStringList CTlacoveParametre::zmluvaBlok(const QSqlDatabase &db, qint64 zmluvaI
     p[9] = text(z, "ico_cisloop");
     p[10] = text(z, "dic_rodcislo");
     p[11] = CTlacoveParametre::adresa(z);
-    p[12] = cisloText(z.value(u"Predpis"_s)) + (zmlOd < CMoneyRules::datumPrechoduNaEuro() ? u" Sk"_s : u" Eur"_s);
+    p[12] = cisloText(z.value(u"Predpis"_s)) + (zmlOd < CMoneyRules::datumPrechoduNaEuro() ? u" SK"_s : u" Eur"_s);
     p[13] = text(z, "PoplatokNaRok");
     p[14] = dateText(z, "PrenajateOd");
     p[15] = dateText(z, "PrenajateDo");

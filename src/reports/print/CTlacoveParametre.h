@@ -21,7 +21,7 @@ public:
     // An amount as plain number text, without a fixed number of decimals ("3012.6", "100").
     static QString cisloText(const QVariant &v);
     // 20 values: contract, first grave place's cemetery, the organisation as lessor, the tenant, the first
-    // period's amount due with " Sk" (crowns: contract started before 01.01.2009) or " Eur", its years and dates.
+    // period's amount due with " SK" (crowns: contract started before 01.01.2009) or " Eur", its years and dates.
     // Throws CKolvaryException when the contract has no places or its start is not a date.
     static QStringList zmluvaBlok(const QSqlDatabase &db, qint64 zmluvaId);
     // 20 values of the termination letter.

@@ -260,6 +260,7 @@ CTlacoveZostavy::Run CTlacoveZostavy::prepare(const QSqlDatabase &db, const QDat
             return run;
         }
         run.kind = Run::Kind::Letter;
+        run.title = m_caption;
         run.templateFile = templateFile(v.sekcia, v.kluc, v.menaSubor);
         run.data = std::move(v.data);
         run.data.variables.insert(u"pata"_s, CGlobalVar::getTextTlacPata());

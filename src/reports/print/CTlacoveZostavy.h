@@ -58,6 +58,9 @@ public:
         QString indicator;
         QString templateFile; // empty: the empty page
         CReportData data;
+        // The preview's caption: a letter's is the request's (one letter report prints the notices, the
+        // reminders and the contracts alike); empty: the template's title.
+        QString title;
     };
 
     explicit CTlacoveZostavy(QString homePath = {});

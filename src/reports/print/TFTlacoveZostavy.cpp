@@ -376,7 +376,9 @@ void TFTlacoveZostavy::openPreview(const CTlacoveZostavy::Run &run)
     TFErrorMsg::runGuarded(u"TFTlacoveZostavy.showSestava"_s, [&] {
         // A missing template shows the empty page, never another report's layout.
         CReportTemplate t = run.templateFile.isEmpty() ? CReportTemplate::emptyPage() : CReportTemplate::load(run.templateFile);
-        if (t.title.isEmpty())
+        if (!run.title.isEmpty())
+            t.title = run.title;
+        else if (t.title.isEmpty())
             t.title = m_logic.caption();
         TFReportPreview preview(t, std::make_shared<const CReportData>(run.data), this);
         preview.exec();

@@ -302,8 +302,10 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
     organizacia.row({QStringLiteral("Ing. Ján Veľký"), organisation.obec, QStringLiteral("Hlavná"), 1, QStringLiteral("01001"),
                      organisation.ico, QStringLiteral("2021234567"), organisation.kodObce});
     Insert ucet(db, QStringLiteral("INSERT INTO tbUcetPrijemca (ID, Account, CodeBank, Iban) VALUES (1, ?, ?, ?)"));
-    // A number that passes the Slovak weighted test, with the IBAN it makes with the bank code.
-    ucet.row({QStringLiteral("1234567899"), QStringLiteral("0200"), QStringLiteral("SK1802000000001234567899")});
+    // A number that passes the Slovak weighted test, stored with its empty prefix as the account editor
+    // writes it (16 digits, which the payment window wants of a recipient's account), with the IBAN it
+    // makes with the bank code.
+    ucet.row({QStringLiteral("0000001234567899"), QStringLiteral("0200"), QStringLiteral("SK1802000000001234567899")});
     return rows + 2;
 }
 

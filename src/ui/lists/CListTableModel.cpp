@@ -18,8 +18,7 @@ QString shownField(const QString &key)
     return key;
 }
 
-// A triangle pointing down for the usual order, up for its reverse.
-QPixmap sortMarker(bool descending)
+QPixmap paintedSortMarker(bool descending)
 {
     QPixmap p(9, 6);
     p.fill(Qt::transparent);
@@ -33,6 +32,12 @@ QPixmap sortMarker(bool descending)
 }
 
 } // namespace
+
+QPixmap CListTableModel::sortMarker(bool descending)
+{
+    static const QPixmap markers[2] = {paintedSortMarker(false), paintedSortMarker(true)};
+    return markers[descending ? 1 : 0];
+}
 
 CListTableModel::CListTableModel(CListCopy &list, QObject *parent) : QAbstractTableModel(parent), m_list(list)
 {
@@ -191,13 +196,10 @@ QVariant CListTableModel::headerData(int section, Qt::Orientation orientation, i
         f.setBold(true);
         return f;
     }
-    case Qt::DecorationRole: {
-        static const QPixmap ascending = sortMarker(false);
-        static const QPixmap descending = sortMarker(true);
+    case Qt::DecorationRole:
         if (!isSortColumn(section))
             return {};
-        return QVariant(m_list.descending() ? descending : ascending);
-    }
+        return QVariant(sortMarker(m_list.descending()));
     default: return QAbstractTableModel::headerData(section, orientation, role);
     }
 }

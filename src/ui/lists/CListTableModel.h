@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 
 // The table model of a main-window list over its working copy. It holds no item per row: rows are
 // read from the copy in blocks, on demand, as the view paints them, and a few recent blocks are kept.
@@ -41,6 +42,9 @@ public:
     void setOneOffFee(bool oneOff) { m_oneOff = oneOff; }
     // Whether a field is one of the columns the list is sorted by (its sort key's own column).
     bool isSortColumn(int column) const;
+    // The mark in the sorted column's title, the one every list of the program shows: a red triangle
+    // pointing down for the usual order, up for its reverse.
+    static QPixmap sortMarker(bool descending);
 
 private:
     struct Block {

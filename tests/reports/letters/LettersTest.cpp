@@ -6,6 +6,7 @@
 #include "CRtfReader.h"
 #include "CTlacoveParametre.h"
 #include "CTlacoveZostavy.h"
+#include "ModalDriver.h"
 #include "TFTlacoveZostavy.h"
 #include "../ReportOrganisation.h"
 
@@ -381,6 +382,27 @@ TEST_P(Letters, PrintWindowShowsTheAmendment)
     QTextDocument doc;
     CRtfReader::read(shown.data.dataset(1).value(0, 0).toString(), doc);
     EXPECT_TRUE(doc.toPlainText().startsWith(u"DODATOK č. 1/2010\n"_s));
+}
+
+// The reminders and the notices print through one letter report; each preview is captioned for what it
+// shows, not with that report's own title.
+TEST_P(Letters, LetterPreviewIsCaptionedForTheLetter)
+{
+    for (const auto &[indicator, caption] : {std::pair{u"upozornenieUplinutieObdobie"_s, u"Upozornenie"_s},
+                                             std::pair{u"NajomnaZmluva"_s, u"Nájomná zmluva"_s}}) {
+        TFTlacoveZostavy w(db);
+        w.logic() = CTlacoveZostavy(home.path());
+        w.setParametre(indicator, caption, CTlacoveParametre::zmluvaBlok(db, 1), CTlacoveParametre::lehotyZmluvy(db, 1), 1);
+        QString title;
+        ModalDriver driver;
+        driver.then("TFReportPreview", [&title](QWidget *preview) {
+            title = preview->windowTitle();
+            preview->close();
+        });
+        w.prehlad();
+        EXPECT_EQ(title, u"Náhľad - "_s + caption);
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u'\n').toStdString();
+    }
 }
 
 // With the row "Zmluva-2" (ID 2) as the group's default the contract prints through the report variables.
