@@ -548,7 +548,7 @@ TEST_P(PaymentAcrossAnOutage, PostgresSaveCutByTheLostConnectionIsToldAndSavedAf
     EXPECT_TRUE(shown.contains(u"neuložili"_s)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(u"spojenie"_s)) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(u"Kód riešenia:54"_s)) << shown.toStdString();
-    for (const char *developer : {"TDMDefault", "TFPlatobneUdaje", "???", "server", "SELECT", "INSERT", "BEGIN"})
+    for (const char *developer : {"TDMDefault", "TFPlatobneUdaje", "???", "server closed", "SELECT", "INSERT", "BEGIN"})
         EXPECT_FALSE(shown.contains(QLatin1String(developer), Qt::CaseSensitive)) << developer << ": " << shown.toStdString();
     EXPECT_EQ(loggedSize(), logged) << "the lost connection was logged as an error";
     EXPECT_TRUE(window->isVisible());

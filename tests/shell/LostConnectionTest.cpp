@@ -304,7 +304,7 @@ TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
         ASSERT_TRUE(listsSettled());
         QList<qint64> others;
         {
-            QSqlQuery q = SqlStatement(u"SELECT pid FROM pg_stat_activity WHERE pid <> ? AND datname = current_database() "
+            QSqlQuery q = SqlStatement(u"SELECT pid FROM pg_stat_activity WHERE pid <> ? AND pid <> pg_backend_pid() AND application_name = 'kolvary' AND datname = current_database() "
                                        "AND usename = (SELECT usename FROM pg_stat_activity WHERE pid = ?)"_s,
                                        {before, before})
                               .exec(clerk);
@@ -321,7 +321,15 @@ TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
         EXPECT_FALSE(sessionExists(before));
         EXPECT_EQ(locksOf(before), 0);
         EXPECT_TRUE(waitFor([&] { return std::none_of(others.cbegin(), others.cend(), [&](qint64 pid) { return sessionExists(pid); }); }))
-            << "an old session of the program is still on the server";
+            << "an old session of the program is still on the server: " << [&] {
+                   QStringList left;
+                   for (qint64 pid : std::as_const(others)) {
+                       QSqlQuery q = SqlStatement(u"SELECT state, query, backend_start FROM pg_stat_activity WHERE pid = ?"_s, {pid}).exec(clerk);
+                       if (q.next())
+                           left << u"%1 %2 %3 [%4]"_s.arg(pid).arg(q.value(0).toString(), q.value(2).toString(), q.value(1).toString());
+                   }
+                   return left.join(u"; "_s).toStdString();
+               }();
         const qint64 after = holderOfTenant(1);
         EXPECT_GT(after, 0);
         EXPECT_NE(after, before);

@@ -85,7 +85,14 @@ void CPaymentFromList::setValues(const QVariantMap &values)
     v.remove(CWorkingTable::rowKeyName());
     const QDateTime now = CGlobalVar::instance().GerverTime();
     v.insert(QStringLiteral("ModifyDate"), now.isValid() ? now : QDateTime::currentDateTime());
-    m_table.updateRow(m_rowKey, v);
+    try {
+        m_table.updateRow(m_rowKey, v);
+    } catch (const std::exception &) {
+        // The working copy lives in the server's session: a lost connection ends the save before it is
+        // written, and the clerk is told so in words.
+        m_dm.refuseWhenConnectionLost();
+        throw;
+    }
 }
 
 bool CPaymentFromList::isLatestPeriod() const
