@@ -9,14 +9,22 @@
 // deceased list, another connection's delete seen by the payment list, the deceased list sorted by surname
 // and the first search typed into it, the tenant picker opened (its first screen; the longest of the
 // steps that complete its copy between the window's events is a line of its own) and searched, the
-// picker opened on a person by ID and by name and searched before its copy is complete, the map's first section and
-// the whole map, a contract saved. The start is reported on its own line beside the pauses the program
+// picker opened on a person by ID and by name and searched before its copy is complete, the debtors window
+// (its rows read and its last screen shown), the search of contracts by a deceased (one match, many, none),
+// the contract list built again while sorted by the tenant, every header of every list clicked (each list's
+// slowest order, ascending or reversed, on a line of its own), the grave-place picker of the free places
+// (counted, then opened), the map's first section and the whole map, a contract saved. The start is reported on its own line beside the pauses the program
 // keeps for its loading window. The whole map is drawn by the map window's worker on its own connection
 // while the window shows the sections drawn so far: it is reported, marked as such, but is no wait of
 // the clerk's. The last line is
 //   day/worst-ms <slowest daily action the clerk waits for>
 
 #include "CContractSave.h"
+#include "CDlznikList.h"
+#include "CGravePlacePicker.h"
+#include "CSqlReports.h"
+#include "CSQLCommand.h"
+#include "CZmluvyPodlaZosnulych.h"
 #include "CContractSession.h"
 #include "CDbTriggers.h"
 #include "CKolvaryException.h"
@@ -431,6 +439,83 @@ int main(int argc, char **argv)
                 stepsAfter(picker);
             }
             add({QStringLiteral("tenant picker (on a person), longest step"), longest, 0});
+        }
+
+        // --- the debtors window: its rows read and its last screen shown ---
+        {
+            const SqlStatement source = CSqlReports::getDlznik(QString());
+            t.restart();
+            CDlznikList debtors(db);
+            debtors.build(QString());
+            const int rows = debtors.rowCount();
+            volatile qint64 sink = 0;
+            for (int r = std::max(0, rows - kScreenRows); r < rows; ++r)
+                for (const QString &f : CDlznikList::fieldNames())
+                    sink = sink + debtors.value(r, f).toString().size();
+            add({QStringLiteral("debtors window opened"), ms(t), plainRead(db, source.sql, source.values)});
+            std::printf("debtors: %d rows\n", rows);
+        }
+
+        // --- the search of contracts by a deceased: a name, a common ending, nothing ---
+        {
+            const double names = plainRead(db, QStringLiteral("SELECT Meno, Priezvisko FROM Zosnuly"));
+            for (const char *text : {"Nováková", "ová", "Qxzwv"}) {
+                t.restart();
+                const QList<CZmluvyPodlaZosnulych::Row> found = CZmluvyPodlaZosnulych::search(db, QString::fromUtf8(text));
+                add({QStringLiteral("deceased search \"%1\" (%2 rows)").arg(QString::fromUtf8(text)).arg(found.size()), ms(t), names});
+            }
+        }
+
+        // --- the contract list built again while sorted by the tenant ---
+        {
+            CListCopy &zm = *lists[int(ListKind::Zmluva)];
+            int byTenant = -1;
+            for (const ListSort &sort : zm.definition().sorts)
+                if (byTenant < 0 && sort.keys.size() == 1 && sort.keys.first().field == QLatin1String("MenoPriezvisko"))
+                    byTenant = sort.code;
+            const QVariant current = zm.rows(0, 1).value(0).value(0);
+            zm.sortBy(byTenant);
+            t.restart();
+            zm.build();
+            showFirstScreen(zm, current);
+            add({QStringLiteral("contracts rebuilt sorted by tenant"), ms(t), plainRead(db, zm.definition().source)});
+            zm.sortBy(openingSort(ListKind::Zmluva));
+            showFirstScreen(zm, current);
+        }
+
+        // --- every header of every list clicked, ascending and reversed: each list's slowest ---
+        for (int i = 0; i < kListCount; ++i) {
+            CListCopy &l = *lists[i];
+            const QVariant current = l.rows(0, 1).value(0).value(0);
+            double slowest = 0;
+            QString which;
+            for (const ListSort &sort : l.definition().sorts) {
+                for (const bool descending : {false, true}) {
+                    t.restart();
+                    l.sortBy(sort.code, descending);
+                    showFirstScreen(l, current);
+                    const double took = ms(t);
+                    if (took > slowest) {
+                        slowest = took;
+                        which = QStringLiteral("%1%2").arg(sort.code).arg(descending ? QStringLiteral(" desc") : QString());
+                    }
+                }
+            }
+            l.sortBy(openingSort(ListKind(i)));
+            showFirstScreen(l, current);
+            add({QStringLiteral("header sort, %1 (%2)").arg(ListDefinition::pageName(ListKind(i)), which), slowest, 0});
+        }
+
+        // --- the grave-place picker of the free places: counted as the contract window asks, then opened ---
+        {
+            const SqlStatement source = CSQLCommand::selectHroboveMiestaByWithOutZmluva({});
+            t.restart();
+            const int free = CGravePlacePicker::freeCount(dm, {});
+            const QList<CGravePlacePicker::Place> places = CGravePlacePicker::freePlaces(dm, {});
+            volatile qint64 sink = 0;
+            for (int r = 0; r < std::min<int>(40, int(places.size())); ++r)
+                sink = sink + places.at(r).hrobSekcia.size() + QString::number(places.at(r).id).size();
+            add({QStringLiteral("free grave places picker (%1)").arg(free), ms(t), plainRead(db, source.sql, source.values)});
         }
 
         // --- the map: its first section and the whole town ---

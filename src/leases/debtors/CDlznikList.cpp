@@ -1,11 +1,10 @@
 #include "CDlznikList.h"
 
-#include "CControlFields.h"
 #include "CDbFunctions.h"
-#include "CGlobalVar.h"
 #include "CKolvaryException.h"
+#include "CService.h"
+#include "CSqlCatalogueBase.h"
 #include "CSqlReports.h"
-#include "CWorkingTable.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -16,22 +15,43 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// For each sort column: the field ordered by, and the copy's text searched and filtered.
+// Per sort column: ordered by the number, or by the folded text (the start date by its "yyyyMMdd" key);
+// searched and filtered by the folded text as shown (an amount as its plain number).
 struct ColumnRule {
-    const char *orderBy;
-    const char *searched;
     bool numeric;
+    bool byDateKey;
 };
 
 const ColumnRule kRules[] = {
-    {"Cislo", "Cislo", false},
-    {"zmlOdDate", "zmlOd", false},
-    {"UhradaSKK", "UhradaSKKStr", true},
-    {"UhradaEur", "UhradaEurStr", true},
-    {"Predpis", "PredpisStr", true},
-    {"dlh", "dlhStr", true},
-    {"MenoPriezvisko", "MenoPriezvisko", false},
+    {false, false}, {false, true}, {true, false}, {true, false}, {true, false}, {true, false}, {false, false},
 };
+
+// Where a row keeps the start date's ordering key: after the grid's fields.
+constexpr int kDateKey = 8;
+
+QVariant integerValue(const QVariant &v)
+{
+    return v.isNull() || v.toString().isEmpty() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(v.toLongLong());
+}
+
+// Texts as the list's table kept them: cut to the column, an empty text none.
+QVariant textValue(const QVariant &v, int size)
+{
+    const QString s = v.toString();
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.left(size));
+}
+
+QVariant amountValue(const QVariant &v)
+{
+    return v.isNull() || v.toString().isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v.toDouble());
+}
+
+QString amountText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    return QString::number(v.toDouble(), 'g', 15);
+}
 
 QString fold(const QString &s)
 {
@@ -67,53 +87,77 @@ QString CDlznikList::title(const QString &field)
 
 CDlznikList::CDlznikList(QSqlDatabase db) : m_db(std::move(db)) {}
 
-CDlznikList::~CDlznikList()
-{
-    try {
-        CWorkingTable::drop(m_db, CGlobalVar::getTemporaryTableNameDlznik());
-    } catch (...) {
-        // The copy ends with its connection anyway.
-    }
-}
+CDlznikList::~CDlznikList() = default;
 
 void CDlznikList::build(const QString &isJednorazovyPop, const QDate &today)
 {
+    // The rows are read straight from the statement: a working table filled row by row first cost
+    // several times the statement itself.
+    QList<QVariantList> rows;
     try {
-        const QString name = CGlobalVar::getTemporaryTableNameDlznik();
-        CWorkingTable::drop(m_db, name);
-        CWorkingTable table = CControlFields::CreateAdsTableDlznik(m_db, name);
-        {
-            QSqlQuery ds = CSqlReports::getDlznik(isJednorazovyPop).exec(m_db, false);
-            CControlFields::setAdsTableDlznik(ds, table, today);
+        QSqlQuery ds = CSqlReports::getDlznik(isJednorazovyPop).exec(m_db, false);
+        const QSqlRecord rec = ds.record();
+        const int iId = rec.indexOf(u"zmlID"_s), iCislo = rec.indexOf(u"Cislo"_s), iOd = rec.indexOf(u"zmlOd"_s),
+                  iName = rec.indexOf(u"MenoPriezvisko"_s);
+        const int iAmount[] = {rec.indexOf(u"UhradaSKK"_s), rec.indexOf(u"UhradaEur"_s), rec.indexOf(u"Predpis"_s),
+                               rec.indexOf(u"dlh"_s)};
+        while (ds.next()) {
+            QVariantList row;
+            row.reserve(8);
+            row << integerValue(ds.value(iId)) << textValue(ds.value(iCislo), 50);
+            const QVariant from = ds.value(iOd);
+            QDate d = from.typeId() == QMetaType::QDate ? from.toDate() : CSqlCatalogueBase::parseDate(from.toString());
+            row << textValue(d.isValid() ? CService::dateToStr(d) : from.toString(), 10);
+            for (const int i : iAmount)
+                row << amountValue(ds.value(i));
+            row << textValue(ds.value(iName), 500);
+            // The chronological key of the start: today when it is no date.
+            if (!d.isValid())
+                d = today;
+            row << d.toString(u"yyyyMMdd"_s);
+            rows << row;
         }
-        m_rows.clear();
-        const QStringList fields = fieldNames();
-        for (const QSqlRecord &r : table.rows()) {
-            Row row;
-            for (const QString &f : fields)
-                row.values << r.value(f);
-            for (const ColumnRule &c : kRules) {
-                const QVariant key = r.value(QString::fromLatin1(c.orderBy));
-                row.keys << (c.numeric ? QVariant(key.isNull() ? -1e300 : key.toDouble()) : QVariant(fold(key.toString())));
-                row.searched << fold(r.value(QString::fromLatin1(c.searched)).toString());
-            }
-            m_rows << row;
-        }
-        table.drop();
     } catch (const std::exception &e) {
         throw CKolvaryException(CKolvaryException::messageOf(e) + u" "_s + CKolvaryException::classNameOf(e)
                                 + u" - TFDlznik.createAdsTableDlznik>> "_s);
     }
+    m_rows = std::move(rows);
+    m_columns = QList<Column>(sortColumns().size());
     m_sort = 0;
     m_filter.clear();
     applyView();
+}
+
+const CDlznikList::Column &CDlznikList::column(int sortIndex)
+{
+    Column &c = m_columns[sortIndex];
+    if (c.ready)
+        return c;
+    // Made once per column and build, when the column is first sorted, searched or filtered by.
+    const ColumnRule &rule = kRules[sortIndex];
+    const int field = fieldNames().indexOf(sortColumns().at(sortIndex).field);
+    c.searched.reserve(m_rows.size());
+    for (const QVariantList &r : m_rows) {
+        const QVariant &v = r.at(field);
+        if (rule.numeric) {
+            c.numbers << (v.isNull() ? -1e300 : v.toDouble());
+            c.searched << fold(amountText(v).left(14));
+        } else {
+            // The start date is ordered by its "yyyyMMdd" key, kept after the grid's fields.
+            c.texts << fold((rule.byDateKey ? r.at(kDateKey) : v).toString());
+            c.searched << fold(v.toString());
+        }
+    }
+    c.ready = true;
+    return c;
 }
 
 QVariant CDlznikList::value(int row, const QString &field) const
 {
     if (row < 0 || row >= m_view.size())
         return {};
-    return m_rows.at(m_view.at(row)).values.value(fieldNames().indexOf(field));
+    const int at = fieldNames().indexOf(field);
+    return at < 0 ? QVariant() : m_rows.at(m_view.at(row)).at(at);
 }
 
 qint64 CDlznikList::zmlID(int row) const
@@ -134,18 +178,16 @@ void CDlznikList::applyView()
 {
     m_view.clear();
     const QString prefix = fold(m_filter);
+    const Column &c = column(m_sort);
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (prefix.isEmpty() || m_rows.at(i).searched.at(m_sort).startsWith(prefix))
+        if (prefix.isEmpty() || c.searched.at(i).startsWith(prefix))
             m_view << i;
     }
-    const bool numeric = kRules[m_sort].numeric;
-    const int s = m_sort;
     // Stable: equal keys keep the order the query gave them.
-    std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-        const QVariant &ka = m_rows.at(a).keys.at(s);
-        const QVariant &kb = m_rows.at(b).keys.at(s);
-        return numeric ? ka.toDouble() < kb.toDouble() : ka.toString() < kb.toString();
-    });
+    if (kRules[m_sort].numeric)
+        std::stable_sort(m_view.begin(), m_view.end(), [&c](int a, int b) { return c.numbers.at(a) < c.numbers.at(b); });
+    else
+        std::stable_sort(m_view.begin(), m_view.end(), [&c](int a, int b) { return c.texts.at(a) < c.texts.at(b); });
 }
 
 int CDlznikList::locate(const QString &text) const
@@ -153,8 +195,9 @@ int CDlznikList::locate(const QString &text) const
     if (text.isEmpty())
         return -1;
     const QString prefix = fold(text);
+    const Column &c = m_columns.at(m_sort);
     for (int r = 0; r < m_view.size(); ++r) {
-        if (m_rows.at(m_view.at(r)).searched.at(m_sort).startsWith(prefix))
+        if (c.searched.at(m_view.at(r)).startsWith(prefix))
             return r;
     }
     return -1;

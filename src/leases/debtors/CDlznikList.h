@@ -8,9 +8,9 @@
 #include <QVariant>
 
 // The debtors list without a window: the open contracts whose current lease period is not paid in full,
-// read once into a connection-private copy (which also gives the search texts of the dates and amounts)
-// and kept in memory, where it is sorted by one column, searched by prefix and filtered by prefix. Texts
-// compare with case and Slovak accents folded.
+// read once straight from the database and kept in memory, where it is sorted by one column, searched by
+// prefix and filtered by prefix. Texts compare with case and Slovak accents folded; each column's keys
+// and search texts are made once, when the list is first sorted by it.
 class CDlznikList {
 public:
     struct SortColumn {
@@ -51,15 +51,19 @@ public:
     int positionOfId(qint64 zmlId) const;
 
 private:
-    struct Row {
-        QVariantList values;    // fieldNames() order
-        QStringList searched;   // per sort column: the folded searched text
-        QVariantList keys;      // per sort column: the ordering key
+    // One sort column's keys and folded search texts, by row.
+    struct Column {
+        bool ready = false;
+        QList<double> numbers; // the ordering keys of an amount
+        QStringList texts;     // the ordering keys of a text
+        QStringList searched;
     };
+    const Column &column(int sortIndex);
     void applyView();
 
     QSqlDatabase m_db;
-    QList<Row> m_rows;
+    QList<QVariantList> m_rows; // fieldNames() order, then the start date's ordering key
+    QList<Column> m_columns;
     QList<int> m_view;
     int m_sort = 0;
     QString m_filter;

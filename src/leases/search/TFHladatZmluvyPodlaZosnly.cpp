@@ -1,5 +1,6 @@
 #include "TFHladatZmluvyPodlaZosnly.h"
 
+#include "CRowsModel.h"
 #include "CService.h"
 #include "CWindowService.h"
 #include "TDMDefault.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -56,8 +56,7 @@ TFHladatZmluvyPodlaZosnly::TFHladatZmluvyPodlaZosnly(TDMDefault &dm, QWidget *pa
     m_grid = new QTableView(this);
     CWindowService::setChoosingGrid(m_grid);
     m_grid->installEventFilter(this);
-    m_model = new QStandardItemModel(0, titles().size(), this);
-    m_model->setHorizontalHeaderLabels(titles());
+    m_model = new CRowsModel(int(titles().size()), this);
     m_grid->setModel(m_model);
     CWindowService::SetDBGridColumn(titles(), m_grid);
     m_grid->hideColumn(0);
@@ -79,13 +78,21 @@ void TFHladatZmluvyPodlaZosnly::search()
         return;
     TFErrorMsg::runGuarded(u"TFHladatZmluvyPodlaZosnly.Button_HladatClick"_s, [this] {
         m_rows.clear();
-        m_model->removeRows(0, m_model->rowCount());
+        m_model->reset(0, {});
         m_rows = CZmluvyPodlaZosnulych::search(m_dm.getAdsConnection(), m_text->text());
-        for (const CZmluvyPodlaZosnulych::Row &r : m_rows) {
-            m_model->appendRow({new QStandardItem(r.id), new QStandardItem(r.cislo),
-                                new QStandardItem(CService::dateToStr(r.zmlOd)), new QStandardItem(CService::dateToStr(r.zmlDo)),
-                                new QStandardItem(r.menoPriezvisko), new QStandardItem(r.hrobMiesto), new QStandardItem(r.popis)});
-        }
+        // Each cell is read from the rows as it is painted: a search matching thousands shows at once.
+        m_model->reset(int(m_rows.size()), [this](int row, int column) -> QVariant {
+            const CZmluvyPodlaZosnulych::Row &r = m_rows.at(row);
+            switch (column) {
+            case 0: return r.id;
+            case 1: return r.cislo;
+            case 2: return CService::dateToStr(r.zmlOd);
+            case 3: return CService::dateToStr(r.zmlDo);
+            case 4: return r.menoPriezvisko;
+            case 5: return r.hrobMiesto;
+            default: return r.popis;
+            }
+        });
     }, this);
     const bool any = !m_rows.isEmpty();
     m_grid->setEnabled(any);

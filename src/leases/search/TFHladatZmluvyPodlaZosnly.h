@@ -6,7 +6,7 @@
 
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
+class CRowsModel;
 class QTableView;
 class TDMDefault;
 
@@ -36,7 +36,7 @@ private:
     TDMDefault &m_dm;
     QList<CZmluvyPodlaZosnulych::Row> m_rows;
     QLineEdit *m_text = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    CRowsModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QPushButton *m_vybrat = nullptr;
 };

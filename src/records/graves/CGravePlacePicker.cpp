@@ -20,7 +20,15 @@ QList<CGravePlacePicker::Place> CGravePlacePicker::freePlaces(TDMDefault &dm, co
 
 int CGravePlacePicker::freeCount(TDMDefault &dm, const QList<qint64> &excludedIds)
 {
-    return static_cast<int>(freePlaces(dm, excludedIds).size());
+    try {
+        // Counted by the database: the places themselves are read only when the picker opens.
+        SqlStatement count = CSQLCommand::selectHroboveMiestaByWithOutZmluva(excludedIds);
+        count.sql = QStringLiteral("SELECT COUNT(*) FROM (") + count.sql + QStringLiteral(") f");
+        QSqlQuery q = dm.getDataSet(count);
+        return q.next() ? q.value(0).toInt() : 0;
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TFHroboveMiestaAll.openDB"));
+    }
 }
 
 int CGravePlacePicker::search(const QList<Place> &places, const QString &cintorin, const QString &sekcia,

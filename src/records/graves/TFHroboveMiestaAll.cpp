@@ -1,5 +1,6 @@
 #include "TFHroboveMiestaAll.h"
 
+#include "CRowsModel.h"
 #include "CWindowService.h"
 #include "TFErrorMsg.h"
 
@@ -13,14 +14,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 TFHroboveMiestaAll::TFHroboveMiestaAll(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("Hrobové miestá"));
-    m_model = new QStandardItemModel(this);
+    m_model = new CRowsModel(5, this);
     m_grid = new QTableView(this);
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -77,15 +77,18 @@ void TFHroboveMiestaAll::openDB(const QList<qint64> &placesOfContract)
     s_hrobId = -1;
     const bool ok = TFErrorMsg::runGuarded(QStringLiteral("TFHroboveMiestaAll.openDB"), [&] {
         m_places = CGravePlacePicker::freePlaces(m_dm, placesOfContract);
-        m_model->clear();
-        // The columns stand also when no place is free: the list is then only empty.
-        m_model->setColumnCount(5);
-        for (const auto &p : std::as_const(m_places)) {
-            QList<QStandardItem *> row;
-            for (const QString &v : {QString::number(p.id), p.cintorinCislo, p.hrobSekcia, p.hrobRad, p.hrobCislo})
-                row << new QStandardItem(v);
-            m_model->appendRow(row);
-        }
+        // The columns stand also when no place is free: the list is then only empty. A cell is read from
+        // the places as it is painted.
+        m_model->reset(int(m_places.size()), [this](int row, int column) -> QVariant {
+            const CGravePlacePicker::Place &p = m_places.at(row);
+            switch (column) {
+            case 0: return QString::number(p.id);
+            case 1: return p.cintorinCislo;
+            case 2: return p.hrobSekcia;
+            case 3: return p.hrobRad;
+            default: return p.hrobCislo;
+            }
+        });
         CWindowService::SetDBGridColumn({QStringLiteral("ID"), QStringLiteral("Cintorín čislo"), QStringLiteral("Hrob sekcia"),
                                          QStringLiteral("Hrob rad"), QStringLiteral("Hrob čislo")},
                                         m_grid);

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
+class CRowsModel;
 class QTableView;
 class TDMDefault;
 
@@ -37,7 +37,7 @@ protected:
 private:
     TDMDefault &m_dm;
     QList<CGravePlacePicker::Place> m_places;
-    QStandardItemModel *m_model;
+    CRowsModel *m_model;
     QTableView *m_grid;
     QLineEdit *m_search[4];
     class QLabel *m_notFound;
