@@ -10,7 +10,7 @@
 // and the first search typed into it, the tenant picker opened (its first screen; the longest of the
 // steps that complete its copy between the window's events is a line of its own) and searched, the
 // picker opened on a person by ID and by name and searched before its copy is complete, the debtors window
-// (its rows read and its last screen shown), the search of contracts by a deceased (one match, many, none),
+// (its rows read and its last screen shown), the search of contracts by a deceased (one match, many, none; its first screen),
 // the contract list built again while sorted by the tenant, every header of every list clicked (each list's
 // slowest order, ascending or reversed, on a line of its own), the grave-place picker of the free places
 // (counted, then opened), the map's first section and the whole map, a contract saved. The start is reported on its own line beside the pauses the program
@@ -461,8 +461,12 @@ int main(int argc, char **argv)
             const double names = plainRead(db, QStringLiteral("SELECT Meno, Priezvisko FROM Zosnuly"));
             for (const char *text : {"Nováková", "ová", "Qxzwv"}) {
                 t.restart();
-                const QList<CZmluvyPodlaZosnulych::Row> found = CZmluvyPodlaZosnulych::search(db, QString::fromUtf8(text));
-                add({QStringLiteral("deceased search \"%1\" (%2 rows)").arg(QString::fromUtf8(text)).arg(found.size()), ms(t), names});
+                CZmluvyPodlaZosnulych found(db);
+                const int rows = found.find(QString::fromUtf8(text));
+                volatile qint64 sink = 0;
+                for (int r = 0; r < std::min(rows, kScreenRows); ++r)
+                    sink = sink + found.row(r).cislo.size();
+                add({QStringLiteral("deceased search \"%1\" (%2 rows)").arg(QString::fromUtf8(text)).arg(rows), ms(t), names});
             }
         }
 

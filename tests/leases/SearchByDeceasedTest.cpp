@@ -1,6 +1,7 @@
 #include "CZmluvyPodlaZosnulych.h"
 #include "LeasesDbTest.h"
 #include "TFHladatZmluvyPodlaZosnly.h"
+#include "TypeKeys.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -69,25 +70,79 @@ TEST_P(SearchByDeceased, WindowChoosesAFoundContract)
 {
     {
         TFHladatZmluvyPodlaZosnly w(*dm);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         EXPECT_FALSE(w.vybrat()->isEnabled());
         EXPECT_FALSE(w.grid()->isEnabled());
-        w.searchEdit()->setText(u"nov"_s);
-        w.search();
+        const auto typeAndSearch = [&](const QString &text) {
+            w.searchEdit()->setFocus();
+            QTest::keyClick(w.searchEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(w.searchEdit(), Qt::Key_Delete);
+            typeKeys(w.searchEdit(), text);
+            QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+        };
+        typeAndSearch(u"nov"_s);
         EXPECT_EQ(w.grid()->model()->rowCount(), 2);
+        EXPECT_EQ(w.grid()->model()->index(1, 5).data().toString(), u"7 | A | 1 | 5"_s);
         EXPECT_TRUE(w.vybrat()->isEnabled());
-        w.show();
-        w.grab().save(u"/tmp/t19-hladat.png"_s);
-        w.searchEdit()->setText(u"Derav Doz"_s);
-        w.search();
+        typeAndSearch(u"Derav Doz"_s);
         EXPECT_EQ(w.grid()->model()->rowCount(), 0);
         EXPECT_FALSE(w.vybrat()->isEnabled());
-        w.choose();
+        QTest::mouseClick(w.vybrat(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(TFHladatZmluvyPodlaZosnly::getSelectedID().isEmpty());
-        w.searchEdit()->setText(u"kráľ"_s);
-        w.search();
-        w.choose();
+        typeAndSearch(u"kráľ"_s);
+        ASSERT_TRUE(w.grid()->isEnabled());
+        QTest::keyClick(w.searchEdit(), Qt::Key_Tab);
+        ASSERT_TRUE(w.grid()->hasFocus());
+        QTest::keyClick(w.grid(), Qt::Key_Return);
+        EXPECT_FALSE(w.isVisible());
     }
     EXPECT_EQ(TFHladatZmluvyPodlaZosnly::getSelectedID(), u"2"_s);
+}
+
+// A search finding more rows than one block reads: every row comes in the search's order whichever
+// block is asked first, the window scrolled to its last row shows it, and a new search starts afresh.
+TEST_P(SearchByDeceased, RowsOfManyBlocksComeInOrder)
+{
+    constexpr int kPlaces = CZmluvyPodlaZosnulych::kBlockRows * 2 + 37;
+    // Contract numbers counted down from the highest ID so that the order by number is not the order of
+    // the IDs nor of the places.
+    for (int i = 0; i < kPlaces; ++i) {
+        const int id = 100 + i;
+        exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (?, ?, 1)"_s, {id, u"K%1"_s.arg(20000 - i)});
+        exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, ZmluvaID) "
+             "VALUES (?, 8, 'Z', '1', ?, 'H1', ?)"_s,
+             {1000 + i, i, id});
+        exec(u"INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (?, 'Eva', 'Bloková', ?)"_s, {1000 + i, 1000 + i});
+    }
+    CZmluvyPodlaZosnulych found(conn);
+    ASSERT_EQ(found.find(u"bloková"_s), kPlaces);
+    // The last block first, then the rest backwards.
+    QStringList numbers;
+    for (int i = kPlaces - 1; i >= 0; --i)
+        numbers.prepend(found.row(i).cislo);
+    ASSERT_EQ(numbers.size(), kPlaces);
+    for (int i = 0; i < kPlaces; ++i)
+        EXPECT_EQ(numbers.at(i), u"K%1"_s.arg(20000 - kPlaces + 1 + i)) << "row " << i;
+    EXPECT_EQ(found.row(kPlaces).cislo, QString());
+    EXPECT_EQ(found.row(kPlaces - 1).hrobMiesto, u"8 | Z | 1 | 0"_s);
+    EXPECT_EQ(found.find(u"nov"_s), 2);
+    EXPECT_EQ(found.row(0).cislo, u"1/2010"_s);
+    EXPECT_EQ(found.row(2).cislo, QString());
+
+    TFHladatZmluvyPodlaZosnly w(*dm);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    typeKeys(w.searchEdit(), u"bloková"_s);
+    QTest::keyClick(w.searchEdit(), Qt::Key_Tab);
+    ASSERT_TRUE(w.grid()->hasFocus());
+    QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
+    const QModelIndex last = w.grid()->currentIndex();
+    EXPECT_EQ(last.row(), kPlaces - 1);
+    EXPECT_EQ(last.siblingAtColumn(1).data().toString(), u"K20000"_s);
 }
 
 // Escape steps back before it closes: the search text goes first, then the focus moves to the control

@@ -21,16 +21,6 @@ ModalDriver::Action signInAs(const QString &name, const QString &password, bool 
     };
 }
 
-void typeKeys(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(w, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 ModalDriver::Action chooseOrganisation(const QString &name)
 {
     return [=](QWidget *w) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TypeKeys.h"
+
 #include "CListPage.h"
 #include "EventWait.h"
 #include "HomeFixture.h"
@@ -20,7 +22,6 @@ ModalDriver::Action chooseOrganisation(const QString &name);
 ModalDriver::Action closeWindow();
 // Types text key by key; a letter beyond ASCII goes as a key press carrying its text, as a Slovak
 // keyboard gives it.
-void typeKeys(QWidget *w, const QString &text);
 // Runs the event loop until condition holds or ms have passed; the condition's last value.
 [[nodiscard]] inline bool waitFor(const std::function<bool()> &condition, int ms = kEventWaitMs) { return waitUntil(condition, ms); }
 

@@ -176,6 +176,10 @@ bool CSqlCatalogueBase::isStamp(const QString &text)
 QDate CSqlCatalogueBase::parseDate(const QString &text)
 {
     const QString t = text.trimmed();
+    // Dates come back from the database as yyyy-MM-dd: read without the format parser, which costs
+    // microseconds a date and tens of milliseconds on a list of thousands.
+    if (t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-'))
+        return QDate::fromString(t, Qt::ISODate);
     for (const char *format : {"dd.MM.yyyy", "yyyy-MM-dd"}) {
         const QDate d = QDate::fromString(t, QLatin1String(format));
         if (d.isValid())

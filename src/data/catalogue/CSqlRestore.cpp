@@ -138,9 +138,11 @@ SqlStatement CSqlRestore::getZmluvaFromZoznamZmluvaByZosnulych(const QString &me
         "SELECT DISTINCT zm.ID, zm.Cislo, zm.ZmlOd, zm.ZmlDo, nm.MenoPriezvisko, "
         "CAST(hm.CintorinCislo AS VARCHAR(20)) || ' | ' || COALESCE(hm.HrobSekcia, '') || ' | ' || "
         "COALESCE(hm.HrobRad, '') || ' | ' || CAST(hm.HrobCislo AS VARCHAR(20)) AS hrobMiesto, th.Popis "
-        "FROM Zosnuly zs, HroboveMiesta hm, Zmluva zm, Najomnik nm, TypHrobov th "
-        "WHERE %1 LIKE ? ESCAPE '\\' AND zs.HroboveMiestoID = hm.ID AND hm.ZmluvaID = zm.ID "
-        "AND zm.NajomnikID = nm.ID AND th.Typ = hm.HrobTyp");
+        "FROM HroboveMiesta hm, Zmluva zm, Najomnik nm, TypHrobov th "
+        "WHERE hm.ID IN (SELECT zs.HroboveMiestoID FROM Zosnuly zs WHERE %1 LIKE ? ESCAPE '\\') "
+        "AND hm.ZmluvaID = zm.ID AND zm.NajomnikID = nm.ID AND th.Typ = hm.HrobTyp");
+    // The places are found first: a common ending matches tens of thousands of deceased, several in one
+    // place, and joining each of them to its contract before DISTINCT took five times as long.
     // The key the triggers keep beside the row, or where a database has not been brought up to it yet,
     // the same fold of every name.
     static const QString kept = text.arg(QStringLiteral("zs.") + CDbTriggers::deceasedSearchColumn());

@@ -77,12 +77,15 @@ void TFHladatZmluvyPodlaZosnly::search()
     if (m_text->text().trimmed().isEmpty())
         return;
     TFErrorMsg::runGuarded(u"TFHladatZmluvyPodlaZosnly.Button_HladatClick"_s, [this] {
-        m_rows.clear();
         m_model->reset(0, {});
-        m_rows = CZmluvyPodlaZosnulych::search(m_dm.getAdsConnection(), m_text->text());
-        // Each cell is read from the rows as it is painted: a search matching thousands shows at once.
-        m_model->reset(int(m_rows.size()), [this](int row, int column) -> QVariant {
-            const CZmluvyPodlaZosnulych::Row &r = m_rows.at(row);
+        m_found.reset();
+        auto found = std::make_unique<CZmluvyPodlaZosnulych>(m_dm.getAdsConnection());
+        found->find(m_text->text());
+        m_found = std::move(found);
+        // Each cell is read as it is painted, its rows a block at a time: a search matching thousands
+        // shows at once.
+        m_model->reset(m_found->rowCount(), [this](int row, int column) -> QVariant {
+            const CZmluvyPodlaZosnulych::Row r = m_found->row(row);
             switch (column) {
             case 0: return r.id;
             case 1: return r.cislo;
@@ -94,7 +97,7 @@ void TFHladatZmluvyPodlaZosnly::search()
             }
         });
     }, this);
-    const bool any = !m_rows.isEmpty();
+    const bool any = m_found && m_found->rowCount() > 0;
     m_grid->setEnabled(any);
     m_vybrat->setEnabled(any);
     if (any)
@@ -104,9 +107,9 @@ void TFHladatZmluvyPodlaZosnly::search()
 void TFHladatZmluvyPodlaZosnly::choose()
 {
     const QModelIndex i = m_grid->currentIndex();
-    if (!m_vybrat->isEnabled() || !i.isValid() || i.row() >= m_rows.size())
+    if (!m_vybrat->isEnabled() || !i.isValid() || !m_found || i.row() >= m_found->rowCount())
         return;
-    g_selectedId = m_rows.at(i.row()).id;
+    g_selectedId = m_found->row(i.row()).id;
     accept();
 }
 

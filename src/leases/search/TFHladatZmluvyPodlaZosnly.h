@@ -3,6 +3,7 @@
 #include "CZmluvyPodlaZosnulych.h"
 
 #include <QDialog>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -22,7 +23,6 @@ public:
     QLineEdit *searchEdit() const { return m_text; }
     QTableView *grid() const { return m_grid; }
     QPushButton *vybrat() const { return m_vybrat; }
-    const QList<CZmluvyPodlaZosnulych::Row> &rows() const { return m_rows; }
 
     // "Hladať": runs the search for the typed text.
     void search();
@@ -34,7 +34,7 @@ protected:
 
 private:
     TDMDefault &m_dm;
-    QList<CZmluvyPodlaZosnulych::Row> m_rows;
+    std::unique_ptr<CZmluvyPodlaZosnulych> m_found;
     QLineEdit *m_text = nullptr;
     CRowsModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
