@@ -95,7 +95,7 @@ void CDlznikList::build(const QString &isJednorazovyPop, const QDate &today)
     // several times the statement itself.
     QList<QVariantList> rows;
     try {
-        QSqlQuery ds = CSqlReports::getDlznik(isJednorazovyPop).exec(m_db, false);
+        QSqlQuery ds = CSqlReports::getDlznik(isJednorazovyPop).exec(m_db);
         const QSqlRecord rec = ds.record();
         const int iId = rec.indexOf(u"zmlID"_s), iCislo = rec.indexOf(u"Cislo"_s), iOd = rec.indexOf(u"zmlOd"_s),
                   iName = rec.indexOf(u"MenoPriezvisko"_s);
@@ -114,7 +114,7 @@ void CDlznikList::build(const QString &isJednorazovyPop, const QDate &today)
             // The chronological key of the start: today when it is no date.
             if (!d.isValid())
                 d = today;
-            row << d.toString(u"yyyyMMdd"_s);
+            row << u"%1"_s.arg(d.year() * 10000 + d.month() * 100 + d.day(), 8, 10, u'0');
             rows << row;
         }
     } catch (const std::exception &e) {
