@@ -76,7 +76,6 @@ TEST_P(SearchByDeceased, WindowChoosesAFoundContract)
         EXPECT_EQ(w.grid()->model()->rowCount(), 2);
         EXPECT_TRUE(w.vybrat()->isEnabled());
         w.show();
-        w.grab().save(u"/tmp/t19-hladat.png"_s);
         w.searchEdit()->setText(u"Derav Doz"_s);
         w.search();
         EXPECT_EQ(w.grid()->model()->rowCount(), 0);
