@@ -43,6 +43,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kContractFields{QStringLiteral("Cislo"), QStringLiteral("ZmlOd"), QStringLiteral("ZmlDo"),
@@ -197,6 +199,17 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     right->addWidget(tenant);
     // The payment method beside the tenant who pays, so that the places and periods have the height.
     right->addWidget(platba);
+    // Its fields start where the tenant's do: the right column reads as one form.
+    int labelWidth = 0;
+    QList<QWidget *> labels;
+    for (QFormLayout *form : {tf, pf})
+        for (int r = 0; r < form->rowCount(); ++r)
+            if (QLayoutItem *item = form->itemAt(r, QFormLayout::LabelRole); item && item->widget()) {
+                labels << item->widget();
+                labelWidth = std::max(labelWidth, item->widget()->sizeHint().width());
+            }
+    for (QWidget *label : std::as_const(labels))
+        label->setMinimumWidth(labelWidth);
     right->addStretch();
     // Tab goes as the window reads: the contract, its places and periods, the tenant, then the payment.
     QWidget *previous = m_pickTenant;
