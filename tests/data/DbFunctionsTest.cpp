@@ -1,12 +1,10 @@
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
 #include "OrganisationDbTest.h"
+#include "QtPrinters.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-
-// Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

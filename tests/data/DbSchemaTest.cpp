@@ -4,14 +4,12 @@
 #include "CDbShippedRows.h"
 #include "CKolvaryException.h"
 #include "OrganisationDbTest.h"
+#include "QtPrinters.h"
 
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-// Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

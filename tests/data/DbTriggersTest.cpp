@@ -3,15 +3,13 @@
 #include "CDbTriggers.h"
 #include "CListCopy.h"
 #include "OrganisationDbTest.h"
+#include "QtPrinters.h"
 
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
-
-// Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

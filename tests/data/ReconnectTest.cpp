@@ -17,15 +17,6 @@ protected:
         for (int id = 1; id <= 3; ++id)
             insert("Najomnik", {{"ID", id}, {"MenoPriezvisko", QStringLiteral("Nájomník %1").arg(id)}, {"Ulica", "Hlavná"}});
     }
-    qint64 ownPid()
-    {
-        QSqlQuery q = SqlStatement(QStringLiteral("SELECT pg_backend_pid()")).exec(dm.getAdsConnection());
-        return q.next() ? q.value(0).toLongLong() : 0;
-    }
-    void endSession(qint64 pid)
-    {
-        ASSERT_TRUE(scalar("SELECT pg_terminate_backend(CAST(? AS integer), 10000)", {pid}).toBool());
-    }
     // The row as the working table gives it back (every column of the real row).
     QSqlRecord workingRow(qint64 id, const QString &ulica)
     {
@@ -55,7 +46,7 @@ TEST_P(Reconnect, LocksAreTakenAgainOnlyOverUnchangedRows)
     const quint64 generation = dm.connectionGeneration();
     EXPECT_FALSE(dm.isConnectionLost());
 
-    endSession(ownPid());
+    ASSERT_NO_FATAL_FAILURE(endServerSession(dm));
     EXPECT_THROW(dm.getDataSet(SqlStatement("SELECT 1")), std::exception);
     EXPECT_TRUE(dm.isConnectionLost());
 
@@ -115,7 +106,7 @@ TEST_P(Reconnect, LocksOfNewRowsAreTakenAgainOnlyOverUnchangedRows)
         GTEST_SKIP() << "a SQLite file has no server session to lose";
     const qint64 kept = dm.allocateId("Najomnik");
     const qint64 written = dm.allocateId("Najomnik");
-    endSession(ownPid());
+    ASSERT_NO_FATAL_FAILURE(endServerSession(dm));
     EXPECT_THROW(dm.getDataSet(SqlStatement("SELECT 1")), std::exception);
     exec("UPDATE Najomnik SET Ulica = 'Iná' WHERE ID = ?", {written});
 
@@ -145,7 +136,7 @@ TEST_P(Reconnect, AttemptWhileTheServerIsAwayFailsAndTheNextOneSucceeds)
         SqlStatement(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2").arg(name, on ? "true" : "false")).exec(admin);
     };
     allow(false);
-    endSession(ownPid());
+    ASSERT_NO_FATAL_FAILURE(endServerSession(dm));
     EXPECT_THROW(dm.getDataSet(SqlStatement("SELECT 1")), std::exception);
     EXPECT_FALSE(dm.reconnect());
     EXPECT_FALSE(dm.lastConnectError().isEmpty());
@@ -211,7 +202,7 @@ TEST_P(Reconnect, WorkingTablesComeBackWithTheirRows)
     const QStringList before = contents();
     ASSERT_EQ(before.size(), 3);
 
-    endSession(ownPid());
+    ASSERT_NO_FATAL_FAILURE(endServerSession(dm));
     EXPECT_THROW(table.rowCount(), std::exception);
     ASSERT_TRUE(dm.reconnect()) << dm.lastConnectError().toStdString();
     EXPECT_EQ(contents(), before);
@@ -338,7 +329,7 @@ TEST_P(LostLockSaves, PostgresSaveThroughALockLostInAnOutageIsRefused)
         refill();
         for (const auto &[table, id] : c.locks)
             ASSERT_TRUE(dm.lockRecords(id, table));
-        endSession(ownPid());
+        ASSERT_NO_FATAL_FAILURE(endServerSession(dm));
         EXPECT_THROW(dm.getDataSet(SqlStatement("SELECT 1")), std::exception);
 
         const int table = CRecordTables::number(c.named.first);

@@ -204,11 +204,7 @@ TEST_P(ContractButtons, ContractOpenAcrossALostConnectionIsSaved)
     QTest::keyClicks(cislo, u"A"_s);
     const quint64 generation = dm->connectionGeneration();
 
-    QSqlQuery pid = SqlStatement(u"SELECT pg_backend_pid()"_s).exec(dm->getAdsConnection());
-    ASSERT_TRUE(pid.next());
-    const qint64 own = pid.value(0).toLongLong();
-    pid.finish();
-    ASSERT_TRUE(scalar(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {own}).toBool());
+    ASSERT_NO_FATAL_FAILURE(endServerSession(*dm));
     EXPECT_THROW(dm->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
     ASSERT_TRUE(dm->isConnectionLost());
     ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();

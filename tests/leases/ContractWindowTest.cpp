@@ -63,8 +63,6 @@ TEST_P(ContractWindow, ChecksRunBeforeAnythingIsWritten)
     w.openDB(u"3"_s, u"4"_s, QString(), 2);
     ASSERT_NE(w.session(), nullptr);
     EXPECT_EQ(w.field(u"Cislo"_s)->text(), u"3/2020"_s);
-    w.resize(700, 900);
-    w.grab().save(QDir::temp().filePath(u"kolvary-zmluva.png"_s));
 
     // The number of another contract: message 15, nothing written.
     QStringList shown = saveWith(w, {{u"Cislo"_s, u"2/2020"_s}});

@@ -124,7 +124,6 @@ TEST_P(Debtors, WindowChoosesAContractAndPrints)
         EXPECT_EQ(w.grid()->model()->headerData(7, Qt::Horizontal).toString(), u"Meno nájomnika"_s);
         EXPECT_EQ(w.grid()->model()->data(w.grid()->model()->index(1, 6)).toString(), u"-250.00"_s);
         w.show();
-        w.grab().save(u"/tmp/t19-dlznik.png"_s);
 
         QString printed;
         {

@@ -142,7 +142,6 @@ TEST_P(OrganisationRecord, WindowKeepsOpenWhenTheCloseQuestionFindsAnEmptyMayor)
     w.edit(F::ICO)->setText(u"312345"_s);
     w.edit(F::DIC)->setText(u"2020123456"_s);
     w.edit(F::KodObce)->setText(u"510521"_s);
-    w.grab().save(u"/tmp/t19-organizacia.png"_s);
     EXPECT_TRUE(w.save());
     EXPECT_EQ(scalar(u"SELECT ICO FROM tbOrganizacia WHERE ID = 1"_s).toString(), u"00312345"_s);
     EXPECT_EQ(scalar(u"SELECT PSC FROM tbOrganizacia WHERE ID = 1"_s).toString(), u"03482"_s);

@@ -471,11 +471,7 @@ protected:
     }
     void endOwnSession()
     {
-        const qint64 pid = [&] {
-            QSqlQuery q = SqlStatement(u"SELECT pg_backend_pid()"_s).exec(dm->getAdsConnection());
-            return q.next() ? q.value(0).toLongLong() : 0;
-        }();
-        ASSERT_TRUE(scalar(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {pid}).toBool());
+        ASSERT_NO_FATAL_FAILURE(endServerSession(*dm));
         EXPECT_THROW(dm->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
     }
     // "Uložiť", "Áno" to the question, and the error window that follows read and closed: its text.

@@ -126,7 +126,6 @@ TEST_P(RecipientAccounts, WindowsDeleteRefusalAndNewAccount)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.at(0).contains(u"013"_s));
     list.show();
-    list.grab().save(u"/tmp/t19-ucty.png"_s);
 
     exec(u"DELETE FROM tbUcetPrijemca"_s);
     TFAddEditUcetPrijemca editor(*dm);
@@ -141,7 +140,6 @@ TEST_P(RecipientAccounts, WindowsDeleteRefusalAndNewAccount)
     EXPECT_EQ(editor.bic()->text(), u"BANKSKBX"_s);
     EXPECT_EQ(editor.nazovBank()->text(), u"Banka Dva"_s);
     editor.show();
-    editor.grab().save(u"/tmp/t19-ucet-editor.png"_s);
     EXPECT_TRUE(editor.save());
     EXPECT_TRUE(TFAddEditUcetPrijemca::getUlozilBl());
     EXPECT_EQ(scalar(u"SELECT Iban FROM tbUcetPrijemca WHERE ID = 1"_s).toString(), u"SK2212000000000000000019"_s);

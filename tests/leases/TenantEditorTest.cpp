@@ -76,7 +76,6 @@ TEST_P(TenantEditor, PersonWithIcoIsRefusedThenSavedPadded)
     EXPECT_EQ(scalar(u"SELECT PSC FROM Najomnik WHERE ID = 1"_s).toString(), u"94901"_s);
 
     w.edit(F::ICO)->clear();
-    w.grab().save(u"/tmp/i19-tenant.png"_s);
     EXPECT_TRUE(w.save());
     EXPECT_TRUE(w.posted());
     EXPECT_EQ(w.edit(F::PSC)->text(), u"01234"_s);

@@ -339,7 +339,6 @@ TEST_P(TenantPickerWindow, DeceasedRowIsRefusedAndChoiceOutlivesTheWindow)
         EXPECT_EQ(TFZoznamNajomnikov::getNajID(), -1);
         w.openNajomnikaByID(u"2"_s);
         ASSERT_TRUE(w.vybrat()->isEnabled());
-        w.grab().save(u"/tmp/i19-picker.png"_s);
         w.vybrat()->click();
         EXPECT_EQ(w.result(), int(QDialog::Accepted));
     }

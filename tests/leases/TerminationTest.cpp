@@ -309,7 +309,6 @@ TEST_P(Termination, WindowSavesNewNoticeAndShowsStoredOne)
 
         w.zmlDo()->setText(u"2.4.2024"_s);
         w.resize(460, 360);
-        w.grab().save(u"/tmp/t19-vypoved.png"_s);
         EXPECT_TRUE(w.save());
     }
     EXPECT_EQ(zmlDo(1), u"02.04.2024"_s);

@@ -15,11 +15,5 @@ protected:
     TDMDefault *const dm = &addDataModule();
 };
 
-// Readable QStrings in the failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // The message text of the catalogue shipped with the program.
 QString message(int n);

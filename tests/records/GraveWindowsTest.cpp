@@ -293,11 +293,7 @@ TEST_P(GraveWindows, PostgresPlaceTakenDuringAnOutageIsRefusedWith53KeepingTheTy
     QTest::keyClicks(rad, "2");
     ASSERT_EQ(rad->text(), QStringLiteral("12"));
 
-    const qint64 pid = [&] {
-        QSqlQuery q = SqlStatement(QStringLiteral("SELECT pg_backend_pid()")).exec(dm->getAdsConnection());
-        return q.next() ? q.value(0).toLongLong() : 0;
-    }();
-    ASSERT_TRUE(scalar("SELECT pg_terminate_backend(CAST(? AS integer), 10000)", {pid}).toBool());
+    ASSERT_NO_FATAL_FAILURE(endServerSession(*dm));
     EXPECT_THROW(dm->getDataSet(SqlStatement(QStringLiteral("SELECT 1"))), std::exception);
     ASSERT_TRUE(otherUser().lockRecords(10, "HroboveMiesta"));
     exec("UPDATE HroboveMiesta SET HrobRad = '9' WHERE ID = 10");
@@ -343,9 +339,7 @@ protected:
         QTest::keyClick(meno, Qt::Key_End);
         QTest::keyClicks(meno, "ko");
         ASSERT_EQ(meno->text(), QStringLiteral("Jánko"));
-        QSqlQuery q = SqlStatement(QStringLiteral("SELECT pg_backend_pid()")).exec(dm->getAdsConnection());
-        ASSERT_TRUE(q.next());
-        ASSERT_TRUE(scalar("SELECT pg_terminate_backend(CAST(? AS integer), 10000)", {q.value(0)}).toBool());
+        ASSERT_NO_FATAL_FAILURE(endServerSession(*dm));
         EXPECT_THROW(dm->getDataSet(SqlStatement(QStringLiteral("SELECT 1"))), std::exception);
     }
     void TearDown() override

@@ -125,6 +125,15 @@ TDMDefault &OrganisationDbTest::otherUser()
     return m;
 }
 
+void OrganisationDbTest::endServerSession(TDMDefault &m)
+{
+    QSqlQuery own = SqlStatement(QStringLiteral("SELECT pg_backend_pid()")).exec(m.getAdsConnection());
+    ASSERT_TRUE(own.next());
+    const qint64 pid = own.value(0).toLongLong();
+    own.finish();
+    ASSERT_TRUE(scalar(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"), {pid}).toBool());
+}
+
 void OrganisationDbTest::insert(const char *table, const Values &values)
 {
     QStringList cols, marks;

@@ -54,6 +54,9 @@ protected:
     // to the test (which may end it early); otherUser() keeps it until the test ends.
     std::unique_ptr<TDMDefault> newUser();
     TDMDefault &otherUser();
+    // PostgreSQL: the server ends m's own session, as a server restart does (from the fixture's first
+    // connection); m learns of it only with its next statement. Call under ASSERT_NO_FATAL_FAILURE.
+    void endServerSession(TDMDefault &m);
 
     // Rows of the organisation, column by column.
     using Values = std::vector<std::pair<const char *, QVariant>>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CSqlDialect.h"
+#include "QtPrinters.h"
 #include "TDMDefault.h"
 
 #include <QSqlDatabase>

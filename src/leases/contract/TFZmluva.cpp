@@ -43,6 +43,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kContractFields{QStringLiteral("Cislo"), QStringLiteral("ZmlOd"), QStringLiteral("ZmlDo"),
@@ -197,6 +199,17 @@ TFZmluva::TFZmluva(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     right->addWidget(tenant);
     // The payment method beside the tenant who pays, so that the places and periods have the height.
     right->addWidget(platba);
+    // Its fields start where the tenant's do: the right column reads as one form.
+    int labelWidth = 0;
+    QList<QWidget *> labels;
+    for (QFormLayout *form : {tf, pf})
+        for (int r = 0; r < form->rowCount(); ++r)
+            if (QLayoutItem *item = form->itemAt(r, QFormLayout::LabelRole); item && item->widget()) {
+                labels << item->widget();
+                labelWidth = std::max(labelWidth, item->widget()->sizeHint().width());
+            }
+    for (QWidget *label : std::as_const(labels))
+        label->setMinimumWidth(labelWidth);
     right->addStretch();
     // Tab goes as the window reads: the contract, its places and periods, the tenant, then the payment.
     QWidget *previous = m_pickTenant;
@@ -507,11 +520,10 @@ void TFZmluva::refreshGrids()
         m_periodsModel->setHeaderData(i, Qt::Horizontal, periodTitles.at(i));
     for (int c : {0, 10, 11})
         m_periodsView->hideColumn(c);
-    for (QTableView *v : {m_placesView, m_periodsView}) {
-        const QFontMetrics fm(v->horizontalHeader()->font());
-        for (int c = 0; c < v->model()->columnCount(); ++c)
-            v->setColumnWidth(c, fm.horizontalAdvance(v->model()->headerData(c, Qt::Horizontal).toString()) * 3 / 2);
-    }
+    // Each column as wide as its title or its widest value, so that the periods' nine columns fit
+    // beside the tenant on a laptop's screen.
+    for (QTableView *v : {m_placesView, m_periodsView})
+        v->resizeColumnsToContents();
     m_mayAddPeriod = m_session->mayAddPeriod(CBasedConfig().jednoRazPopl());
     if (m_periodsModel->rowCount() > 0)
         m_periodsView->selectRow(m_periodsModel->rowCount() - 1);

@@ -7,12 +7,16 @@
 #include "TFErrorMsg.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -69,7 +73,13 @@ TFHladatZmluvyPodlaZosnly::TFHladatZmluvyPodlaZosnly(TDMDefault &dm, QWidget *pa
     connect(hladat, &QPushButton::clicked, this, &TFHladatZmluvyPodlaZosnly::search);
     connect(m_vybrat, &QPushButton::clicked, this, &TFHladatZmluvyPodlaZosnly::choose);
     connect(m_grid, &QTableView::doubleClicked, this, &TFHladatZmluvyPodlaZosnly::choose);
-    resize(900, 420);
+    // Wide enough for every column, so that the last one is not cut off at the window's edge.
+    int columns = m_grid->verticalHeader()->sizeHint().width() + 2 * m_grid->frameWidth()
+                  + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    for (int c = 1; c < m_model->columnCount(); ++c)
+        columns += m_grid->columnWidth(c);
+    const QMargins margins = root->contentsMargins();
+    resize(std::max(900, columns + margins.left() + margins.right()), 420);
 }
 
 void TFHladatZmluvyPodlaZosnly::search()

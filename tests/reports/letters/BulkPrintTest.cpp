@@ -3,6 +3,7 @@
 #include "CSampleTown.h"
 #include "OrganisationDbTest.h"
 #include "TFHromadnaTlac.h"
+#include "QtPrinters.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

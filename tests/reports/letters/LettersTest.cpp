@@ -9,6 +9,7 @@
 #include "ModalDriver.h"
 #include "TFTlacoveZostavy.h"
 #include "../ReportOrganisation.h"
+#include "QtPrinters.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -18,8 +19,6 @@
 #include <map>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -3,12 +3,11 @@
 #include "CRtfReader.h"
 #include "CTlacoveParametre.h"
 #include "OrganisationDbTest.h"
+#include "QtPrinters.h"
 
 #include <QTextDocument>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

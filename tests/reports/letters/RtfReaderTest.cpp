@@ -1,5 +1,6 @@
 #include "CRtfReader.h"
 #include "CRtfWriter.h"
+#include "QtPrinters.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

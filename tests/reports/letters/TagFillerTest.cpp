@@ -1,6 +1,7 @@
 #include "CListy.h"
 #include "CTagFiller.h"
 #include "CZoznamHrobov.h"
+#include "QtPrinters.h"
 
 #include <QFontMetricsF>
 #include <QRegularExpression>
@@ -11,7 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 using F = CTagFiller;
 
 namespace {

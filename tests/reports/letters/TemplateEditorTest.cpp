@@ -8,6 +8,7 @@
 #include "TFErrorMsg.h"
 #include "TForm_OpenDialogTbFormular.h"
 #include "ModalDriver.h"
+#include "QtPrinters.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -18,8 +19,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
