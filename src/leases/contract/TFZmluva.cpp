@@ -520,10 +520,11 @@ void TFZmluva::refreshGrids()
         m_periodsModel->setHeaderData(i, Qt::Horizontal, periodTitles.at(i));
     for (int c : {0, 10, 11})
         m_periodsView->hideColumn(c);
-    // Each column as wide as its title or its widest value, so that the periods' nine columns fit
-    // beside the tenant on a laptop's screen.
-    for (QTableView *v : {m_placesView, m_periodsView})
-        v->resizeColumnsToContents();
+    for (QTableView *v : {m_placesView, m_periodsView}) {
+        const QFontMetrics fm(v->horizontalHeader()->font());
+        for (int c = 0; c < v->model()->columnCount(); ++c)
+            v->setColumnWidth(c, fm.horizontalAdvance(v->model()->headerData(c, Qt::Horizontal).toString()) * 3 / 2);
+    }
     m_mayAddPeriod = m_session->mayAddPeriod(CBasedConfig().jednoRazPopl());
     if (m_periodsModel->rowCount() > 0)
         m_periodsView->selectRow(m_periodsModel->rowCount() - 1);
