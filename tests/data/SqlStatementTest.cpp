@@ -1,9 +1,12 @@
+#include "CKeptStatements.h"
 #include "CKolvaryException.h"
 #include "SqlStatement.h"
+#include "StderrCapture.h"
 #include "TestDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 
 TEST(SqlStatement, LogTextShowsValuesAfterTheText)
 {
@@ -72,6 +75,41 @@ TEST_P(BoundValues, AwkwardTextRoundTrips)
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT a FROM t WHERE ID = 1")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), awkward);
+}
+
+// A statement that fails inside a transaction, run alone or kept for more runs: the server frees nothing
+// while the transaction has failed, so its compiled statement is freed once the transaction has ended,
+// as the connection runs its next statement. None is left on the server session, and nothing is written
+// to standard error.
+TEST_P(BoundValues, StatementThatFailsItsTransactionIsFreedAfterTheRollback)
+{
+    SqlStatement(QStringLiteral("CREATE TABLE t (ID integer PRIMARY KEY, a varchar(50))")).exec(db);
+    SqlStatement(QStringLiteral("INSERT INTO t (ID, a) VALUES (?, ?)"), {1, QStringLiteral("first")}).exec(db);
+    const SqlStatement duplicate(QStringLiteral("INSERT INTO t (ID, a) VALUES (?, ?)"), {1, QStringLiteral("again")});
+    CKeptStatements kept(4);
+    const struct {
+        const char *runner;
+        std::function<void()> run;
+    } runners[] = {
+        {"alone", [&] { duplicate.exec(db); }},
+        {"kept", [&] { kept.exec(db, duplicate); }},
+    };
+    for (const auto &r : runners) {
+        SCOPED_TRACE(r.runner);
+        StderrCapture captured;
+        SqlStatement(QStringLiteral("BEGIN")).exec(db);
+        EXPECT_THROW(r.run(), CKolvaryException);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT a FROM t")).exec(db);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("first"));
+        if (GetParam() == DbEngine::PostgreSQL) {
+            q = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).exec(db);
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 0) << "a compiled statement was left on the server session";
+        }
+        EXPECT_EQ(captured.text().toStdString(), std::string());
+    }
 }
 
 KOLVARY_BOTH_ENGINES(BoundValues);

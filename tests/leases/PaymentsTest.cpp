@@ -55,6 +55,14 @@ protected:
         inZmluva.appendRow({{u"ID"_s, 2}, {u"LehotaID"_s, 5}, {u"PlatbaEur"_s, 20.0}, {u"DatumPlatby"_s, QDate(2010, 2, 1)}});
         exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (1, 5, 10), (2, 5, 20)"_s);
     }
+    // The working tables let go of the data module's connection before the module closes it, as a
+    // window's do.
+    void TearDown() override
+    {
+        inZmluva = CWorkingTable();
+        obdobie = CWorkingTable();
+        LeasesDbTest::TearDown();
+    }
     std::unique_ptr<CPaymentsOfPeriod> session(const QString &lehota)
     {
         return std::make_unique<CPaymentsOfPeriod>(*dm, lehota, u"1/2010"_s, u"01.01.2010"_s, QString(),

@@ -36,6 +36,14 @@ protected:
                            {u"PrenajateDo"_s, QDate(2007, 12, 31)}, {u"Predpis"_s, 100.0}});
         obdobie.appendRow({{u"ID"_s, 2}, {u"ZmluvaID"_s, 1}});
     }
+    // The working tables let go of the data module's connection before the module closes it, as a
+    // window's do.
+    void TearDown() override
+    {
+        places = CWorkingTable();
+        obdobie = CWorkingTable();
+        LeasesDbTest::TearDown();
+    }
     CObdobieEditing editing()
     {
         return CObdobieEditing(*dm, obdobie, places.name(), {u"10"_s, u"30"_s, false});

@@ -92,6 +92,7 @@ QSqlQuery SqlStatement::prepare(const QSqlDatabase &db, bool forwardOnly) const
 {
     requireMatchingValues(*this);
     requireOpen(db, *this);
+    CKeptStatement::freeWaiting(db);
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
@@ -106,6 +107,7 @@ QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
     if (values.isEmpty()) {
         requireMatchingValues(*this);
         requireOpen(db, *this);
+        CKeptStatement::freeWaiting(db);
         QSqlQuery q(db);
         q.setForwardOnly(forwardOnly);
         if (!q.exec(sql))
@@ -115,7 +117,8 @@ QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
     QSqlQuery q = prepare(db, forwardOnly);
     if (!q.exec()) {
         const QString error = q.lastError().text();
-        // A statement that failed with its session is not freed on the dead connection.
+        // A statement that failed with its session is not freed on the dead connection, nor one that
+        // failed its transaction before that has ended.
         CKeptStatement(std::move(q), db).reset();
         throw CKolvaryException(error + QStringLiteral(" - ") + toLogText());
     }

@@ -25,11 +25,40 @@ bool isLiveOn(const QSqlDriver *driver, quint64 session)
            && !CSqlDialect::isDriverBroken(driver);
 }
 
-// Statements of ended sessions, per connection object, until it goes. Never destroyed itself: what is
-// left at the program's end is not freed on any session.
+// Per connection object, until it goes: statements of ended sessions, and statements of the live session
+// whose transaction failed, until that transaction has ended. Never destroyed itself: what is left at the
+// program's end is not freed on any session.
 struct Graveyard {
+    struct Waiting {
+        QSqlQuery query;
+        quint64 session = 0;
+    };
+    struct Held {
+        QList<QSqlQuery> ended;
+        QList<Waiting> waiting;
+    };
     QMutex mutex;
-    QHash<const QSqlDriver *, QList<QSqlQuery>> kept;
+    QHash<const QSqlDriver *, Held> held;
+    QAtomicInt waitingCount;
+
+    // The driver's entry, made on first use; call with the mutex held.
+    Held &heldFor(const QSqlDriver *driver)
+    {
+        auto it = held.find(driver);
+        if (it == held.end()) {
+            it = held.insert(driver, {});
+            // Sent as the driver is destroyed, once its queries no longer reach it.
+            QObject::connect(driver, &QObject::destroyed, [this, driver] {
+                const Held gone = [&] {
+                    QMutexLocker lock(&mutex);
+                    Held h = held.take(driver);
+                    waitingCount.fetchAndSubRelaxed(int(h.waiting.size()));
+                    return h;
+                }();
+            });
+        }
+        return *it;
+    }
 
     void keep(QSqlQuery query)
     {
@@ -37,18 +66,28 @@ struct Graveyard {
         if (!driver)
             return; // the connection object is gone already: nothing is sent
         QMutexLocker lock(&mutex);
-        auto it = kept.find(driver);
-        if (it == kept.end()) {
-            it = kept.insert(driver, {});
-            // Sent as the driver is destroyed, once its queries no longer reach it.
-            QObject::connect(driver, &QObject::destroyed, [this, driver] {
-                const QList<QSqlQuery> gone = [&] {
-                    QMutexLocker lock(&mutex);
-                    return kept.take(driver);
-                }();
-            });
-        }
-        it->append(std::move(query));
+        heldFor(driver).ended.append(std::move(query));
+    }
+
+    void wait(QSqlQuery query, quint64 session)
+    {
+        const QSqlDriver *driver = query.driver();
+        if (!driver)
+            return;
+        QMutexLocker lock(&mutex);
+        heldFor(driver).waiting.append({std::move(query), session});
+        waitingCount.fetchAndAddRelaxed(1);
+    }
+
+    QList<Waiting> takeWaiting(const QSqlDriver *driver)
+    {
+        QMutexLocker lock(&mutex);
+        auto it = held.find(driver);
+        if (it == held.end())
+            return {};
+        const QList<Waiting> out = std::exchange(it->waiting, {});
+        waitingCount.fetchAndSubRelaxed(int(out.size()));
+        return out;
     }
 };
 
@@ -72,10 +111,30 @@ bool CKeptStatement::isLive() const
 
 CKeptStatement::Kept::~Kept()
 {
-    if (isLiveOn(query.driver(), session))
-        return; // freed with the query, on its own session
+    if (isLiveOn(query.driver(), session)) {
+        if (CSqlDialect::isDriverInFailedTransaction(query.driver()))
+            graveyard().wait(std::move(query), session);
+        return; // otherwise freed with the query, on its own session
+    }
     query.finish(); // its rows, if any, are of no use any more
     graveyard().keep(std::move(query));
+}
+
+void CKeptStatement::freeWaiting(const QSqlDatabase &db)
+{
+    Graveyard &g = graveyard();
+    if (g.waitingCount.loadRelaxed() == 0)
+        return;
+    const QSqlDriver *driver = db.driver();
+    if (!driver || CSqlDialect::isDriverInFailedTransaction(driver))
+        return;
+    for (Graveyard::Waiting &w : g.takeWaiting(driver)) {
+        // Freed here on its own session; one whose session went meanwhile joins the ended ones.
+        if (!isLiveOn(driver, w.session)) {
+            w.query.finish();
+            g.keep(std::move(w.query));
+        }
+    }
 }
 
 void CKeptStatement::markSession(const QSqlDatabase &db)

@@ -10,7 +10,10 @@
 // the dead connection, or names a statement the new session never had, and either writes to standard
 // error (and the server's log). So a statement whose session is over is never freed: it is kept,
 // unused, until the connection object itself goes, and then goes without a word. A statement of the
-// live session is freed as usual. Copies share one statement; the last one lets it go.
+// live session is freed as usual, except while the session's transaction has failed (a statement of it
+// failed): the server frees nothing then, so it waits until the transaction has ended and is freed as
+// the connection next runs a statement (freeWaiting()). Copies share one statement; the last one lets
+// it go.
 //
 // What a lost session leaves behind is small (the statements its holders kept: the data module keeps
 // at most a few hundred) and goes with the connection object.
@@ -31,6 +34,10 @@ public:
     bool isLive() const;
     // Lets this copy go (see above).
     void reset() { m_kept.reset(); }
+
+    // Frees the statements that waited for the end of db's failed transaction, once it has ended. The
+    // shared statement runners call it before they run one.
+    static void freeWaiting(const QSqlDatabase &db);
 
     static void markSession(const QSqlDatabase &db);
     static void endSession(const QSqlDatabase &db);

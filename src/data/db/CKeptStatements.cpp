@@ -11,6 +11,8 @@ QSqlQuery &CKeptStatements::exec(const QSqlDatabase &db, const SqlStatement &sta
         if (it == m_kept.end() && m_kept.size() >= m_limit)
             m_kept.clear();
         it = m_kept.insert(statement.sql, CKeptStatement(statement.prepare(db, m_forwardOnly), db));
+    } else {
+        CKeptStatement::freeWaiting(db);
     }
     QSqlQuery &q = it->query();
     q.finish();

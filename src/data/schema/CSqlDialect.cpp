@@ -16,6 +16,19 @@ PGconn *pgConnection(const QSqlDriver *driver)
         return nullptr;
     return *static_cast<PGconn *const *>(handle.data());
 }
+
+// The connection's transaction state. A forward-only query whose rows are not all read (or whose failure
+// is not all read) keeps the connection busy, and the client library cannot tell then whether a
+// transaction is open or has failed. The next statement would discard those rows anyway (Qt does so
+// before it sends one, the freeing of a prepared statement too), so they are discarded here already.
+PGTransactionStatusType settledStatus(PGconn *conn)
+{
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
+        while (PGresult *rest = PQgetResult(conn))
+            PQclear(rest);
+    }
+    return PQtransactionStatus(conn);
+}
 } // namespace
 
 DbEngine CSqlDialect::engineOf(const QSqlDatabase &db)
@@ -112,14 +125,7 @@ bool CSqlDialect::inTransaction(const QSqlDatabase &db) const
         PGconn *conn = pgConnection(db.driver());
         if (!conn)
             return false;
-        if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
-            // A forward-only query whose rows are not all read keeps the connection busy, and the client
-            // library cannot tell then whether a transaction is open. The next statement would discard
-            // those rows anyway (Qt does so before it sends one), so they are discarded here already.
-            while (PGresult *rest = PQgetResult(conn))
-                PQclear(rest);
-        }
-        const PGTransactionStatusType status = PQtransactionStatus(conn);
+        const PGTransactionStatusType status = settledStatus(conn);
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
     }
     const QVariant handle = db.driver()->handle();
@@ -143,6 +149,14 @@ bool CSqlDialect::isDriverBroken(const QSqlDriver *driver)
         return true;
     PGconn *conn = pgConnection(driver);
     return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
+bool CSqlDialect::isDriverInFailedTransaction(const QSqlDriver *driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
+        return false;
+    PGconn *conn = pgConnection(driver);
+    return conn && settledStatus(conn) == PQTRANS_INERROR;
 }
 
 int CSqlDialect::socketOf(const QSqlDatabase &db) const

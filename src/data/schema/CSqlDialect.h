@@ -82,6 +82,10 @@ public:
     bool isConnectionBroken(const QSqlDatabase &db) const;
     // The same for a connection's driver, whatever its engine.
     static bool isDriverBroken(const QSqlDriver *driver);
+    // True while a server connection's transaction has failed: the server runs nothing on it but the
+    // transaction's end (not even the freeing of a prepared statement). Never for a SQLite file. Unread
+    // rows are discarded first, as for inTransaction().
+    static bool isDriverInFailedTransaction(const QSqlDriver *driver);
     // The socket of a server connection (-1 for a SQLite file or a closed connection): another thread
     // shuts it down to end a statement that waits on a silent network (CSessionCut).
     int socketOf(const QSqlDatabase &db) const;
