@@ -207,16 +207,13 @@ void CListCopy::buildCopy()
             }
         }
     }
+    m_def->fill(SqlStatement(m_def->source), table);
+    m_table = table;
+    m_indexedOrders.clear();
     // The IDs that every change of the list looks up and the order the list opens in, whose first
     // screen it reads again after every change, are indexed with the copy: a scan of the copy at each
     // change would grow with the town, and so would a sort of the whole copy for its first screen.
-    // The ID index is made before the rows come: they come in the order of their IDs, or nearly, so it
-    // grows at its end as they are written, where made afterwards it would sort the whole copy.
-    run(m_db, idIndexStatement(table.name()));
-    m_def->fill(SqlStatement(m_def->source), table);
-    m_table = table;
-    m_idIndexed = true;
-    m_indexedOrders.clear();
+    ensureIdIndex();
     ensureOrderIndex();
 }
 
@@ -404,16 +401,11 @@ CListCopy::Poll CListCopy::pollByStamps()
     return Poll::Unchanged;
 }
 
-QString CListCopy::idIndexStatement(const QString &table)
-{
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_ID ON %1 (ID)").arg(table);
-}
-
 void CListCopy::ensureIdIndex()
 {
     if (m_idIndexed)
         return;
-    run(m_db, idIndexStatement(m_table.name()));
+    run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_ID ON %1 (ID)").arg(m_table.name()));
     m_idIndexed = true;
 }
 

@@ -137,7 +137,6 @@ private:
     // The copy rows after that row key.
     qint64 appendedAfter(qint64 rowKey);
     void ensureOrderIndex();
-    static QString idIndexStatement(const QString &table);
     void ensureIdIndex();
     QString keyExpr(const ListSortKey &key) const;
     // The current order; reversed gives its exact reverse (NULLs last, the row key descending).
