@@ -6,6 +6,7 @@
 #include "TFErrorMsg.h"
 #include "TFZmluva.h"
 #include "EventWait.h"
+#include "TypeKeys.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -41,16 +42,6 @@ protected:
         QApplication::setActiveWindow(w);
         EXPECT_TRUE(QTest::qWaitForWindowActive(w, 10000)) << w->metaObject()->className();
     }
-    // Key presses of the text; a letter beyond ASCII goes as the key a Slovak keyboard gives it.
-    static void keys(QWidget *w, const QString &text)
-    {
-        for (const QChar c : text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(w, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
     // A click into the field, its text selected by Home and Shift+End, the new text typed key by key.
     static void type(QLineEdit *field, const QString &text)
     {
@@ -60,7 +51,7 @@ protected:
         QApplication::processEvents();
         QTest::keyClick(field, Qt::Key_Home);
         QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
-        keys(field, text);
+        typeKeys(field, text);
         if (!text.contains(u',')) {
             EXPECT_EQ(field->text(), text) << field->objectName().toStdString(); // no key lost
         }
@@ -93,7 +84,7 @@ protected:
             QTest::keyClick(roky, Qt::Key_Tab);
             QLineEdit *od = edit(w, u"DBEdit_PredpisOd"_s);
             EXPECT_EQ(QApplication::focusWidget(), od);
-            keys(od, start);
+            typeKeys(od, start);
             QTest::keyClick(od, Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
