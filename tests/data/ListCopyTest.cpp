@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "ListContents.h"
 #include "OrganisationDbTest.h"
+#include "StderrCapture.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -347,7 +348,10 @@ TEST_P(ListCopies, AFailedFillReportsItsOwnTextAndKeepsTheDriversCause)
     settle(ListKind::PlatobneUdaje);
     write("DELETE FROM PlatobneUdaje WHERE ID = 2"); // a delete builds the copy again
     write("ALTER TABLE PlatobneUdaje RENAME TO PlatobneUdajeStare");
+    StderrCapture captured;
     sync.tick(ListKind::PlatobneUdaje);
+    // Nothing of the failed transaction is left for the driver to complain of.
+    EXPECT_FALSE(captured.text().contains("Unable to free statement"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().startsWith("CControlFields.setAdsTablePlatobneUdajeEV ")) << errors.first().toStdString();
     // SQLite says "no such table: PlatobneUdaje", PostgreSQL 'relation "platobneudaje" does not exist'.

@@ -331,10 +331,12 @@ int CListCopy::removeDeleted(qint64 after, qint64 upTo)
         // place whose contract went) come back as the source has them now.
         const bool hasWhere = m_def->source.contains(QLatin1String(" WHERE "));
         inSlices(gone, [&](const QVariantList &part) {
-            QSqlQuery del = SqlStatement(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(m_table.name(), placeholders(part.size())),
-                                         part)
-                                .exec(m_db);
-            removed += std::max(0, del.numRowsAffected());
+            // The delete's statement goes before the fill runs: were the fill to fail, a statement
+            // still held would be freed inside the failed transaction, which the server refuses.
+            removed += std::max(0, SqlStatement(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(m_table.name(), placeholders(part.size())),
+                                                part)
+                                       .exec(m_db)
+                                       .numRowsAffected());
             const qint64 last = lastRowKey();
             m_def->fill(SqlStatement(m_def->source + (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
                                          + QStringLiteral("%1 IN (%2)").arg(m_def->idExpr, placeholders(part.size())),
