@@ -11,7 +11,8 @@
 // steps that complete its copy between the window's events is a line of its own) and searched, the
 // picker opened on a person by ID and by name and searched before its copy is complete, the debtors window
 // (its rows read and its last screen shown), the search of contracts by a deceased (one match, many, none; its first screen),
-// the contract list built again while sorted by the tenant, every header of every list clicked (each list's
+// the contract list built again while sorted by the tenant (and the longest of the pieces it leaves for the
+// idle ticks after it), every header of every list clicked (each list's
 // slowest order, ascending or reversed, on a line of its own), the grave-place picker of the free places
 // (counted, then opened), the map's first section and the whole map, a contract saved. The start is reported on its own line beside the pauses the program
 // keeps for its loading window. The whole map is drawn by the map window's worker on its own connection
@@ -483,6 +484,14 @@ int main(int argc, char **argv)
             zm.build();
             showFirstScreen(zm, current);
             add({QStringLiteral("contracts rebuilt sorted by tenant"), ms(t), plainRead(db, zm.definition().source)});
+            // What the rebuild left for the idle ticks after it, a piece a tick: the longest piece.
+            double longest = 0;
+            for (bool more = true; more;) {
+                t.restart();
+                more = zm.settle();
+                longest = std::max(longest, ms(t));
+            }
+            add({QStringLiteral("contracts rebuilt, longest idle step after"), longest, 0});
             zm.sortBy(openingSort(ListKind::Zmluva));
             showFirstScreen(zm, current);
         }

@@ -52,9 +52,9 @@ qint64 readWithCApi(sqlite3 *h, const QString &sql)
         ++rows;
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
-            case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(st, i)); break;
-            case SQLITE_TEXT: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) ? 1 : 0); break;
+            case SQLITE_INTEGER: sink = sink + sqlite3_column_int64(st, i); break;
+            case SQLITE_FLOAT: sink = sink + qint64(sqlite3_column_double(st, i)); break;
+            case SQLITE_TEXT: sink = sink + sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) ? 1 : 0); break;
             default: break;
             }
         }

@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "ListContents.h"
 #include "OrganisationDbTest.h"
+#include "QtPrinters.h"
 #include "StderrCapture.h"
 
 #include <QElapsedTimer>
@@ -132,6 +133,34 @@ public:
         for (const QString &sql : statements)
             SqlStatement(sql).exec(other);
         ASSERT_TRUE(other.commit());
+    }
+
+    // Whether the connection holds a working table of that name, and the names of its indexes.
+    bool hasWorkingTable(const QString &name)
+    {
+        const bool pg = CSqlDialect::of(db).isPostgres();
+        QSqlQuery q = SqlStatement(pg ? QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = "
+                                                       "(SELECT nspname FROM pg_namespace WHERE oid = pg_my_temp_schema()) AND tablename = ?")
+                                      : QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                                   {name.toLower()})
+                          .exec(db);
+        return q.next();
+    }
+    // The copy's own indexes (not PostgreSQL's index of the row key).
+    QStringList indexesOf(const QString &table)
+    {
+        const bool pg = CSqlDialect::of(db).isPostgres();
+        QSqlQuery q = SqlStatement(pg ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                                       "(SELECT nspname FROM pg_namespace WHERE oid = pg_my_temp_schema()) AND tablename = ?")
+                                      : QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE"),
+                                   {table.toLower()})
+                          .exec(db);
+        QStringList out;
+        while (q.next()) {
+            if (q.value(0).toString().startsWith(QLatin1String("ix_")))
+                out << q.value(0).toString();
+        }
+        return out;
     }
 
     QSqlDatabase other, third; // third: fresh builds to compare with
@@ -577,6 +606,71 @@ TEST_P(ListCopies, UnreadableLogBuildsTheListOnce)
     EXPECT_EQ(zs.poll(), CListCopy::Poll::Rebuilt);
     EXPECT_EQ(zs.rowCount(), 0);
     EXPECT_EQ(zs.poll(), CListCopy::Poll::Unchanged);
+}
+
+// A list built again while it is shown (its log could not say what went) shows the database's rows in
+// its order at once, and finds the row the clerk was on; its old copy and its indexes are left to the
+// idle ticks, a piece a tick, after which the copy holds its two indexes and the old copy is gone.
+TEST_P(ListCopies, AListBuiltAgainWhileShownLeavesItsIndexesToTheIdleTicks)
+{
+    CListCopy &zs = list(ListKind::Zosnuly);
+    const QString copy = zs.definition().copyName;
+    ASSERT_TRUE(zs.sortBy(7)); // by surname
+    write("UPDATE Zosnuly SET Priezvisko = 'Adamec' WHERE ID = 3");
+    write("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (4, 'Mária', 'Čiernik', 3)");
+    zs.build();
+    CListCopy fresh(freshConnection(), ListKind::Zosnuly);
+    ASSERT_TRUE(fresh.sortBy(7));
+    fresh.build();
+    ASSERT_TRUE(fresh.isOrderIndexed());
+    EXPECT_EQ(inOrder(zs), inOrder(fresh));
+    EXPECT_EQ(zs.positionOfId(3), fresh.positionOfId(3));
+    EXPECT_EQ(zs.positionOfId(4), fresh.positionOfId(4));
+    EXPECT_EQ(zs.positionOfId(3), 0);
+    EXPECT_TRUE(hasWorkingTable(copy + "_old"));
+    EXPECT_EQ(indexesOf(copy), QStringList());
+
+    CListSynchronizer sync;
+    sync.setList(ListKind::Zosnuly, &zs);
+    sync.setToldMode(true); // nothing told: the ticks poll nothing
+    sync.tick(ListKind::Zosnuly);
+    EXPECT_FALSE(hasWorkingTable(copy + "_old"));
+    EXPECT_EQ(indexesOf(copy), QStringList());
+    sync.tick(ListKind::Zosnuly);
+    sync.tick(ListKind::Zosnuly);
+    EXPECT_FALSE(zs.settle());
+    EXPECT_EQ(indexesOf(copy).size(), 2);
+    EXPECT_TRUE(zs.isOrderIndexed());
+    EXPECT_EQ(inOrder(zs), inOrder(fresh));
+    EXPECT_EQ(zs.positionOfId(4), fresh.positionOfId(4));
+}
+
+// Changes merged into a rebuilt copy before its idle ticks came index its IDs at once; the old copy,
+// dropped later, takes none of the new copy's indexes with it. Two rebuilds in a row leave no old copy
+// behind either.
+TEST_P(ListCopies, ARebuiltCopyKeepsTheIndexesAMergeMadeBeforeItSettled)
+{
+    CListCopy &zm = list(ListKind::Zmluva);
+    const QString copy = zm.definition().copyName;
+    settle(ListKind::Zmluva);
+    zm.build();
+    EXPECT_TRUE(hasWorkingTable(copy + "_old"));
+    waitForNextSecond();
+    write("UPDATE Zmluva SET Cislo = '2/2020-B' WHERE ID = 2");
+    EXPECT_EQ(zm.poll(), CListCopy::Poll::Merged);
+    while (zm.settle()) {
+    }
+    EXPECT_FALSE(hasWorkingTable(copy + "_old"));
+    EXPECT_EQ(indexesOf(copy).size(), 2) << indexesOf(copy).join(u' ').toStdString();
+    EXPECT_EQ(contents(zm), freshBuild(ListKind::Zmluva));
+
+    zm.build();
+    zm.build();
+    while (zm.settle()) {
+    }
+    EXPECT_FALSE(hasWorkingTable(copy + "_old"));
+    EXPECT_EQ(indexesOf(copy).size(), 2) << indexesOf(copy).join(u' ').toStdString();
+    EXPECT_EQ(contents(zm), freshBuild(ListKind::Zmluva));
 }
 
 // Rows read deep into an order near a row found in it (the position of a row, a search) are the rows

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <QSqlRecord>
 
 namespace {
@@ -186,10 +187,23 @@ void CListCopy::buildCopy()
 {
     m_block.reset();
     m_blockSql.clear();
-    CWorkingTable::drop(m_db, m_def->copyName);
+    // A copy the list shows already is set aside, not dropped: its pages are freed, and the new rows
+    // indexed, on the idle ticks after (settle), so the list shows its new first screen at once. A copy
+    // set aside before and not yet dropped goes now, and so does one a list of this kind left behind.
+    const bool shown = isBuilt();
+    dropSetAside();
+    if (shown) {
+        m_setAside = m_def->copyName + QStringLiteral("_old");
+        run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(m_def->copyName), m_setAside));
+    } else {
+        CWorkingTable::drop(m_db, m_def->copyName + QStringLiteral("_old"));
+        CWorkingTable::drop(m_db, m_def->copyName);
+    }
     m_table = CWorkingTable();
     touched();
     m_idIndexed = false;
+    // The indexes of a copy set aside keep their names: the new copy's carry its generation.
+    ++m_generation;
     CWorkingTable table = m_def->create(m_db, m_def->copyName);
     // A list's copy is built anew on a new connection: it is not kept row for row.
     CWorkingCopies::forget(m_db, m_def->copyName);
@@ -210,11 +224,46 @@ void CListCopy::buildCopy()
     m_def->fill(SqlStatement(m_def->source), table);
     m_table = table;
     m_indexedOrders.clear();
-    // The IDs that every change of the list looks up and the order the list opens in, whose first
-    // screen it reads again after every change, are indexed with the copy: a scan of the copy at each
-    // change would grow with the town, and so would a sort of the whole copy for its first screen.
-    ensureIdIndex();
-    ensureOrderIndex();
+    // The IDs that every change of the list looks up and the order the list shows, whose first screen
+    // it reads again after every change, are indexed: a scan of the copy at each change would grow with
+    // the town, and so would a sort of the whole copy for its first screen. On a first build (the
+    // loading window) with the copy; on a rebuild of a shown copy on the idle ticks after, its first
+    // screen and the row the clerk was on read meanwhile by a scan, as after a header click.
+    m_indexesWait = shown;
+    if (!shown) {
+        ensureIdIndex();
+        ensureOrderIndex();
+    }
+}
+
+void CListCopy::dropSetAside()
+{
+    if (m_setAside.isEmpty())
+        return;
+    CWorkingTable::drop(m_db, std::exchange(m_setAside, QString()));
+}
+
+bool CListCopy::settle()
+{
+    try {
+        if (!m_setAside.isEmpty()) {
+            dropSetAside();
+            return true;
+        }
+        if (!isBuilt() || !m_indexesWait)
+            return false;
+        if (!m_idIndexed) {
+            ensureIdIndex();
+            return true;
+        }
+        m_indexesWait = false;
+        if (isOrderIndexed())
+            return false;
+        ensureOrderIndex();
+        return true;
+    } catch (const std::exception &e) {
+        throw withTrail(e, m_def->pollTrail);
+    }
 }
 
 CListCopy::Poll CListCopy::poll()
@@ -407,7 +456,7 @@ void CListCopy::ensureIdIndex()
 {
     if (m_idIndexed)
         return;
-    run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_ID ON %1 (ID)").arg(m_table.name()));
+    run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_ID_g%2 ON %1 (ID)").arg(m_table.name()).arg(m_generation));
     m_idIndexed = true;
 }
 
@@ -509,8 +558,9 @@ void CListCopy::ensureOrderIndex()
         return;
     QStringList parts;
     // Named by the sort's number, which is unique within its list (and short enough for any engine).
-    const QString name = QStringLiteral("ix_%1_s%2").arg(m_table.name(), m_order->code < 0 ? QStringLiteral("m1")
-                                                                                          : QString::number(m_order->code));
+    const QString name = QStringLiteral("ix_%1_s%2_g%3")
+                             .arg(m_table.name(), m_order->code < 0 ? QStringLiteral("m1") : QString::number(m_order->code))
+                             .arg(m_generation);
     for (const ListSortKey &k : m_keys)
         parts << m_dialect.ascendingKey(keyExpr(k), true);
     parts << kRowKey;
@@ -763,7 +813,9 @@ int CListCopy::positionOfId(const QVariant &id)
 {
     if (id.isNull() || id.toString().isEmpty() || !isBuilt())
         return -1;
-    ensureIdIndex();
+    // Until a rebuilt copy's indexes are made, the row is found by a scan, which costs less than the index.
+    if (!m_indexesWait)
+        ensureIdIndex();
     return firstMatch(QStringLiteral("ID = ?"), {id.toLongLong()}, true);
 }
 

@@ -62,6 +62,9 @@ public:
     void build();
     // One polling step.
     Poll poll();
+    // One piece of the work a rebuild of a shown copy leaves for the idle ticks after it: the old copy
+    // dropped, then the ID index, then the current order's index. False when nothing is left.
+    bool settle();
 
     QDateTime lastChange() const { return m_lastChange; }
     QDateTime lastDelete() const { return m_lastDelete; }
@@ -119,6 +122,7 @@ public:
 
 private:
     void buildCopy();
+    void dropSetAside();
     Poll pollByStamps();
     Poll pollByLog();
     // Takes the state a build from these stamps has seen, the last change no later than openWrite.
@@ -185,6 +189,9 @@ private:
     quint64 m_revision = 0;
     int m_count = -1;
     bool m_idIndexed = false;
+    bool m_indexesWait = false; // a rebuilt copy's indexes are left to settle()
+    int m_generation = 0;       // builds of the copy, in its index names
+    QString m_setAside;         // the copy a rebuild replaced, until settle() drops it
     QSet<int> m_indexedOrders; // sort codes whose index exists on the copy
     QSet<QString> m_keyColumns; // fields whose Slovak key the copy keeps in a column
     QList<Anchor> m_anchors;       // of the current order and rows, the latest last

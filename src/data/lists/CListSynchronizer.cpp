@@ -56,34 +56,56 @@ void CListSynchronizer::setToldMode(bool told)
 void CListSynchronizer::tick(ListKind kind)
 {
     Entry &e = m_entries[int(kind)];
-    if (m_manual || e.busy || (m_told && !e.changed))
+    if (m_manual || e.busy || !e.list)
         return;
-    e.changed = false;
     // The timer waits while its step runs: an error window's message loop must not re-enter it.
     const bool active = e.timer->isActive();
     e.timer->stop();
-    pollNow(kind);
+    // A tick that found nothing new does one piece of what a rebuild left for later.
+    CListCopy::Poll result = CListCopy::Poll::Unchanged;
+    bool ok = true;
+    if (!m_told || e.changed) {
+        e.changed = false;
+        ok = pollNow(kind, &result);
+    }
+    if (ok && result == CListCopy::Poll::Unchanged)
+        settleNow(kind);
     if (active)
         e.timer->start();
 }
 
-bool CListSynchronizer::pollNow(ListKind kind)
+bool CListSynchronizer::pollNow(ListKind kind, CListCopy::Poll *result)
 {
     Entry &e = m_entries[int(kind)];
     if (!e.list)
         return true;
     const bool wasBusy = e.busy;
     e.busy = true;
-    const bool ok = runPoll(kind);
+    const bool ok = runPoll(kind, result);
     e.busy = wasBusy;
     return ok;
 }
 
-bool CListSynchronizer::runPoll(ListKind kind)
+void CListSynchronizer::settleNow(ListKind kind)
+{
+    Entry &e = m_entries[int(kind)];
+    const bool wasBusy = e.busy;
+    e.busy = true;
+    try {
+        e.list->settle();
+    } catch (const std::exception &ex) {
+        report(kind, CKolvaryException::messageOf(ex), CKolvaryException::causeOf(ex));
+    }
+    e.busy = wasBusy;
+}
+
+bool CListSynchronizer::runPoll(ListKind kind, CListCopy::Poll *result)
 {
     Entry &e = m_entries[int(kind)];
     try {
         const CListCopy::Poll r = e.list->poll();
+        if (result)
+            *result = r;
         e.lastError.clear();
         if (r != CListCopy::Poll::Unchanged) {
             if (const QString failed = announceChange(kind); !failed.isEmpty()) {
@@ -152,7 +174,7 @@ CListSynchronizer::EditScope CListSynchronizer::beginEdit(ListKind kind, std::in
     for (const auto &[k, active] : scope.m_timers)
         m_entries[int(k)].timer->stop();
     if (pollFirst && e.list)
-        runPoll(kind);
+        runPoll(kind, nullptr);
     return scope;
 }
 

@@ -52,10 +52,13 @@ public:
     void setTimerActive(ListKind kind, bool active);
     bool isBusy(ListKind kind) const { return m_entries[int(kind)].busy; }
 
-    // A timer tick: nothing in manual mode, else one polling step. Also what the timers call.
+    // A timer tick: nothing in manual mode, else one polling step (in told mode only for a told list),
+    // and where that found nothing new, one piece of the work a rebuild left (CListCopy::settle). Also
+    // what the timers call.
     void tick(ListKind kind);
-    // One polling step now (busy flag held meanwhile); false when it failed (reported).
-    bool pollNow(ListKind kind);
+    // One polling step now (busy flag held meanwhile); false when it failed (reported). result: what
+    // the poll did.
+    bool pollNow(ListKind kind, CListCopy::Poll *result = nullptr);
     // The refresh button: only in manual mode, polls for every change within the year before clock.
     bool refreshManually(ListKind kind, const QDateTime &programClock);
 
@@ -119,7 +122,8 @@ private:
         bool changed = false;
         QString lastError;
     };
-    bool runPoll(ListKind kind);
+    bool runPoll(ListKind kind, CListCopy::Poll *result);
+    void settleNow(ListKind kind);
     // Emits listChanged; the failure of a view that could not re-read its rows, empty when none.
     QString announceChange(ListKind kind);
     // Shows the failure through the error handler, unless it is the one shown last.
