@@ -193,8 +193,9 @@ void CListCopy::buildCopy()
     const bool shown = isBuilt();
     dropSetAside();
     if (shown) {
-        m_setAside = m_def->copyName + QStringLiteral("_old");
-        run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(m_def->copyName), m_setAside));
+        const QString aside = m_def->copyName + QStringLiteral("_old");
+        run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(m_def->copyName), aside));
+        m_setAside = aside;
     } else {
         CWorkingTable::drop(m_db, m_def->copyName + QStringLiteral("_old"));
         CWorkingTable::drop(m_db, m_def->copyName);
