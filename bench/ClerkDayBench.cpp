@@ -524,10 +524,13 @@ int main(int argc, char **argv)
             const SqlStatement source = CSQLCommand::selectHroboveMiestaByWithOutZmluva({});
             t.restart();
             const int free = CGravePlacePicker::freeCount(dm, {});
-            const QList<CGravePlacePicker::Place> places = CGravePlacePicker::freePlaces(dm, {});
+            CGravePlacePicker places(dm);
+            const int shown = std::min(40, places.open({}));
             volatile qint64 sink = 0;
-            for (int r = 0; r < std::min<int>(40, int(places.size())); ++r)
-                sink = sink + places.at(r).hrobSekcia.size() + QString::number(places.at(r).id).size();
+            for (int r = 0; r < shown; ++r) {
+                const CGravePlacePicker::Place p = places.place(r);
+                sink = sink + p.hrobSekcia.size() + QString::number(p.id).size();
+            }
             add({QStringLiteral("free grave places picker (%1)").arg(free), ms(t), plainRead(db, source.sql, source.values)});
         }
 

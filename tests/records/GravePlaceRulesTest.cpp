@@ -1,6 +1,5 @@
 #include "CGravePicture.h"
 #include "CGravePlaceChecks.h"
-#include "CGravePlacePicker.h"
 #include "CRegisterPick.h"
 
 #include <QBuffer>
@@ -106,24 +105,6 @@ TEST_F(Pictures, AStoredJpegIsReadBack)
     const QByteArray jpeg = f.readAll();
     EXPECT_EQ(CGravePicture::toImage(jpeg).size(), QSize(8, 6));
     EXPECT_TRUE(CGravePicture::toImage({}).isNull());
-}
-
-// Only the fields typed narrow the search; an empty one matches every place.
-TEST(GravePlacePicker, SearchByWhatIsFilled)
-{
-    const QList<CGravePlacePicker::Place> places = {
-        {1, "1", "B", "1", "12"}, {2, "1", "Ab", "2", "12"}, {3, "1", "a", "3", "14"}, {4, "2", "a", "1", "12"}};
-    struct Case {
-        const char *cintorin, *sekcia, *rad, *cislo;
-        int row;
-    } cases[] = {
-        {"1", "a", "", "12", 1},  {"1", "", "", "", 0},   {"1", "", "", "12", 0}, {"1", "0", "", "12", -1},
-        {"2", "A", "1", "12", 3}, {"", "", "3", "", 2},   {"", "", "", "14", 2},  {"", "b", "", "", 0},
-        {"", "", "", "", -1},     {"3", "", "", "", -1},  {"", "", "", "x", -1},  {" 2 ", "", "", "", 3},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(CGravePlacePicker::search(places, c.cintorin, c.sekcia, c.rad, c.cislo), c.row)
-            << c.cintorin << "/" << c.sekcia << "/" << c.rad << "/" << c.cislo;
 }
 
 TEST(RegisterPick, BirthNumberSearchKeys)

@@ -29,62 +29,31 @@ const QList<WorkField> &layout()
 
 } // namespace
 
-CZmluvyPodlaZosnulych::CZmluvyPodlaZosnulych(QSqlDatabase db) : m_db(std::move(db)) {}
+CZmluvyPodlaZosnulych::CZmluvyPodlaZosnulych(QSqlDatabase db) : m_db(db), m_rows(db, u"tmp_ZmluvyPodlaZosnulych"_s, layout())
+{
+}
 
 int CZmluvyPodlaZosnulych::find(const QString &text)
 {
-    m_count = 0;
-    m_unreadable = false;
-    m_blocks.clear();
+    m_rows.clear();
     if (text.trimmed().isEmpty())
         return 0;
     try {
-        if (!m_table.isValid())
-            m_table = CWorkingTable::createOrEmpty(m_db, u"tmp_ZmluvyPodlaZosnulych"_s, layout(), CWorkingTable::LongText::Cut);
-        else
-            m_table.clear();
         const SqlStatement found = CSQLCommand::getZmluvaFromZoznamZmluvaByZosnulych(text, CDbTriggers::keepsDeceasedSearch(m_db));
-        // The rows are numbered in the window's order as they are written, so a block is a range of the
-        // key; where the engine numbers an omitted key itself, rows written in order are numbered so.
-        static const QString columns = u"ID, Cislo, ZmlOd, ZmlDo, MenoPriezvisko, hrobMiesto, Popis"_s;
-        static const QString order = u"f.Cislo, f.ID, f.hrobMiesto, f.Popis"_s;
-        const bool numbered = CSqlDialect::of(m_db).numbersOmittedIntegerKey();
-        const QString insert = numbered
-            ? u"INSERT INTO "_s + m_table.name() + u" ("_s + columns + u") SELECT f.* FROM ("_s + found.sql + u") f ORDER BY "_s + order
-            : u"INSERT INTO "_s + m_table.name() + u" ("_s + CWorkingTable::rowKeyName() + u", "_s + columns
-                  + u") SELECT ROW_NUMBER() OVER (ORDER BY "_s + order + u"), f.* FROM ("_s + found.sql + u") f"_s;
-        QSqlQuery q = SqlStatement(insert, found.values).exec(m_db);
-        m_count = std::max(0, q.numRowsAffected());
+        return m_rows.fill(found, u"f.Cislo, f.ID, f.hrobMiesto, f.Popis"_s);
     } catch (const std::exception &e) {
         throw CKolvaryException(CKolvaryException::messageOf(e) + u" - "_s + CKolvaryException::classNameOf(e)
                                 + u" >>TFHladatZmluvyPodlaZosnly.searchByZosnulych"_s);
     }
-    return m_count;
 }
 
 CZmluvyPodlaZosnulych::Row CZmluvyPodlaZosnulych::row(int i)
 {
-    if (i < 0 || i >= m_count || m_unreadable)
+    const QVariantList v = m_rows.row(i);
+    if (v.isEmpty())
         return {};
-    const int block = i / kBlockRows;
-    auto it = m_blocks.find(block);
-    if (it == m_blocks.end()) {
-        QList<Row> rows;
-        try {
-            QSqlQuery q = SqlStatement(u"SELECT ID, Cislo, ZmlOd, ZmlDo, MenoPriezvisko, hrobMiesto, Popis FROM %1 "
-                                       "WHERE %2 > ? AND %2 <= ? ORDER BY %2"_s.arg(m_table.name(), CWorkingTable::rowKeyName()),
-                                       {qint64(block) * kBlockRows, qint64(block + 1) * kBlockRows})
-                              .exec(m_db);
-            while (q.next())
-                rows << Row{q.value(0).toString(), q.value(1).toString(), dateOf(q.value(2)), dateOf(q.value(3)),
-                            q.value(4).toString(), q.value(5).toString(), q.value(6).toString()};
-        } catch (const std::exception &) {
-            m_unreadable = true;
-            return {};
-        }
-        it = m_blocks.insert(block, rows);
-    }
-    return it->value(i - block * kBlockRows);
+    return Row{v.value(0).toString(), v.value(1).toString(), dateOf(v.value(2)), dateOf(v.value(3)),
+               v.value(4).toString(),  v.value(5).toString(), v.value(6).toString()};
 }
 
 QList<CZmluvyPodlaZosnulych::Row> CZmluvyPodlaZosnulych::search(QSqlDatabase db, const QString &text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CWorkingTable.h"
+#include "CNumberedRows.h"
 
 #include <QDate>
 #include <QHash>
@@ -25,7 +25,7 @@ public:
         QString hrobMiesto;     // cemetery | section | row | number
         QString popis;          // the grave type
     };
-    static constexpr int kBlockRows = 200;
+    static constexpr int kBlockRows = CNumberedRows::kBlockRows;
 
     explicit CZmluvyPodlaZosnulych(QSqlDatabase db);
 
@@ -33,7 +33,7 @@ public:
     // and "_" are plain characters), ordered by contract number. Returns the number of rows found; a text
     // of blanks only finds nothing and runs no query.
     int find(const QString &text);
-    int rowCount() const { return m_count; }
+    int rowCount() const { return m_rows.rowCount(); }
     // Row i of the last search (0 .. rowCount() - 1), read with its block. Asked as a grid paints, it
     // raises nothing: a block that cannot be read (the connection lost) gives empty rows until the next
     // search.
@@ -44,8 +44,5 @@ public:
 
 private:
     QSqlDatabase m_db;
-    CWorkingTable m_table;
-    int m_count = 0;
-    bool m_unreadable = false;
-    QHash<int, QList<Row>> m_blocks;
+    CNumberedRows m_rows;
 };

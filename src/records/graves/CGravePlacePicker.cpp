@@ -1,21 +1,56 @@
 #include "CGravePlacePicker.h"
 
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
 #include "CSQLCommand.h"
 #include "TDMDefault.h"
 
-QList<CGravePlacePicker::Place> CGravePlacePicker::freePlaces(TDMDefault &dm, const QList<qint64> &excludedIds)
+using namespace Qt::StringLiterals;
+
+namespace {
+const QList<WorkField> &layout()
+{
+    static const QList<WorkField> fields{{u"ID"_s, DbColumnType::Integer},
+                                         {u"CintorinCislo"_s, DbColumnType::Integer},
+                                         {u"HrobSekcia"_s, DbColumnType::Memo},
+                                         {u"HrobRad"_s, DbColumnType::Memo},
+                                         {u"HrobCislo"_s, DbColumnType::Integer}};
+    return fields;
+}
+
+// A whole number as typed (blanks around it allowed); false for anything else.
+bool wholeNumber(const QString &text, qint64 *out)
+{
+    bool ok = false;
+    *out = text.toLongLong(&ok);
+    return ok;
+}
+} // namespace
+
+CGravePlacePicker::CGravePlacePicker(TDMDefault &dm)
+    : m_dm(dm), m_rows(dm.getAdsConnection(), u"tmp_VolneHroboveMiesta"_s, layout())
+{
+}
+
+int CGravePlacePicker::open(const QList<qint64> &excludedIds)
 {
     try {
-        QList<Place> out;
-        QSqlQuery q = dm.getDataSet(CSQLCommand::selectHroboveMiestaByWithOutZmluva(excludedIds));
-        while (q.next())
-            out << Place{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                         q.value(4).toString()};
-        return out;
+        SqlStatement free = CSQLCommand::selectHroboveMiestaByWithOutZmluva(excludedIds);
+        // The order is the fill's own.
+        free.sql.truncate(free.sql.lastIndexOf(u" ORDER BY "_s));
+        return m_rows.fill(free, u"f.CintorinCislo, f.HrobSekcia, f.HrobRad, f.HrobCislo"_s);
     } catch (const std::exception &e) {
-        throw CKolvaryException::wrap(e, QStringLiteral("TFHroboveMiestaAll.openDB"));
+        throw CKolvaryException::wrap(e, u"TFHroboveMiestaAll.openDB"_s);
     }
+}
+
+CGravePlacePicker::Place CGravePlacePicker::place(int row)
+{
+    const QVariantList v = m_rows.row(row);
+    if (v.isEmpty())
+        return {};
+    return Place{v.value(0).toLongLong(), v.value(1).toString(), v.value(2).toString(), v.value(3).toString(),
+                 v.value(4).toString()};
 }
 
 int CGravePlacePicker::freeCount(TDMDefault &dm, const QList<qint64> &excludedIds)
@@ -23,30 +58,41 @@ int CGravePlacePicker::freeCount(TDMDefault &dm, const QList<qint64> &excludedId
     try {
         // Counted by the database: the places themselves are read only when the picker opens.
         SqlStatement count = CSQLCommand::selectHroboveMiestaByWithOutZmluva(excludedIds);
-        count.sql = QStringLiteral("SELECT COUNT(*) FROM (") + count.sql + QStringLiteral(") f");
+        count.sql = u"SELECT COUNT(*) FROM ("_s + count.sql + u") f"_s;
         QSqlQuery q = dm.getDataSet(count);
         return q.next() ? q.value(0).toInt() : 0;
     } catch (const std::exception &e) {
-        throw CKolvaryException::wrap(e, QStringLiteral("TFHroboveMiestaAll.openDB"));
+        throw CKolvaryException::wrap(e, u"TFHroboveMiestaAll.openDB"_s);
     }
 }
 
-int CGravePlacePicker::search(const QList<Place> &places, const QString &cintorin, const QString &sekcia,
-                              const QString &rad, const QString &cislo)
+int CGravePlacePicker::search(const QString &cintorin, const QString &sekcia, const QString &rad, const QString &cislo)
 {
     // Only what is typed narrows the search: an empty field matches every place.
     const QString c = cintorin.trimmed(), s = sekcia.trimmed(), r = rad.trimmed(), n = cislo.trimmed();
     if (c.isEmpty() && s.isEmpty() && r.isEmpty() && n.isEmpty())
         return -1;
-    bool numeric = false;
-    const qint64 number = n.toLongLong(&numeric);
-    if (!n.isEmpty() && !numeric)
-        return -1;
-    for (int i = 0; i < places.size(); ++i) {
-        const Place &p = places.at(i);
-        if ((c.isEmpty() || p.cintorinCislo.trimmed() == c) && p.hrobSekcia.startsWith(s, Qt::CaseInsensitive)
-            && p.hrobRad.startsWith(r, Qt::CaseInsensitive) && (n.isEmpty() || p.hrobCislo.trimmed().toLongLong() == number))
-            return i;
+    QStringList conditions;
+    QVariantList values;
+    for (const auto &[text, column] : {std::pair{c, u"CintorinCislo"_s}, std::pair{n, u"HrobCislo"_s}}) {
+        if (text.isEmpty())
+            continue;
+        // The number as the place shows it: "01" is not cemetery 1.
+        qint64 number = 0;
+        if (!wholeNumber(text, &number) || (column == u"CintorinCislo"_s && QString::number(number) != text))
+            return -1;
+        conditions << column + u" = ?"_s;
+        values << number;
     }
-    return -1;
+    for (const auto &[text, column] : {std::pair{s, u"HrobSekcia"_s}, std::pair{r, u"HrobRad"_s}}) {
+        if (text.isEmpty())
+            continue;
+        conditions << u"substr(%1, 1, %2) = ?"_s.arg(CDbTriggers::foldedSql(column)).arg(text.size());
+        values << text.toLower();
+    }
+    try {
+        return m_rows.firstWhere(conditions.join(u" AND "_s), values);
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, u"TFHroboveMiestaAll.search"_s);
+    }
 }

@@ -17,7 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFHroboveMiestaAll::TFHroboveMiestaAll(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+TFHroboveMiestaAll::TFHroboveMiestaAll(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm), m_places(dm)
 {
     setWindowTitle(QStringLiteral("Hrobové miestá"));
     m_model = new CRowsModel(5, this);
@@ -76,11 +76,13 @@ void TFHroboveMiestaAll::openDB(const QList<qint64> &placesOfContract)
 {
     s_hrobId = -1;
     const bool ok = TFErrorMsg::runGuarded(QStringLiteral("TFHroboveMiestaAll.openDB"), [&] {
-        m_places = CGravePlacePicker::freePlaces(m_dm, placesOfContract);
+        const int count = m_places.open(placesOfContract);
         // The columns stand also when no place is free: the list is then only empty. A cell is read from
-        // the places as it is painted.
-        m_model->reset(int(m_places.size()), [this](int row, int column) -> QVariant {
-            const CGravePlacePicker::Place &p = m_places.at(row);
+        // its block of places as it is painted.
+        m_model->reset(count, [this](int row, int column) -> QVariant {
+            const CGravePlacePicker::Place p = m_places.place(row);
+            if (p.id < 0)
+                return {};
             switch (column) {
             case 0: return QString::number(p.id);
             case 1: return p.cintorinCislo;
@@ -94,7 +96,7 @@ void TFHroboveMiestaAll::openDB(const QList<qint64> &placesOfContract)
                                         m_grid);
         m_grid->hideColumn(0);
         CWindowService::AdjustColumnWidths(m_grid);
-        if (!m_places.isEmpty())
+        if (count > 0)
             m_grid->selectRow(0);
     }, this);
     if (!ok)
@@ -103,8 +105,11 @@ void TFHroboveMiestaAll::openDB(const QList<qint64> &placesOfContract)
 
 void TFHroboveMiestaAll::search()
 {
-    const int row = CGravePlacePicker::search(m_places, m_search[0]->text(), m_search[1]->text(), m_search[2]->text(),
-                                              m_search[3]->text());
+    int row = -1;
+    if (!TFErrorMsg::runGuarded(QStringLiteral("TFHroboveMiestaAll.search"), [&] {
+            row = m_places.search(m_search[0]->text(), m_search[1]->text(), m_search[2]->text(), m_search[3]->text());
+        }, this))
+        return;
     bool typed = false;
     for (const QLineEdit *e : m_search)
         typed = typed || !e->text().trimmed().isEmpty();
@@ -117,9 +122,12 @@ void TFHroboveMiestaAll::search()
 void TFHroboveMiestaAll::pick()
 {
     const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid() || current.row() >= m_places.size())
+    if (!current.isValid() || current.row() >= m_places.rowCount())
         return;
-    s_hrobId = m_places.at(current.row()).id;
+    const qint64 id = m_places.place(current.row()).id;
+    if (id < 0)
+        return;
+    s_hrobId = id;
     accept();
 }
 

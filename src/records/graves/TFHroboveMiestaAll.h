@@ -36,7 +36,7 @@ protected:
 
 private:
     TDMDefault &m_dm;
-    QList<CGravePlacePicker::Place> m_places;
+    CGravePlacePicker m_places;
     CRowsModel *m_model;
     QTableView *m_grid;
     QLineEdit *m_search[4];

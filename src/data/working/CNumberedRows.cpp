@@ -1,0 +1,83 @@
+#include "CNumberedRows.h"
+
+#include "CSqlDialect.h"
+#include "SqlStatement.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+CNumberedRows::CNumberedRows(QSqlDatabase db, QString tableName, QList<WorkField> layout)
+    : m_db(std::move(db)), m_name(std::move(tableName)), m_layout(std::move(layout))
+{
+}
+
+int CNumberedRows::fill(const SqlStatement &query, const QString &order)
+{
+    clear();
+    if (!m_table.isValid())
+        m_table = CWorkingTable::createOrEmpty(m_db, m_name, m_layout, CWorkingTable::LongText::Cut);
+    else
+        m_table.clear();
+    QStringList names;
+    for (const WorkField &f : m_layout)
+        names << f.name;
+    const QString columns = names.join(u", "_s);
+    // A block is a range of the row key: the rows are numbered in order as they are written. Where the
+    // engine numbers an omitted key itself (from 1 in an emptied table), rows written in order are
+    // numbered so; elsewhere the statement numbers them.
+    const QString insert = CSqlDialect::of(m_db).numbersOmittedIntegerKey()
+        ? u"INSERT INTO "_s + m_table.name() + u" ("_s + columns + u") SELECT f.* FROM ("_s + query.sql + u") f ORDER BY "_s + order
+        : u"INSERT INTO "_s + m_table.name() + u" ("_s + CWorkingTable::rowKeyName() + u", "_s + columns
+              + u") SELECT ROW_NUMBER() OVER (ORDER BY "_s + order + u"), f.* FROM ("_s + query.sql + u") f"_s;
+    QSqlQuery q = SqlStatement(insert, query.values).exec(m_db);
+    m_count = std::max(0, q.numRowsAffected());
+    return m_count;
+}
+
+void CNumberedRows::clear()
+{
+    m_count = 0;
+    m_unreadable = false;
+    m_blocks.clear();
+}
+
+QVariantList CNumberedRows::row(int i)
+{
+    if (i < 0 || i >= m_count || m_unreadable)
+        return {};
+    const int block = i / kBlockRows;
+    auto it = m_blocks.find(block);
+    if (it == m_blocks.end()) {
+        QList<QVariantList> rows;
+        try {
+            QStringList names;
+            for (const WorkField &f : m_layout)
+                names << f.name;
+            QSqlQuery q = SqlStatement(u"SELECT %1 FROM %2 WHERE %3 > ? AND %3 <= ? ORDER BY %3"_s.arg(
+                                           names.join(u", "_s), m_table.name(), CWorkingTable::rowKeyName()),
+                                       {qint64(block) * kBlockRows, qint64(block + 1) * kBlockRows})
+                              .exec(m_db);
+            while (q.next())
+                rows << SqlStatement::rowValues(q, int(m_layout.size()));
+        } catch (const std::exception &) {
+            m_unreadable = true;
+            return {};
+        }
+        it = m_blocks.insert(block, rows);
+    }
+    return it->value(i - block * kBlockRows);
+}
+
+int CNumberedRows::firstWhere(const QString &condition, const QVariantList &values)
+{
+    if (m_count == 0)
+        return -1;
+    QSqlQuery q = SqlStatement(u"SELECT MIN(%1) FROM %2 WHERE %3"_s.arg(CWorkingTable::rowKeyName(), m_table.name(), condition), values)
+                      .exec(m_db);
+    if (!q.next() || q.value(0).isNull())
+        return -1;
+    return int(q.value(0).toLongLong() - 1);
+}
