@@ -84,7 +84,7 @@ int main(int argc, char **argv)
             while (q.next()) {
                 ++rows;
                 for (int c = 0; c < 8; ++c)
-                    sink += q.value(c).toString().size();
+                    sink = sink + q.value(c).toString().size();
             }
             select = ms(t);
         }

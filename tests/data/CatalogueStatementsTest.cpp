@@ -216,8 +216,9 @@ TEST_P(CatalogueStatements, PlaceholderRowsAreCountedAndClearedUntilFilled)
             EXPECT_EQ(scalar(c.count(3)).toInt(), 0) << c.table;
         }
         exec(QString::fromLatin1(c.fill));
-        if (c.count)
+        if (c.count) {
             EXPECT_EQ(scalar(c.count(2)).toInt(), 0) << c.table;
+        }
         run(c.clear);
         EXPECT_EQ(ids(SqlStatement(QStringLiteral("SELECT ID FROM ") + QString::fromLatin1(c.table))), QList<qint64>{2}) << c.table;
     }
@@ -582,8 +583,9 @@ TEST(CatalogueStamps, HandReadAndWrittenStampsAgreeWithQt)
         const QDateTime ours = CSqlCatalogueBase::parseStamp(QString::fromLatin1(text));
         const QDateTime qt = byQt(QString::fromLatin1(text).trimmed());
         EXPECT_EQ(ours.isValid(), qt.isValid());
-        if (qt.isValid())
+        if (qt.isValid()) {
             EXPECT_EQ(ours, qt);
+        }
         EXPECT_EQ(CSqlCatalogueBase::isStamp(QString::fromLatin1(text)),
                   QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
     }

@@ -60,11 +60,6 @@ QString connectTarget(const TestDatabase &t)
     return QStringLiteral("%1:%2/%3").arg(TestDatabase::pgHost()).arg(TestDatabase::pgPort()).arg(t.databaseName());
 }
 
-TDMDefault::ServerType serverType(DbEngine e)
-{
-    return e == DbEngine::SQLite ? TDMDefault::ServerType::Local : TDMDefault::ServerType::Remote;
-}
-
 QString scalar(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);

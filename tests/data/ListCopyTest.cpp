@@ -8,6 +8,7 @@
 #include "StderrCapture.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <algorithm>
 #include <memory>
@@ -135,33 +136,28 @@ public:
         ASSERT_TRUE(other.commit());
     }
 
-    // Whether the connection holds a working table of that name, and the names of its indexes.
-    bool hasWorkingTable(const QString &name)
+    // The connection's working table of that name (a list of one, or empty), or its indexes.
+    QStringList tempCatalog(bool indexes, const QString &table)
     {
-        const bool pg = CSqlDialect::of(db).isPostgres();
-        QSqlQuery q = SqlStatement(pg ? QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = "
-                                                       "(SELECT nspname FROM pg_namespace WHERE oid = pg_my_temp_schema()) AND tablename = ?")
-                                      : QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                                   {name.toLower()})
-                          .exec(db);
-        return q.next();
-    }
-    // The copy's own indexes (not PostgreSQL's index of the row key).
-    QStringList indexesOf(const QString &table)
-    {
-        const bool pg = CSqlDialect::of(db).isPostgres();
-        QSqlQuery q = SqlStatement(pg ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
-                                                       "(SELECT nspname FROM pg_namespace WHERE oid = pg_my_temp_schema()) AND tablename = ?")
-                                      : QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE"),
-                                   {table.toLower()})
-                          .exec(db);
-        QStringList out;
-        while (q.next()) {
-            if (q.value(0).toString().startsWith(QLatin1String("ix_")))
-                out << q.value(0).toString();
+        QString sql;
+        QVariantList values{table.toLower()};
+        if (CSqlDialect::of(db).isPostgres()) {
+            sql = QStringLiteral("SELECT %1 FROM %2 WHERE schemaname = (SELECT nspname FROM pg_namespace WHERE oid = "
+                                 "pg_my_temp_schema()) AND tablename = ?")
+                      .arg(indexes ? "indexname" : "tablename", indexes ? "pg_indexes" : "pg_tables");
+        } else {
+            sql = QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = ? AND tbl_name = ? COLLATE NOCASE");
+            values.prepend(indexes ? "index" : "table");
         }
+        QSqlQuery q = SqlStatement(sql, values).exec(db);
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
         return out;
     }
+    bool hasWorkingTable(const QString &name) { return !tempCatalog(false, name).isEmpty(); }
+    // The copy's own indexes (not PostgreSQL's index of the row key).
+    QStringList indexesOf(const QString &table) { return tempCatalog(true, table).filter(QRegularExpression("^ix_")); }
 
     QSqlDatabase other, third; // third: fresh builds to compare with
     std::unique_ptr<CListCopy> lists[kListCount];

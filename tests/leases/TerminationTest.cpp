@@ -107,10 +107,12 @@ TEST(TerminationChecks, EndDateIsCompletedAndNotBeforeTheStart)
         EXPECT_EQ(text, c.completed) << c.typed.toStdString();
         EXPECT_EQ(r.passed, c.code.isEmpty()) << c.typed.toStdString();
         EXPECT_EQ(r.code, c.code) << c.typed.toStdString();
-        if (c.code == u"06"_s)
+        if (c.code == u"06"_s) {
             EXPECT_EQ(r.text(), bad);
-        if (c.code == u"22"_s)
+        }
+        if (c.code == u"22"_s) {
             EXPECT_EQ(r.text(), CErrorText::instance().getErrorMsg(22));
+        }
     }
     const CFieldCheck reason = CVypovedSession::checkReason(QString());
     EXPECT_EQ(reason.code, u"05"_s);

@@ -28,8 +28,9 @@ TEST_P(DatePairTable, RuleAndMessage)
     const CFieldCheck r = CDeceasedChecks::datePair(c.pair, date, year, c.focusInPair, kToday);
     EXPECT_EQ(r.passed, c.passes);
     EXPECT_EQ(r.code, c.code);
-    if (!c.passes)
+    if (!c.passes) {
         EXPECT_EQ(r.message, c.code.toInt());
+    }
     EXPECT_EQ(date, c.dateAfter);
     EXPECT_EQ(year, c.yearAfter);
 }
@@ -73,8 +74,9 @@ TEST(DeceasedChecks, BirthNumberHalves)
         EXPECT_EQ(CDeceasedChecks::rodCislo1(c.r1).passed, c.first) << c.r1.toStdString();
         const CFieldCheck second = CDeceasedChecks::rodCislo2(c.r1, c.r2);
         EXPECT_EQ(second.passed, c.second) << c.r1.toStdString() << "/" << c.r2.toStdString();
-        if (!second.passed)
+        if (!second.passed) {
             EXPECT_EQ(second.code, QStringLiteral("10"));
+        }
     }
 }
 

@@ -30,7 +30,7 @@ bool isLiveOn(const QSqlDriver *driver, quint64 session)
 // program's end is not freed on any session.
 struct Graveyard {
     struct Waiting {
-        QSqlQuery query;
+        std::shared_ptr<QSqlQuery> query; // shared: a QSqlQuery itself is not to be copied
         quint64 session = 0;
     };
     struct Held {
@@ -75,7 +75,7 @@ struct Graveyard {
         if (!driver)
             return;
         QMutexLocker lock(&mutex);
-        heldFor(driver).waiting.append({std::move(query), session});
+        heldFor(driver).waiting.append({std::make_shared<QSqlQuery>(std::move(query)), session});
         waitingCount.fetchAndAddRelaxed(1);
     }
 
@@ -131,8 +131,8 @@ void CKeptStatement::freeWaiting(const QSqlDatabase &db)
     for (Graveyard::Waiting &w : g.takeWaiting(driver)) {
         // Freed here on its own session; one whose session went meanwhile joins the ended ones.
         if (!isLiveOn(driver, w.session)) {
-            w.query.finish();
-            g.keep(std::move(w.query));
+            w.query->finish();
+            g.keep(std::move(*w.query));
         }
     }
 }

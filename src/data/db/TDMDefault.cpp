@@ -742,7 +742,11 @@ QSqlQuery TDMDefault::execCompiled(const SqlStatement &statement)
                                                  QRegularExpression::CaseInsensitiveOption);
     if (statement.values.isEmpty() && !rowStatement.match(statement.sql).hasMatch())
         return statement.exec(getAdsConnection(), false);
+    // The caller's query shares the kept one's result (a copy, not a move: the statement stays kept).
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     return m_transactionStatements.exec(getAdsConnection(), statement);
+    QT_WARNING_POP
 }
 
 void TDMDefault::endTransactionStatements()

@@ -114,7 +114,7 @@ void CDlznikList::build(const QString &isJednorazovyPop, const QDate &today)
             // The chronological key of the start: today when it is no date.
             if (!d.isValid())
                 d = today;
-            row << u"%1"_s.arg(d.year() * 10000 + d.month() * 100 + d.day(), 8, 10, u'0');
+            row << u"%1"_s.arg(d.year() * 10000 + d.month() * 100 + d.day(), 8, 10, QLatin1Char('0'));
             rows << row;
         }
     } catch (const std::exception &e) {
