@@ -180,7 +180,7 @@ SqlStatement CSqlGravePlaces::miestoIsEmpty(const HrobPosition &position, const 
     return st;
 }
 
-SqlStatement CSqlGravePlaces::selectHroboveMiestaByWithOutZmluva(const QList<qint64> &excludedIds)
+SqlStatement CSqlGravePlaces::selectHroboveMiestaByWithOutZmluva(const QList<qint64> &excludedIds, bool ordered)
 {
     SqlStatement st(QStringLiteral(
         "SELECT hm.ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo FROM HroboveMiesta hm"
@@ -194,7 +194,8 @@ SqlStatement CSqlGravePlaces::selectHroboveMiestaByWithOutZmluva(const QList<qin
         }
         st.sql += QStringLiteral(" AND hm.ID NOT IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    st.sql += QStringLiteral(" ORDER BY CintorinCislo, HrobSekcia, HrobRad, HrobCislo");
+    if (ordered)
+        st.sql += QStringLiteral(" ORDER BY ") + freePlacesOrder();
     return st;
 }
 

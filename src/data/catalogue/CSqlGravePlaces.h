@@ -64,8 +64,10 @@ public:
     // equalsItemsCount: the other places (not id) at the position that still count as taken: free ones
     // and those of an open contract; every other place while no contract exists at all.
     static SqlStatement miestoIsEmpty(const HrobPosition &position, const OptId &id);
-    // The complete free places, except those whose IDs are listed, in position order.
-    static SqlStatement selectHroboveMiestaByWithOutZmluva(const QList<qint64> &excludedIds = {});
+    // The complete free places, except those whose IDs are listed, in position order (freePlacesOrder());
+    // unordered where the caller orders or counts them itself.
+    static SqlStatement selectHroboveMiestaByWithOutZmluva(const QList<qint64> &excludedIds = {}, bool ordered = true);
+    static QString freePlacesOrder() { return QStringLiteral("CintorinCislo, HrobSekcia, HrobRad, HrobCislo"); }
     // The places of a contract; an empty ID asks for contract -1 and finds nothing.
     static SqlStatement selectHroboveMiestaByZmluvaID2(const OptId &zmlID);
     static SqlStatement selectHroboveMiestaByZmluvaID(const OptId &zmlID);

@@ -22,7 +22,7 @@ public:
     CNumberedRows(QSqlDatabase db, QString tableName, QList<WorkField> layout);
 
     // Replaces the rows by those of query, whose columns are the layout's in its order, ordered by
-    // order (an ORDER BY list over the query's columns, the query standing as "f"). Returns their number.
+    // order (an ORDER BY list over the query's columns, which stands as "f"). Returns their number.
     int fill(const SqlStatement &query, const QString &order);
     // No rows (nothing is sent).
     void clear();

@@ -17,28 +17,18 @@ const QList<WorkField> &layout()
                                          {u"HrobCislo"_s, DbColumnType::Integer}};
     return fields;
 }
-
-// A whole number as typed (blanks around it allowed); false for anything else.
-bool wholeNumber(const QString &text, qint64 *out)
-{
-    bool ok = false;
-    *out = text.toLongLong(&ok);
-    return ok;
-}
 } // namespace
 
 CGravePlacePicker::CGravePlacePicker(TDMDefault &dm)
-    : m_dm(dm), m_rows(dm.getAdsConnection(), u"tmp_VolneHroboveMiesta"_s, layout())
+    : m_rows(dm.getAdsConnection(), u"tmp_VolneHroboveMiesta"_s, layout())
 {
 }
 
 int CGravePlacePicker::open(const QList<qint64> &excludedIds)
 {
     try {
-        SqlStatement free = CSQLCommand::selectHroboveMiestaByWithOutZmluva(excludedIds);
-        // The order is the fill's own.
-        free.sql.truncate(free.sql.lastIndexOf(u" ORDER BY "_s));
-        return m_rows.fill(free, u"f.CintorinCislo, f.HrobSekcia, f.HrobRad, f.HrobCislo"_s);
+        // The rows are ordered as they are written.
+        return m_rows.fill(CSQLCommand::selectHroboveMiestaByWithOutZmluva(excludedIds, false), CSQLCommand::freePlacesOrder());
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, u"TFHroboveMiestaAll.openDB"_s);
     }
@@ -57,7 +47,7 @@ int CGravePlacePicker::freeCount(TDMDefault &dm, const QList<qint64> &excludedId
 {
     try {
         // Counted by the database: the places themselves are read only when the picker opens.
-        SqlStatement count = CSQLCommand::selectHroboveMiestaByWithOutZmluva(excludedIds);
+        SqlStatement count = CSQLCommand::selectHroboveMiestaByWithOutZmluva(excludedIds, false);
         count.sql = u"SELECT COUNT(*) FROM ("_s + count.sql + u") f"_s;
         QSqlQuery q = dm.getDataSet(count);
         return q.next() ? q.value(0).toInt() : 0;
@@ -78,8 +68,9 @@ int CGravePlacePicker::search(const QString &cintorin, const QString &sekcia, co
         if (text.isEmpty())
             continue;
         // The number as the place shows it: "01" is not cemetery 1.
-        qint64 number = 0;
-        if (!wholeNumber(text, &number) || (column == u"CintorinCislo"_s && QString::number(number) != text))
+        bool whole = false;
+        const qint64 number = text.toLongLong(&whole);
+        if (!whole || (column == u"CintorinCislo"_s && QString::number(number) != text))
             return -1;
         conditions << column + u" = ?"_s;
         values << number;

@@ -38,6 +38,5 @@ public:
     int search(const QString &cintorin, const QString &sekcia, const QString &rad, const QString &cislo);
 
 private:
-    TDMDefault &m_dm;
     CNumberedRows m_rows;
 };
