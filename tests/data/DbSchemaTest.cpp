@@ -85,6 +85,8 @@ TEST_P(DbSchema, CreatesEveryTableWithItsColumns)
             expected << c.name.toLower();
         if (t.name == QLatin1String("Zosnuly"))
             expected << CDbTriggers::deceasedSearchColumn().toLower();
+        if (t.name == QLatin1String("tbDataZmluva") && CSqlDialect::of(db).keepsSortKeyColumns())
+            expected << "acislo" << "sk_hrobsekcia" << "sk_hrobrad" << "sk_menopriezvisko";
         QStringList got;
         for (int i = 0; i < rec.count(); ++i)
             got << rec.fieldName(i).toLower();

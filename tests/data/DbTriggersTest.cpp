@@ -315,6 +315,48 @@ TEST_P(DbTriggers, TheDeceasedSearchKeyIsKeptAndAnOlderDatabaseGainsItOnce)
     EXPECT_NE(modifyDate("Zosnuly", 1), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
 }
 
+// On the server the contract rows keep the keys of the contract list's orders, computed as each row is
+// written (its triggers' writes too); a server database made before that gains them once, without a
+// stamp moving. A SQLite file keeps none: its engine computes them as cheaply as it reads them.
+TEST_P(DbTriggers, ServerContractRowsKeepTheirListKeysAndAnOlderDatabaseGainsThemOnce)
+{
+    const bool pg = GetParam() == DbEngine::PostgreSQL;
+    EXPECT_EQ(CDbTriggers::keepsContractListKeys(db), pg);
+    EXPECT_EQ(CDbTriggers::contractListKeyStatements(CSqlDialect::of(db)).isEmpty(), !pg);
+    if (!pg)
+        return;
+    ::run(db, QStringLiteral("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'ŠTEFAN Čierny')"));
+    ::run(db, QStringLiteral("INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (5, '12/2020', 1)"));
+    ::run(db, QStringLiteral("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID) VALUES "
+                           "(100, 1, 'Ch', 'Ľ1', 1, 5)"));
+    const QString keys = QStringLiteral("aCislo || '|' || sk_HrobSekcia || '|' || sk_HrobRad || '|' || sk_MenoPriezvisko");
+    auto expected = [](const char *cislo, const char *name) {
+        return QStringLiteral("5/100:%1|%2|%3|%4")
+            .arg(QString::fromUtf8(cislo), CDbFunctions::slovakSortKey(QStringLiteral("Ch")),
+                 CDbFunctions::slovakSortKey(QString::fromUtf8("Ľ1")), CDbFunctions::slovakSortKey(QString::fromUtf8(name)));
+    };
+    EXPECT_EQ(contractRows(keys), QStringList{expected("212/42020", "ŠTEFAN Čierny")});
+    ::run(db, QStringLiteral("UPDATE Najomnik SET MenoPriezvisko = 'Ábel Ôsmy' WHERE ID = 1"));
+    ::run(db, QStringLiteral("UPDATE Zmluva SET Cislo = '7/2021' WHERE ID = 5"));
+    EXPECT_EQ(contractRows(keys), QStringList{expected("17/42021", "Ábel Ôsmy")});
+
+    // What an older version left: no keys, its rows stamped long ago.
+    ::run(db, QStringLiteral("ALTER TABLE tbDataZmluva DROP COLUMN aCislo, DROP COLUMN sk_HrobSekcia, DROP COLUMN sk_HrobRad, "
+                           "DROP COLUMN sk_MenoPriezvisko"));
+    ::run(db, QStringLiteral("ALTER TABLE tbDataZmluva DISABLE TRIGGER USER"));
+    ::run(db, QStringLiteral("UPDATE tbDataZmluva SET ModifyDate = '2001-02-03 04:05:06'"));
+    ::run(db, QStringLiteral("ALTER TABLE tbDataZmluva ENABLE TRIGGER USER"));
+    EXPECT_FALSE(CDbTriggers::keepsContractListKeys(db));
+    QStringList names;
+    const SqlScript upgrade = CDbTriggers::upgradeStatements(db, &names);
+    EXPECT_TRUE(names.contains("tbDataZmluva.sk_MenoPriezvisko")) << names.join(", ").toStdString();
+    runScript(upgrade);
+    EXPECT_TRUE(CDbTriggers::upgradeStatements(db, &names).isEmpty()) << names.join(", ").toStdString();
+    EXPECT_TRUE(CDbTriggers::keepsContractListKeys(db));
+    EXPECT_EQ(contractRows(keys), QStringList{expected("17/42021", "Ábel Ôsmy")});
+    EXPECT_EQ(contractRows(QStringLiteral("GetDateTimeInCHAR(ModifyDate)")), QStringList{"5/100:03.02.2001 04:05:06"});
+}
+
 // A server database of the version whose stamp triggers made every writer queue for one lock and moved
 // the stamps while the transaction was open gets the triggers that move them at commit, once.
 TEST_P(DbTriggers, PostgresAnOlderServerDatabaseMovesItsStampsAtCommitAfterTheUpdate)

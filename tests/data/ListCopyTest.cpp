@@ -767,6 +767,54 @@ TEST_P(ListCopies, MergedRowsTakeTheirPlaceInTheOrder)
     }
 }
 
+// The contract list sorted by the tenant's name, the section or the row follows a renamed tenant and a
+// moved place after one tick. Where the server keeps these keys beside the contract rows, the copy
+// takes them from there (none shown as a field of the list); a database without them (not brought up
+// to them yet) lists the same, its copy computing the keys itself.
+TEST_P(ListCopies, ContractsSortedByNameOrPlaceFollowRenamesWhereverTheKeysAreKept)
+{
+    const bool keptKeys = CSqlDialect::of(db).keepsSortKeyColumns();
+    EXPECT_EQ(CDbTriggers::keepsContractListKeys(db), keptKeys);
+    CListCopy &zm = list(ListKind::Zmluva);
+    writeTogether({"UPDATE Najomnik SET MenoPriezvisko = 'Ábel Čierny' WHERE ID = 2",
+                   "UPDATE HroboveMiesta SET HrobSekcia = 'Ch', HrobRad = 'Č2' WHERE ID = 1"});
+    ASSERT_EQ(zm.poll(), CListCopy::Poll::Merged);
+    struct Case {
+        int sort;
+        const char *field;
+        QStringList order;
+    } const cases[] = {{10, "MenoPriezvisko", {"Ábel Čierny", "Jana Nováková", "Jana Nováková"}},
+                       {7, "HrobSekcia", {"A", "c", "Ch"}},
+                       {8, "HrobRad", {"1", "10", "Č2"}}};
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(zm.fieldNames().filter(QRegularExpression("^sk_", QRegularExpression::CaseInsensitiveOption)).isEmpty())
+            << zm.fieldNames().join(", ").toStdString();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.field);
+            ASSERT_TRUE(zm.sortBy(c.sort));
+            EXPECT_EQ(column(ListKind::Zmluva, c.field), c.order);
+            ASSERT_TRUE(zm.sortBy(c.sort, true));
+            QStringList reversed = c.order;
+            std::reverse(reversed.begin(), reversed.end());
+            EXPECT_EQ(column(ListKind::Zmluva, c.field), reversed);
+        }
+    };
+    check("merged");
+    zm.build();
+    check("built");
+    if (!keptKeys)
+        return;
+    // A server database made before the keys were kept.
+    runScript({SqlStatement("ALTER TABLE tbDataZmluva DROP COLUMN aCislo, DROP COLUMN sk_HrobSekcia, "
+                            "DROP COLUMN sk_HrobRad, DROP COLUMN sk_MenoPriezvisko")});
+    ASSERT_FALSE(CDbTriggers::keepsContractListKeys(db));
+    zm.build();
+    check("built without kept keys");
+    ASSERT_TRUE(zm.sortBy(3));
+    EXPECT_EQ(column(ListKind::Zmluva, "Cislo"), QStringList({"1/2020", "1/2020", "2/2020"}));
+}
+
 // A place whose contract ended takes a new one, and nothing keeps a position unique: the ended
 // contract and the new one stand at one position, where only their IDs order them. Sorted by cemetery
 // or by section, either way round, the list holds the two in ID order and reads as a fresh build, when

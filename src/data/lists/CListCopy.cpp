@@ -208,19 +208,35 @@ void CListCopy::buildCopy()
     CWorkingTable table = m_def->create(m_db, m_def->copyName);
     // A list's copy is built anew on a new connection: it is not kept row for row.
     CWorkingCopies::forget(m_db, m_def->copyName);
-    // Where the Slovak key is dear to compute, each row's keys are computed once as it is copied: an
-    // order by one, its searches and its index then read a plain column.
+    // Where the Slovak key is dear to compute, each row's keys are kept in columns of the copy: an order
+    // by one, its searches and its index then read a plain column. A key the source keeps beside its
+    // rows is copied with them (and with every merge after); any other is computed once as the row is
+    // written. The list shows its own fields only.
     m_keyColumns.clear();
+    m_fieldNames = table.fieldNames();
     if (m_dialect.keepsSortKeyColumns()) {
+        QSqlQuery probe =
+            SqlStatement(QStringLiteral("SELECT * FROM (%1) src WHERE 1 = 0").arg(m_def->source)).exec(m_db);
+        const QSqlRecord delivered = probe.record();
+        probe.finish();
+        QList<WorkField> fields = table.fields();
         for (const ListSort &sort : m_def->sorts) {
             for (const ListSortKey &k : sort.keys) {
                 if (!k.slovak || m_keyColumns.contains(k.field))
                     continue;
-                run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                              .arg(table.name(), m_dialect.sortKeyColumn(keyColumnName(k.field), k.field)));
+                const QString name = keyColumnName(k.field);
+                if (delivered.contains(name)) {
+                    run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table.name(), name, m_dialect.sortKeyType()));
+                    fields << WorkField{name, DbColumnType::Memo};
+                } else {
+                    run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                  .arg(table.name(), m_dialect.sortKeyColumn(name, k.field)));
+                }
                 m_keyColumns.insert(k.field);
             }
         }
+        if (fields.size() != table.fields().size())
+            table = CWorkingTable(m_db, table.name(), fields, table.longText());
     }
     m_def->fill(SqlStatement(m_def->source), table);
     m_table = table;
@@ -534,7 +550,7 @@ bool CListCopy::sortBy(int code, bool descending)
 
 QString CListCopy::keyColumnName(const QString &field)
 {
-    return QStringLiteral("sk_") + field;
+    return CSqlDialect::sortKeyColumnName(field);
 }
 
 QString CListCopy::keyExpr(const ListSortKey &key) const
@@ -571,7 +587,7 @@ void CListCopy::ensureOrderIndex()
 
 QStringList CListCopy::fieldNames() const
 {
-    return m_table.fieldNames();
+    return isBuilt() ? m_fieldNames : QStringList();
 }
 
 int CListCopy::columnOf(const QString &field) const

@@ -194,6 +194,7 @@ private:
     QString m_setAside;         // the copy a rebuild replaced, until settle() drops it
     QSet<int> m_indexedOrders; // sort codes whose index exists on the copy
     QSet<QString> m_keyColumns; // fields whose Slovak key the copy keeps in a column
+    QStringList m_fieldNames;   // the list's fields, without those key columns
     QList<Anchor> m_anchors;       // of the current order and rows, the latest last
     CKeptStatement m_block; // the block read of the current order, prepared once per order and session
     QString m_blockSql;

@@ -526,6 +526,24 @@ QHash<QString, QString> pairs(QSqlDatabase db, const QString &sql)
 
 } // namespace
 
+namespace {
+bool hasColumn(QSqlDatabase db, const QString &table, const QString &column)
+{
+    // The columns as a statement gives them: the drivers look a table's record up by its name's case.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)))
+        return false;
+    return q.record().contains(column);
+}
+
+const QStringList &contractListSlovakKeys()
+{
+    static const QStringList fields{QStringLiteral("HrobSekcia"), QStringLiteral("HrobRad"), QStringLiteral("MenoPriezvisko")};
+    return fields;
+}
+} // namespace
+
 SqlScript CDbTriggers::upgradeStatements(QSqlDatabase db, QStringList *names)
 {
     const CSqlDialect dialect = CSqlDialect::of(db);
@@ -570,6 +588,12 @@ SqlScript CDbTriggers::upgradeStatements(QSqlDatabase db, QStringList *names)
         else
             out << triggerStatements(dialect, {kDeceased});
         changed << deceasedSearchColumn();
+    }
+    if (dialect.keepsSortKeyColumns() && tables.contains(QStringLiteral("tbdatazmluva")) && !keepsContractListKeys(db)) {
+        out << contractListKeyStatements(dialect);
+        changed << QStringLiteral("tbDataZmluva.aCislo");
+        for (const QString &field : contractListSlovakKeys())
+            changed << QStringLiteral("tbDataZmluva.") + CSqlDialect::sortKeyColumnName(field);
     }
     const SqlScript wanted = triggersOf(dialect, &present, nullptr);
     static const QRegularExpression triggerName(QStringLiteral("^CREATE (?:CONSTRAINT )?TRIGGER (\\w+) "));
@@ -673,14 +697,28 @@ SqlScript CDbTriggers::fillDeceasedSearch()
     return s;
 }
 
+
 bool CDbTriggers::keepsDeceasedSearch(QSqlDatabase db)
 {
-    // The columns as a statement gives them: the drivers look a table's record up by its name's case.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT * FROM Zosnuly WHERE 1 = 0")))
-        return false;
-    return q.record().contains(deceasedSearchColumn());
+    return hasColumn(db, kDeceased, deceasedSearchColumn());
+}
+
+SqlScript CDbTriggers::contractListKeyStatements(const CSqlDialect &dialect)
+{
+    SqlScript s;
+    if (!dialect.keepsSortKeyColumns())
+        return s;
+    // One statement: the table is written out once for all four.
+    QStringList columns{QStringLiteral("ADD COLUMN aCislo text GENERATED ALWAYS AS (OrderByAscii(Cislo)) STORED")};
+    for (const QString &field : contractListSlovakKeys())
+        columns << QStringLiteral("ADD COLUMN ") + dialect.sortKeyColumn(CSqlDialect::sortKeyColumnName(field), field);
+    s << SqlStatement(QStringLiteral("ALTER TABLE tbDataZmluva ") + columns.join(QStringLiteral(", ")));
+    return s;
+}
+
+bool CDbTriggers::keepsContractListKeys(QSqlDatabase db)
+{
+    return hasColumn(db, QStringLiteral("tbDataZmluva"), CSqlDialect::sortKeyColumnName(contractListSlovakKeys().last()));
 }
 
 SqlStatement CDbTriggers::countTableChange(const QString &table)

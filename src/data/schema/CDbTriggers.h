@@ -84,6 +84,16 @@ public:
     static SqlScript fillDeceasedSearch();
     static bool keepsDeceasedSearch(QSqlDatabase db);
 
+    // Where the sort keys cost more to compute than to read (CSqlDialect::keepsSortKeyColumns), tbDataZmluva
+    // keeps the keys of the contract list's orders beside each row, as columns the server computes as the
+    // row is written: the natural-order key of the number (aCislo) and the Slovak keys of the place's
+    // section and row and of the tenant's name. A copy of the list then copies them instead of computing
+    // them for every row again. Like the deceased's search key they are no part of the schema's table.
+    // Statements that add them to a table without them; none where the engine computes keys cheaply.
+    // A change of the key rules must drop and add the columns again: the server does not recompute them.
+    static SqlScript contractListKeyStatements(const CSqlDialect &dialect);
+    static bool keepsContractListKeys(QSqlDatabase db);
+
     // Key of the transaction-level advisory lock under which the writers of stamped tables move the
     // stamps, the counts and the deletion log at commit on PostgreSQL (the single-key space; the record
     // locks use the two-key space).

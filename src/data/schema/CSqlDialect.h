@@ -49,6 +49,9 @@ public:
     // The definition, for ALTER TABLE ... ADD COLUMN, of a column named name that keeps the Slovak sort
     // key of the text column field and follows every write of the row.
     QString sortKeyColumn(const QString &name, const QString &field) const;
+    // The name of the column that keeps the Slovak sort key of a field, in a copy and in a table that
+    // keeps its keys for the copies (CDbTriggers::contractListKeyStatements).
+    static QString sortKeyColumnName(const QString &field) { return QStringLiteral("sk_") + field; }
     // The text expression, trimmed, as a whole number when it is digits only; NULL otherwise.
     QString wholeNumber(const QString &expr) const;
     // True when a scan of a list's working copy, computing the Slovak sort key of every row on the way,
