@@ -5,6 +5,7 @@
 #include "CSqlDialect.h"
 #include "SqlStatement.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -20,7 +21,11 @@ inline QSqlDatabase openBenchDatabase(const QString &file, const QString &connec
     if (!db.open())
         throw CKolvaryException(QStringLiteral("cannot open ") + file + QStringLiteral(": ") + db.lastError().text());
     if (settings == Settings::Program) {
+        // As the program opens an organisation's file: its settings, then the page cache and the map the
+        // file's size asks for.
         for (const QString &sql : CSqlDialect::of(db).connectionSetup())
+            SqlStatement(sql).exec(db);
+        for (const QString &sql : CSqlDialect::of(db).pageCacheSetup(QFileInfo(file).size()))
             SqlStatement(sql).exec(db);
     }
     CDbFunctions::registerOn(db);

@@ -11,6 +11,7 @@
 #include "CDbSchema.h"
 #include "CListCopy.h"
 #include "CSqlDialect.h"
+#include "CWorkingTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -174,6 +175,11 @@ int main(int argc, char **argv)
 
         Lists lists;
         loadAll(db, lists); // warm
+        // A start finds no copies on its new connection: the warm round's are dropped first, untimed.
+        for (int i = 0; i < kListCount; ++i) {
+            lists.l[i].reset();
+            CWorkingTable::drop(db, ListDefinition::of(ListKind(i)).copyName);
+        }
         const double load = loadAll(db, lists, true);
         std::printf("C API read of the five lists: %.1f ms; five lists loaded and first screens read: %.1f ms\n", capi,
                     load);
