@@ -524,9 +524,6 @@ QHash<QString, QString> pairs(QSqlDatabase db, const QString &sql)
     return out;
 }
 
-} // namespace
-
-namespace {
 bool hasColumn(QSqlDatabase db, const QString &table, const QString &column)
 {
     // The columns as a statement gives them: the drivers look a table's record up by its name's case.
@@ -696,7 +693,6 @@ SqlScript CDbTriggers::fillDeceasedSearch()
         s << SqlStatement(QStringLiteral("UPDATE Zosnuly SET %1 = %2").arg(deceasedSearchColumn(), step));
     return s;
 }
-
 
 bool CDbTriggers::keepsDeceasedSearch(QSqlDatabase db)
 {
