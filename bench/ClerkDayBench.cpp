@@ -480,12 +480,27 @@ int main(int argc, char **argv)
                     byTenant = sort.code;
             const QVariant current = zm.rows(0, 1).value(0).value(0);
             zm.sortBy(byTenant);
-            t.restart();
-            zm.build();
             showFirstScreen(zm, current);
-            add({QStringLiteral("contracts rebuilt sorted by tenant"), ms(t), plainRead(db, zm.definition().source)});
+            // As a poll rebuilds a shown list whose log cannot say what went: the new copy filled a piece
+            // at each idle step, the list usable meanwhile, then shown (its first screen read).
+            QElapsedTimer whole;
+            whole.start();
+            t.restart();
+            zm.rebuild();
+            double longest = ms(t);
+            const quint64 shown = zm.revision();
+            while (zm.isRebuilding()) {
+                t.restart();
+                zm.settle();
+                if (zm.revision() != shown)
+                    showFirstScreen(zm, current);
+                longest = std::max(longest, ms(t));
+            }
+            const double rebuilt = ms(whole);
+            add({QStringLiteral("contracts rebuilt sorted by tenant, longest step"), longest, 0});
+            add({QStringLiteral("contracts rebuilt sorted by tenant, shown after"), rebuilt, plainRead(db, zm.definition().source), true});
             // What the rebuild left for the idle ticks after it, a piece a tick: the longest piece.
-            double longest = 0;
+            longest = 0;
             for (bool more = true; more;) {
                 t.restart();
                 more = zm.settle();

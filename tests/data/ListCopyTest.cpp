@@ -585,23 +585,37 @@ TEST_P(ListCopies, DeletionsLeaveEveryListAsAFreshBuild)
 }
 
 // A table rewritten as a whole, or a log that no longer reaches back to the list's last entry, leaves
-// nothing to apply row by row: the list is built again, once.
+// nothing to apply row by row: the list is built again, once, beside the shown copy, which keeps its
+// rows until the new copy replaces it at an idle step.
 TEST_P(ListCopies, UnreadableLogBuildsTheListOnce)
 {
     CListCopy &zs = list(ListKind::Zosnuly);
     settle(ListKind::Zosnuly);
+    auto rebuiltOnce = [&](int shownMeanwhile) {
+        EXPECT_EQ(zs.poll(), CListCopy::Poll::Unchanged);
+        EXPECT_TRUE(zs.isRebuilding());
+        EXPECT_EQ(zs.rowCount(), shownMeanwhile);
+        const quint64 revision = zs.revision();
+        int steps = 0;
+        while (zs.isRebuilding() && ++steps < 10)
+            EXPECT_TRUE(zs.settle());
+        EXPECT_FALSE(zs.isRebuilding());
+        EXPECT_NE(zs.revision(), revision);
+        EXPECT_EQ(contents(zs), freshBuild(ListKind::Zosnuly));
+        EXPECT_EQ(zs.poll(), CListCopy::Poll::Unchanged);
+        EXPECT_FALSE(zs.isRebuilding());
+    };
     write("DELETE FROM Zosnuly WHERE ID = 3");
     CDbTriggers::logTableEmptied("Zosnuly", CSqlDialect::of(other)).exec(other);
-    EXPECT_EQ(zs.poll(), CListCopy::Poll::Rebuilt);
-    EXPECT_EQ(zs.poll(), CListCopy::Poll::Unchanged);
+    rebuiltOnce(3);
+    EXPECT_EQ(zs.rowCount(), 2);
 
     write("DELETE FROM Zosnuly WHERE ID = 2");
     write("DELETE FROM Zosnuly WHERE ID = 1");
     // Everything but the newest entry pruned: the list's last entry and the next one are gone.
     CDbTriggers::pruneDeletionLog(dbClock().addDays(1)).exec(other);
-    EXPECT_EQ(zs.poll(), CListCopy::Poll::Rebuilt);
+    rebuiltOnce(2);
     EXPECT_EQ(zs.rowCount(), 0);
-    EXPECT_EQ(zs.poll(), CListCopy::Poll::Unchanged);
 }
 
 // A list built again while it is shown (its log could not say what went) shows the database's rows in
@@ -667,6 +681,88 @@ TEST_P(ListCopies, ARebuiltCopyKeepsTheIndexesAMergeMadeBeforeItSettled)
     EXPECT_FALSE(hasWorkingTable(copy + "_old"));
     EXPECT_EQ(indexesOf(copy).size(), 2) << indexesOf(copy).join(u' ').toStdString();
     EXPECT_EQ(contents(zm), freshBuild(ListKind::Zmluva));
+}
+
+// A list rebuilt while shown fills its new copy a piece at each idle step. Meanwhile the list shows its
+// old copy, into which polls merge what another clerk writes; the new copy replaces it complete, with the
+// order's and the IDs' indexes it kept as it filled, and the writes made during the pieces (into rows
+// filled already and rows still to come) reach it at the next poll. The synchronizer runs the pieces one
+// after another, without waiting for the timer, and tells the views once, when the new copy is shown.
+TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite)
+{
+    // Over two pieces and a half of the deceased.
+    const int many = CListCopy::kPieceRows * 2 + CListCopy::kPieceRows / 2;
+    SqlStatement(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) SELECT 100 + i, 'M' || CAST(i % 13 AS VARCHAR(8)), "
+                                "CASE i % 5 WHEN 0 THEN 'Čierny' WHEN 1 THEN 'cibuľa' WHEN 2 THEN 'Chudý' WHEN 3 THEN 'Hudák' ELSE 'Ábel' END, "
+                                "CASE WHEN i % 2 = 0 THEN 1 ELSE 3 END FROM n")
+                     .arg(many))
+        .exec(db);
+    CListCopy &zs = list(ListKind::Zosnuly);
+    const QString copy = zs.definition().copyName;
+    ASSERT_TRUE(zs.sortBy(7)); // by surname
+    settle(ListKind::Zosnuly);
+    ASSERT_EQ(zs.rowCount(), many + 3);
+    const QStringList before = inOrder(zs);
+
+    zs.rebuild();
+    EXPECT_TRUE(zs.isRebuilding());
+    ASSERT_TRUE(zs.settle()); // the first piece
+    EXPECT_TRUE(zs.isRebuilding());
+    waitForNextSecond();
+    write("UPDATE Zosnuly SET Priezvisko = 'Aaron' WHERE ID = 150"); // filled already
+    write("DELETE FROM Zosnuly WHERE ID = 160");
+    write(QStringLiteral("DELETE FROM Zosnuly WHERE ID = %1").arg(100 + many - 5)); // still to come
+    write("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (50, 'Ida', 'Zúbek', 1)");
+    write(QStringLiteral("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (%1, 'Ema', 'Abrahám', 3)").arg(100 + many + 1000));
+    // The shown copy takes the writes meanwhile.
+    EXPECT_EQ(zs.poll(), CListCopy::Poll::Merged);
+    EXPECT_TRUE(zs.isRebuilding());
+    EXPECT_EQ(zs.rowCount(), many + 3);
+    EXPECT_EQ(rowsOf(ListKind::Zosnuly).value(0).value("Priezvisko").toString(), QStringLiteral("Aaron"));
+    EXPECT_NE(inOrder(zs), before);
+
+    CListSynchronizer sync;
+    sync.setList(ListKind::Zosnuly, &zs);
+    sync.setInterval(3600 * 1000); // only the follow-up ticks run
+    sync.setToldMode(true);
+    int told = 0;
+    QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind k) { told += k == ListKind::Zosnuly ? 1 : 0; });
+    sync.setTimerActive(ListKind::Zosnuly, true);
+    const quint64 revision = zs.revision();
+    sync.tick(ListKind::Zosnuly);
+    ASSERT_TRUE(waitUntil([&] { return !zs.isRebuilding(); })) << "the rebuild stopped half way";
+    sync.setTimerActive(ListKind::Zosnuly, false);
+    EXPECT_EQ(told, 1);
+    EXPECT_NE(zs.revision(), revision);
+    // The new copy is in place with both indexes, the old one waits for an idle step.
+    EXPECT_TRUE(zs.isOrderIndexed());
+    EXPECT_EQ(indexesOf(copy).size(), 2) << indexesOf(copy).join(u' ').toStdString();
+    EXPECT_TRUE(hasWorkingTable(copy + "_old"));
+    EXPECT_FALSE(hasWorkingTable(copy + "_new"));
+
+    settle(ListKind::Zosnuly);
+    while (zs.settle()) {
+    }
+    EXPECT_FALSE(hasWorkingTable(copy + "_old"));
+    CListCopy fresh(freshConnection(), ListKind::Zosnuly);
+    ASSERT_TRUE(fresh.sortBy(7));
+    fresh.build();
+    EXPECT_EQ(zs.rowCount(), many + 3 - 2 + 2);
+    EXPECT_EQ(inOrder(zs), inOrder(fresh));
+    for (const qint64 id : {qint64(50), qint64(150), qint64(100 + many + 1000), qint64(100 + many - 6)})
+        EXPECT_EQ(zs.positionOfId(id), fresh.positionOfId(id)) << id;
+    EXPECT_EQ(zs.positionOfId(160), -1);
+
+    // A piece at a step: the rows of the list's own table in pieces, then the step that shows them.
+    zs.rebuild();
+    int steps = 0;
+    while (zs.isRebuilding() && steps < 100) {
+        zs.settle();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 3 + 1);
+    EXPECT_EQ(inOrder(zs), inOrder(fresh));
 }
 
 // Rows read deep into an order near a row found in it (the position of a row, a search) are the rows

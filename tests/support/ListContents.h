@@ -25,3 +25,16 @@ inline QStringList freshListContents(const QSqlDatabase &db, ListKind kind)
     fresh.build();
     return listContents(fresh);
 }
+
+// One poll as the synchronizer's ticks take it: where it started building the list again beside the
+// shown copy, the pieces run until the new copy is shown, and a poll then takes what was written meanwhile.
+inline CListCopy::Poll pollAndRebuild(CListCopy &list)
+{
+    const CListCopy::Poll polled = list.poll();
+    if (!list.isRebuilding())
+        return polled;
+    while (list.isRebuilding())
+        list.settle();
+    list.poll();
+    return CListCopy::Poll::Rebuilt;
+}

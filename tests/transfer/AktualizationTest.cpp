@@ -419,8 +419,15 @@ TEST_P(Aktualization, ListsSynchronisingAfterAConversionShowWhatNewListsShow)
         CAktualization::convertFolder(converting, dir.path());
         for (int k = 0; k < kListCount; ++k) {
             SCOPED_TRACE(k);
-            // One poll takes one table's news; a poll in the second of a change looks once more.
-            EXPECT_TRUE(waitUntil([&] { return lists[k]->poll() == CListCopy::Poll::Unchanged; })) << "the list never settled";
+            // One poll takes one table's news; a poll in the second of a change looks once more; a
+            // rebuild goes on at the idle steps.
+            EXPECT_TRUE(waitUntil([&] {
+                const bool unchanged = lists[k]->poll() == CListCopy::Poll::Unchanged;
+                bool worked = false;
+                while (lists[k]->settle())
+                    worked = true;
+                return unchanged && !worked;
+            })) << "the list never settled";
             CListCopy afresh(fresh, ListKind(k));
             afresh.build();
             EXPECT_EQ(rowsOf(*lists[k]), rowsOf(afresh));

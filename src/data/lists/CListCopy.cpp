@@ -80,6 +80,8 @@ CListCopy::CListCopy(QSqlDatabase db, ListKind kind)
 {
 }
 
+CListCopy::~CListCopy() = default;
+
 CListCopy::Stamps CListCopy::readStamps(QSqlDatabase db, const QStringList &tables, bool withBookkeeping)
 {
     // The clock comes first, so a change stamped after it is never older than the clock read here.
@@ -185,6 +187,7 @@ void CListCopy::adopt(const Stamps &st, const QDateTime &openWrite)
 
 void CListCopy::buildCopy()
 {
+    abandonRebuild();
     m_block.reset();
     m_blockSql.clear();
     // A copy the list shows already is set aside, not dropped: its pages are freed, and the new rows
@@ -198,6 +201,7 @@ void CListCopy::buildCopy()
         m_setAside = aside;
     } else {
         CWorkingTable::drop(m_db, m_def->copyName + QStringLiteral("_old"));
+        CWorkingTable::drop(m_db, m_def->copyName + QStringLiteral("_new"));
         CWorkingTable::drop(m_db, m_def->copyName);
     }
     m_table = CWorkingTable();
@@ -205,39 +209,7 @@ void CListCopy::buildCopy()
     m_idIndexed = false;
     // The indexes of a copy set aside keep their names: the new copy's carry its generation.
     ++m_generation;
-    CWorkingTable table = m_def->create(m_db, m_def->copyName);
-    // A list's copy is built anew on a new connection: it is not kept row for row.
-    CWorkingCopies::forget(m_db, m_def->copyName);
-    // Where the Slovak key is dear to compute, each row's keys are kept in columns of the copy: an order
-    // by one, its searches and its index then read a plain column. A key the source keeps beside its
-    // rows is copied with them (and with every merge after); any other is computed once as the row is
-    // written. The list shows its own fields only.
-    m_keyColumns.clear();
-    m_fieldNames = table.fieldNames();
-    if (m_dialect.keepsSortKeyColumns()) {
-        QSqlQuery probe =
-            SqlStatement(QStringLiteral("SELECT * FROM (%1) src WHERE 1 = 0").arg(m_def->source)).exec(m_db);
-        const QSqlRecord delivered = probe.record();
-        probe.finish();
-        QList<WorkField> fields = table.fields();
-        for (const ListSort &sort : m_def->sorts) {
-            for (const ListSortKey &k : sort.keys) {
-                if (!k.slovak || m_keyColumns.contains(k.field))
-                    continue;
-                const QString name = keyColumnName(k.field);
-                if (delivered.contains(name)) {
-                    run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table.name(), name, m_dialect.sortKeyType()));
-                    fields << WorkField{name, DbColumnType::Memo};
-                } else {
-                    run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                  .arg(table.name(), m_dialect.sortKeyColumn(name, k.field)));
-                }
-                m_keyColumns.insert(k.field);
-            }
-        }
-        if (fields.size() != table.fields().size())
-            table = CWorkingTable(m_db, table.name(), fields, table.longText());
-    }
+    CWorkingTable table = createCopy(m_def->copyName, m_keyColumns, m_fieldNames);
     m_def->fill(SqlStatement(m_def->source), table);
     m_table = table;
     m_indexedOrders.clear();
@@ -253,6 +225,185 @@ void CListCopy::buildCopy()
     }
 }
 
+CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames)
+{
+    CWorkingTable table = m_def->create(m_db, name);
+    // A list's copy is built anew on a new connection: it is not kept row for row.
+    CWorkingCopies::forget(m_db, name);
+    // Where the Slovak key is dear to compute, each row's keys are kept in columns of the copy: an order
+    // by one, its searches and its index then read a plain column. A key the source keeps beside its
+    // rows is copied with them (and with every merge after); any other is computed once as the row is
+    // written. The list shows its own fields only.
+    keyColumns.clear();
+    fieldNames = table.fieldNames();
+    if (m_dialect.keepsSortKeyColumns()) {
+        QSqlQuery probe =
+            SqlStatement(QStringLiteral("SELECT * FROM (%1) src WHERE 1 = 0").arg(m_def->source)).exec(m_db);
+        const QSqlRecord delivered = probe.record();
+        probe.finish();
+        QList<WorkField> fields = table.fields();
+        for (const ListSort &sort : m_def->sorts) {
+            for (const ListSortKey &k : sort.keys) {
+                if (!k.slovak || keyColumns.contains(k.field))
+                    continue;
+                const QString column = keyColumnName(k.field);
+                if (delivered.contains(column)) {
+                    run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table.name(), column, m_dialect.sortKeyType()));
+                    fields << WorkField{column, DbColumnType::Memo};
+                } else {
+                    run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                  .arg(table.name(), m_dialect.sortKeyColumn(column, k.field)));
+                }
+                keyColumns.insert(k.field);
+            }
+        }
+        if (fields.size() != table.fields().size())
+            table = CWorkingTable(m_db, table.name(), fields, table.longText());
+    }
+    return table;
+}
+
+// --- A shown copy built again in pieces -------------------------------------------------------------------
+
+struct CListCopy::PendingBuild {
+    CWorkingTable table;
+    QSet<QString> keyColumns;
+    QStringList fieldNames;
+    int generation = 0;
+    int orderCode = 0; // the order indexed on the new copy
+    Stamps stamps;     // read before the first piece
+    QDateTime openWrite;
+    QVariant from;     // the first ID of the next piece
+    bool done = false;
+};
+
+void CListCopy::rebuild()
+{
+    try {
+        if (m_logged < 0)
+            m_logged = keepsBookkeeping(m_db) ? 1 : 0;
+        if (!isBuilt() || !m_logged) {
+            abandonRebuild();
+            build();
+            return;
+        }
+        const Stamps st = readStamps(m_db, m_def->stampTables, true);
+        startRebuild(st, oldestOpenWrite());
+    } catch (const std::exception &e) {
+        throw withTrail(e, m_def->buildTrail);
+    }
+}
+
+void CListCopy::startRebuild(const Stamps &st, const QDateTime &openWrite)
+{
+    abandonRebuild();
+    auto p = std::make_unique<PendingBuild>();
+    p->stamps = st;
+    p->openWrite = openWrite;
+    // The new copy's indexes carry the generation it will have once shown; the shown copy's keep theirs
+    // until it is dropped.
+    p->generation = m_generation + 1;
+    p->orderCode = m_order->code;
+    const QString name = m_def->copyName + QStringLiteral("_new");
+    CWorkingTable::drop(m_db, name);
+    p->table = createCopy(name, p->keyColumns, p->fieldNames);
+    // Each piece keeps the indexes as it writes: the new copy needs no step that grows with the town.
+    run(m_db, idIndexStatement(name, p->generation));
+    run(m_db, orderIndexStatement(name, p->generation, p->keyColumns));
+    p->from = QVariant();
+    m_pending = std::move(p);
+}
+
+void CListCopy::abandonRebuild()
+{
+    if (!m_pending)
+        return;
+    const QString name = m_pending->table.name();
+    m_pending.reset();
+    CWorkingTable::drop(m_db, name);
+}
+
+void CListCopy::rebuildStep()
+{
+    PendingBuild &p = *m_pending;
+    if (p.done) {
+        replaceByPending();
+        return;
+    }
+    // A piece is a range of the own table's IDs holding kPieceRows of its rows: every row of an ID (a
+    // contract's places) lies in one piece, and the bounds come from the table's ID index.
+    const QString own = m_def->stampTables.first();
+    QVariant upTo;
+    {
+        QSqlQuery q = p.from.isValid()
+            ? SqlStatement(QStringLiteral("SELECT ID FROM %1 WHERE ID > ? ORDER BY ID LIMIT 1 OFFSET ?").arg(own),
+                           {p.from, kPieceRows - 1})
+                  .exec(m_db)
+            : SqlStatement(QStringLiteral("SELECT ID FROM %1 ORDER BY ID LIMIT 1 OFFSET ?").arg(own), {kPieceRows}).exec(m_db);
+        if (q.next())
+            upTo = q.value(0);
+    }
+    QStringList range;
+    QVariantList values;
+    if (p.from.isValid()) {
+        range << m_def->idExpr + QStringLiteral(" > ?");
+        values << p.from;
+    }
+    if (upTo.isValid()) {
+        range << m_def->idExpr + QStringLiteral(" <= ?");
+        values << upTo;
+    }
+    QString sql = m_def->source;
+    if (!range.isEmpty()) {
+        const bool hasWhere = sql.contains(QLatin1String(" WHERE "));
+        sql += (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + range.join(QStringLiteral(" AND "));
+    }
+    m_def->fill(SqlStatement(sql, values), p.table);
+    p.from = upTo;
+    p.done = !upTo.isValid();
+}
+
+void CListCopy::replaceByPending()
+{
+    std::unique_ptr<PendingBuild> p = std::move(m_pending);
+    // The shown copy is set aside under the name a synchronous rebuild gives it, and dropped on a later
+    // idle step; the new copy takes the list's name.
+    dropSetAside();
+    const QString aside = m_def->copyName + QStringLiteral("_old");
+    run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(m_def->copyName), aside));
+    m_setAside = aside;
+    run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(p->table.name()), m_def->copyName));
+    m_table = CWorkingTable(m_db, m_def->copyName, p->table.fields(), p->table.longText());
+    m_keyColumns = p->keyColumns;
+    m_fieldNames = p->fieldNames;
+    m_generation = p->generation;
+    m_idIndexed = true;
+    m_indexesWait = false;
+    m_indexedOrders = {p->orderCode};
+    m_block.reset();
+    m_blockSql.clear();
+    touched();
+    adopt(p->stamps, p->openWrite);
+}
+
+QString CListCopy::idIndexStatement(const QString &table, int generation) const
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_ID_g%2 ON %1 (ID)").arg(table).arg(generation);
+}
+
+QString CListCopy::orderIndexStatement(const QString &table, int generation, const QSet<QString> &keyColumns) const
+{
+    QStringList parts;
+    // Named by the sort's number, which is unique within its list (and short enough for any engine).
+    const QString name = QStringLiteral("ix_%1_s%2_g%3")
+                             .arg(table, m_order->code < 0 ? QStringLiteral("m1") : QString::number(m_order->code))
+                             .arg(generation);
+    for (const ListSortKey &k : m_keys)
+        parts << m_dialect.ascendingKey(keyExpr(k, keyColumns), true);
+    parts << kRowKey;
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, parts.join(QStringLiteral(", ")));
+}
+
 void CListCopy::dropSetAside()
 {
     if (m_setAside.isEmpty())
@@ -263,6 +414,10 @@ void CListCopy::dropSetAside()
 bool CListCopy::settle()
 {
     try {
+        if (m_pending) {
+            rebuildStep();
+            return true;
+        }
         if (!m_setAside.isEmpty()) {
             dropSetAside();
             return true;
@@ -314,10 +469,10 @@ CListCopy::Poll CListCopy::pollByLog()
         const bool complete = st.logLast > m_lastSeq && m_lastSeq >= st.logFirst - 1;
         const int removed = complete ? removeDeleted(m_lastSeq, st.logLast) : -1;
         if (removed < 0) {
-            const QDateTime open = oldestOpenWrite();
-            buildCopy();
-            adopt(st, open);
-            return Poll::Rebuilt;
+            // The copy is built again beside the shown one, which goes on taking the changes meanwhile;
+            // the deletions the log could not say the rebuild under way brings.
+            if (!m_pending)
+                startRebuild(st, oldestOpenWrite());
         }
         m_lastSeq = st.logLast;
         if (removed > 0)
@@ -473,7 +628,7 @@ void CListCopy::ensureIdIndex()
 {
     if (m_idIndexed)
         return;
-    run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_ID_g%2 ON %1 (ID)").arg(m_table.name()).arg(m_generation));
+    run(m_db, idIndexStatement(m_table.name(), m_generation));
     m_idIndexed = true;
 }
 
@@ -553,11 +708,11 @@ QString CListCopy::keyColumnName(const QString &field)
     return CSqlDialect::sortKeyColumnName(field);
 }
 
-QString CListCopy::keyExpr(const ListSortKey &key) const
+QString CListCopy::keyExpr(const ListSortKey &key, const QSet<QString> &keyColumns) const
 {
     if (!key.slovak)
         return key.field;
-    return m_keyColumns.contains(key.field) ? keyColumnName(key.field) : m_dialect.slovakSortKey(key.field);
+    return keyColumns.contains(key.field) ? keyColumnName(key.field) : m_dialect.slovakSortKey(key.field);
 }
 
 QString CListCopy::orderBy(bool reversed) const
@@ -573,15 +728,7 @@ void CListCopy::ensureOrderIndex()
 {
     if (m_indexedOrders.contains(m_order->code))
         return;
-    QStringList parts;
-    // Named by the sort's number, which is unique within its list (and short enough for any engine).
-    const QString name = QStringLiteral("ix_%1_s%2_g%3")
-                             .arg(m_table.name(), m_order->code < 0 ? QStringLiteral("m1") : QString::number(m_order->code))
-                             .arg(m_generation);
-    for (const ListSortKey &k : m_keys)
-        parts << m_dialect.ascendingKey(keyExpr(k), true);
-    parts << kRowKey;
-    run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, m_table.name(), parts.join(QStringLiteral(", "))));
+    run(m_db, orderIndexStatement(m_table.name(), m_generation, m_keyColumns));
     m_indexedOrders.insert(m_order->code);
 }
 

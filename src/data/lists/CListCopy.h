@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <memory>
 
 // One list of the main window held as a connection-private working copy (a TEMP table), kept
 // current by polling the database's change stamps, and read in ordered blocks: the rows never
@@ -33,6 +34,11 @@
 // previous poll ran in that same second.
 // Merging replaces every copy row of a received ID, so a contract's rows (one per grave place)
 // are renewed together.
+// A shown copy the log cannot keep (rebuild) is built again beside it, a piece of its rows at each
+// idle step (settle), into a table that carries the copy's indexes from its creation: no step costs more
+// than a piece, however large the town. Meanwhile the list shows its old copy, into which polls go on
+// merging what changes; the new copy takes its place once complete, and polls on from the stamps read
+// before its first piece, so whatever was written meanwhile is applied to it then.
 //
 // Used only by the thread that owns the connection. Failures raise CKolvaryException with the
 // list's trail (the poll's or the build's).
@@ -50,6 +56,9 @@ public:
     static constexpr int kScanRows = 1000;
 
     CListCopy(QSqlDatabase db, ListKind kind);
+    ~CListCopy();
+    CListCopy(const CListCopy &) = delete;
+    CListCopy &operator=(const CListCopy &) = delete;
 
     const ListDefinition &definition() const { return *m_def; }
     ListKind kind() const { return m_def->kind; }
@@ -60,10 +69,18 @@ public:
     // Builds the copy anew from the database, keeping the current order. The stamps of the list's
     // own (first) table are read first, so nothing written during the build is missed.
     void build();
+    // Builds a shown copy anew in pieces, one at each settle(), the old copy shown until the new one
+    // replaces it (revision() moves then); one not built yet, or a database without the bookkeeping, is
+    // built at once. A rebuild under way starts again.
+    void rebuild();
+    bool isRebuilding() const { return m_pending != nullptr; }
+    // Rows of the list's own table a piece of a rebuild reads.
+    static constexpr int kPieceRows = 4000;
     // One polling step.
     Poll poll();
-    // One piece of the work a rebuild of a shown copy leaves for the idle ticks after it: the old copy
-    // dropped, then the ID index, then the current order's index. False when nothing is left.
+    // One piece of the work a rebuild of a shown copy leaves for the idle ticks: a piece of the rows of a
+    // rebuild under way (the last one puts the new copy in place), then the old copy dropped, then (after
+    // build()) the ID index and the current order's index. False when nothing is left.
     bool settle();
 
     QDateTime lastChange() const { return m_lastChange; }
@@ -122,7 +139,18 @@ public:
 
 private:
     void buildCopy();
+    // A new, empty copy of that name, with a column for each Slovak key the copy keeps; its key
+    // columns and the list's field names through the arguments.
+    CWorkingTable createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames);
     void dropSetAside();
+    struct PendingBuild;
+    void startRebuild(const Stamps &st, const QDateTime &openWrite);
+    void abandonRebuild();
+    // The next piece of the rebuild under way; the last one puts the new copy in place.
+    void rebuildStep();
+    void replaceByPending();
+    QString idIndexStatement(const QString &table, int generation) const;
+    QString orderIndexStatement(const QString &table, int generation, const QSet<QString> &keyColumns) const;
     Poll pollByStamps();
     Poll pollByLog();
     // Takes the state a build from these stamps has seen, the last change no later than openWrite.
@@ -142,7 +170,8 @@ private:
     qint64 appendedAfter(qint64 rowKey);
     void ensureOrderIndex();
     void ensureIdIndex();
-    QString keyExpr(const ListSortKey &key) const;
+    QString keyExpr(const ListSortKey &key) const { return keyExpr(key, m_keyColumns); }
+    QString keyExpr(const ListSortKey &key, const QSet<QString> &keyColumns) const;
     // The current order; reversed gives its exact reverse (NULLs last, the row key descending).
     QString orderBy(bool reversed) const;
     // The position of the first row matching condition (with its values) in the current order; fewRows:
@@ -198,4 +227,5 @@ private:
     QList<Anchor> m_anchors;       // of the current order and rows, the latest last
     CKeptStatement m_block; // the block read of the current order, prepared once per order and session
     QString m_blockSql;
+    std::unique_ptr<PendingBuild> m_pending; // the rebuild under way
 };

@@ -61,17 +61,26 @@ void CListSynchronizer::tick(ListKind kind)
     // The timer waits while its step runs: an error window's message loop must not re-enter it.
     const bool active = e.timer->isActive();
     e.timer->stop();
-    // A tick that found nothing new does one piece of what a rebuild left for later.
+    // A tick that found nothing new does one piece of what a rebuild left for later; a rebuild under way
+    // takes its piece at every tick, and the next tick follows at once, as soon as the window has
+    // answered what waits: the list shows its old rows until the new copy is complete.
     CListCopy::Poll result = CListCopy::Poll::Unchanged;
     bool ok = true;
     if (!m_told || e.changed) {
         e.changed = false;
         ok = pollNow(kind, &result);
     }
-    if (ok && result == CListCopy::Poll::Unchanged)
+    if (ok && e.list && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()))
         settleNow(kind);
-    if (active)
+    if (active) {
         e.timer->start();
+        if (e.list && e.list->isRebuilding()) {
+            QTimer::singleShot(0, this, [this, kind] {
+                if (m_entries[int(kind)].timer->isActive())
+                    tick(kind);
+            });
+        }
+    }
 }
 
 bool CListSynchronizer::pollNow(ListKind kind, CListCopy::Poll *result)
@@ -91,12 +100,18 @@ void CListSynchronizer::settleNow(ListKind kind)
     Entry &e = m_entries[int(kind)];
     const bool wasBusy = e.busy;
     e.busy = true;
+    const quint64 revision = e.list->revision();
     try {
         e.list->settle();
     } catch (const std::exception &ex) {
         report(kind, CKolvaryException::messageOf(ex), CKolvaryException::causeOf(ex));
     }
     e.busy = wasBusy;
+    // The last piece of a rebuild puts the new copy in place.
+    if (e.list->revision() != revision) {
+        if (const QString failed = announceChange(kind); !failed.isEmpty())
+            report(kind, failed);
+    }
 }
 
 bool CListSynchronizer::runPoll(ListKind kind, CListCopy::Poll *result)

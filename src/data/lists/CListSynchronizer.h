@@ -53,7 +53,9 @@ public:
     bool isBusy(ListKind kind) const { return m_entries[int(kind)].busy; }
 
     // A timer tick: nothing in manual mode, else one polling step (in told mode only for a told list),
-    // and where that found nothing new, one piece of the work a rebuild left (CListCopy::settle). Also
+    // and where that found nothing new, or a rebuild is under way, one piece of the work a rebuild
+    // leaves (CListCopy::settle); while a rebuild is under way the next tick follows at once (after the
+    // events waiting), and the piece that puts the new copy in place is announced as a change. Also
     // what the timers call.
     void tick(ListKind kind);
     // One polling step now (busy flag held meanwhile); false when it failed (reported). result: what

@@ -211,7 +211,7 @@ TEST_P(ArchiveRestore, RestoredRowsKeepTheArchivesStampsAndOtherClerksListsFollo
     run("DELETE FROM Zosnuly");
     run("UPDATE Zmluva SET Cislo = 'changed'");
     for (auto &l : lists)
-        l->poll();
+        pollAndRebuild(*l);
     EXPECT_EQ(lists[int(ListKind::Zosnuly)]->rowCount(), 0);
 
     const qint64 logged = count(QStringLiteral("SELECT COUNT(*) FROM DeleteSynchLog"));
@@ -222,7 +222,7 @@ TEST_P(ArchiveRestore, RestoredRowsKeepTheArchivesStampsAndOtherClerksListsFollo
     TDMDefault &third = otherUser(); // builds afresh, beside the clerk's copies
     for (int i = 0; i < kListCount; ++i) {
         SCOPED_TRACE(ListDefinition::pageName(ListKind(i)).toStdString());
-        lists[i]->poll();
+        pollAndRebuild(*lists[i]);
         EXPECT_EQ(listContents(*lists[i]), freshListContents(third.getAdsConnection(), ListKind(i)));
     }
     EXPECT_EQ(lists[int(ListKind::Zosnuly)]->rowCount(), 41);
