@@ -461,13 +461,28 @@ int main(int argc, char **argv)
         {
             const double names = plainRead(db, QStringLiteral("SELECT Meno, Priezvisko FROM Zosnuly"));
             for (const char *text : {"Nováková", "ová", "Qxzwv"}) {
+                QElapsedTimer whole;
+                whole.start();
                 t.restart();
                 CZmluvyPodlaZosnulych found(db);
                 const int rows = found.find(QString::fromUtf8(text));
                 volatile qint64 sink = 0;
                 for (int r = 0; r < std::min(rows, kScreenRows); ++r)
                     sink = sink + found.row(r).cislo.size();
-                add({QStringLiteral("deceased search \"%1\" (%2 rows)").arg(QString::fromUtf8(text)).arg(rows), ms(t), names});
+                const double first = ms(t);
+                // The rest of a search in pieces, found while the window stays usable.
+                double longest = 0;
+                for (bool more = !found.isComplete(); more;) {
+                    t.restart();
+                    more = found.step();
+                    longest = std::max(longest, ms(t));
+                }
+                const QString name = QStringLiteral("deceased search \"%1\" (%2 rows)").arg(QString::fromUtf8(text)).arg(found.rowCount());
+                add({name, first, names});
+                if (longest > 0) {
+                    add({name + QStringLiteral(", longest step after"), longest, 0});
+                    add({name + QStringLiteral(", all found after"), ms(whole), 0, true});
+                }
             }
         }
 

@@ -10,6 +10,15 @@ void CRowsModel::reset(int rows, Cell cell)
     endResetModel();
 }
 
+void CRowsModel::grow(int rows)
+{
+    if (rows <= m_rows)
+        return;
+    beginInsertRows({}, m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
+}
+
 int CRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;

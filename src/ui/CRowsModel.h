@@ -16,6 +16,9 @@ public:
 
     // Shows rows rows whose cells cell gives (display texts).
     void reset(int rows, Cell cell);
+    // The holder has more rows now (rows in all, no fewer than before): they are added at the end, the
+    // view keeping its place and selection.
+    void grow(int rows);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

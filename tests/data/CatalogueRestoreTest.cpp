@@ -169,12 +169,12 @@ TEST_P(CatalogueRestore, ContractsFoundByTheNameOfADeceased)
             EXPECT_EQ(found, c.contracts) << c.text.toStdString() << (keptKey ? " (kept key)" : " (folded)");
         }
     }
-    // Two deceased on one place give one row per contract and place.
+    // Two deceased on one place give one row per contract and place, with what orders the rows.
     const QSqlRecord r = record(R::getZmluvaFromZoznamZmluvaByZosnulych(QStringLiteral("šťast")));
     EXPECT_EQ(r.value("hrobMiesto").toString(), QStringLiteral("2 | A | 3 | 4"));
     EXPECT_EQ(r.value("Popis").toString(), QStringLiteral("Jednohrob"));
-    EXPECT_EQ(r.value("MenoPriezvisko").toString(), QStringLiteral("Eva Malá"));
     EXPECT_EQ(r.value("Cislo").toString(), QStringLiteral("Z-1"));
+    EXPECT_EQ(r.value("ID").toLongLong(), 1);
 }
 
 TEST_P(CatalogueRestore, PaymentsToARecipientAccount)

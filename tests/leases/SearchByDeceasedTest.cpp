@@ -1,11 +1,15 @@
+#include "CSQLCommand.h"
 #include "CZmluvyPodlaZosnulych.h"
+#include "EventWait.h"
 #include "LeasesDbTest.h"
 #include "TFHladatZmluvyPodlaZosnly.h"
 #include "TypeKeys.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -62,6 +66,30 @@ TEST_P(SearchByDeceased, FindsContractsOncePerMatchingPlace)
     EXPECT_EQ(rows.at(0).popis, u"Jednohrob"_s);
     EXPECT_EQ(rows.at(0).zmlOd, QDate(2010, 3, 1));
     EXPECT_EQ(rows.at(0).id, u"1"_s);
+
+    // A second place at the same position under the same contract reads alike: the search shows it once.
+    exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, ZmluvaID) VALUES "
+         "(12, 7, 'A', '1', 5, 'H1', 1)"_s);
+    exec(u"INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (5, 'Oto', 'Novák', 12)"_s);
+    EXPECT_EQ(found(u"nov"_s), both);
+
+    // A block shows the contract and its tenant as they are when it is read; a contract gone since leaves
+    // its row in place, with its ID and place, and the rows after it where they were.
+    exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID, ZmlOd) VALUES (3, '0/2009', 2, ?)"_s, {QDate(2009, 1, 1)});
+    exec(u"UPDATE HroboveMiesta SET ZmluvaID = 3 WHERE ID = 30"_s);
+    CZmluvyPodlaZosnulych search(conn);
+    ASSERT_EQ(search.find(u"nov"_s), 3);
+    exec(u"UPDATE HroboveMiesta SET ZmluvaID = NULL WHERE ID = 30"_s);
+    exec(u"DELETE FROM Zmluva WHERE ID = 3"_s);
+    exec(u"UPDATE Najomnik SET MenoPriezvisko = 'Nový Nájomník' WHERE ID = 1"_s);
+    EXPECT_EQ(search.row(0).id, u"3"_s);
+    EXPECT_EQ(search.row(0).cislo, QString());
+    EXPECT_EQ(search.row(0).hrobMiesto, u"7 | C | 1 | 1"_s);
+    EXPECT_EQ(search.row(1).cislo, u"1/2010"_s);
+    EXPECT_EQ(search.row(1).hrobMiesto, u"7 | A | 1 | 4"_s);
+    EXPECT_EQ(search.row(1).menoPriezvisko, u"Nový Nájomník"_s);
+    EXPECT_EQ(search.row(1).zmlOd, QDate(2010, 3, 1));
+    EXPECT_EQ(search.row(2).hrobMiesto, u"7 | A | 1 | 5"_s);
 }
 
 // The window: nothing to choose before a search or after one that finds nothing; a choice is kept
@@ -143,6 +171,102 @@ TEST_P(SearchByDeceased, RowsOfManyBlocksComeInOrder)
     const QModelIndex last = w.grid()->currentIndex();
     EXPECT_EQ(last.row(), kPlaces - 1);
     EXPECT_EQ(last.siblingAtColumn(1).data().toString(), u"K20000"_s);
+}
+
+// A text that many names contain is searched a piece at a time, the contracts in the search's order:
+// the first rows come at once, the rest follow a piece at each step, and once complete the rows are those
+// one statement finds, in its order (numbers that repeat, contracts without a number where the engine
+// puts them, places that read alike once), whatever was read before they all came. The window shows the
+// first rows with "Hľadám…", finds the rest while it answers keys, and keeps the row the clerk is on.
+TEST_P(SearchByDeceased, AManyRowSearchComesInPiecesAndEndsAsOneStatementFindsIt)
+{
+    const int contracts = CZmluvyPodlaZosnulych::kPieceContracts * 2 + 500;
+    const QString n = u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "_s.arg(contracts);
+    exec(n + u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) SELECT 1000 + i, CASE WHEN i % 97 = 0 THEN NULL "
+                "ELSE 'K' || CAST(i % 1500 AS VARCHAR(10)) END, 1 + i % 2 FROM n"_s);
+    exec(n + u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, ZmluvaID) "
+                "SELECT 10000 + i, 9, 'P', '1', i, 'H1', 1000 + i FROM n"_s);
+    // Every fourth place's deceased is someone else; the first ten contracts have a second place at the
+    // same position.
+    exec(n + u"INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) SELECT 10000 + i, 'Eva', "
+                "CASE WHEN i % 4 = 0 THEN 'Iný' ELSE 'Bloková' END, 10000 + i FROM n"_s);
+    exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, ZmluvaID) "
+         "SELECT 20000 + ID - 10000, 9, 'P', '1', HrobCislo, 'H1', ZmluvaID FROM HroboveMiesta WHERE ID BETWEEN 10001 AND 10010"_s);
+    exec(u"INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) SELECT ID, 'Ema', 'Bloková', ID FROM HroboveMiesta "
+         "WHERE ID BETWEEN 20001 AND 20010"_s);
+
+    // What one statement finds, in the search's order.
+    QStringList expected;
+    {
+        const SqlStatement all = CSQLCommand::getZmluvaFromZoznamZmluvaByZosnulych(u"bloková"_s);
+        QSqlQuery q = SqlStatement(u"SELECT f.ID, f.hrobMiesto FROM ("_s + all.sql + u") f ORDER BY f.Cislo, f.ID, f.hrobMiesto, f.Popis"_s,
+                                   all.values)
+                          .exec(conn);
+        while (q.next())
+            expected << q.value(0).toString() + u" "_s + q.value(1).toString();
+    }
+    ASSERT_GT(expected.size(), CZmluvyPodlaZosnulych::kFewDeceased);
+
+    CZmluvyPodlaZosnulych found(conn);
+    const int first = found.find(u"bloková"_s);
+    EXPECT_FALSE(found.isComplete());
+    EXPECT_GE(first, CZmluvyPodlaZosnulych::kFirstRows);
+    EXPECT_LT(first, expected.size());
+    // Rows read before the rest came, the last of them in a block the next pieces fill up.
+    QStringList early;
+    for (int i = 0; i < first; ++i)
+        early << found.row(i).id + u" "_s + found.row(i).hrobMiesto;
+    int steps = 0;
+    for (bool more = true; more; ++steps)
+        more = found.step();
+    EXPECT_GE(steps, 2);
+    ASSERT_EQ(found.rowCount(), expected.size());
+    QStringList rows;
+    for (int i = 0; i < found.rowCount(); ++i)
+        rows << found.row(i).id + u" "_s + found.row(i).hrobMiesto;
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(early, expected.mid(0, first));
+    EXPECT_EQ(found.row(0).menoPriezvisko, QStringLiteral("Druhý"));
+
+    TFHladatZmluvyPodlaZosnly w(*dm);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    typeKeys(w.searchEdit(), u"bloková"_s);
+    QTest::keyClick(w.searchEdit(), Qt::Key_Tab);
+    ASSERT_TRUE(w.grid()->hasFocus());
+    EXPECT_TRUE(w.isSearching());
+    EXPECT_TRUE(w.findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly) != nullptr);
+    const auto searchingShown = [&] {
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->text() == u"Hľadám…"_s)
+                return l->isVisible();
+        return false;
+    };
+    EXPECT_TRUE(searchingShown());
+    if (const QString dir = qEnvironmentVariable("KOLVARY_SCREENSHOT_DIR"); !dir.isEmpty())
+        w.grab().save(dir + u"/kolvary-search-by-deceased.png"_s);
+    QTest::keyClick(w.grid(), Qt::Key_Down);
+    QTest::keyClick(w.grid(), Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return !w.isSearching(); })) << "the search never ended";
+    EXPECT_FALSE(searchingShown());
+    EXPECT_EQ(w.grid()->model()->rowCount(), expected.size());
+    EXPECT_EQ(w.grid()->currentIndex().row(), 2);
+    EXPECT_TRUE(w.vybrat()->isEnabled());
+    QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(w.grid()->currentIndex().row(), expected.size() - 1);
+    EXPECT_EQ(w.grid()->currentIndex().siblingAtColumn(5).data().toString(), expected.last().section(u' ', 1));
+
+    // A new search while one is under way replaces it.
+    QTest::mouseClick(w.searchEdit(), Qt::LeftButton);
+    QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+    ASSERT_TRUE(w.isSearching());
+    QTest::keyClick(w.searchEdit(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(w.searchEdit(), u"iný"_s);
+    QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+    EXPECT_FALSE(w.isSearching());
+    EXPECT_EQ(w.grid()->model()->rowCount(), contracts / 4);
+    EXPECT_EQ(w.grid()->currentIndex().row(), 0);
 }
 
 // Escape steps back before it closes: the search text goes first, then the focus moves to the control

@@ -14,6 +14,42 @@ QString likeContains(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+// A grave place as the search by a deceased shows it.
+const QString kFoundPlace = QStringLiteral("CAST(hm.CintorinCislo AS VARCHAR(20)) || ' | ' || COALESCE(hm.HrobSekcia, '') || ' | ' || "
+                                           "COALESCE(hm.HrobRad, '') || ' | ' || CAST(hm.HrobCislo AS VARCHAR(20))");
+
+// The deceased's key compared with the search text: the one the triggers keep, or the fold of the name.
+QString searchKey(bool keptKey)
+{
+    return keptKey ? QStringLiteral("zs.") + CDbTriggers::deceasedSearchColumn()
+                   : CDbTriggers::foldedSql(CDbTriggers::deceasedName(QStringLiteral("zs.")));
+}
+
+// The contracts after a contract in the search's order: by number, then ID; those without a number by ID.
+QPair<QString, QVariantList> contractsAfter(bool unnumbered, const QVariant &afterCislo, qint64 afterId)
+{
+    if (unnumbered)
+        return {QStringLiteral("Cislo IS NULL AND ID > ?"), {afterId}};
+    if (afterCislo.isNull())
+        return {QStringLiteral("Cislo IS NOT NULL"), {}};
+    // The first condition alone is a range of the number's index.
+    return {QStringLiteral("Cislo >= ? AND (Cislo > ? OR ID > ?)"), {afterCislo, afterCislo, afterId}};
+}
+
+QString contractOrder(bool unnumbered)
+{
+    return unnumbered ? QStringLiteral("ID") : QStringLiteral("Cislo, ID");
+}
+
+// The rows of the search by a deceased on the places the subquery gives.
+QString foundRows(const QString &places)
+{
+    return QStringLiteral("SELECT DISTINCT zm.ID, zm.Cislo, %1 AS hrobMiesto, th.Popis "
+                          "FROM HroboveMiesta hm JOIN Zmluva zm ON zm.ID = hm.ZmluvaID JOIN Najomnik nm ON nm.ID = zm.NajomnikID "
+                          "JOIN TypHrobov th ON th.Typ = hm.HrobTyp WHERE hm.ID IN (%2)")
+        .arg(kFoundPlace, places);
+}
+
 } // namespace
 
 QString CSqlRestore::foldForSearch(const QString &text)
@@ -134,20 +170,57 @@ SqlStatement CSqlRestore::selectOrganizacia()
 
 SqlStatement CSqlRestore::getZmluvaFromZoznamZmluvaByZosnulych(const QString &menoPriezvisko, bool keptKey)
 {
-    static const QString text = QStringLiteral(
-        "SELECT DISTINCT zm.ID, zm.Cislo, zm.ZmlOd, zm.ZmlDo, nm.MenoPriezvisko, "
-        "CAST(hm.CintorinCislo AS VARCHAR(20)) || ' | ' || COALESCE(hm.HrobSekcia, '') || ' | ' || "
-        "COALESCE(hm.HrobRad, '') || ' | ' || CAST(hm.HrobCislo AS VARCHAR(20)) AS hrobMiesto, th.Popis "
-        "FROM HroboveMiesta hm, Zmluva zm, Najomnik nm, TypHrobov th "
-        "WHERE hm.ID IN (SELECT zs.HroboveMiestoID FROM Zosnuly zs WHERE %1 LIKE ? ESCAPE '\\') "
-        "AND hm.ZmluvaID = zm.ID AND zm.NajomnikID = nm.ID AND th.Typ = hm.HrobTyp");
     // The places are found first: a common ending matches tens of thousands of deceased, several in one
-    // place, and joining each of them to its contract before DISTINCT took five times as long.
+    // place, and joining each of them to its contract first took five times as long. The tenant and the
+    // dates, given by the contract, are read for the rows shown (zmluvaRowsOfFoundKeys), not for every
+    // row found.
     // The key the triggers keep beside the row, or where a database has not been brought up to it yet,
     // the same fold of every name.
-    static const QString kept = text.arg(QStringLiteral("zs.") + CDbTriggers::deceasedSearchColumn());
-    static const QString folded = text.arg(CDbTriggers::foldedSql(CDbTriggers::deceasedName(QStringLiteral("zs."))));
-    return SqlStatement(keptKey ? kept : folded, {likeContains(foldForSearch(menoPriezvisko))});
+    return SqlStatement(foundRows(QStringLiteral("SELECT zs.HroboveMiestoID FROM Zosnuly zs WHERE %1 LIKE ? ESCAPE '\\'")
+                                      .arg(searchKey(keptKey))),
+                        {likeContains(foldForSearch(menoPriezvisko))});
+}
+
+SqlStatement CSqlRestore::getZmluvaByZosnulychOfPlaces(const QString &placesTable)
+{
+    return SqlStatement(foundRows(QStringLiteral("SELECT HroboveMiestoID FROM %1").arg(placesTable)));
+}
+
+SqlStatement CSqlRestore::getMiestaZosnulychByMeno(const QString &menoPriezvisko, bool keptKey, int atMost)
+{
+    return SqlStatement(QStringLiteral("SELECT zs.HroboveMiestoID FROM Zosnuly zs WHERE %1 LIKE ? ESCAPE '\\' LIMIT ?").arg(searchKey(keptKey)),
+                        {likeContains(foldForSearch(menoPriezvisko)), atMost});
+}
+
+QString CSqlRestore::zmluvaRowsOfFoundKeys()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT k.ID, zm.Cislo, zm.ZmlOd, zm.ZmlDo, nm.MenoPriezvisko, k.hrobMiesto, k.Popis FROM %1 k "
+        "LEFT JOIN Zmluva zm ON zm.ID = k.ID LEFT JOIN Najomnik nm ON nm.ID = zm.NajomnikID "
+        "WHERE k.%2 > ? AND k.%2 <= ? ORDER BY k.%2");
+    return sql;
+}
+
+SqlStatement CSqlRestore::getZmluvaByZosnulychAmong(const QString &menoPriezvisko, bool keptKey, bool unnumbered,
+                                                    const QVariant &afterCislo, qint64 afterId, int count)
+{
+    // The contracts first, by the number's index, then their places and, for each, whether a deceased
+    // of it matches: a piece costs what its contracts hold, however large the town.
+    const auto [after, values] = contractsAfter(unnumbered, afterCislo, afterId);
+    return SqlStatement(QStringLiteral("SELECT DISTINCT zm.ID, zm.Cislo, %1 AS hrobMiesto, th.Popis "
+                                       "FROM (SELECT ID, Cislo, NajomnikID FROM Zmluva WHERE %2 ORDER BY %3 LIMIT ?) zm "
+                                       "JOIN HroboveMiesta hm ON hm.ZmluvaID = zm.ID JOIN Najomnik nm ON nm.ID = zm.NajomnikID "
+                                       "JOIN TypHrobov th ON th.Typ = hm.HrobTyp WHERE EXISTS (SELECT 1 FROM Zosnuly zs "
+                                       "WHERE zs.HroboveMiestoID = hm.ID AND %4 LIKE ? ESCAPE '\\')")
+                            .arg(kFoundPlace, after, contractOrder(unnumbered), searchKey(keptKey)),
+                        QVariantList(values) << count << likeContains(foldForSearch(menoPriezvisko)));
+}
+
+SqlStatement CSqlRestore::lastContractAmong(bool unnumbered, const QVariant &afterCislo, qint64 afterId, int count)
+{
+    const auto [after, values] = contractsAfter(unnumbered, afterCislo, afterId);
+    return SqlStatement(QStringLiteral("SELECT Cislo, ID FROM Zmluva WHERE %1 ORDER BY %2 LIMIT 1 OFFSET ?").arg(after, contractOrder(unnumbered)),
+                        QVariantList(values) << count - 1);
 }
 
 SqlStatement CSqlRestore::getNumOfUcetPrijemcaInPlatobneUdaje(const UcetPrijemcu &ucet)

@@ -104,10 +104,31 @@ public:
     static SqlStatement InsertIntoOrganizacia(const OrganizaciaRow &row);
     static SqlStatement selectOrganizacia();
 
-    // Distinct contracts whose grave places hold a deceased whose "first name surname" contains the text,
+    // The contracts whose grave places hold a deceased whose "first name surname" contains the text,
     // ignoring case (Slovak letters too); % and _ in the text are ordinary characters. keptKey: read the
     // key the database keeps beside each deceased (CDbTriggers::deceasedSearchColumn), else fold every name.
+    // One row per contract and grave place as the search shows it (places that read alike count once):
+    // ID (the contract's), Cislo, hrobMiesto ("cemetery | section | row | number") and Popis (the grave
+    // type); the rest of what the search shows is given by the contract.
     static SqlStatement getZmluvaFromZoznamZmluvaByZosnulych(const QString &menoPriezvisko, bool keptKey = true);
+    // The rows the search shows for rows found written into a working table ("%1": ID, hrobMiesto, Popis)
+    // and numbered by its row key ("%2"), between two numbers ("?": after, up to) in their order: ID,
+    // Cislo, ZmlOd, ZmlDo, MenoPriezvisko (the tenant), hrobMiesto, Popis. The contract and its tenant are
+    // read as they are then; a contract gone since gives its ID and place alone.
+    static QString zmluvaRowsOfFoundKeys();
+    // The places of the deceased the search by that text finds (keptKey as above), one per deceased, at
+    // most atMost of them (column HroboveMiestoID).
+    static SqlStatement getMiestaZosnulychByMeno(const QString &menoPriezvisko, bool keptKey, int atMost);
+    // The rows of getZmluvaFromZoznamZmluvaByZosnulych on the places a working table holds (column
+    // HroboveMiestoID), as that statement gives them.
+    static SqlStatement getZmluvaByZosnulychOfPlaces(const QString &placesTable);
+    // The search's rows (as getZmluvaFromZoznamZmluvaByZosnulych) among the next contracts in its order,
+    // at most count of them: those numbered after afterCislo (ties: an ID after afterId), or, with
+    // afterCislo null, from the first; unnumbered: the contracts without a number, an ID after afterId.
+    static SqlStatement getZmluvaByZosnulychAmong(const QString &menoPriezvisko, bool keptKey, bool unnumbered,
+                                                  const QVariant &afterCislo, qint64 afterId, int count);
+    // The last of those contracts (Cislo, ID); no row when fewer than count follow.
+    static SqlStatement lastContractAmong(bool unnumbered, const QVariant &afterCislo, qint64 afterId, int count);
 
     static SqlStatement getNumOfUcetPrijemcaInPlatobneUdaje(const UcetPrijemcu &ucet);
 

@@ -4,6 +4,7 @@
 #include "SqlStatement.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <algorithm>
 
@@ -16,25 +17,44 @@ CNumberedRows::CNumberedRows(QSqlDatabase db, QString tableName, QList<WorkField
 
 int CNumberedRows::fill(const SqlStatement &query, const QString &order)
 {
+    empty();
+    return append(query, order);
+}
+
+void CNumberedRows::empty()
+{
     clear();
     if (!m_table.isValid())
         m_table = CWorkingTable::createOrEmpty(m_db, m_name, m_layout, CWorkingTable::LongText::Cut);
     else
         m_table.clear();
-    QStringList names;
-    for (const WorkField &f : m_layout)
+}
+
+int CNumberedRows::append(const SqlStatement &query, const QString &order)
+{
+    if (!m_table.isValid())
+        empty();
+    QStringList names, picked;
+    for (const WorkField &f : m_layout) {
         names << f.name;
+        picked << u"f."_s + f.name;
+    }
     const QString columns = names.join(u", "_s);
     // A block is a range of the row key: the rows are numbered in order as they are written. Where the
-    // engine numbers an omitted key itself (from 1 in an emptied table), rows written in order are
-    // numbered so; elsewhere the statement numbers them.
+    // engine numbers an omitted key itself (on from the last, from 1 in an emptied table), rows written
+    // in order are numbered so; elsewhere the statement numbers them on from the rows written before.
     const QString insert = CSqlDialect::of(m_db).numbersOmittedIntegerKey()
-        ? u"INSERT INTO "_s + m_table.name() + u" ("_s + columns + u") SELECT f.* FROM ("_s + query.sql + u") f ORDER BY "_s + order
-        : u"INSERT INTO "_s + m_table.name() + u" ("_s + CWorkingTable::rowKeyName() + u", "_s + columns
-              + u") SELECT ROW_NUMBER() OVER (ORDER BY "_s + order + u"), f.* FROM ("_s + query.sql + u") f"_s;
+        ? u"INSERT INTO "_s + m_table.name() + u" ("_s + columns + u") SELECT "_s + picked.join(u", "_s) + u" FROM ("_s
+              + query.sql + u") f"_s + (order.isEmpty() ? QString() : u" ORDER BY "_s + order)
+        : u"INSERT INTO "_s + m_table.name() + u" ("_s + CWorkingTable::rowKeyName() + u", "_s + columns + u") SELECT "_s
+              + QString::number(m_count) + u" + ROW_NUMBER() OVER ("_s + (order.isEmpty() ? QString() : u"ORDER BY "_s + order)
+              + u"), "_s + picked.join(u", "_s) + u" FROM ("_s + query.sql + u") f"_s;
     QSqlQuery q = SqlStatement(insert, query.values).exec(m_db);
-    m_count = std::max(0, q.numRowsAffected());
-    return m_count;
+    const int added = std::max(0, q.numRowsAffected());
+    // The block the rows before ended in was read short of them.
+    m_blocks.remove(m_count / kBlockRows);
+    m_count += added;
+    return added;
 }
 
 void CNumberedRows::clear()
@@ -53,15 +73,19 @@ QVariantList CNumberedRows::row(int i)
     if (it == m_blocks.end()) {
         QList<QVariantList> rows;
         try {
-            QStringList names;
-            for (const WorkField &f : m_layout)
-                names << f.name;
-            QSqlQuery q = SqlStatement(u"SELECT %1 FROM %2 WHERE %3 > ? AND %3 <= ? ORDER BY %3"_s.arg(
-                                           names.join(u", "_s), m_table.name(), CWorkingTable::rowKeyName()),
+            QString sql = m_blockRead;
+            if (sql.isEmpty()) {
+                QStringList names;
+                for (const WorkField &f : m_layout)
+                    names << f.name;
+                sql = u"SELECT "_s + names.join(u", "_s) + u" FROM %1 WHERE %2 > ? AND %2 <= ? ORDER BY %2"_s;
+            }
+            QSqlQuery q = SqlStatement(sql.arg(m_table.name(), CWorkingTable::rowKeyName()),
                                        {qint64(block) * kBlockRows, qint64(block + 1) * kBlockRows})
                               .exec(m_db);
+            const int columns = q.record().count();
             while (q.next())
-                rows << SqlStatement::rowValues(q, int(m_layout.size()));
+                rows << SqlStatement::rowValues(q, columns);
         } catch (const std::exception &) {
             m_unreadable = true;
             return {};

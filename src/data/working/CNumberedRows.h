@@ -21,12 +21,24 @@ public:
     // The table is made (or emptied) at the first fill.
     CNumberedRows(QSqlDatabase db, QString tableName, QList<WorkField> layout);
 
-    // Replaces the rows by those of query, whose columns are the layout's in its order, ordered by
-    // order (an ORDER BY list over the query's columns, which stands as "f"). Returns their number.
+    // Replaces the rows by the layout's columns of those of query, ordered by order (an ORDER BY list over
+    // the query's columns, which stands as "f"; it may order by columns the layout leaves out; empty: as
+    // the query gives them). Returns their number.
     int fill(const SqlStatement &query, const QString &order);
+    // No rows, the table made or emptied.
+    void empty();
+    // Adds the rows of query after those written, numbered on in order; returns how many came.
+    int append(const SqlStatement &query, const QString &order);
+    // Reads each block by sql instead of the table's own columns: a statement over the table ("%1") whose
+    // rows are numbered by the row key ("%2"), taking the block's numbers as "?" (after, up to), which
+    // gives each row of the block once in their order. The rows written then hold keys only, and what a
+    // row shows is read as its block is shown.
+    void setBlockRead(const QString &sql) { m_blockRead = sql; }
     // No rows (nothing is sent).
     void clear();
     int rowCount() const { return m_count; }
+    // The working table's name, once made (for a statement that reads the rows as a whole).
+    QString tableName() const { return m_table.name(); }
     // Row i's values in the layout's order, read with its block. Asked as a grid paints, it raises
     // nothing: out of range, or where its block cannot be read (the connection lost), it is empty, and
     // so is every row after such a failure until the next fill.
@@ -39,6 +51,7 @@ private:
     QSqlDatabase m_db;
     QString m_name;
     QList<WorkField> m_layout;
+    QString m_blockRead;
     CWorkingTable m_table;
     int m_count = 0;
     bool m_unreadable = false;

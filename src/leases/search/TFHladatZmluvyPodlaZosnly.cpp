@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,6 +67,13 @@ TFHladatZmluvyPodlaZosnly::TFHladatZmluvyPodlaZosnly(TDMDefault &dm, QWidget *pa
     m_grid->hideColumn(0);
     m_grid->setEnabled(false);
     root->addWidget(m_grid, 1);
+    m_searching = new QLabel(u"Hľadám…"_s, this);
+    m_searching->hide();
+    root->addWidget(m_searching);
+    // The rest of a long search, a piece at a time, after the window has answered what waits.
+    m_more = new QTimer(this);
+    m_more->setInterval(0);
+    connect(m_more, &QTimer::timeout, this, &TFHladatZmluvyPodlaZosnly::findMore);
 
     m_vybrat = CWindowService::addChooseButtons(root, this);
     m_vybrat->setEnabled(false);
@@ -86,6 +94,7 @@ void TFHladatZmluvyPodlaZosnly::search()
 {
     if (m_text->text().trimmed().isEmpty())
         return;
+    m_more->stop();
     TFErrorMsg::runGuarded(u"TFHladatZmluvyPodlaZosnly.Button_HladatClick"_s, [this] {
         m_model->reset(0, {});
         m_found.reset();
@@ -107,11 +116,39 @@ void TFHladatZmluvyPodlaZosnly::search()
             }
         });
     }, this);
+    showFound(true);
+}
+
+bool TFHladatZmluvyPodlaZosnly::isSearching() const
+{
+    return m_found && !m_found->isComplete();
+}
+
+void TFHladatZmluvyPodlaZosnly::findMore()
+{
+    if (!isSearching()) {
+        m_more->stop();
+        return;
+    }
+    TFErrorMsg::runGuarded(u"TFHladatZmluvyPodlaZosnly.Button_HladatClick"_s, [this] { m_found->step(); }, this);
+    m_model->grow(m_found->rowCount());
+    showFound(false);
+}
+
+void TFHladatZmluvyPodlaZosnly::showFound(bool fresh)
+{
     const bool any = m_found && m_found->rowCount() > 0;
+    // The first row is chosen when rows first come, not again as more follow.
+    const bool first = any && (fresh || !m_grid->isEnabled());
     m_grid->setEnabled(any);
     m_vybrat->setEnabled(any);
-    if (any)
+    if (first)
         m_grid->selectRow(0);
+    m_searching->setVisible(isSearching());
+    if (isSearching())
+        m_more->start();
+    else
+        m_more->stop();
 }
 
 void TFHladatZmluvyPodlaZosnly::choose()

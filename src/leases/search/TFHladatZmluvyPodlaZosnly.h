@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class CRowsModel;
 class QTableView;
 class TDMDefault;
@@ -24,8 +26,10 @@ public:
     QTableView *grid() const { return m_grid; }
     QPushButton *vybrat() const { return m_vybrat; }
 
-    // "Hladať": runs the search for the typed text.
+    // "Hladať": runs the search for the typed text. A search of many rows shows its first ones at once
+    // and finds the rest a piece at a time while the window stays usable, "Hľadám…" shown meanwhile.
     void search();
+    bool isSearching() const;
     void choose();
 
 protected:
@@ -39,4 +43,10 @@ private:
     CRowsModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QPushButton *m_vybrat = nullptr;
+    QLabel *m_searching = nullptr;
+    QTimer *m_more = nullptr;
+
+    void findMore();
+    // Enables the grid and the choice when rows have come; fresh: a new search's first rows.
+    void showFound(bool fresh);
 };
