@@ -36,6 +36,16 @@ protected:
         exec(u"INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (1, 'Ján', 'Novák', 10), "
              "(2, 'Mária', 'Nováková', 11), (3, '100%', 'Kráľ', 20), (4, 'Peter', 'Novák', 30)"_s);
     }
+    // Shows the window, types the text and tabs into the grid, as a clerk does.
+    static void searchAndTabIn(TFHladatZmluvyPodlaZosnly &w, const QString &text)
+    {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        typeKeys(w.searchEdit(), text);
+        QTest::keyClick(w.searchEdit(), Qt::Key_Tab);
+        ASSERT_TRUE(w.grid()->hasFocus());
+    }
     QStringList found(const QString &text)
     {
         QStringList out;
@@ -161,12 +171,7 @@ TEST_P(SearchByDeceased, RowsOfManyBlocksComeInOrder)
     EXPECT_EQ(found.row(2).cislo, QString());
 
     TFHladatZmluvyPodlaZosnly w(*dm);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    typeKeys(w.searchEdit(), u"bloková"_s);
-    QTest::keyClick(w.searchEdit(), Qt::Key_Tab);
-    ASSERT_TRUE(w.grid()->hasFocus());
+    ASSERT_NO_FATAL_FAILURE(searchAndTabIn(w, u"bloková"_s));
     QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
     const QModelIndex last = w.grid()->currentIndex();
     EXPECT_EQ(last.row(), kPlaces - 1);
@@ -229,12 +234,7 @@ TEST_P(SearchByDeceased, AManyRowSearchComesInPiecesAndEndsAsOneStatementFindsIt
     EXPECT_EQ(found.row(0).menoPriezvisko, QStringLiteral("Druhý"));
 
     TFHladatZmluvyPodlaZosnly w(*dm);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    typeKeys(w.searchEdit(), u"bloková"_s);
-    QTest::keyClick(w.searchEdit(), Qt::Key_Tab);
-    ASSERT_TRUE(w.grid()->hasFocus());
+    ASSERT_NO_FATAL_FAILURE(searchAndTabIn(w, u"bloková"_s));
     EXPECT_TRUE(w.isSearching());
     EXPECT_TRUE(w.findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly) != nullptr);
     const auto searchingShown = [&] {
