@@ -643,8 +643,14 @@ TEST_P(ListCopies, AListBuiltAgainWhileShownLeavesItsIndexesToTheIdleTicks)
     CListSynchronizer sync;
     sync.setList(ListKind::Zosnuly, &zs);
     sync.setToldMode(true); // nothing told: the ticks poll nothing
-    sync.tick(ListKind::Zosnuly);
+    // The old copy goes first (on SQLite taken apart: its two indexes, then its rows).
+    const int dropSteps = GetParam() == DbEngine::SQLite ? 3 : 1;
+    for (int i = 0; i < dropSteps; ++i) {
+        EXPECT_TRUE(hasWorkingTable(copy + "_old"));
+        sync.tick(ListKind::Zosnuly);
+    }
     EXPECT_FALSE(hasWorkingTable(copy + "_old"));
+    EXPECT_EQ(indexesOf(copy + "_old"), QStringList());
     EXPECT_EQ(indexesOf(copy), QStringList());
     sync.tick(ListKind::Zosnuly);
     sync.tick(ListKind::Zosnuly);

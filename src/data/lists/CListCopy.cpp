@@ -404,6 +404,34 @@ QString CListCopy::orderIndexStatement(const QString &table, int generation, con
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, parts.join(QStringLiteral(", ")));
 }
 
+void CListCopy::dropSetAsidePiece()
+{
+    // The server drops a table of its session at once, whatever its size. SQLite frees every page of a
+    // dropped table and its indexes in that one statement: a large copy is taken apart instead, an index
+    // at a step, then its rows a range at a step, which costs less in all and little at each step.
+    if (!m_dialect.isSqlite()) {
+        dropSetAside();
+        return;
+    }
+    QSqlQuery index = SqlStatement(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
+                                                  "AND sql IS NOT NULL LIMIT 1"),
+                                   {m_setAside})
+                          .exec(m_db);
+    const QString name = index.next() ? index.value(0).toString() : QString();
+    index.finish();
+    if (!name.isEmpty()) {
+        run(m_db, QStringLiteral("DROP INDEX temp.%1").arg(name));
+        return;
+    }
+    const int removed = SqlStatement(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %1 ORDER BY %2 LIMIT ?)")
+                                         .arg(m_dialect.tempTable(m_setAside), kRowKey),
+                                     {kDropRows})
+                            .exec(m_db)
+                            .numRowsAffected();
+    if (removed < kDropRows)
+        dropSetAside();
+}
+
 void CListCopy::dropSetAside()
 {
     if (m_setAside.isEmpty())
@@ -419,7 +447,7 @@ bool CListCopy::settle()
             return true;
         }
         if (!m_setAside.isEmpty()) {
-            dropSetAside();
+            dropSetAsidePiece();
             return true;
         }
         if (!isBuilt() || !m_indexesWait)

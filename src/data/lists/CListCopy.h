@@ -79,8 +79,9 @@ public:
     // One polling step.
     Poll poll();
     // One piece of the work a rebuild of a shown copy leaves for the idle ticks: a piece of the rows of a
-    // rebuild under way (the last one puts the new copy in place), then the old copy dropped, then (after
-    // build()) the ID index and the current order's index. False when nothing is left.
+    // rebuild under way (the last one puts the new copy in place), then the old copy dropped (on SQLite in
+    // pieces: an index, or a range of its rows, at a step), then (after build()) the ID index and the
+    // current order's index. False when nothing is left.
     bool settle();
 
     QDateTime lastChange() const { return m_lastChange; }
@@ -143,6 +144,10 @@ private:
     // columns and the list's field names through the arguments.
     CWorkingTable createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames);
     void dropSetAside();
+    // One piece of the dropping of the copy a rebuild replaced (settle).
+    void dropSetAsidePiece();
+    // Rows of a replaced copy taken out at one step where its table is taken apart.
+    static constexpr int kDropRows = 100000;
     struct PendingBuild;
     void startRebuild(const Stamps &st, const QDateTime &openWrite);
     void abandonRebuild();
