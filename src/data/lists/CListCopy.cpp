@@ -335,11 +335,10 @@ void CListCopy::rebuildStep()
     const QString own = m_def->stampTables.first();
     QVariant upTo;
     {
-        QSqlQuery q = p.from.isValid()
-            ? SqlStatement(QStringLiteral("SELECT ID FROM %1 WHERE ID > ? ORDER BY ID LIMIT 1 OFFSET ?").arg(own),
-                           {p.from, kPieceRows - 1})
-                  .exec(m_db)
-            : SqlStatement(QStringLiteral("SELECT ID FROM %1 ORDER BY ID LIMIT 1 OFFSET ?").arg(own), {kPieceRows}).exec(m_db);
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT ID FROM %1%2 ORDER BY ID LIMIT 1 OFFSET ?")
+                                       .arg(own, p.from.isValid() ? QStringLiteral(" WHERE ID > ?") : QString()),
+                                   p.from.isValid() ? QVariantList{p.from, kPieceRows - 1} : QVariantList{kPieceRows - 1})
+                          .exec(m_db);
         if (q.next())
             upTo = q.value(0);
     }
@@ -353,11 +352,7 @@ void CListCopy::rebuildStep()
         range << m_def->idExpr + QStringLiteral(" <= ?");
         values << upTo;
     }
-    QString sql = m_def->source;
-    if (!range.isEmpty()) {
-        const bool hasWhere = sql.contains(QLatin1String(" WHERE "));
-        sql += (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + range.join(QStringLiteral(" AND "));
-    }
+    const QString sql = range.isEmpty() ? m_def->source : m_def->sourceWhere(range.join(QStringLiteral(" AND ")));
     m_def->fill(SqlStatement(sql, values), p.table);
     p.from = upTo;
     p.done = !upTo.isValid();
@@ -578,7 +573,6 @@ int CListCopy::removeDeleted(qint64 after, qint64 upTo)
         CScopedTransaction transaction(m_db);
         // Every copy row of a gone ID goes; those still listed (a contract that kept other places, a
         // place whose contract went) come back as the source has them now.
-        const bool hasWhere = m_def->source.contains(QLatin1String(" WHERE "));
         inSlices(gone, [&](const QVariantList &part) {
             // The delete's statement goes before the fill runs: were the fill to fail, a statement
             // still held would be freed inside the failed transaction, which the server refuses.
@@ -587,8 +581,7 @@ int CListCopy::removeDeleted(qint64 after, qint64 upTo)
                                        .exec(m_db)
                                        .numRowsAffected());
             const qint64 last = lastRowKey();
-            m_def->fill(SqlStatement(m_def->source + (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
-                                         + QStringLiteral("%1 IN (%2)").arg(m_def->idExpr, placeholders(part.size())),
+            m_def->fill(SqlStatement(m_def->sourceWhere(QStringLiteral("%1 IN (%2)").arg(m_def->idExpr, placeholders(part.size()))),
                                      part),
                         m_table);
             refilled += appendedAfter(last);

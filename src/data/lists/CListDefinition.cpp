@@ -236,16 +236,20 @@ QString ListDefinition::titleOf(const QString &field) const
     return {};
 }
 
+QString ListDefinition::sourceWhere(const QString &condition) const
+{
+    return source + (source.contains(QLatin1String(" WHERE ")) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + condition;
+}
+
 SqlStatement ListDefinition::changedSinceStatement(const QDateTime &since) const
 {
     const QString stamp = since.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QString sql = changedSince;
     if (sql.isEmpty()) {
         // A UNION of branches rather than one OR: each branch can start from its table's stamp index.
-        const bool hasWhere = source.contains(QLatin1String(" WHERE "));
         QStringList branches;
         for (const QString &condition : changedConditions)
-            branches << source + (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + condition;
+            branches << sourceWhere(condition);
         sql = branches.join(QStringLiteral(" UNION "));
     }
     return SqlStatement(sql, QVariantList(sql.count(QLatin1Char('?')), stamp));

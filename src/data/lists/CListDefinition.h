@@ -78,6 +78,8 @@ struct ListDefinition {
     const ListSort *sort(int code) const;
     const ListSearch *search(int searchColumnType) const;
     QString titleOf(const QString &field) const; // empty for a hidden column
+    // The source's rows that also meet condition (over the source's tables).
+    QString sourceWhere(const QString &condition) const;
     SqlStatement changedSinceStatement(const QDateTime &since) const;
     // The IDs of the rows changed at or after the stamp that the list no longer shows (column ID);
     // an empty statement for a list that shows every row.

@@ -20,6 +20,13 @@ QDate dateOf(const QVariant &v)
     return CSqlCatalogueBase::parseDate(v.toString());
 }
 
+// A failed search's message with the window's trail.
+CKolvaryException withTrail(const std::exception &e)
+{
+    return CKolvaryException(CKolvaryException::messageOf(e) + u" - "_s + CKolvaryException::classNameOf(e)
+                             + u" >>TFHladatZmluvyPodlaZosnly.searchByZosnulych"_s);
+}
+
 // The order of the rows found: by the contract's number.
 const QString kOrder = u"f.Cislo, f.ID, f.hrobMiesto, f.Popis"_s;
 
@@ -60,8 +67,7 @@ int CZmluvyPodlaZosnulych::find(const QString &text)
         m_piece = Piece{CSqlDialect::of(m_db).isSqlite(), QVariant(), 0, 2};
     } catch (const std::exception &e) {
         m_piece.reset();
-        throw CKolvaryException(CKolvaryException::messageOf(e) + u" - "_s + CKolvaryException::classNameOf(e)
-                                + u" >>TFHladatZmluvyPodlaZosnly.searchByZosnulych"_s);
+        throw withTrail(e);
     }
     QElapsedTimer t;
     t.start();
@@ -91,8 +97,7 @@ bool CZmluvyPodlaZosnulych::step()
         }
     } catch (const std::exception &e) {
         m_piece.reset();
-        throw CKolvaryException(CKolvaryException::messageOf(e) + u" - "_s + CKolvaryException::classNameOf(e)
-                                + u" >>TFHladatZmluvyPodlaZosnly.searchByZosnulych"_s);
+        throw withTrail(e);
     }
     return m_piece.has_value();
 }

@@ -36,10 +36,10 @@ public:
     explicit CZmluvyPodlaZosnulych(QSqlDatabase db);
 
     // Deceased whose "first name surname" contains the text (letter case ignored, Slovak letters too; "%"
-    // and "_" are plain characters), ordered by contract number. Returns the number of rows found; a text
-    // of blanks only finds nothing and runs no query.
-    // The rows found so far, at least the first screen's where there are so many, unless the search is
-    // still under way after kFirstScreenMs (then none may have come yet).
+    // and "_" are plain characters), ordered by contract number. Returns the number of rows found so far:
+    // all of them, or for a search in pieces at least the first screen's where there are so many, unless
+    // it is still under way after kFirstScreenMs (then none may have come yet). A text of blanks only
+    // finds nothing and runs no query.
     int find(const QString &text);
     // One more piece of a search under way; false once it is complete (rowCount() is then all).
     bool step();
