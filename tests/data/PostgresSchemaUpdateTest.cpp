@@ -30,11 +30,17 @@ TEST_P(PostgresSchemaUpdate, ReplacesOlderFunctionsAndBuildsMissingIndexesOnce)
     exec("CREATE OR REPLACE FUNCTION GetDateInCHAR(d timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
          "$f$ SELECT to_char(d, 'DD.MM.YYYY') $f$");
     exec("DROP FUNCTION GetMeno(text)");
+    // The same body, but not declared parallel safe: a statement calling it would run in one process.
+    exec("ALTER FUNCTION dlh2(timestamp, double precision, double precision, double precision) PARALLEL UNSAFE");
     exec("DROP INDEX ix_PlatobneUdaje_DatumPlatby_LehotaID");
     insert("Zosnuly", {{"ID", 1}, {"Meno", "Ján"}, {"Priezvisko", "Novák"}, {"DatumUmrtia", QDate(2020, 3, 5)}});
 
     const CPostgresSchemaUpdate::Summary done = CPostgresSchemaUpdate(db).run();
-    EXPECT_EQ(done.functions, QStringList({"GetDateInCHAR", "GetMeno"}));
+    EXPECT_EQ(done.functions, QStringList({"GetDateInCHAR", "dlh2", "GetMeno"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                    "WHERE n.nspname = current_schema() AND p.proname IN ('dlh2', 'getdateinchar', 'getmeno') "
+                    "AND p.proparallel <> 's'"),
+              0);
     EXPECT_EQ(done.indexes, QStringList({"ix_PlatobneUdaje_DatumPlatby_LehotaID"}));
     EXPECT_EQ(indexNames(), current);
     EXPECT_EQ(scalar("SELECT GetDateInCHAR(DatumUmrtia) || '|' || GetMeno('Ján Novák') FROM Zosnuly").toString(),

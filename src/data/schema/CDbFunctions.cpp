@@ -582,9 +582,14 @@ SqlScript CDbFunctions::postgresDefinitions()
         "CREATE FUNCTION GetMeno(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ "
         "SELECT rtrim(left(btrim(s, ' '), length(btrim(s, ' ')) - strpos(reverse(btrim(s, ' ')) || ' ', ' ') + 1), ' ') $f$",
     };
+    // None of them reads a table or keeps a state, and each is declared parallel safe: one call to a
+    // function without that mark keeps the whole statement from being shared among the server's workers
+    // (the debtors and balances reckon every current period through kifizetendo and dlh2), even where
+    // the planner then writes the function out in place.
     SqlScript script;
     for (const char *d : defs)
         script << SqlStatement(QString::fromUtf8(d)
+                                   .replace(QStringLiteral(" AS $f$"), QStringLiteral(" PARALLEL SAFE AS $f$"))
                                    .replace(QStringLiteral("{kurz}"), CMoneyRules::kurzSqlLiteral())
                                    .replace(QStringLiteral("{euroOd}"), CMoneyRules::datumPrechoduSqlLiteral())
                                    .replace(QStringLiteral("{jednorazovy}"),

@@ -61,10 +61,12 @@ SqlScript CPostgresSchemaUpdate::pendingStatements(Summary *summary) const
     Summary found;
     SqlScript script;
     // The texts PostgreSQL keeps are the bodies as they were written, so an unchanged function compares equal.
+    // Every one of them is declared parallel safe; an earlier version's, with the same body, was not.
     QSqlQuery same(m_db);
     same.setForwardOnly(true);
     same.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                "WHERE n.nspname = current_schema() AND p.proname = ? AND p.prosrc = ?"));
+                                "WHERE n.nspname = current_schema() AND p.proname = ? AND p.prosrc = ? "
+                                "AND p.proparallel = 's'"));
     for (const SqlStatement &definition : CDbFunctions::postgresDefinitions()) {
         const FunctionText f = functionText(definition.sql);
         same.addBindValue(f.name.toLower());
