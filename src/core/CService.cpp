@@ -91,6 +91,20 @@ QDate CService::toDate(const QString &text)
     return QDate(year, month, day);
 }
 
+QString CService::dateToStr(const QDate &date)
+{
+    // Lists write a date for each of tens of thousands of rows: the digits are put in place directly,
+    // where the format's parser costs microseconds a date. Other years keep the formatter's text.
+    const int y = date.year();
+    if (!date.isValid() || y < 1 || y > 9999)
+        return date.toString(getDateFormat());
+    const int d = date.day(), m = date.month();
+    const char16_t text[] = {char16_t(u'0' + d / 10), char16_t(u'0' + d % 10), u'.', char16_t(u'0' + m / 10),
+                             char16_t(u'0' + m % 10), u'.', char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10),
+                             char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+
 QString CService::getAdvantageDateInStr(const QString &dateStr, const QDate &today)
 {
     const QStringList parts = selfSplit(dateStr);

@@ -27,7 +27,7 @@ public:
     // two digits ("5.3.2018" and "05.03.2018" alike), surrounding blanks ignored. Invalid QDate when
     // the text is no such date.
     static QDate toDate(const QString &text);
-    static QString dateToStr(const QDate &date) { return date.toString(getDateFormat()); }
+    static QString dateToStr(const QDate &date);
     static QString dateTimeToStr(const QDateTime &dt) { return dt.toString(getDateTimeFormat()); }
     static bool IsDateFormatEqualsWithSysDateFormat(const QString &strDate) { return toDate(strDate).isValid(); }
     // Completes a partly typed date: a day alone gets the month and year of today, a day and month

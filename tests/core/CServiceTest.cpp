@@ -55,6 +55,10 @@ TEST(CServiceDates, ConvertsOnlyTheProgramFormat)
     EXPECT_EQ(CService::getdate(QStringLiteral(" 5. 3. 2018")), QDate(2018, 3, 5));
     EXPECT_FALSE(CService::getdate(QStringLiteral("nie")).isValid());
     EXPECT_EQ(CService::dateToStr(QDate(2018, 3, 5)), QStringLiteral("05.03.2018"));
+    // Written digit by digit: every year of four digits as the format writes it, and the rest by it.
+    for (const QDate &d : {QDate(1, 1, 1), QDate(999, 12, 31), QDate(1000, 10, 10), QDate(2024, 2, 29), QDate(9999, 12, 31),
+                           QDate(10000, 1, 2), QDate(-5, 6, 7), QDate()})
+        EXPECT_EQ(CService::dateToStr(d), d.toString(QStringLiteral("dd.MM.yyyy"))) << d.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(CService::dateTimeToStr(QDateTime(QDate(2018, 4, 16), QTime(9, 5, 3))), QStringLiteral("16.04.2018 09:05:03"));
 }
 

@@ -103,7 +103,7 @@ void CDlznikList::build(const QString &isJednorazovyPop, const QDate &today)
                                rec.indexOf(u"dlh"_s)};
         while (ds.next()) {
             QVariantList row;
-            row.reserve(8);
+            row.reserve(kDateKey + 1);
             row << integerValue(ds.value(iId)) << textValue(ds.value(iCislo), 50);
             const QVariant from = ds.value(iOd);
             QDate d = from.typeId() == QMetaType::QDate ? from.toDate() : CSqlCatalogueBase::parseDate(from.toString());
@@ -136,18 +136,24 @@ const CDlznikList::Column &CDlznikList::column(int sortIndex)
     // Made once per column and build, when the column is first sorted, searched or filtered by.
     const ColumnRule &rule = kRules[sortIndex];
     const int field = fieldNames().indexOf(sortColumns().at(sortIndex).field);
+    // Amounts and the date keys are written in digits, signs and full stops, which fold to themselves; a
+    // text's ordering key is its search text.
     c.searched.reserve(m_rows.size());
     for (const QVariantList &r : m_rows) {
         const QVariant &v = r.at(field);
         if (rule.numeric) {
             c.numbers << (v.isNull() ? -1e300 : v.toDouble());
-            c.searched << fold(amountText(v).left(14));
-        } else {
+            c.searched << amountText(v).left(14);
+        } else if (rule.byDateKey) {
             // The start date is ordered by its "yyyyMMdd" key, kept after the grid's fields.
-            c.texts << fold((rule.byDateKey ? r.at(kDateKey) : v).toString());
+            c.texts << r.at(kDateKey).toString();
+            c.searched << fold(v.toString());
+        } else {
             c.searched << fold(v.toString());
         }
     }
+    if (!rule.numeric && !rule.byDateKey)
+        c.texts = c.searched;
     c.ready = true;
     return c;
 }
