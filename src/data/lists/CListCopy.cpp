@@ -720,7 +720,10 @@ bool CListCopy::sortBy(int code, bool descending)
     m_descending = descending;
     m_block.reset();
     m_blockSql.clear();
+    // Another order of the same rows: the count stands (a count of the copy grows with the town).
+    const int counted = m_count;
     touched();
+    m_count = counted;
     return true;
 }
 
