@@ -1,5 +1,7 @@
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
 #include "CPostgresSchemaUpdate.h"
+#include "CSqlRestore.h"
 #include "OrganisationDbTest.h"
 
 #include <QSqlError>
@@ -76,6 +78,52 @@ TEST_P(PostgresSchemaUpdate, RetiresTheBalanceWithoutTheOneOffFlag)
                   .toDouble(),
               0.0);
     EXPECT_FALSE(CPostgresSchemaUpdate(db).run().changed());
+}
+
+// The deceased's search key has a trigram index where the server offers the extension: a search for a
+// part of a name reads it (the planner is left no other way, on so few rows it would read the table), and
+// an update makes it again where it is missing.
+TEST_P(PostgresSchemaUpdate, TheDeceasedSearchKeyHasATrigramIndexThatASearchReads)
+{
+    if (count("SELECT COUNT(*) FROM pg_available_extensions WHERE name = 'pg_trgm'") == 0)
+        GTEST_SKIP() << "the server offers no pg_trgm";
+    const QString exists = QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_zosnuly_menohladanie_trgm'");
+    EXPECT_EQ(count(exists), 1);
+    insert("Zosnuly", {{"ID", 1}, {"Meno", "Ján"}, {"Priezvisko", "Nováková"}, {"HroboveMiestoID", 7}});
+    insert("Zosnuly", {{"ID", 2}, {"Meno", "Eva"}, {"Priezvisko", "Kováčová"}, {"HroboveMiestoID", 8}});
+
+    ASSERT_TRUE(db.transaction());
+    exec("SET LOCAL enable_seqscan = off");
+    exec("SET LOCAL enable_indexscan = off");
+    exec("SET LOCAL enable_indexonlyscan = off");
+    QSqlQuery found = CSqlRestore::getMiestaZosnulychByMeno(QStringLiteral("NOVÁK"), true, 10).exec(db);
+    ASSERT_TRUE(found.next());
+    EXPECT_EQ(found.value(0).toInt(), 7);
+    EXPECT_FALSE(found.next());
+    found.finish();
+    EXPECT_GT(count("SELECT pg_stat_get_xact_numscans('ix_zosnuly_menohladanie_trgm'::regclass)"), 0);
+    db.rollback();
+
+    exec("DROP INDEX ix_Zosnuly_MenoHladanie_trgm");
+    const CPostgresSchemaUpdate::Summary done = CPostgresSchemaUpdate(db).run();
+    EXPECT_EQ(done.indexes, QStringList({"ix_Zosnuly_MenoHladanie_trgm"}));
+    EXPECT_TRUE(done.triggers.isEmpty());
+    EXPECT_EQ(count(exists), 1);
+    EXPECT_FALSE(CPostgresSchemaUpdate(db).run().changed());
+}
+
+// A role that may not install the extension makes no trigram index, and its search reads the key itself.
+TEST_P(PostgresSchemaUpdate, ARoleThatMayNotInstallTheExtensionSearchesWithoutIt)
+{
+    exec("DROP EXTENSION IF EXISTS pg_trgm CASCADE");
+    insert("Zosnuly", {{"ID", 1}, {"Meno", "Ján"}, {"Priezvisko", "Nováková"}, {"HroboveMiestoID", 7}});
+    asClerk([&] {
+        EXPECT_TRUE(CDbTriggers::deceasedTrigramStatements(db).isEmpty());
+        QSqlQuery found = CSqlRestore::getMiestaZosnulychByMeno(QStringLiteral("nováK"), true, 10).exec(db);
+        ASSERT_TRUE(found.next());
+        EXPECT_EQ(found.value(0).toInt(), 7);
+    });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_zosnuly_menohladanie_trgm'"), 0);
 }
 
 // A clerk's role may use the tables but does not own the functions: the update is refused as a whole.

@@ -51,6 +51,9 @@ CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables, Indexes i
         for (const QString &t : std::as_const(m_tables))
             for (const DbIndex &ix : CDbSchema::organisationTable(t)->indexes)
                 SqlStatement(QStringLiteral("DROP INDEX IF EXISTS ") + ix.name).exec(m_db);
+        // The trigram index of the deceased's search key too: a key set row by row updates it word by word.
+        if (m_tables.contains(QStringLiteral("Zosnuly")) && m_dialect.isPostgres())
+            SqlStatement(QStringLiteral("DROP INDEX IF EXISTS ") + CDbTriggers::deceasedTrigramIndex()).exec(m_db);
         m_indexesBuilt = false;
     }
     emptyTables();
@@ -108,6 +111,7 @@ void CBulkRewrite::finish()
             run(m_db, CDbTriggers::fillDeceasedSearch());
         else
             run(m_db, CDbTriggers::deceasedSearchStatements(m_dialect));
+        run(m_db, CDbTriggers::deceasedTrigramStatements(m_db));
     }
     const QStringList &stamped = CDbSchema::stampedTables();
     for (const QString &t : std::as_const(m_tables)) {

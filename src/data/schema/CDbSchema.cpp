@@ -306,6 +306,7 @@ void CDbSchema::createOrganisationDatabase(QSqlDatabase &db)
     for (const DbTable &t : organisationTables())
         script << tableStatements(t, dialect);
     script << CDbTriggers::deceasedSearchStatements(dialect);
+    script << CDbTriggers::deceasedTrigramStatements(db);
     script << CDbTriggers::contractListKeyStatements(dialect);
     script << CDbTriggers::viewStatements(dialect);
     script << CDbTriggers::bookkeepingStatements(dialect);

@@ -586,6 +586,12 @@ SqlScript CDbTriggers::upgradeStatements(QSqlDatabase db, QStringList *names)
             out << triggerStatements(dialect, {kDeceased});
         changed << deceasedSearchColumn();
     }
+    if (present.contains(kDeceased)) {
+        if (const SqlScript trigrams = deceasedTrigramStatements(db); !trigrams.isEmpty()) {
+            out << trigrams;
+            changed << deceasedTrigramIndex();
+        }
+    }
     if (dialect.keepsSortKeyColumns() && tables.contains(QStringLiteral("tbdatazmluva")) && !keepsContractListKeys(db)) {
         out << contractListKeyStatements(dialect);
         changed << QStringLiteral("tbDataZmluva.aCislo");
@@ -697,6 +703,33 @@ SqlScript CDbTriggers::fillDeceasedSearch()
 bool CDbTriggers::keepsDeceasedSearch(QSqlDatabase db)
 {
     return hasColumn(db, kDeceased, deceasedSearchColumn());
+}
+
+SqlScript CDbTriggers::deceasedTrigramStatements(QSqlDatabase db)
+{
+    SqlScript s;
+    if (!CSqlDialect::of(db).isPostgres())
+        return s;
+    // A trusted extension may be installed by a role that may create in the database; any other only by
+    // a superuser.
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT to_regclass(?) IS NOT NULL, "
+                                              "EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'), "
+                                              "EXISTS (SELECT 1 FROM pg_available_extension_versions v JOIN pg_available_extensions a "
+                                              "ON a.name = v.name AND a.default_version = v.version WHERE v.name = 'pg_trgm' "
+                                              "AND ((v.trusted AND has_database_privilege(current_database(), 'CREATE')) "
+                                              "OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)))"),
+                               {deceasedTrigramIndex()})
+                      .exec(db);
+    if (!q.next() || q.value(0).toBool())
+        return s;
+    const bool installed = q.value(1).toBool();
+    if (!installed && !q.value(2).toBool())
+        return s;
+    if (!installed)
+        s << SqlStatement(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+    s << SqlStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Zosnuly USING gin (%2 gin_trgm_ops)")
+                          .arg(deceasedTrigramIndex(), deceasedSearchColumn()));
+    return s;
 }
 
 SqlScript CDbTriggers::contractListKeyStatements(const CSqlDialect &dialect)

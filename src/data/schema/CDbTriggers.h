@@ -83,6 +83,12 @@ public:
     static SqlScript deceasedSearchStatements(const CSqlDialect &dialect);
     static SqlScript fillDeceasedSearch();
     static bool keepsDeceasedSearch(QSqlDatabase db);
+    // On the server, the search key also gets a trigram index (the extension pg_trgm), so a search for a
+    // part of a name reads the index instead of every deceased's key. Empty where the index is there
+    // already, on SQLite, and where the server does not offer the extension or this role may not install
+    // it: the search then reads the key column as before.
+    static QString deceasedTrigramIndex() { return QStringLiteral("ix_Zosnuly_MenoHladanie_trgm"); }
+    static SqlScript deceasedTrigramStatements(QSqlDatabase db);
 
     // Where the sort keys cost more to compute than to read (CSqlDialect::keepsSortKeyColumns), tbDataZmluva
     // keeps the keys of the contract list's orders beside each row, as columns the server computes as the

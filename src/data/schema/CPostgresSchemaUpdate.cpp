@@ -111,6 +111,9 @@ SqlScript CPostgresSchemaUpdate::pendingStatements(Summary *summary) const
         found.views << view.name;
     }
     script << CDbTriggers::upgradeStatements(m_db, &found.triggers);
+    // The deceased's trigram index comes with their search key, but is reported as the index it is.
+    if (found.triggers.removeAll(CDbTriggers::deceasedTrigramIndex()) > 0)
+        found.indexes << CDbTriggers::deceasedTrigramIndex();
     if (summary)
         *summary = found;
     return script;
