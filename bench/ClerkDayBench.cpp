@@ -14,7 +14,7 @@
 // the contract list built again while sorted by the tenant (and the longest of the pieces it leaves for the
 // idle ticks after it), every header of every list clicked (each list's
 // slowest order, ascending or reversed, on a line of its own), the grave-place picker of the free places
-// (counted, then opened), the map's first section and the whole map, a contract saved. The start is reported on its own line beside the pauses the program
+// (asked for, then opened), the map's first section and the whole map, a contract saved. The start is reported on its own line beside the pauses the program
 // keeps for its loading window. The whole map is drawn by the map window's worker on its own connection
 // while the window shows the sections drawn so far: it is reported, marked as such, but is no wait of
 // the clerk's. The last line is
@@ -549,13 +549,15 @@ int main(int argc, char **argv)
             add({QStringLiteral("header sort, %1 (%2)").arg(ListDefinition::pageName(ListKind(i)), which), slowest, 0});
         }
 
-        // --- the grave-place picker of the free places: counted as the contract window asks, then opened ---
+        // --- the grave-place picker of the free places: asked for as the contract window asks, then opened ---
         {
             const SqlStatement source = CSQLCommand::selectHroboveMiestaByWithOutZmluva({});
             t.restart();
-            const int free = CGravePlacePicker::freeCount(dm, {});
+            if (!CGravePlacePicker::anyFree(dm, {}))
+                throw CKolvaryException(QStringLiteral("the town has no free place"));
             CGravePlacePicker places(dm);
-            const int shown = std::min(40, places.open({}));
+            const int free = places.open({});
+            const int shown = std::min(40, free);
             volatile qint64 sink = 0;
             for (int r = 0; r < shown; ++r) {
                 const CGravePlacePicker::Place p = places.place(r);

@@ -67,8 +67,11 @@ TEST_P(RegisterAndPicker, FreePlacesOffered)
     EXPECT_EQ(picker.place(0).id, 11);
     EXPECT_EQ(picker.place(1).id, 10);
     EXPECT_EQ(picker.place(2).id, -1);
-    EXPECT_EQ(CGravePlacePicker::freeCount(*dm, {}), 3);
+    EXPECT_TRUE(CGravePlacePicker::anyFree(*dm, {}));
     EXPECT_EQ(picker.open({}), 3);
+    // Every free place on the contract already: the editor opens a new place instead.
+    EXPECT_FALSE(CGravePlacePicker::anyFree(*dm, {10, 11, 14}));
+    EXPECT_TRUE(CGravePlacePicker::anyFree(*dm, {10, 11}));
     EXPECT_EQ(picker.place(1).id, 14); // A/2 before B/1
 }
 

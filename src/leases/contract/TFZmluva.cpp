@@ -594,7 +594,7 @@ void TFZmluva::addPlace()
             inContract << r.value(QStringLiteral("ID")).toLongLong();
         qint64 picked = -1;
         // Without a free place there is nothing to pick: the new place's editor opens at once.
-        if (CGravePlacePicker::freeCount(m_dm, inContract) > 0) {
+        if (CGravePlacePicker::anyFree(m_dm, inContract)) {
             TFHroboveMiestaAll picker(m_dm, this);
             picker.openDB(inContract);
             picker.exec();

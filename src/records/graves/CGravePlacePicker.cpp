@@ -43,14 +43,12 @@ CGravePlacePicker::Place CGravePlacePicker::place(int row)
                  v.value(4).toString()};
 }
 
-int CGravePlacePicker::freeCount(TDMDefault &dm, const QList<qint64> &excludedIds)
+bool CGravePlacePicker::anyFree(TDMDefault &dm, const QList<qint64> &excludedIds)
 {
     try {
-        // Counted by the database: the places themselves are read only when the picker opens.
-        SqlStatement count = CSQLCommand::selectHroboveMiestaByWithOutZmluva(excludedIds, false);
-        count.sql = u"SELECT COUNT(*) FROM ("_s + count.sql + u") f"_s;
-        QSqlQuery q = dm.getDataSet(count);
-        return q.next() ? q.value(0).toInt() : 0;
+        SqlStatement first = CSQLCommand::selectHroboveMiestaByWithOutZmluva(excludedIds, false);
+        first.sql = u"SELECT 1 FROM ("_s + first.sql + u") f LIMIT 1"_s;
+        return dm.getDataSet(first).next();
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, u"TFHroboveMiestaAll.openDB"_s);
     }

@@ -28,8 +28,9 @@ public:
     int rowCount() const { return m_rows.rowCount(); }
     // The place at that row (id -1 out of range, or where its block cannot be read).
     Place place(int row);
-    // How many such places there are (the contract editor opens the picker only for at least one).
-    static int freeCount(TDMDefault &dm, const QList<qint64> &excludedIds);
+    // Whether there is such a place (the contract editor opens the picker only for at least one): the
+    // database stops at the first, where a count would read every free place of the town.
+    static bool anyFree(TDMDefault &dm, const QList<qint64> &excludedIds);
 
     // The row of the first place that matches every text given: the cemetery number equal to the
     // first, section and row beginning with the second and third (letter case ignored), the grave number
