@@ -122,7 +122,7 @@ QStringList CTenantPickerList::fieldNames()
 CTenantPickerList::CTenantPickerList(QSqlDatabase db, int sliceRows)
     : m_db(std::move(db))
 {
-    m_sliceRows = sliceRows > 0 ? sliceRows : CSqlDialect::of(m_db).isPostgres() ? kSliceRows / 2 : kSliceRows;
+    m_sliceRows = sliceRows > 0 ? sliceRows : CSqlDialect::of(m_db).isPostgres() ? kSliceRows / 4 : kSliceRows;
 }
 
 CTenantPickerList::~CTenantPickerList()

@@ -52,8 +52,9 @@ public:
     static constexpr int kFirstScreenRows = 160;
     static constexpr int kSliceRows = 8000;
 
-    // sliceRows: people copied at most by one step; 0: the engine's own (kSliceRows, half as many where
-    // the copy's name index is kept up as the rows come, see start()).
+    // sliceRows: people copied at most by one step; 0: the engine's own (kSliceRows; a quarter as many on
+    // the server, where a row costs several times as much to copy with its name's key and index entry,
+    // and a step of 4,000 held the window for 120-230 ms on the large town).
     explicit CTenantPickerList(QSqlDatabase db, int sliceRows = 0);
     ~CTenantPickerList();
     CTenantPickerList(const CTenantPickerList &) = delete;
