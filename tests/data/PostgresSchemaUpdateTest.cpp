@@ -87,8 +87,8 @@ TEST_P(PostgresSchemaUpdate, TheDeceasedSearchKeyHasATrigramIndexThatASearchRead
 {
     if (count("SELECT COUNT(*) FROM pg_available_extensions WHERE name = 'pg_trgm'") == 0)
         GTEST_SKIP() << "the server offers no pg_trgm";
-    const QString exists = QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_zosnuly_menohladanie_trgm'");
-    EXPECT_EQ(count(exists), 1);
+    const QString trigrams = QStringLiteral("ix_zosnuly_menohladanie_trgm");
+    EXPECT_TRUE(indexNames().contains(trigrams));
     insert("Zosnuly", {{"ID", 1}, {"Meno", "Ján"}, {"Priezvisko", "Nováková"}, {"HroboveMiestoID", 7}});
     insert("Zosnuly", {{"ID", 2}, {"Meno", "Eva"}, {"Priezvisko", "Kováčová"}, {"HroboveMiestoID", 8}});
 
@@ -108,7 +108,7 @@ TEST_P(PostgresSchemaUpdate, TheDeceasedSearchKeyHasATrigramIndexThatASearchRead
     const CPostgresSchemaUpdate::Summary done = CPostgresSchemaUpdate(db).run();
     EXPECT_EQ(done.indexes, QStringList({"ix_Zosnuly_MenoHladanie_trgm"}));
     EXPECT_TRUE(done.triggers.isEmpty());
-    EXPECT_EQ(count(exists), 1);
+    EXPECT_TRUE(indexNames().contains(trigrams));
     EXPECT_FALSE(CPostgresSchemaUpdate(db).run().changed());
 }
 
@@ -123,7 +123,7 @@ TEST_P(PostgresSchemaUpdate, ARoleThatMayNotInstallTheExtensionSearchesWithoutIt
         ASSERT_TRUE(found.next());
         EXPECT_EQ(found.value(0).toInt(), 7);
     });
-    EXPECT_EQ(count("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_zosnuly_menohladanie_trgm'"), 0);
+    EXPECT_FALSE(indexNames().contains(QStringLiteral("ix_zosnuly_menohladanie_trgm")));
 }
 
 // A clerk's role may use the tables but does not own the functions: the update is refused as a whole.
