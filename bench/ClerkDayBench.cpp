@@ -5,7 +5,7 @@
 // otherwise) into a temporary folder; a PostgreSQL database must hold a town already (user from PGUSER,
 // password from the password file). The town gains a few rows (a saved contract, deleted deceased).
 // Measured: the start from the connection to the five lists on their first screens (the quick check,
-// the clean-up, the copies and the cursor), then: another connection's delete and edit seen by the
+// the clean-up, the copies and the cursor), the longest of the idle steps it leaves, then: another connection's delete and edit seen by the
 // deceased list, another connection's delete seen by the payment list, the deceased list sorted by surname
 // and the first search typed into it, the tenant picker opened (its first screen; the longest of the
 // steps that complete its copy between the window's events is a line of its own) and searched, the
@@ -309,6 +309,28 @@ int main(int argc, char **argv)
             report(l);
             day << l;
         };
+
+        // --- what the start left for the idle ticks: a large copy's indexes come with a copy rebuilt in
+        // pieces (SQLite), a step of each list in turn as their timers run them ---
+        {
+            int steps = 0;
+            double total = 0, longest = 0;
+            for (bool more = true; more;) {
+                more = false;
+                for (auto &l : lists) {
+                    t.restart();
+                    if (l->settle()) {
+                        more = true;
+                        ++steps;
+                        total += ms(t);
+                        longest = std::max(longest, ms(t));
+                    }
+                }
+            }
+            std::printf("start/idle-steps %d in %.0f ms\n", steps, total);
+            if (steps > 0)
+                add({QStringLiteral("lists after the start, longest idle step"), longest, 0});
+        }
 
         // --- another clerk's delete and edit, seen by the deceased list at its next tick ---
         TDMDefault other;

@@ -1,10 +1,11 @@
 // The five lists of the main window on a large town (SQLite):
 //   ListsBench [town.add]   (without a file the large town is generated first with GenerateLargeTown)
 // Measures, in one run: the sqlite3 C API reading the lists' rows with their joins; loading the five
-// lists (working copy, first order's index, row count and the first screen of rows); one idle
+// lists (working copy, row count and the first screen of rows), each the best of three rounds; one idle
 // synchronisation tick of all five lists, on the large town and on a town of 1,000 places; a tick after
-// another connection changed 100 rows; the sort of the deceased list by surname. Last line:
-//   lists/select <load / C API> idle-tick-ms <ms> sort-ms <ms>
+// another connection changed 100 rows; the sort of the deceased list by surname; the idle steps the
+// load left (their number, their sum and the longest). Last line:
+//   lists/select <load / C API> idle-tick-ms <ms> sort-ms <ms> settle-step-ms <longest idle step>
 
 #include "BenchDatabase.h"
 #include "CDbFunctions.h"
@@ -102,6 +103,34 @@ double loadAll(QSqlDatabase db, Lists &lists, bool print = false)
     return ms(t);
 }
 
+// What the load left for the idle ticks (a large copy's indexes come with a copy rebuilt in pieces), a
+// step of each list in turn, as the lists' timers run them.
+struct Settled {
+    int steps = 0;
+    double total = 0, longest = 0;
+};
+
+Settled settleAll(Lists &lists)
+{
+    Settled s;
+    for (bool more = true; more;) {
+        more = false;
+        for (auto &c : lists.l) {
+            QElapsedTimer t;
+            t.start();
+            const bool did = c->settle();
+            const double took = ms(t);
+            if (did) {
+                more = true;
+                ++s.steps;
+                s.total += took;
+                s.longest = std::max(s.longest, took);
+            }
+        }
+    }
+    return s;
+}
+
 // Average time of one idle tick of all five lists.
 double idleTick(QSqlDatabase db, Lists &lists)
 {
@@ -159,30 +188,44 @@ int main(int argc, char **argv)
         }
         sqlite3 *h = handleOf(db);
 
+        // The machine's speed drifts within a run: each side is taken at its best of three rounds.
+        constexpr int kRounds = 3;
         // The C API, each list's statement once to warm the cache, then timed.
         double capi = 0;
         std::printf("%-14s %8s %10s\n", "list", "rows", "C API ms");
         for (int i = 0; i < kListCount; ++i) {
             const QString sql = ListDefinition::of(ListKind(i)).source;
             readWithCApi(h, sql);
-            QElapsedTimer t;
-            t.start();
-            const qint64 rows = readWithCApi(h, sql);
-            const double took = ms(t);
-            capi += took;
-            std::printf("%-14s %8lld %10.1f\n", qPrintable(ListDefinition::pageName(ListKind(i))), rows, took);
+            double best = 0;
+            qint64 rows = 0;
+            for (int r = 0; r < kRounds; ++r) {
+                QElapsedTimer t;
+                t.start();
+                rows = readWithCApi(h, sql);
+                best = r == 0 ? ms(t) : std::min(best, ms(t));
+            }
+            capi += best;
+            std::printf("%-14s %8lld %10.1f\n", qPrintable(ListDefinition::pageName(ListKind(i))), rows, best);
         }
 
         Lists lists;
         loadAll(db, lists); // warm
-        // A start finds no copies on its new connection: the warm round's are dropped first, untimed.
-        for (int i = 0; i < kListCount; ++i) {
-            lists.l[i].reset();
-            CWorkingTable::drop(db, ListDefinition::of(ListKind(i)).copyName);
+        double load = 0;
+        for (int r = 0; r < kRounds; ++r) {
+            // A start finds no copies on its new connection: the round before's are dropped first, untimed.
+            for (int i = 0; i < kListCount; ++i) {
+                lists.l[i].reset();
+                CWorkingTable::drop(db, ListDefinition::of(ListKind(i)).copyName);
+                CWorkingTable::drop(db, ListDefinition::of(ListKind(i)).copyName + QStringLiteral("_new"));
+            }
+            const double took = loadAll(db, lists, r == kRounds - 1);
+            load = r == 0 ? took : std::min(load, took);
         }
-        const double load = loadAll(db, lists, true);
         std::printf("C API read of the five lists: %.1f ms; five lists loaded and first screens read: %.1f ms\n", capi,
                     load);
+        const Settled settled = settleAll(lists);
+        std::printf("idle steps after the load: %d, %.1f ms in all, the longest %.1f ms\n", settled.steps, settled.total,
+                    settled.longest);
 
         const double idle = idleTick(db, lists);
 
@@ -225,7 +268,8 @@ int main(int argc, char **argv)
                     idle, idleSmall, changedTick);
         std::printf("deceased sorted by surname: %.1f ms; search typed at row %d: %.1f ms; last screen: %.1f ms\n", sort,
                     found, locate, lastScreen);
-        std::printf("lists/select %.2f idle-tick-ms %.3f sort-ms %.1f\n", load / capi, idle, sort);
+        std::printf("lists/select %.2f idle-tick-ms %.3f sort-ms %.1f settle-step-ms %.1f\n", load / capi, idle, sort,
+                    settled.longest);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

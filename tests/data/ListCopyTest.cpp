@@ -771,6 +771,93 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
     EXPECT_EQ(inOrder(zs), inOrder(fresh));
 }
 
+// A first copy of many rows in the clerk's own file is shown without its indexes, its rows, order and
+// positions those of an indexed copy; meanwhile another clerk's writes are merged into it by scans (no
+// index is made for a copy about to go), and the idle steps rebuild it in pieces with both indexes, missing
+// no write. On the server the first copy has its indexes at once; a small copy has them everywhere.
+TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
+{
+    const bool later = GetParam() == DbEngine::SQLite;
+    EXPECT_FALSE(list(ListKind::Zosnuly).isRebuilding());
+    EXPECT_EQ(indexesOf(list(ListKind::Zosnuly).definition().copyName).size(), 2);
+
+    const int many = CListCopy::kPieceRows * 2 + CListCopy::kPieceRows / 2;
+    SqlStatement(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) SELECT 100 + i, 'M' || CAST(i % 13 AS VARCHAR(8)), "
+                                "CASE i % 5 WHEN 0 THEN 'Čierny' WHEN 1 THEN 'cibuľa' WHEN 2 THEN 'Chudý' WHEN 3 THEN 'Hudák' ELSE 'Ábel' END, "
+                                "CASE WHEN i % 2 = 0 THEN 1 ELSE 3 END FROM n")
+                     .arg(many))
+        .exec(db);
+    CListCopy fresh(freshConnection(), ListKind::Zosnuly);
+    ASSERT_TRUE(fresh.sortBy(7)); // by surname
+    fresh.build();
+    while (fresh.settle()) {
+    }
+    ASSERT_TRUE(fresh.isOrderIndexed());
+
+    // The list as a start opens it: a copy of its own on a connection that holds none.
+    auto &slot = lists[int(ListKind::Zosnuly)];
+    const QString copy = slot->definition().copyName;
+    slot.reset();
+    CWorkingTable::drop(db, copy);
+    slot = std::make_unique<CListCopy>(db, ListKind::Zosnuly);
+    CListCopy &zs = *slot;
+    ASSERT_TRUE(zs.sortBy(7));
+    zs.build();
+    EXPECT_EQ(zs.isRebuilding(), later);
+    EXPECT_EQ(zs.isOrderIndexed(), !later);
+    EXPECT_EQ(indexesOf(copy).size(), later ? 0 : 2);
+    ASSERT_EQ(zs.rowCount(), many + 3);
+    EXPECT_EQ(zs.rows(0, 60), fresh.rows(0, 60));
+    for (const qint64 id : {qint64(1), qint64(150), qint64(100 + many)})
+        EXPECT_EQ(zs.positionOfId(id), fresh.positionOfId(id)) << id;
+    EXPECT_EQ(zs.locate(6, QStringLiteral("hud")), fresh.locate(6, QStringLiteral("hud")));
+    EXPECT_EQ(indexesOf(copy).size(), later ? 0 : 2) << "a first screen, a position or a search made an index";
+    // Every row, read deep into the order (which may index the order, as a header click's deep reads do).
+    EXPECT_EQ(inOrder(zs), inOrder(fresh));
+
+    // Another clerk writes while the rebuild is under way: the shown copy takes it.
+    if (later)
+        ASSERT_TRUE(zs.settle()); // the first piece
+    waitForNextSecond();
+    write("UPDATE Zosnuly SET Priezvisko = 'Aaron' WHERE ID = 150"); // in the first piece
+    write(QStringLiteral("DELETE FROM Zosnuly WHERE ID = %1").arg(100 + many - 5)); // in a piece still to come
+    write("DELETE FROM Zosnuly WHERE ID = 160");
+    EXPECT_EQ(zs.poll(), CListCopy::Poll::Merged);
+    EXPECT_EQ(zs.isRebuilding(), later);
+    EXPECT_EQ(zs.rowCount(), many + 1);
+    EXPECT_EQ(rowsOf(ListKind::Zosnuly).value(0).value("Priezvisko").toString(), QStringLiteral("Aaron"));
+    EXPECT_EQ(indexesOf(copy).filter(QStringLiteral("_ID_"), Qt::CaseInsensitive).size(), later ? 0 : 1) << "a merge indexed the IDs of a copy about to be replaced";
+
+    int steps = 0;
+    while (zs.settle() && ++steps < 100) {
+    }
+    EXPECT_LT(steps, 100);
+    EXPECT_FALSE(zs.isRebuilding());
+    EXPECT_TRUE(zs.isOrderIndexed());
+    EXPECT_EQ(indexesOf(copy).size(), 2) << indexesOf(copy).join(u' ').toStdString();
+    EXPECT_FALSE(hasWorkingTable(copy + "_old"));
+    EXPECT_FALSE(hasWorkingTable(copy + "_new"));
+    settle(ListKind::Zosnuly);
+    EXPECT_EQ(zs.rowCount(), many + 1);
+    EXPECT_EQ(contents(zs), freshBuild(ListKind::Zosnuly));
+    CListCopy after(freshConnection(), ListKind::Zosnuly);
+    ASSERT_TRUE(after.sortBy(7));
+    after.build();
+    EXPECT_EQ(inOrder(zs), inOrder(after));
+    EXPECT_EQ(zs.positionOfId(150), 0);
+
+    // Where no idle tick runs (synchronised by hand) the indexes come with the copy.
+    slot.reset();
+    CWorkingTable::drop(db, copy);
+    slot = std::make_unique<CListCopy>(db, ListKind::Zosnuly);
+    slot->build(CListCopy::Indexes::WithTheCopy);
+    EXPECT_FALSE(slot->isRebuilding());
+    EXPECT_TRUE(slot->isOrderIndexed());
+    EXPECT_EQ(indexesOf(copy).size(), 2);
+    EXPECT_EQ(contents(*slot), contents(after));
+}
+
 // Rows read deep into an order near a row found in it (the position of a row, a search) are the rows
 // the indexed order holds there, before, across and after the found row and on from the rows read, in
 // both directions; no index is built for them, nor for a search.

@@ -1,4 +1,6 @@
+#include "CBasedConfig.h"
 #include "CDbFunctions.h"
+#include "CGlobalVar.h"
 #include "CDbSchema.h"
 #include "CListPage.h"
 #include "FrameFixture.h"
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -241,6 +244,52 @@ TEST_F(ListPage, RefreshKeepsCurrentRowAndItsLine)
     ASSERT_TRUE(sync.pollNow(ListKind::Zosnuly));
     EXPECT_EQ(page->currentRow(), row);
     EXPECT_NE(page->currentId(), id);
+}
+
+// A long list opens at once, without its indexes; the page's ticks bring a copy that has them, a piece
+// at a time, and the clerk's row stays current through the change. A clerk who synchronises by hand has
+// no ticks: the page opens with the indexes made.
+TEST_F(ListPage, ALongListOpensAtOnceAndItsTicksIndexItKeepingTheRow)
+{
+    exec(QStringLiteral("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) "
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "SELECT 1000 + i, 'M' || i, 'P' || (i % 97), 1 + i % 300 FROM n")
+             .arg(CListCopy::kPieceRows + 1000));
+    const int rows = 303 + CListCopy::kPieceRows + 1000;
+    page.reset();
+    page = shownListPage(ListKind::Zosnuly, [this] { return db; }, sync);
+    ASSERT_TRUE(page->list()->isRebuilding());
+    EXPECT_FALSE(page->list()->isOrderIndexed());
+    EXPECT_EQ(page->model()->rowCount(), rows);
+    for (int i = 0; i < 5; ++i)
+        key(page->table, Qt::Key_Down);
+    ASSERT_EQ(page->currentRow(), 5);
+    const QVariant id = page->currentId();
+    sync.setInterval(10);
+    page->setSyncRunning(true);
+    EXPECT_TRUE(waitUntil([&] { return !page->list()->isRebuilding(); })) << "the ticks left the rebuild half way";
+    page->setSyncRunning(false);
+    EXPECT_TRUE(page->list()->isOrderIndexed());
+    EXPECT_EQ(page->model()->rowCount(), rows);
+    EXPECT_EQ(page->currentRow(), 5);
+    EXPECT_EQ(page->currentId(), id);
+
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("BasedConfig.ini"));
+    {
+        CBasedConfig config(ini);
+        config.setText(CBasedConfig::RucnaSynchUdajov, QStringLiteral("True"));
+        config.save();
+    }
+    CGlobalVar::instance().setBasegConfigIniFilePath(ini);
+    page.reset();
+    page = shownListPage(ListKind::Zosnuly, [this] { return db; }, sync);
+    CGlobalVar::instance().setBasegConfigIniFilePath(QString());
+    EXPECT_TRUE(sync.manualMode());
+    EXPECT_FALSE(page->list()->isRebuilding());
+    EXPECT_TRUE(page->list()->isOrderIndexed());
+    EXPECT_EQ(page->model()->rowCount(), rows);
+    sync.setManualMode(false);
 }
 
 // In a list sorted by a column many rows share, two rows another clerk changed keep their places: the

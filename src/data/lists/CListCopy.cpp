@@ -129,7 +129,7 @@ bool CListCopy::keepsBookkeeping(QSqlDatabase db)
         && tables.contains(CDbTriggers::deletionLogTable(), Qt::CaseInsensitive);
 }
 
-void CListCopy::build()
+void CListCopy::build(Indexes indexes)
 {
     try {
         if (m_logged < 0)
@@ -137,8 +137,10 @@ void CListCopy::build()
         if (m_logged) {
             const Stamps st = readStamps(m_db, m_def->stampTables, true);
             const QDateTime open = oldestOpenWrite();
-            buildCopy();
+            const bool indexesLater = buildCopy(indexes == Indexes::LaterWhereLarge);
             adopt(st, open);
+            if (indexesLater)
+                startRebuild(st, open);
             return;
         }
         const QString own = m_def->stampTables.first();
@@ -185,7 +187,7 @@ void CListCopy::adopt(const Stamps &st, const QDateTime &openWrite)
     notAfter(openWrite);
 }
 
-void CListCopy::buildCopy()
+bool CListCopy::buildCopy(bool indexesLater)
 {
     abandonRebuild();
     m_block.reset();
@@ -219,10 +221,20 @@ void CListCopy::buildCopy()
     // loading window) with the copy; on a rebuild of a shown copy on the idle ticks after, its first
     // screen and the row the clerk was on read meanwhile by a scan, as after a header click.
     m_indexesWait = shown;
-    if (!shown) {
-        ensureIdIndex();
-        ensureOrderIndex();
+    if (shown)
+        return false;
+    // A first copy of many rows in the clerk's own file is shown at once, read by scans meanwhile:
+    // building its two indexes would double what the clerk waits for at the start. The new copy a
+    // rebuild fills in pieces keeps them as it writes, at a piece an idle tick (build). On the server
+    // the copy is written and indexed by the server, and a second copy would read the town again
+    // over the network: its indexes are made with it.
+    if (indexesLater && m_dialect.isSqlite() && lastRowKey() > kPieceRows) {
+        m_indexesWait = true;
+        return true;
     }
+    ensureIdIndex();
+    ensureOrderIndex();
+    return false;
 }
 
 CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames)
@@ -547,7 +559,7 @@ int CListCopy::removeDeleted(qint64 after, qint64 upTo)
     if (ids.isEmpty())
         return 0;
 
-    ensureIdIndex();
+    indexIdsUnlessReplaced();
     QSet<qint64> goneSet;
     for (const auto &[table, condition] : m_def->goneRows) {
         const QList<qint64> deleted = ids.value(table);
@@ -653,9 +665,18 @@ void CListCopy::ensureIdIndex()
     m_idIndexed = true;
 }
 
+void CListCopy::indexIdsUnlessReplaced()
+{
+    // A copy shown without its indexes until the rebuild under way replaces it finds a changed row's
+    // IDs by a scan: an index of it would be thrown away with it.
+    if (m_pending && m_indexesWait)
+        return;
+    ensureIdIndex();
+}
+
 void CListCopy::merge(const QDateTime &since)
 {
-    ensureIdIndex();
+    indexIdsUnlessReplaced();
     const int counted = m_count;
     qint64 change = 0;
     {

@@ -67,8 +67,12 @@ public:
     const CWorkingTable &table() const { return m_table; }
 
     // Builds the copy anew from the database, keeping the current order. The stamps of the list's
-    // own (first) table are read first, so nothing written during the build is missed.
-    void build();
+    // own (first) table are read first, so nothing written during the build is missed. A large first
+    // copy in the clerk's own file (SQLite) is shown without its indexes: a rebuild in pieces
+    // (isRebuilding) brings a copy that has them on the idle ticks after. Where no idle tick runs (the
+    // clerk synchronises by hand) the indexes are made with the copy.
+    enum class Indexes { WithTheCopy, LaterWhereLarge };
+    void build(Indexes indexes = Indexes::LaterWhereLarge);
     // Builds a shown copy anew in pieces, one at each settle(), the old copy shown until the new one
     // replaces it (revision() moves then); one not built yet, or a database without the bookkeeping, is
     // built at once. A rebuild under way starts again.
@@ -139,7 +143,9 @@ public:
     static bool keepsBookkeeping(QSqlDatabase db);
 
 private:
-    void buildCopy();
+    // True when the copy was left without its indexes for a rebuild in pieces to bring them
+    // (indexesLater: a first build that may).
+    bool buildCopy(bool indexesLater = false);
     // A new, empty copy of that name, with a column for each Slovak key the copy keeps; its key
     // columns and the list's field names through the arguments.
     CWorkingTable createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames);
@@ -147,13 +153,14 @@ private:
     // One piece of the dropping of the copy a rebuild replaced (settle).
     void dropSetAsidePiece();
     // Rows of a replaced copy taken out at one step where its table is taken apart.
-    static constexpr int kDropRows = 100000;
+    static constexpr int kDropRows = 25000;
     struct PendingBuild;
     void startRebuild(const Stamps &st, const QDateTime &openWrite);
     void abandonRebuild();
     // The next piece of the rebuild under way; the last one puts the new copy in place.
     void rebuildStep();
     void replaceByPending();
+    void indexIdsUnlessReplaced();
     QString idIndexStatement(const QString &table, int generation) const;
     QString orderIndexStatement(const QString &table, int generation, const QSet<QString> &keyColumns) const;
     Poll pollByStamps();

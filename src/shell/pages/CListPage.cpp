@@ -207,7 +207,9 @@ void CListPage::buildList()
     const bool descending = m_list && m_list->descending();
     auto list = std::make_unique<CListCopy>(m_connection(), m_kind);
     list->sortBy(code, descending);
-    list->build();
+    // Synchronised by hand, no idle tick would bring the indexes of a large copy later.
+    setManualMode(CBasedConfig(CGlobalVar::instance().getBasegConfigIniFilePath()).rucnaSynchUdajov());
+    list->build(m_sync.manualMode() ? CListCopy::Indexes::WithTheCopy : CListCopy::Indexes::LaterWhereLarge);
     auto *model = new CListTableModel(*list, this);
     table->setModel(model);
     delete m_model;
