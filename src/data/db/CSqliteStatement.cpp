@@ -182,6 +182,18 @@ QString CSqliteStatement::text(int column) const
     }
 }
 
+qint64 CSqliteStatement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QByteArrayView CSqliteStatement::utf8(int column) const
+{
+    // The text first, then its length: the order SQLite asks for when a value is converted.
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QByteArrayView(t, t ? sqlite3_column_bytes(m_stmt, column) : 0);
+}
+
 int CSqliteStatement::columnIndex(const QString &name) const
 {
     for (int i = 0; i < sqlite3_column_count(m_stmt); ++i)

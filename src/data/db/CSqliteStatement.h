@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,10 @@ public:
     void start(const QVariantList &values = {});
     bool next();
     QString text(int column) const;
+    // A column of the current row as a whole number (0 for NULL), and as its UTF-8 bytes (valid until
+    // the next call of next()), read without a conversion of Qt's.
+    qint64 integer(int column) const;
+    QByteArrayView utf8(int column) const;
     // The column's position by its name (without regard to case); -1 when there is none.
     int columnIndex(const QString &name) const;
 

@@ -5,6 +5,7 @@
 #include "CKolvaryException.h"
 #include "CSqlDialect.h"
 #include "CSqlReports.h"
+#include "CSqliteStatement.h"
 #include "CWorkingCopies.h"
 
 #include <QSqlQuery>
@@ -202,15 +203,26 @@ void CTenantPickerList::readOrder()
     m_keys.clear();
     // The key of the name as the copy keeps it (cut to the copy's width), reckoned here: on PostgreSQL
     // the server's key costs several times as much, on either engine a pass over the names is all it takes.
-    QSqlQuery q = SqlStatement(u"SELECT ID, COALESCE(substr(MenoPriezvisko, 1, %1), '') FROM Najomnik"_s.arg(
-                                   m_table.field(u"MenoPriezvisko"_s)->size))
-                      .exec(m_db);
-    while (q.next()) {
-        const QByteArray key = CDbFunctions::slovakSortKey(q.value(1).toString()).toUtf8();
-        m_order.append({q.value(0).toLongLong(), quint32(m_keys.size()), quint32(key.size())});
-        m_keys += key;
+    const QString name = u"COALESCE(substr(MenoPriezvisko, 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
+    if (sqlite3 *handle = CSqliteStatement::handleOf(m_db)) {
+        // In the clerk's own file the same key comes from SkFold, on the name's bytes as stored, read
+        // through the connection's own handle: no name passes through Qt's values and strings.
+        CSqliteStatement q(handle, u"SELECT ID, SkFold(%1) FROM Najomnik"_s.arg(name));
+        q.start();
+        while (q.next()) {
+            const QByteArrayView key = q.utf8(1);
+            m_order.append({q.integer(0), quint32(m_keys.size()), quint32(key.size())});
+            m_keys.append(key);
+        }
+    } else {
+        QSqlQuery q = SqlStatement(u"SELECT ID, %1 FROM Najomnik"_s.arg(name)).exec(m_db);
+        while (q.next()) {
+            const QByteArray key = CDbFunctions::slovakSortKey(q.value(1).toString()).toUtf8();
+            m_order.append({q.value(0).toLongLong(), quint32(m_keys.size()), quint32(key.size())});
+            m_keys += key;
+        }
+        q.finish();
     }
-    q.finish();
     const char *keys = m_keys.constData();
     std::sort(m_order.begin(), m_order.end(), [keys](const Ordered &a, const Ordered &b) {
         const int c = std::string_view(keys + a.at, a.size).compare(std::string_view(keys + b.at, b.size));
