@@ -210,8 +210,9 @@ TEST(DbFunctionsCpp, NaturalKeysSortLikeNumbers)
     EXPECT_EQ(codes, (QStringList{"1", "1a", "2", "9", "10", "100", "A", "B2", "B10"}));
 }
 
-// SQLite computes the Slovak key on the text's bytes; whatever the text, the key is the program's own,
-// also where a character outside the key's letters sends it down the general path.
+// SQLite computes the Slovak key on the text's bytes, and so do the program's readers of stored names;
+// whatever the text, the key is the program's own, also where a character outside the key's letters
+// sends it down the general path.
 TEST(DbFunctionsSqlite, SlovakKeyOfAnyTextIsTheProgramsKey)
 {
     {
@@ -229,6 +230,9 @@ TEST(DbFunctionsSqlite, SlovakKeyOfAnyTextIsTheProgramsKey)
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toString(), CDbFunctions::slovakSortKey(text));
             EXPECT_TRUE(q.value(1).isNull());
+            QByteArray appended("kept");
+            CDbFunctions::appendSlovakSortKey(text.toUtf8(), appended);
+            EXPECT_EQ(appended, "kept" + CDbFunctions::slovakSortKey(text).toUtf8());
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("skfold"));

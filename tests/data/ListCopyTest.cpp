@@ -817,8 +817,9 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     EXPECT_EQ(inOrder(zs), inOrder(fresh));
 
     // Another clerk writes while the rebuild is under way: the shown copy takes it.
-    if (later)
+    if (later) {
         ASSERT_TRUE(zs.settle()); // the first piece
+    }
     waitForNextSecond();
     write("UPDATE Zosnuly SET Priezvisko = 'Aaron' WHERE ID = 150"); // in the first piece
     write(QStringLiteral("DELETE FROM Zosnuly WHERE ID = %1").arg(100 + many - 5)); // in a piece still to come

@@ -54,6 +54,35 @@ protected:
 
 } // namespace
 
+// A name longer than the copy's column is cut to it by characters (a letter with an accent is two bytes)
+// before its key is taken: before the copy is made the order and the positions are the copy's. Three
+// names alike in the 200 characters the column keeps order by ID; one that differs within them stays apart.
+TEST_P(TenantPicker, LongNamesOrderAsTheCopyCutsThem)
+{
+    const QString common = u"Ľ"_s.repeated(150) + u"a"_s.repeated(49);
+    exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (900, '%1bz'), (901, '%1ba'), (902, '%1b'), (903, '%1Ab')"_s.arg(common));
+    const QStringList ids{u"900"_s, u"901"_s, u"902"_s, u"903"_s};
+    CTenantPickerList l(conn);
+    l.start();
+    ASSERT_FALSE(l.isComplete());
+    QList<int> early;
+    for (const QString &id : ids)
+        early << l.positionOfId(id);
+    const int found = l.locate(common.left(3));
+    EXPECT_FALSE(l.isComplete());
+    l.finish();
+    ASSERT_TRUE(l.isComplete());
+    QList<int> whole;
+    for (const QString &id : ids)
+        whole << l.positionOfId(id);
+    EXPECT_EQ(early, whole);
+    EXPECT_EQ(found, l.locate(common.left(3)));
+    ASSERT_GE(whole.value(0), 0);
+    EXPECT_EQ(whole.value(1), whole.value(0) + 1);
+    EXPECT_EQ(whole.value(2), whole.value(0) + 2);
+    EXPECT_EQ(whole.value(3), whole.value(0) - 1); // "a" before "b" in the 200th character
+}
+
 // Only a full birth number of a stored deceased flags a row; companies are never deceased.
 TEST_P(TenantPicker, DeceasedRowsCannotBeChosen)
 {

@@ -218,7 +218,38 @@ void fnOrderByAscii(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // CDbFunctions::slovakSortKey on the UTF-8 bytes themselves: a sort by a name runs it for every row of
 // the list. ASCII and the two-byte letters of the key's tables are mapped in place (the key is never
-// longer than the text); a text with any other non-ASCII character takes the general path.
+// longer than the text) into out, which holds n bytes; the key's length, or -1 for a text with any other
+// non-ASCII character, which takes the general path.
+int foldUtf8(const unsigned char *p, int n, char *out)
+{
+    const auto &table = slovakFoldTable();
+    int k = 0;
+    for (int i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out[k++] = char(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+            ++i;
+            continue;
+        }
+        const unsigned cp = (b & 0xe0) == 0xc0 && i + 1 < n && (p[i + 1] & 0xc0) == 0x80 ? ((b & 0x1fu) << 6) | (p[i + 1] & 0x3fu) : 0;
+        const unsigned char mapped = cp >= 0x80 && cp < table.size() ? table[cp] : 0;
+        if (!mapped)
+            return -1;
+        out[k++] = char(mapped & 0x7f);
+        if (mapped & 0x80)
+            out[k++] = '\x7f';
+        i += 2;
+    }
+    // "ch" only arises from ASCII letters (a mapped "c" is always followed by DEL).
+    for (int i = 0; i + 1 < k; ++i) {
+        if (out[i] == 'c' && out[i + 1] == 'h') {
+            out[i] = 'h';
+            out[++i] = '\x7f';
+        }
+    }
+    return k;
+}
+
 void fnSkFold(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -227,35 +258,12 @@ void fnSkFold(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const auto *p = sqlite3_value_text(argv[0]);
     const int n = sqlite3_value_bytes(argv[0]);
-    const auto &table = slovakFoldTable();
     QVarLengthArray<char, 128> key(n);
-    int k = 0;
-    for (int i = 0; i < n;) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            key[k++] = char(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
-            ++i;
-            continue;
-        }
-        const unsigned cp = (b & 0xe0) == 0xc0 && i + 1 < n && (p[i + 1] & 0xc0) == 0x80 ? ((b & 0x1fu) << 6) | (p[i + 1] & 0x3fu) : 0;
-        const unsigned char mapped = cp >= 0x80 && cp < table.size() ? table[cp] : 0;
-        if (!mapped) {
-            resultText(ctx, CDbFunctions::slovakSortKey(QString::fromUtf8(reinterpret_cast<const char *>(p), n)));
-            return;
-        }
-        key[k++] = char(mapped & 0x7f);
-        if (mapped & 0x80)
-            key[k++] = '\x7f';
-        i += 2;
-    }
-    // "ch" only arises from ASCII letters (a mapped "c" is always followed by DEL).
-    for (int i = 0; i + 1 < k; ++i) {
-        if (key[i] == 'c' && key[i + 1] == 'h') {
-            key[i] = 'h';
-            key[++i] = '\x7f';
-        }
-    }
-    sqlite3_result_text(ctx, key.constData(), k, SQLITE_TRANSIENT);
+    const int k = foldUtf8(p, n, key.data());
+    if (k < 0)
+        resultText(ctx, CDbFunctions::slovakSortKey(QString::fromUtf8(reinterpret_cast<const char *>(p), n)));
+    else
+        sqlite3_result_text(ctx, key.constData(), k, SQLITE_TRANSIENT);
 }
 
 void fnGetMeno(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -341,6 +349,19 @@ void fnFloatToChar(sqlite3_context *ctx, int, sqlite3_value **argv)
 double CDbFunctions::toCents(double value)
 {
     return CMoneyRules::toCents(value);
+}
+
+void CDbFunctions::appendSlovakSortKey(QByteArrayView utf8, QByteArray &out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + utf8.size());
+    const int k = foldUtf8(reinterpret_cast<const unsigned char *>(utf8.data()), int(utf8.size()), out.data() + at);
+    if (k >= 0) {
+        out.resize(at + k);
+        return;
+    }
+    out.resize(at);
+    out += slovakSortKey(QString::fromUtf8(utf8)).toUtf8();
 }
 
 QString CDbFunctions::slovakSortKey(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "SqlStatement.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -33,6 +34,8 @@ public:
     // Slovak alphabet has them (written as the base letter followed by DEL, "ch" as "h" + DEL).
     // CSqlDialect::slovakSortKey gives the same key in SQL; SQLite calls this one as SkFold.
     static QString slovakSortKey(const QString &text);
+    // The same key of a UTF-8 text, appended to out in UTF-8 (for callers that hold the bytes).
+    static void appendSlovakSortKey(QByteArrayView utf8, QByteArray &out);
     static QString getMeno(const QString &fullName);
     static QString getPriezvisko(const QString &fullName);
     // Fee of a lease period: the rate sum once for a one-off fee (flag exactly "True"), else the rate

@@ -201,30 +201,45 @@ void CTenantPickerList::readOrder()
         return;
     m_order.clear();
     m_keys.clear();
+    auto add = [this](qint64 id, qsizetype from) {
+        quint64 head = 0;
+        for (qsizetype i = 0; i < 8; ++i)
+            head = head << 8 | (from + i < m_keys.size() ? quint8(m_keys.at(from + i)) : 0u);
+        m_order.append({id, quint32(from), quint32(m_keys.size() - from), head});
+    };
     // The key of the name as the copy keeps it (cut to the copy's width), reckoned here: on PostgreSQL
     // the server's key costs several times as much, on either engine a pass over the names is all it takes.
-    const QString name = u"COALESCE(substr(MenoPriezvisko, 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
+    const int width = m_table.field(u"MenoPriezvisko"_s)->size;
     if (sqlite3 *handle = CSqliteStatement::handleOf(m_db)) {
-        // In the clerk's own file the same key comes from SkFold, on the name's bytes as stored, read
-        // through the connection's own handle: no name passes through Qt's values and strings.
-        CSqliteStatement q(handle, u"SELECT ID, SkFold(%1) FROM Najomnik"_s.arg(name));
+        // In the clerk's own file the names are read as stored, through the connection's own handle, cut
+        // to the width as substr cuts them (by characters) and keyed on their bytes: no name passes
+        // through Qt's values and strings.
+        CSqliteStatement q(handle, u"SELECT ID, MenoPriezvisko FROM Najomnik"_s);
         q.start();
         while (q.next()) {
-            const QByteArrayView key = q.utf8(1);
-            m_order.append({q.integer(0), quint32(m_keys.size()), quint32(key.size())});
-            m_keys.append(key);
+            QByteArrayView name = q.utf8(1);
+            qsizetype end = 0;
+            for (int chars = 0; end < name.size(); ++end) {
+                if ((quint8(name.at(end)) & 0xc0) != 0x80 && ++chars > width)
+                    break;
+            }
+            const qsizetype from = m_keys.size();
+            CDbFunctions::appendSlovakSortKey(name.first(end), m_keys);
+            add(q.integer(0), from);
         }
     } else {
-        QSqlQuery q = SqlStatement(u"SELECT ID, %1 FROM Najomnik"_s.arg(name)).exec(m_db);
+        QSqlQuery q = SqlStatement(u"SELECT ID, COALESCE(substr(MenoPriezvisko, 1, %1), '') FROM Najomnik"_s.arg(width)).exec(m_db);
         while (q.next()) {
-            const QByteArray key = CDbFunctions::slovakSortKey(q.value(1).toString()).toUtf8();
-            m_order.append({q.value(0).toLongLong(), quint32(m_keys.size()), quint32(key.size())});
-            m_keys += key;
+            const qsizetype from = m_keys.size();
+            m_keys += CDbFunctions::slovakSortKey(q.value(1).toString()).toUtf8();
+            add(q.value(0).toLongLong(), from);
         }
         q.finish();
     }
     const char *keys = m_keys.constData();
     std::sort(m_order.begin(), m_order.end(), [keys](const Ordered &a, const Ordered &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
         const int c = std::string_view(keys + a.at, a.size).compare(std::string_view(keys + b.at, b.size));
         return c != 0 ? c < 0 : a.id < b.id;
     });

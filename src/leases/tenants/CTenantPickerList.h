@@ -154,6 +154,7 @@ private:
     struct Ordered {
         qint64 id;
         quint32 at, size;
+        quint64 head; // the key's first eight bytes, big-endian, zero-padded: most comparisons end on it
     };
     QList<Ordered> m_order;
     QByteArray m_keys;
