@@ -156,6 +156,20 @@ public:
         return out;
     }
     bool hasWorkingTable(const QString &name) { return !tempCatalog(false, name).isEmpty(); }
+    // Deceased over two pieces and a half of a rebuild (IDs from 101, on the listed places 1 and 3, five
+    // surnames with accents and "ch"); how many.
+    int addManyDeceased()
+    {
+        const int many = CListCopy::kPieceRows * 2 + CListCopy::kPieceRows / 2;
+        SqlStatement(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                    "INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) SELECT 100 + i, 'M' || CAST(i % 13 AS VARCHAR(8)), "
+                                    "CASE i % 5 WHEN 0 THEN 'Čierny' WHEN 1 THEN 'cibuľa' WHEN 2 THEN 'Chudý' WHEN 3 THEN 'Hudák' ELSE 'Ábel' END, "
+                                    "CASE WHEN i % 2 = 0 THEN 1 ELSE 3 END FROM n")
+                         .arg(many))
+            .exec(db);
+        return many;
+    }
+
     // The copy's own indexes (not PostgreSQL's index of the row key).
     QStringList indexesOf(const QString &table) { return tempCatalog(true, table).filter(QRegularExpression("^ix_")); }
 
@@ -696,14 +710,7 @@ TEST_P(ListCopies, ARebuiltCopyKeepsTheIndexesAMergeMadeBeforeItSettled)
 // after another, without waiting for the timer, and tells the views once, when the new copy is shown.
 TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite)
 {
-    // Over two pieces and a half of the deceased.
-    const int many = CListCopy::kPieceRows * 2 + CListCopy::kPieceRows / 2;
-    SqlStatement(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                "INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) SELECT 100 + i, 'M' || CAST(i % 13 AS VARCHAR(8)), "
-                                "CASE i % 5 WHEN 0 THEN 'Čierny' WHEN 1 THEN 'cibuľa' WHEN 2 THEN 'Chudý' WHEN 3 THEN 'Hudák' ELSE 'Ábel' END, "
-                                "CASE WHEN i % 2 = 0 THEN 1 ELSE 3 END FROM n")
-                     .arg(many))
-        .exec(db);
+    const int many = addManyDeceased();
     CListCopy &zs = list(ListKind::Zosnuly);
     const QString copy = zs.definition().copyName;
     ASSERT_TRUE(zs.sortBy(7)); // by surname
@@ -781,13 +788,7 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     EXPECT_FALSE(list(ListKind::Zosnuly).isRebuilding());
     EXPECT_EQ(indexesOf(list(ListKind::Zosnuly).definition().copyName).size(), 2);
 
-    const int many = CListCopy::kPieceRows * 2 + CListCopy::kPieceRows / 2;
-    SqlStatement(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                "INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) SELECT 100 + i, 'M' || CAST(i % 13 AS VARCHAR(8)), "
-                                "CASE i % 5 WHEN 0 THEN 'Čierny' WHEN 1 THEN 'cibuľa' WHEN 2 THEN 'Chudý' WHEN 3 THEN 'Hudák' ELSE 'Ábel' END, "
-                                "CASE WHEN i % 2 = 0 THEN 1 ELSE 3 END FROM n")
-                     .arg(many))
-        .exec(db);
+    const int many = addManyDeceased();
     CListCopy fresh(freshConnection(), ListKind::Zosnuly);
     ASSERT_TRUE(fresh.sortBy(7)); // by surname
     fresh.build();

@@ -217,7 +217,7 @@ void CTenantPickerList::readOrder()
         CSqliteStatement q(handle, u"SELECT ID, MenoPriezvisko FROM Najomnik"_s);
         q.start();
         while (q.next()) {
-            QByteArrayView name = q.utf8(1);
+            const QByteArrayView name = q.utf8(1);
             qsizetype end = 0;
             for (int chars = 0; end < name.size(); ++end) {
                 if ((quint8(name.at(end)) & 0xc0) != 0x80 && ++chars > width)
