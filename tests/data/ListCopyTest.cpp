@@ -657,10 +657,11 @@ TEST_P(ListCopies, AListBuiltAgainWhileShownLeavesItsIndexesToTheIdleTicks)
     CListSynchronizer sync;
     sync.setList(ListKind::Zosnuly, &zs);
     sync.setToldMode(true); // nothing told: the ticks poll nothing
-    // The old copy goes first (on SQLite taken apart: its two indexes, then its rows).
-    const int dropSteps = GetParam() == DbEngine::SQLite ? 3 : 1;
-    for (int i = 0; i < dropSteps; ++i) {
+    // The old copy goes first, taken apart: its two indexes, then its rows (a range at a step on SQLite)
+    // and the table.
+    for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(hasWorkingTable(copy + "_old"));
+        EXPECT_EQ(indexesOf(copy + "_old").size(), std::max(0, 2 - i)) << "step " << i;
         sync.tick(ListKind::Zosnuly);
     }
     EXPECT_FALSE(hasWorkingTable(copy + "_old"));

@@ -413,21 +413,24 @@ QString CListCopy::orderIndexStatement(const QString &table, int generation, con
 
 void CListCopy::dropSetAsidePiece()
 {
-    // The server drops a table of its session at once, whatever its size. SQLite frees every page of a
-    // dropped table and its indexes in that one statement: a large copy is taken apart instead, an index
-    // at a step, then its rows a range at a step, which costs less in all and little at each step.
-    if (!m_dialect.isSqlite()) {
-        dropSetAside();
-        return;
-    }
-    QSqlQuery index = SqlStatement(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
-                                                  "AND sql IS NOT NULL LIMIT 1"),
-                                   {m_setAside})
-                          .exec(m_db);
+    // A table and its indexes dropped in one statement are all freed at once, which grows with the copy:
+    // a large copy is taken apart instead, an index at a step, and on SQLite, which frees every page of
+    // a dropped table in that statement too, then its rows a range at a step; the server then drops the
+    // table itself, whose files it releases at once.
+    const QString indexSql = m_dialect.isSqlite()
+                                 ? QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
+                                                  "AND sql IS NOT NULL LIMIT 1")
+                                 : QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = (SELECT nspname FROM pg_namespace "
+                                                  "WHERE oid = pg_my_temp_schema()) AND tablename = lower(?) AND indexname LIKE 'ix\\_%' LIMIT 1");
+    QSqlQuery index = SqlStatement(indexSql, {m_setAside}).exec(m_db);
     const QString name = index.next() ? index.value(0).toString() : QString();
     index.finish();
     if (!name.isEmpty()) {
-        run(m_db, QStringLiteral("DROP INDEX temp.%1").arg(name));
+        run(m_db, QStringLiteral("DROP INDEX %1").arg(m_dialect.tempTable(name)));
+        return;
+    }
+    if (!m_dialect.isSqlite()) {
+        dropSetAside();
         return;
     }
     const int removed = SqlStatement(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %1 ORDER BY %2 LIMIT ?)")

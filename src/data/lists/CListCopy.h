@@ -83,9 +83,9 @@ public:
     // One polling step.
     Poll poll();
     // One piece of the work a rebuild of a shown copy leaves for the idle ticks: a piece of the rows of a
-    // rebuild under way (the last one puts the new copy in place), then the old copy dropped (on SQLite in
-    // pieces: an index, or a range of its rows, at a step), then (after build()) the ID index and the
-    // current order's index. False when nothing is left.
+    // rebuild under way (the last one puts the new copy in place), then the old copy dropped in pieces (an
+    // index at a step, then on SQLite a range of its rows at a step, then the table), then (after build())
+    // the ID index and the current order's index. False when nothing is left.
     bool settle();
 
     QDateTime lastChange() const { return m_lastChange; }
