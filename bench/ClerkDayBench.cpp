@@ -35,6 +35,7 @@
 #include "CSqlDialect.h"
 #include "CStartupLoader.h"
 #include "CTenantPickerList.h"
+#include "IdleSteps.h"
 #include "SqlStatement.h"
 #include "TDMDefault.h"
 #include "TFKolvary.h"
@@ -310,26 +311,12 @@ int main(int argc, char **argv)
             day << l;
         };
 
-        // --- what the start left for the idle ticks: a large copy's indexes come with a copy rebuilt in
-        // pieces (SQLite), a step of each list in turn as their timers run them ---
+        // --- what the start left for the idle ticks ---
         {
-            int steps = 0;
-            double total = 0, longest = 0;
-            for (bool more = true; more;) {
-                more = false;
-                for (auto &l : lists) {
-                    t.restart();
-                    if (l->settle()) {
-                        more = true;
-                        ++steps;
-                        total += ms(t);
-                        longest = std::max(longest, ms(t));
-                    }
-                }
-            }
-            std::printf("start/idle-steps %d in %.0f ms\n", steps, total);
-            if (steps > 0)
-                add({QStringLiteral("lists after the start, longest idle step"), longest, 0});
+            const IdleSteps idle = runIdleSteps(lists);
+            std::printf("start/idle-steps %d in %.0f ms\n", idle.steps, idle.total);
+            if (idle.steps > 0)
+                add({QStringLiteral("lists after the start, longest idle step"), idle.longest, 0});
         }
 
         // --- another clerk's delete and edit, seen by the deceased list at its next tick ---

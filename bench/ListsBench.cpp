@@ -13,6 +13,7 @@
 #include "CListCopy.h"
 #include "CSqlDialect.h"
 #include "CWorkingTable.h"
+#include "IdleSteps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -101,34 +102,6 @@ double loadAll(QSqlDatabase db, Lists &lists, bool print = false)
             std::printf("  %-14s loaded in %8.1f ms\n", qPrintable(ListDefinition::pageName(ListKind(i))), ms(one));
     }
     return ms(t);
-}
-
-// What the load left for the idle ticks (a large copy's indexes come with a copy rebuilt in pieces), a
-// step of each list in turn, as the lists' timers run them.
-struct Settled {
-    int steps = 0;
-    double total = 0, longest = 0;
-};
-
-Settled settleAll(Lists &lists)
-{
-    Settled s;
-    for (bool more = true; more;) {
-        more = false;
-        for (auto &c : lists.l) {
-            QElapsedTimer t;
-            t.start();
-            const bool did = c->settle();
-            const double took = ms(t);
-            if (did) {
-                more = true;
-                ++s.steps;
-                s.total += took;
-                s.longest = std::max(s.longest, took);
-            }
-        }
-    }
-    return s;
 }
 
 // Average time of one idle tick of all five lists.
@@ -223,7 +196,7 @@ int main(int argc, char **argv)
         }
         std::printf("C API read of the five lists: %.1f ms; five lists loaded and first screens read: %.1f ms\n", capi,
                     load);
-        const Settled settled = settleAll(lists);
+        const IdleSteps settled = runIdleSteps(lists.l);
         std::printf("idle steps after the load: %d, %.1f ms in all, the longest %.1f ms\n", settled.steps, settled.total,
                     settled.longest);
 

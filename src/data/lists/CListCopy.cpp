@@ -218,8 +218,9 @@ bool CListCopy::buildCopy(bool indexesLater)
     // The IDs that every change of the list looks up and the order the list shows, whose first screen
     // it reads again after every change, are indexed: a scan of the copy at each change would grow with
     // the town, and so would a sort of the whole copy for its first screen. On a first build (the
-    // loading window) with the copy; on a rebuild of a shown copy on the idle ticks after, its first
-    // screen and the row the clerk was on read meanwhile by a scan, as after a header click.
+    // loading window) with the copy, unless it is large (below); on a rebuild of a shown copy on the idle
+    // ticks after, its first screen and the row the clerk was on read meanwhile by a scan, as after a
+    // header click.
     m_indexesWait = shown;
     if (shown)
         return false;
