@@ -1,7 +1,9 @@
+#include "CBulkRewrite.h"
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
 #include "CDbTriggers.h"
 #include "CListCopy.h"
+#include "CSqlRestore.h"
 #include "OrganisationDbTest.h"
 #include "QtPrinters.h"
 
@@ -292,6 +294,7 @@ TEST_P(DbTriggers, TheDeceasedSearchKeyIsKeptAndAnOlderDatabaseGainsItOnce)
     } else {
         runScript(CDbTriggers::dropStatements(CSqlDialect::of(db), {"Zosnuly"}));
     }
+    runScript(CDbTriggers::dropDeceasedTrigramStatements(CSqlDialect::of(db)));
     exec(QStringLiteral("DROP INDEX ix_Zosnuly_%1").arg(key));
     exec(QStringLiteral("ALTER TABLE Zosnuly DROP COLUMN %1").arg(key));
     exec("UPDATE Zosnuly SET ModifyDate = '2001-02-03 04:05:06' WHERE ID < 3");
@@ -313,6 +316,71 @@ TEST_P(DbTriggers, TheDeceasedSearchKeyIsKeptAndAnOlderDatabaseGainsItOnce)
     exec("UPDATE Zosnuly SET Meno = 'Ján' WHERE ID = 1");
     EXPECT_EQ(keyOf(1).toString(), "ján čierny");
     EXPECT_NE(modifyDate("Zosnuly", 1), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+}
+
+// SQLite's trigram table of the deceased's keys finds what a read of the keys finds after every kind of
+// write of a deceased: an insert, a changed name, a name emptied, a changed ID, a delete, a bulk rewrite
+// with the triggers set aside, and in a database made before the table, which gains it once.
+TEST_P(DbTriggers, SqliteTheDeceasedTrigramTableFindsWhatTheKeysFind)
+{
+    if (GetParam() != DbEngine::SQLite)
+        GTEST_SKIP() << "the server's trigram index is its own";
+    const QString table = CDbTriggers::deceasedTrigramTable();
+    ASSERT_TRUE(CDbTriggers::keepsDeceasedTrigramTable(db));
+    auto places = [&](const QString &text, bool trigrams) {
+        QStringList out;
+        QSqlQuery q = CSqlRestore::getMiestaZosnulychByMeno(text, true, 1000, trigrams).exec(db);
+        while (q.next())
+            out << q.value(0).toString();
+        out.sort();
+        return out;
+    };
+    // Each text as both ways find it; the table's own check of its index against its keys.
+    auto same = [&](const char *step) {
+        SCOPED_TRACE(step);
+        for (const char *text : {"nov", "NOVÁK", "ján nov", "ária", "ová", "jozef", "eva", "xyz", " nov", "k n"})
+            EXPECT_EQ(places(QString::fromUtf8(text), true), places(QString::fromUtf8(text), false)) << text;
+        EXPECT_NO_THROW(exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(table)));
+        EXPECT_EQ(::scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(),
+                  ::scalar(db, QStringLiteral("SELECT COUNT(%1) FROM Zosnuly").arg(CDbTriggers::deceasedSearchColumn())).toInt());
+    };
+    exec("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (1, 'Ján', 'Novák', 10), (2, NULL, 'Nováková', 20), "
+         "(3, 'Mária', NULL, 30), (4, NULL, NULL, 40), (5, 'Eva', 'Kováčová', 50)");
+    same("inserted");
+    EXPECT_EQ(places("ján nov", true), QStringList{"10"});
+    exec("UPDATE Zosnuly SET Meno = 'Jozef' WHERE ID = 1");
+    exec("UPDATE Zosnuly SET ID = 22 WHERE ID = 2");
+    exec("UPDATE Zosnuly SET Meno = NULL WHERE ID = 3");
+    exec("UPDATE Zosnuly SET Meno = 'Eva' WHERE ID = 4");
+    exec("UPDATE Zosnuly SET HroboveMiestoID = 55 WHERE ID = 5");
+    same("updated");
+    EXPECT_EQ(places("jozef", true), QStringList{"10"});
+    EXPECT_TRUE(places("ján nov", true).isEmpty());
+    EXPECT_EQ(places("eva", true), (QStringList{"40", "55"}));
+    exec("DELETE FROM Zosnuly WHERE ID IN (1, 5)");
+    same("deleted");
+    EXPECT_TRUE(places("jozef", true).isEmpty());
+
+    {
+        CBulkRewrite rewrite(db, {"Zosnuly"}, CBulkRewrite::Indexes::BuiltAfterFill);
+        exec("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (7, 'Anna', 'Nováková', 70), (8, 'Eva', 'Ovál', 80)");
+        rewrite.finish();
+    }
+    same("rewritten");
+    EXPECT_EQ(places("ová", true), (QStringList{"70", "80"}));
+
+    // What an older version left: no trigram table.
+    runScript(CDbTriggers::dropDeceasedTrigramStatements(CSqlDialect::of(db)));
+    EXPECT_FALSE(CDbTriggers::keepsDeceasedTrigramTable(db));
+    QStringList names;
+    runScript(CDbTriggers::upgradeStatements(db, &names));
+    EXPECT_EQ(names, QStringList{table});
+    EXPECT_TRUE(CDbTriggers::upgradeStatements(db, &names).isEmpty()) << names.join(", ").toStdString();
+    ASSERT_TRUE(CDbTriggers::keepsDeceasedTrigramTable(db));
+    same("upgraded");
+    exec("UPDATE Zosnuly SET Priezvisko = 'Nová' WHERE ID = 8");
+    same("upgraded and updated");
+    EXPECT_EQ(places("nov", true), (QStringList{"70", "80"}));
 }
 
 // On the server the contract rows keep the keys of the contract list's orders, computed as each row is

@@ -1,3 +1,4 @@
+#include "CDbTriggers.h"
 #include "CSQLCommand.h"
 #include "CZmluvyPodlaZosnulych.h"
 #include "EventWait.h"
@@ -100,6 +101,24 @@ TEST_P(SearchByDeceased, FindsContractsOncePerMatchingPlace)
     EXPECT_EQ(search.row(1).menoPriezvisko, u"Nový Nájomník"_s);
     EXPECT_EQ(search.row(1).zmlOd, QDate(2010, 3, 1));
     EXPECT_EQ(search.row(2).hrobMiesto, u"7 | A | 1 | 5"_s);
+}
+
+// In a SQLite file a text of three letters or more is looked up by its trigrams (a name the trigram table
+// lacks is not found by them), a shorter one or one with LIKE's wildcards by reading the keys.
+TEST_P(SearchByDeceased, SqliteATextOfThreeLettersIsLookedUpByItsTrigrams)
+{
+    if (GetParam() != DbEngine::SQLite)
+        GTEST_SKIP() << "the server chooses its index itself";
+    const QStringList both{u"1/2010 7 | A | 1 | 4"_s, u"1/2010 7 | A | 1 | 5"_s};
+    EXPECT_EQ(found(u"novák"_s), both);
+    exec(u"DELETE FROM %1 WHERE rowid = 2"_s.arg(CDbTriggers::deceasedTrigramTable()));
+    EXPECT_EQ(found(u"novák"_s), QStringList{u"1/2010 7 | A | 1 | 4"_s});
+    EXPECT_EQ(found(u"nov"_s), QStringList{u"1/2010 7 | A | 1 | 4"_s});
+    EXPECT_EQ(found(u"no"_s), both);
+    // "%" and "_" stay plain characters.
+    EXPECT_EQ(found(u"0% k"_s), QStringList{u"2/2011 7 | B | 1 | 1"_s});
+    EXPECT_TRUE(found(u"0%k"_s).isEmpty());
+    EXPECT_TRUE(found(u"n_v"_s).isEmpty());
 }
 
 // The window: nothing to choose before a search or after one that finds nothing; a choice is kept

@@ -186,8 +186,17 @@ SqlStatement CSqlRestore::getZmluvaByZosnulychOfPlaces(const QString &placesTabl
     return SqlStatement(foundRows(QStringLiteral("SELECT HroboveMiestoID FROM %1").arg(placesTable)));
 }
 
-SqlStatement CSqlRestore::getMiestaZosnulychByMeno(const QString &menoPriezvisko, bool keptKey, int atMost)
+SqlStatement CSqlRestore::getMiestaZosnulychByMeno(const QString &menoPriezvisko, bool keptKey, int atMost, bool trigrams)
 {
+    const QString folded = foldForSearch(menoPriezvisko);
+    // The trigram table answers a LIKE without ESCAPE only, and reads every row for fewer than three
+    // letters; the engine checks the LIKE again on each row it gives.
+    if (trigrams && keptKey && folded.toUcs4().size() >= 3 && !folded.contains(QLatin1Char('%')) && !folded.contains(QLatin1Char('_')))
+        // A join, not IN: the rows come as the trigrams give them and the reading ends at the limit.
+        return SqlStatement(QStringLiteral("SELECT zs.HroboveMiestoID FROM %1 t CROSS JOIN Zosnuly zs ON zs.rowid = t.rowid "
+                                           "WHERE t.%2 LIKE ? LIMIT ?")
+                                .arg(CDbTriggers::deceasedTrigramTable(), CDbTriggers::deceasedSearchColumn()),
+                            {QLatin1Char('%') + folded + QLatin1Char('%'), atMost});
     return SqlStatement(QStringLiteral("SELECT zs.HroboveMiestoID FROM Zosnuly zs WHERE %1 LIKE ? ESCAPE '\\' LIMIT ?").arg(searchKey(keptKey)),
                         {likeContains(foldForSearch(menoPriezvisko)), atMost});
 }

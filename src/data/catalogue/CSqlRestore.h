@@ -117,8 +117,10 @@ public:
     // read as they are then; a contract gone since gives its ID and place alone.
     static QString zmluvaRowsOfFoundKeys();
     // The places of the deceased the search by that text finds (keptKey as above), one per deceased, at
-    // most atMost of them (column HroboveMiestoID).
-    static SqlStatement getMiestaZosnulychByMeno(const QString &menoPriezvisko, bool keptKey, int atMost);
+    // most atMost of them (column HroboveMiestoID). With trigrams (SQLite's trigram table of the keys,
+    // CDbTriggers::keepsDeceasedTrigramTable) a text of three letters or more without LIKE's wildcards is
+    // looked up there; any other reads the keys.
+    static SqlStatement getMiestaZosnulychByMeno(const QString &menoPriezvisko, bool keptKey, int atMost, bool trigrams = false);
     // The rows of getZmluvaFromZoznamZmluvaByZosnulych on the places a working table holds (column
     // HroboveMiestoID), as that statement gives them.
     static SqlStatement getZmluvaByZosnulychOfPlaces(const QString &placesTable);

@@ -46,6 +46,10 @@ CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables, Indexes i
         CDbTriggers::markOpenWrite().exec(m_db);
     }
     run(m_db, CDbTriggers::dropStatements(m_dialect, m_tables));
+    // SQLite's trigram table of the deceased's keys has triggers of its own: it goes with the others and is
+    // made anew from the keys at the end.
+    if (m_tables.contains(QStringLiteral("Zosnuly")) && m_dialect.isSqlite())
+        run(m_db, CDbTriggers::dropDeceasedTrigramStatements(m_dialect));
     if (m_indexes == Indexes::BuiltAfterFill) {
         // One sort per index after the fill costs less than keeping every index in order row by row.
         for (const QString &t : std::as_const(m_tables))
@@ -53,7 +57,7 @@ CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables, Indexes i
                 SqlStatement(QStringLiteral("DROP INDEX IF EXISTS ") + ix.name).exec(m_db);
         // The trigram index of the deceased's search key too: a key set row by row updates it word by word.
         if (m_tables.contains(QStringLiteral("Zosnuly")) && m_dialect.isPostgres())
-            SqlStatement(QStringLiteral("DROP INDEX IF EXISTS ") + CDbTriggers::deceasedTrigramIndex()).exec(m_db);
+            run(m_db, CDbTriggers::dropDeceasedTrigramStatements(m_dialect));
         m_indexesBuilt = false;
     }
     emptyTables();

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QVersionNumber>
 
 namespace {
 
@@ -589,7 +590,7 @@ SqlScript CDbTriggers::upgradeStatements(QSqlDatabase db, QStringList *names)
     if (present.contains(kDeceased)) {
         if (const SqlScript trigrams = deceasedTrigramStatements(db); !trigrams.isEmpty()) {
             out << trigrams;
-            changed << deceasedTrigramIndex();
+            changed << (dialect.isSqlite() ? deceasedTrigramTable() : deceasedTrigramIndex());
         }
     }
     if (dialect.keepsSortKeyColumns() && tables.contains(QStringLiteral("tbdatazmluva")) && !keepsContractListKeys(db)) {
@@ -708,8 +709,38 @@ bool CDbTriggers::keepsDeceasedSearch(QSqlDatabase db)
 SqlScript CDbTriggers::deceasedTrigramStatements(QSqlDatabase db)
 {
     SqlScript s;
-    if (!CSqlDialect::of(db).isPostgres())
+    if (CSqlDialect::of(db).isSqlite()) {
+        // The trigram tokenizer came with SQLite 3.34.
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT sqlite_compileoption_used('ENABLE_FTS5'), sqlite_version(), "
+                                                  "EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?)"),
+                                   {deceasedTrigramTable()})
+                          .exec(db);
+        if (!q.next() || !q.value(0).toBool() || q.value(2).toBool()
+            || QVersionNumber::fromString(q.value(1).toString()) < QVersionNumber(3, 34))
+            return s;
+        const QString table = deceasedTrigramTable();
+        const QString key = deceasedSearchColumn();
+        // The keys themselves are kept in the table too: a search's LIKE is checked again on each row the
+        // trigrams found, and a row is taken out by its rowid alone, whatever its key was.
+        s << SqlStatement(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, tokenize = 'trigram', detail = none, columnsize = 0)")
+                              .arg(table, key));
+        s << SqlStatement(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM Zosnuly WHERE %2 IS NOT NULL").arg(table, key));
+        // Each trigger reads the row's key as it stands when it runs: the key triggers write it in two
+        // steps after the row's own insert or update, whichever order the triggers run in.
+        const QString take = QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM Zosnuly WHERE rowid = NEW.rowid "
+                                            "AND %2 IS NOT NULL")
+                                 .arg(table, key);
+        const QString base = QStringLiteral("trg_Zosnuly_trgm");
+        s << SqlStatement(sqliteTrigger(base + QStringLiteral("_ai"), QStringLiteral("INSERT"), kDeceased,
+                                        QStringLiteral("NEW.%1 IS NOT NULL").arg(key),
+                                        {QStringLiteral("DELETE FROM %1 WHERE rowid = NEW.rowid").arg(table), take}));
+        s << SqlStatement(sqliteTrigger(base + QStringLiteral("_au"), QStringLiteral("UPDATE OF %1, ID").arg(key), kDeceased,
+                                        QStringLiteral("NEW.%1 IS NOT OLD.%1 OR NEW.rowid IS NOT OLD.rowid").arg(key),
+                                        {QStringLiteral("DELETE FROM %1 WHERE rowid IN (OLD.rowid, NEW.rowid)").arg(table), take}));
+        s << SqlStatement(sqliteTrigger(base + QStringLiteral("_ad"), QStringLiteral("DELETE"), kDeceased, {},
+                                        {QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.rowid").arg(table)}));
         return s;
+    }
     // A trusted extension may be installed by a role that may create in the database; any other only by
     // a superuser.
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT to_regclass(?) IS NOT NULL, "
@@ -730,6 +761,25 @@ SqlScript CDbTriggers::deceasedTrigramStatements(QSqlDatabase db)
     s << SqlStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Zosnuly USING gin (%2 gin_trgm_ops)")
                           .arg(deceasedTrigramIndex(), deceasedSearchColumn()));
     return s;
+}
+
+SqlScript CDbTriggers::dropDeceasedTrigramStatements(const CSqlDialect &dialect)
+{
+    SqlScript s;
+    if (dialect.isPostgres())
+        return s << SqlStatement(QStringLiteral("DROP INDEX IF EXISTS ") + deceasedTrigramIndex());
+    for (const char *suffix : {"_ai", "_au", "_ad"})
+        s << SqlStatement(QStringLiteral("DROP TRIGGER IF EXISTS trg_Zosnuly_trgm") + QLatin1String(suffix));
+    return s << SqlStatement(QStringLiteral("DROP TABLE IF EXISTS ") + deceasedTrigramTable());
+}
+
+bool CDbTriggers::keepsDeceasedTrigramTable(QSqlDatabase db)
+{
+    if (!CSqlDialect::of(db).isSqlite())
+        return false;
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {deceasedTrigramTable()})
+                      .exec(db);
+    return q.next();
 }
 
 SqlScript CDbTriggers::contractListKeyStatements(const CSqlDialect &dialect)

@@ -83,12 +83,20 @@ public:
     static SqlScript deceasedSearchStatements(const CSqlDialect &dialect);
     static SqlScript fillDeceasedSearch();
     static bool keepsDeceasedSearch(QSqlDatabase db);
-    // On the server, the search key also gets a trigram index (the extension pg_trgm), so a search for a
-    // part of a name reads the index instead of every deceased's key. Empty where the index is there
-    // already, on SQLite, and where the server does not offer the extension or this role may not install
-    // it: the search then reads the key column as before.
+    // The search key also gets a trigram index, so a search for a part of a name reads the index instead
+    // of every deceased's key: on the server a GIN index of the extension pg_trgm, on SQLite a full-text
+    // table of the keys split in trigrams (FTS5), which triggers of its own keep with the key column.
+    // Empty where the index is there already, and where the engine does not offer it (the server lacks the
+    // extension or this role may not install it; SQLite built without FTS5): the search then reads the
+    // key column as before.
     static QString deceasedTrigramIndex() { return QStringLiteral("ix_Zosnuly_MenoHladanie_trgm"); }
+    static QString deceasedTrigramTable() { return QStringLiteral("Zosnuly_MenoHladanie_trgm"); }
     static SqlScript deceasedTrigramStatements(QSqlDatabase db);
+    // Removes the index, so that a bulk writer that set the triggers aside writes the rows without it and
+    // makes it anew, in one pass, when it is done.
+    static SqlScript dropDeceasedTrigramStatements(const CSqlDialect &dialect);
+    // Whether a search may read SQLite's trigram table (the server's index needs nothing of the statement).
+    static bool keepsDeceasedTrigramTable(QSqlDatabase db);
 
     // Where the sort keys cost more to compute than to read (CSqlDialect::keepsSortKeyColumns), tbDataZmluva
     // keeps the keys of the contract list's orders beside each row, as columns the server computes as the

@@ -58,8 +58,9 @@ int CZmluvyPodlaZosnulych::find(const QString &text)
         m_keptKey = CDbTriggers::keepsDeceasedSearch(m_db);
         // The places of the deceased found, up to one more than a few: their number tells a name few
         // bear, whose rows then come from these places without looking at the names again.
-        const int deceased =
-            m_places.fill(CSQLCommand::getMiestaZosnulychByMeno(text, m_keptKey, kFewDeceased + 1), QString());
+        const int deceased = m_places.fill(
+            CSQLCommand::getMiestaZosnulychByMeno(text, m_keptKey, kFewDeceased + 1, CDbTriggers::keepsDeceasedTrigramTable(m_db)),
+            QString());
         if (deceased <= kFewDeceased)
             return m_rows.fill(CSQLCommand::getZmluvaByZosnulychOfPlaces(m_places.tableName()), kOrder);
         m_rows.empty();
