@@ -87,6 +87,13 @@ void spreadStamps(const QSqlDatabase &db)
             SqlStatement(sql).exec(db);
         if (!sqlite)
             SqlStatement(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(table)).exec(db);
+        // The table's stamp no older than its newest row, as the triggers keep it: the rows stamped after
+        // the last insert would otherwise be fetched again by every list's first merge.
+        SqlStatement(QStringLiteral("UPDATE SynchTables SET lstModNum = (SELECT MAX(ModifyDate) FROM %1) WHERE tbName = ? "
+                                    "AND lstModNum < (SELECT MAX(ModifyDate) FROM %1)")
+                         .arg(table),
+                     {table})
+            .exec(db);
     }
 }
 
