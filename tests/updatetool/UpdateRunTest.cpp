@@ -2,6 +2,7 @@
 #include "CHomeLayout.h"
 #include "CIniFile.h"
 #include "CTemplateDatabase.h"
+#include "CSQLCommand.h"
 #include "CUpdateRun.h"
 #include "CUpdateSettings.h"
 #include "EventWait.h"
@@ -369,6 +370,7 @@ TEST_F(UpdateRunTest, IndexesMissingFromAnOlderDatabaseAreAdded)
         // As a database of an older version has it: neither the date index nor the table of a later one.
         db.exec(QStringLiteral("DROP INDEX ix_PlatobneUdaje_DatumPlatby_LehotaID"));
         db.exec(QStringLiteral("DROP INDEX ix_Lehota_ZmluvaID"));
+        db.exec(QStringLiteral("DROP INDEX ix_HroboveMiesta_ZmluvaID_Miesto"));
         db.exec(QStringLiteral("DROP TABLE PSC_Obec_Okres"));
     }
     const CUpdateRun::Result r = run();
@@ -380,6 +382,11 @@ TEST_F(UpdateRunTest, IndexesMissingFromAnOlderDatabaseAreAdded)
     const QStringList plan = db.rows(QStringLiteral(
         "EXPLAIN QUERY PLAN SELECT LehotaID FROM PlatobneUdaje WHERE DatumPlatby >= '2020-01-01' AND DatumPlatby <= '2020-12-31'"));
     EXPECT_TRUE(plan.join(' ').contains(QStringLiteral("COVERING INDEX ix_PlatobneUdaje_DatumPlatby_LehotaID"))) << qPrintable(plan.join('\n'));
+    // The free places in their order, from the index alone and without a sort.
+    const SqlStatement free = CSQLCommand::selectHroboveMiestaByWithOutZmluva({}, true);
+    const QString freePlan = db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + free.sql).join('\n');
+    EXPECT_TRUE(freePlan.contains(QStringLiteral("COVERING INDEX ix_HroboveMiesta_ZmluvaID_Miesto"))) << qPrintable(freePlan);
+    EXPECT_FALSE(freePlan.contains(QStringLiteral("TEMP B-TREE"))) << qPrintable(freePlan);
 }
 
 TEST_F(UpdateRunTest, ViewsMissingFromAnOlderDatabaseAreAdded)

@@ -59,7 +59,11 @@ QList<DbTable> buildOrganisationTables()
                {I("ID"), I("CintorinCislo"), C("HrobSekcia", 20), C("HrobRad", 20), I("HrobCislo"), C("HrobTyp", 50),
                 C("Poznamka", 250), L("VojnovyHrob"), L("Pamiatka"), I("PocetPochov"), B("hrobPicture"), I("ZmluvaID"),
                 I("LehotaID"), T("ModifyDate")},
-               {SL{"CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo"}, SL{"HrobTyp"}, SL{"ZmluvaID"}, SL{"LehotaID"}});
+               {SL{"CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo"}, SL{"HrobTyp"}, SL{"LehotaID"}});
+    // The places of a contract; and the free places (no contract) as the picker shows them, read from the
+    // index alone in their positions' order: fetching the wide rows instead reads pages all over the table.
+    t.last().indexes << DbIndex{QStringLiteral("ix_HroboveMiesta_ZmluvaID_Miesto"),
+                                {"ZmluvaID", "CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo", "HrobTyp"}};
     t << keyed("Zmluva",
                {I("ID"), C("Cislo", 50), I("NajomnikID"), I("LehotaID"), I("HroboveMiestoID"), D("ZmlOd"), D("ZmlDo"),
                 L("Hotovosti"), C("VarSymb", 10), C("Iban", 35), C("Bic", 8), T("ModifyDate")},
