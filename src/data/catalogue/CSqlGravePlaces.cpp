@@ -183,7 +183,7 @@ SqlStatement CSqlGravePlaces::miestoIsEmpty(const HrobPosition &position, const 
 SqlStatement CSqlGravePlaces::selectHroboveMiestaByWithOutZmluva(const QList<qint64> &excludedIds, bool ordered)
 {
     SqlStatement st(QStringLiteral(
-        "SELECT hm.ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo FROM HroboveMiesta hm"
+        "SELECT hm.ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID FROM HroboveMiesta hm"
         " WHERE ZmluvaID IS NULL AND CintorinCislo IS NOT NULL AND HrobCislo IS NOT NULL AND HrobRad IS NOT NULL"
         " AND HrobSekcia IS NOT NULL AND HrobTyp IS NOT NULL"));
     if (!excludedIds.isEmpty()) {

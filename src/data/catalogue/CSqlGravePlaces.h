@@ -67,7 +67,9 @@ public:
     // The complete free places, except those whose IDs are listed, in position order (freePlacesOrder());
     // unordered where the caller orders or counts them itself.
     static SqlStatement selectHroboveMiestaByWithOutZmluva(const QList<qint64> &excludedIds = {}, bool ordered = true);
-    static QString freePlacesOrder() { return QStringLiteral("CintorinCislo, HrobSekcia, HrobRad, HrobCislo"); }
+    // Led by the contract, which no free place has: the order of the index of the places by contract, which
+    // the engines then read in order instead of sorting the places.
+    static QString freePlacesOrder() { return QStringLiteral("ZmluvaID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo"); }
     // The places of a contract; an empty ID asks for contract -1 and finds nothing.
     static SqlStatement selectHroboveMiestaByZmluvaID2(const OptId &zmlID);
     static SqlStatement selectHroboveMiestaByZmluvaID(const OptId &zmlID);

@@ -198,7 +198,7 @@ SqlStatement CSqlRestore::getMiestaZosnulychByMeno(const QString &menoPriezvisko
                                 .arg(CDbTriggers::deceasedTrigramTable(), CDbTriggers::deceasedSearchColumn()),
                             {QLatin1Char('%') + folded + QLatin1Char('%'), atMost});
     return SqlStatement(QStringLiteral("SELECT zs.HroboveMiestoID FROM Zosnuly zs WHERE %1 LIKE ? ESCAPE '\\' LIMIT ?").arg(searchKey(keptKey)),
-                        {likeContains(foldForSearch(menoPriezvisko)), atMost});
+                        {likeContains(folded), atMost});
 }
 
 QString CSqlRestore::zmluvaRowsOfFoundKeys()

@@ -61,9 +61,10 @@ QList<DbTable> buildOrganisationTables()
                 I("LehotaID"), T("ModifyDate")},
                {SL{"CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo"}, SL{"HrobTyp"}, SL{"LehotaID"}});
     // The places of a contract; and the free places (no contract) as the picker shows them, read from the
-    // index alone in their positions' order: fetching the wide rows instead reads pages all over the table.
+    // index alone in their positions' order: fetching the wide rows instead reads pages all over the table
+    // (the server needs the ID in the index to read it alone).
     t.last().indexes << DbIndex{QStringLiteral("ix_HroboveMiesta_ZmluvaID_Miesto"),
-                                {"ZmluvaID", "CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo", "HrobTyp"}};
+                                {"ZmluvaID", "CintorinCislo", "HrobSekcia", "HrobRad", "HrobCislo", "HrobTyp", "ID"}};
     t << keyed("Zmluva",
                {I("ID"), C("Cislo", 50), I("NajomnikID"), I("LehotaID"), I("HroboveMiestoID"), D("ZmlOd"), D("ZmlDo"),
                 L("Hotovosti"), C("VarSymb", 10), C("Iban", 35), C("Bic", 8), T("ModifyDate")},
