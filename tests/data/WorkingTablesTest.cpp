@@ -72,6 +72,34 @@ TEST_P(WorkingTables, CreateOrEmptyEmptiesTheSameLayoutAndRemakesAnother)
     EXPECT_EQ(str(other.rows().first(), "Obec"), "Senec");
 }
 
+// A table emptied to be filled again keeps nothing of the rows it held: on the server their pages are given
+// back at once (a temporary table is never vacuumed, and every read would go through them again).
+TEST_P(WorkingTables, AnEmptiedTableKeepsNothingOfItsRows)
+{
+    const QString name = QStringLiteral("tmp_Refilled");
+    const QList<WorkField> layout = {{"ID", DbColumnType::Integer}, {"Meno", DbColumnType::Char, 40}};
+    CWorkingTable t = CWorkingTable::create(db, name, layout);
+    const bool server = GetParam() == DbEngine::PostgreSQL;
+    auto pages = [&] {
+        return server ? scalar("SELECT pg_relation_size(c.oid) / 8192 FROM pg_class c WHERE relname = 'tmp_refilled' "
+                               "AND relnamespace = pg_my_temp_schema()")
+                            .toLongLong()
+                      : scalar("SELECT COUNT(*) FROM dbstat('temp') WHERE name = 'tmp_Refilled'").toLongLong();
+    };
+    run(QStringLiteral("INSERT INTO %1 (%2, ID, Meno) SELECT n, n, 'Nováková-Horváthová ' || n FROM (%3) s")
+            .arg(name, CWorkingTable::rowKeyName(),
+                 server ? QStringLiteral("SELECT generate_series(1, 20000) AS n")
+                        : QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 20000) SELECT n FROM r")));
+    ASSERT_GT(pages(), 50);
+    CWorkingTable again = CWorkingTable::createOrEmpty(db, name, layout);
+    EXPECT_EQ(again.rowCount(), 0);
+    EXPECT_LE(pages(), 1);
+    again.appendRow({{"ID", 1}, {"Meno", "Kováč"}});
+    ASSERT_EQ(again.rows().size(), 1);
+    EXPECT_EQ(str(again.rows().first(), "Meno"), "Kováč");
+    EXPECT_LE(pages(), 1);
+}
+
 // One burial slot per row: source rows first, then blank rows numbered from countZosnuly.
 TEST_P(WorkingTables, BurialSlots)
 {

@@ -341,7 +341,11 @@ void CWorkingTable::removeRowsOfId(const QVariant &id)
 void CWorkingTable::clear()
 {
     requireOwner("clear");
-    SqlStatement(QStringLiteral("DELETE FROM ") + m_name).exec(m_db);
+    // The server keeps every row a DELETE removes until a vacuum, which never comes to a temporary table:
+    // each later read of the table would read them all again, for the rest of the session. TRUNCATE
+    // gives them back at once (the table stays the same object, its statements valid).
+    const bool server = CSqlDialect::of(m_db).isPostgres();
+    SqlStatement((server ? QStringLiteral("TRUNCATE ") : QStringLiteral("DELETE FROM ")) + m_name).exec(m_db);
     CWorkingCopies::cleared(m_db, m_name);
 }
 
