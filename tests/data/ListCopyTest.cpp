@@ -892,7 +892,16 @@ TEST_P(ListCopies, ReadsNearAFoundRowAreTheIndexedOrdersRows)
             const QList<QVariantList> all = indexed.rows(0, total);
             ASSERT_EQ(all.size(), total);
             ASSERT_TRUE(indexed.isOrderIndexed());
+            // The indexed copy counts a row's place in its index (a row with NULL keys, one among equal
+            // keys, the last).
+            for (const int p : {3, 700, 1500, total - 1}) {
+                SCOPED_TRACE(testing::Message() << "indexed, the row at " << p);
+                EXPECT_EQ(indexed.positionOfId(all.at(p).at(0)), p);
+            }
             ASSERT_TRUE(zs.sortBy(code, descending));
+            // The first screens of an order without its index: from the top and from a few rows on.
+            EXPECT_EQ(zs.rows(0, 60), all.mid(0, 60));
+            EXPECT_EQ(zs.rows(45, 60), all.mid(45, 60));
             const int at = 1500;
             ASSERT_EQ(zs.positionOfId(all.at(at).at(0)), at);
             struct Read {

@@ -819,8 +819,19 @@ QList<QVariantList> CListCopy::rows(int first, int count)
         ensureOrderIndex();
     }
     if (m_blockSql.isEmpty() || !m_block.isLive()) {
-        m_blockSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?")
-                         .arg(fieldNames().join(QStringLiteral(", ")), m_table.name(), orderBy(m_descending));
+        const QString fields = fieldNames().join(QStringLiteral(", "));
+        const QString order = orderBy(m_descending);
+        if (isOrderIndexed() || !m_dialect.scansCopiesCheaply()) {
+            m_blockSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?").arg(fields, m_table.name(), order);
+        } else {
+            // Until the order has an index of its own, a scan of the copy picks the rows of the first
+            // screens by their keys alone, and only those rows are read whole: the sort then keeps the
+            // keys of a screen's rows instead of the rows, which counts where a scan meets the rows in
+            // the reverse of the order asked (a copy lies mostly in the order of what grows with its IDs,
+            // and every row of such a scan is better than all before it).
+            m_blockSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT %3 FROM %4 ORDER BY %5 LIMIT ? OFFSET ?) ORDER BY %5")
+                             .arg(fields, m_table.name(), kRowKey, m_dialect.scannedTable(m_table.name()), order);
+        }
         m_block = CKeptStatement(SqlStatement(m_blockSql, {count, first}).prepare(m_db), m_db);
     }
     QSqlQuery &block = m_block.query();
@@ -1005,11 +1016,13 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values, 
         found.keys << q.value(i + 1);
     q.finish();
 
-    // A scan counts the rows from the found one on as one comparison of the whole order, each key
+    // SQLite counts the rows from the found one on as one comparison of the whole order, each key
     // computed once (a row that compares as unknown has a NULL key where the found row has a value, so it
-    // lies before); the rows before it are the rest. An index counts its range of the rows before.
+    // lies before), by a scan or as one range of the order's index; the rows before it are the rest. (The
+    // rows before, a union of ranges, it would gather first, row by row, to count each once.) The server
+    // counts its index's range of the rows before.
     const auto [from, fromBound] = after(found, true);
-    const bool countFrom = !isOrderIndexed() && m_dialect.scansCopiesCheaply() && !from.isEmpty();
+    const bool countFrom = m_dialect.scansCopiesCheaply() && !from.isEmpty();
     const auto [cond, bound] = countFrom ? QPair<QString, QVariantList>(from, fromBound) : before(found);
     QSqlQuery c = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table.name(), cond), bound).exec(m_db);
     if (!c.next())

@@ -61,6 +61,10 @@ public:
     // any row found or read before. Where it is false the key is a column of the copy (keepsSortKeyColumns):
     // a search scans that column too, and seeks from its range's start once the order is indexed.
     bool scansCopiesCheaply() const { return isSqlite(); }
+    // A working table read by a scan of its own rows: an index whose keys lead an ORDER BY but not all of
+    // it would otherwise be walked, each row looked up from it, and every run of equal leading keys sorted
+    // (on SQLite; the server's planner weighs this itself).
+    QString scannedTable(const QString &table) const { return isSqlite() ? table + QStringLiteral(" NOT INDEXED") : table; }
     // True when an integer primary key left out of an INSERT takes the next number after the largest
     // (SQLite's rowid), so a set-based copy need not number its rows itself.
     bool numbersOmittedIntegerKey() const { return isSqlite(); }
