@@ -821,14 +821,15 @@ QList<QVariantList> CListCopy::rows(int first, int count)
     if (m_blockSql.isEmpty() || !m_block.isLive()) {
         const QString fields = fieldNames().join(QStringLiteral(", "));
         const QString order = orderBy(m_descending);
-        if (isOrderIndexed() || !m_dialect.scansCopiesCheaply()) {
+        if (isOrderIndexed()) {
             m_blockSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?").arg(fields, m_table.name(), order);
         } else {
             // Until the order has an index of its own, a scan of the copy picks the rows of the first
             // screens by their keys alone, and only those rows are read whole: the sort then keeps the
-            // keys of a screen's rows instead of the rows, which counts where a scan meets the rows in
-            // the reverse of the order asked (a copy lies mostly in the order of what grows with its IDs,
-            // and every row of such a scan is better than all before it).
+            // keys of a screen's rows instead of the rows (and the server takes apart only the keys of
+            // each row), which counts most where a scan meets the rows in the reverse of the order asked
+            // (a copy lies mostly in the order of what grows with its IDs, and every row of such a scan
+            // is better than all before it).
             m_blockSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT %3 FROM %4 ORDER BY %5 LIMIT ? OFFSET ?) ORDER BY %5")
                              .arg(fields, m_table.name(), kRowKey, m_dialect.scannedTable(m_table.name()), order);
         }
