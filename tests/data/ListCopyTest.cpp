@@ -9,9 +9,12 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <sqlite3.h>
 #include <tuple>
 
 namespace {
@@ -158,6 +161,24 @@ public:
     bool hasWorkingTable(const QString &name) { return !tempCatalog(false, name).isEmpty(); }
     // Deceased over two pieces and a half of a rebuild (IDs from 101, on the listed places 1 and 3, five
     // surnames with accents and "ch"); how many.
+    // The instructions SQLite's engine runs for what the call does on db: a measure of the rows it
+    // visits that no machine's speed changes.
+    qint64 engineSteps(const std::function<void()> &call)
+    {
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+        qint64 steps = 0;
+        sqlite3_progress_handler(
+            handle, 1,
+            [](void *counted) {
+                ++*static_cast<qint64 *>(counted);
+                return 0;
+            },
+            &steps);
+        call();
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        return steps;
+    }
+
     int addManyDeceased()
     {
         const int many = CListCopy::kPieceRows * 2 + CListCopy::kPieceRows / 2;
@@ -849,6 +870,16 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     after.build();
     EXPECT_EQ(inOrder(zs), inOrder(after));
     EXPECT_EQ(zs.positionOfId(150), 0);
+    if (later) {
+        // A header click: the first screen comes from a scan of the copy, until a read deep into the
+        // order makes its index; from then on it is read from the index, not by a scan of every row.
+        ASSERT_TRUE(zs.sortBy(6));
+        zs.rows(0, 60);
+        ASSERT_FALSE(zs.isOrderIndexed());
+        zs.rows(many / 2, 60);
+        ASSERT_TRUE(zs.isOrderIndexed());
+        EXPECT_LT(engineSteps([&zs] { zs.rows(0, 60); }), many);
+    }
 
     // Where no idle tick runs (synchronised by hand) the indexes come with the copy.
     slot.reset();

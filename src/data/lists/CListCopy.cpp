@@ -779,6 +779,9 @@ void CListCopy::ensureOrderIndex()
         return;
     run(m_db, orderIndexStatement(m_table.name(), m_generation, m_keyColumns));
     m_indexedOrders.insert(m_order->code);
+    // The first screens were read by a scan of the copy: from now on they come from the index.
+    m_block.reset();
+    m_blockSql.clear();
 }
 
 QStringList CListCopy::fieldNames() const
