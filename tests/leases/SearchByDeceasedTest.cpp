@@ -47,6 +47,21 @@ protected:
         QTest::keyClick(w.searchEdit(), Qt::Key_Tab);
         ASSERT_TRUE(w.grid()->hasFocus());
     }
+    // Contracts K19564 .. K20000, each with one place (cemetery 8, Z/1/0 .. Z/1/436) of one Eva Bloková:
+    // contract numbers counted down from the highest ID, so that the order by number is not the order of
+    // the IDs nor of the places.
+    static constexpr int kBlokova = CZmluvyPodlaZosnulych::kBlockRows * 2 + 37;
+    void addBlokova()
+    {
+        for (int i = 0; i < kBlokova; ++i) {
+            const int id = 100 + i;
+            exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (?, ?, 1)"_s, {id, u"K%1"_s.arg(20000 - i)});
+            exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, ZmluvaID) "
+                 "VALUES (?, 8, 'Z', '1', ?, 'H1', ?)"_s,
+                 {1000 + i, i, id});
+            exec(u"INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (?, 'Eva', 'Bloková', ?)"_s, {1000 + i, 1000 + i});
+        }
+    }
     QStringList found(const QString &text)
     {
         QStringList out;
@@ -163,17 +178,8 @@ TEST_P(SearchByDeceased, WindowChoosesAFoundContract)
 // block is asked first, the window scrolled to its last row shows it, and a new search starts afresh.
 TEST_P(SearchByDeceased, RowsOfManyBlocksComeInOrder)
 {
-    constexpr int kPlaces = CZmluvyPodlaZosnulych::kBlockRows * 2 + 37;
-    // Contract numbers counted down from the highest ID so that the order by number is not the order of
-    // the IDs nor of the places.
-    for (int i = 0; i < kPlaces; ++i) {
-        const int id = 100 + i;
-        exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (?, ?, 1)"_s, {id, u"K%1"_s.arg(20000 - i)});
-        exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, ZmluvaID) "
-             "VALUES (?, 8, 'Z', '1', ?, 'H1', ?)"_s,
-             {1000 + i, i, id});
-        exec(u"INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (?, 'Eva', 'Bloková', ?)"_s, {1000 + i, 1000 + i});
-    }
+    constexpr int kPlaces = kBlokova;
+    addBlokova();
     CZmluvyPodlaZosnulych found(conn);
     ASSERT_EQ(found.find(u"bloková"_s), kPlaces);
     // The last block first, then the rest backwards.
@@ -195,6 +201,41 @@ TEST_P(SearchByDeceased, RowsOfManyBlocksComeInOrder)
     const QModelIndex last = w.grid()->currentIndex();
     EXPECT_EQ(last.row(), kPlaces - 1);
     EXPECT_EQ(last.siblingAtColumn(1).data().toString(), u"K20000"_s);
+}
+
+// A search after one of many rows writes beside those rows rather than first waiting for them to be
+// emptied: they stay until a later search needs their table, and each search shows its own rows only.
+TEST_P(SearchByDeceased, ASearchAfterOneOfManyRowsWritesBesideThem)
+{
+    addBlokova();
+    const auto held = [this] {
+        qint64 rows = 0;
+        for (const QString &table : {u"tmp_ZmluvyNajdene"_s, u"tmp_ZmluvyNajdene_2"_s}) {
+            if (CWorkingTable::exists(conn, table)) {
+                QSqlQuery q = SqlStatement(u"SELECT COUNT(*) FROM "_s + table).exec(conn);
+                rows += q.next() ? q.value(0).toLongLong() : 0;
+            }
+        }
+        return rows;
+    };
+    EXPECT_EQ(found(u"bloková"_s).size(), kBlokova);
+    {
+        CZmluvyPodlaZosnulych none(conn);
+        EXPECT_EQ(none.find(u"Qxzwv"_s), 0);
+        EXPECT_EQ(none.row(0).id, QString());
+    }
+    EXPECT_EQ(held(), kBlokova);
+    const QStringList both{u"1/2010 7 | A | 1 | 4"_s, u"1/2010 7 | A | 1 | 5"_s};
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(found(u"nov"_s), both) << "round " << round;
+        const QStringList many = found(u"bloková"_s);
+        ASSERT_EQ(many.size(), kBlokova) << "round " << round;
+        EXPECT_EQ(many.first(), u"K19564 8 | Z | 1 | 436"_s);
+        EXPECT_EQ(many.last(), u"K20000 8 | Z | 1 | 0"_s);
+        EXPECT_TRUE(found(u"Qxzwv"_s).isEmpty()) << "round " << round;
+    }
+    // No more than the rows of the last two searches are held.
+    EXPECT_EQ(held(), kBlokova);
 }
 
 // A text that many names contain is searched a piece at a time, the contracts in the search's order:

@@ -24,10 +24,21 @@ int CNumberedRows::fill(const SqlStatement &query, const QString &order)
 void CNumberedRows::empty()
 {
     clear();
-    if (!m_table.isValid())
-        m_table = CWorkingTable::createOrEmpty(m_db, m_name, m_layout, CWorkingTable::LongText::Cut);
-    else
-        m_table.clear();
+    // Two tables take turns: a query writes into the one that holds fewer rows, so that a search after
+    // one of many rows does not first wait for those rows to be emptied (which costs as many pages as
+    // they fill); the other keeps the rows of the query before until a later query needs its turn.
+    const QString names[] = {m_name, m_name + QStringLiteral("_2")};
+    const qint64 held[] = {rowsHeld(names[0]), rowsHeld(names[1])};
+    m_table = CWorkingTable::createOrEmpty(m_db, names[held[1] < held[0] ? 1 : 0], m_layout, CWorkingTable::LongText::Cut);
+}
+
+qint64 CNumberedRows::rowsHeld(const QString &name) const
+{
+    // The row keys run from 1 in the order written, so the highest tells the rows (and costs one seek).
+    if (!CWorkingTable::exists(m_db, name))
+        return 0;
+    QSqlQuery q = SqlStatement(u"SELECT MAX(%1) FROM %2"_s.arg(CWorkingTable::rowKeyName(), CWorkingTable::checkedName(name))).exec(m_db);
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 int CNumberedRows::append(const SqlStatement &query, const QString &order)

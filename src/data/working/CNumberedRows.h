@@ -37,7 +37,8 @@ public:
     // No rows (nothing is sent).
     void clear();
     int rowCount() const { return m_count; }
-    // The working table's name, once made (for a statement that reads the rows as a whole).
+    // The working table's name, once made (for a statement that reads the rows as a whole). The rows
+    // are written into one of two tables (the name given, or it with "_2"), whichever held fewer.
     QString tableName() const { return m_table.name(); }
     // Row i's values in the layout's order, read with its block. Asked as a grid paints, it raises
     // nothing: out of range, or where its block cannot be read (the connection lost), it is empty, and
@@ -48,6 +49,8 @@ public:
     int firstWhere(const QString &condition, const QVariantList &values);
 
 private:
+    qint64 rowsHeld(const QString &name) const;
+
     QSqlDatabase m_db;
     QString m_name;
     QList<WorkField> m_layout;

@@ -120,6 +120,16 @@ CWorkingTable CWorkingTable::createOrEmpty(QSqlDatabase db, const QString &name,
     return t;
 }
 
+bool CWorkingTable::exists(QSqlDatabase db, const QString &name)
+{
+    const CSqlDialect dialect = CSqlDialect::of(db);
+    QSqlQuery q = SqlStatement(dialect.isPostgres() ? QStringLiteral("SELECT to_regclass(?) IS NOT NULL")
+                                                    : QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ?"),
+                               {dialect.isPostgres() ? dialect.tempTable(checkedName(name)) : checkedName(name)})
+                      .exec(db);
+    return q.next() && q.value(0).toBool();
+}
+
 void CWorkingTable::drop(QSqlDatabase db, const QString &name)
 {
     CConnectionOwner::require(db, QStringLiteral("CWorkingTable.drop ") + name);

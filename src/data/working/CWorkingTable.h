@@ -58,6 +58,8 @@ public:
     // that name is dropped and the table created.
     static CWorkingTable createOrEmpty(QSqlDatabase db, const QString &name, const QList<WorkField> &fields,
                                        LongText longText = LongText::Refuse);
+    // Whether the connection holds a working table of that name.
+    static bool exists(QSqlDatabase db, const QString &name);
     // Drops the connection's working table of that name, if there is one (never a real table).
     static void drop(QSqlDatabase db, const QString &name);
     void drop() const { drop(m_db, m_name); }
