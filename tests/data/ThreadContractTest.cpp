@@ -77,6 +77,7 @@ TEST_P(ThreadContract, UseFromAThreadThatDoesNotOwnTheDataModuleRaises)
         {"setDisconnect", [&] { dm.setDisconnect(); }},
         {"working table row", [&] { list.appendRow({{QStringLiteral("ID"), 1}}); }},
         {"working table count", [&] { list.rowCount(); }},
+        {"working table looked for", [&] { CWorkingTable::exists(conn, QStringLiteral("tmp_Zoznam")); }},
         {"working table built on the connection", [&] { CControlFields::CreateAdsTableZmluva(conn, QStringLiteral("tmp_Z")); }},
     };
     for (const auto &u : uses) {

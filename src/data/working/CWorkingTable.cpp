@@ -122,6 +122,7 @@ CWorkingTable CWorkingTable::createOrEmpty(QSqlDatabase db, const QString &name,
 
 bool CWorkingTable::exists(QSqlDatabase db, const QString &name)
 {
+    CConnectionOwner::require(db, QStringLiteral("CWorkingTable.exists ") + name);
     const CSqlDialect dialect = CSqlDialect::of(db);
     QSqlQuery q = SqlStatement(dialect.isPostgres() ? QStringLiteral("SELECT to_regclass(?) IS NOT NULL")
                                                     : QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ?"),
