@@ -1,5 +1,6 @@
 #include "CControlFields.h"
 #include "CKolvaryException.h"
+#include "CPgRows.h"
 #include "CPlaceholderCleanup.h"
 #include "CWorkerConnection.h"
 #include "CWorkingTable.h"
@@ -78,6 +79,7 @@ TEST_P(ThreadContract, UseFromAThreadThatDoesNotOwnTheDataModuleRaises)
         {"working table row", [&] { list.appendRow({{QStringLiteral("ID"), 1}}); }},
         {"working table count", [&] { list.rowCount(); }},
         {"working table looked for", [&] { CWorkingTable::exists(conn, QStringLiteral("tmp_Zoznam")); }},
+        {"rows read on the server's own handle", [&] { CPgRows(conn, QStringLiteral("SELECT ID FROM Zmluva")); }},
         {"working table built on the connection", [&] { CControlFields::CreateAdsTableZmluva(conn, QStringLiteral("tmp_Z")); }},
     };
     for (const auto &u : uses) {

@@ -1,5 +1,7 @@
 #include "CSqlDialect.h"
 
+#include "CPgRows.h"
+
 #include <algorithm>
 
 #include <QSqlDriver>
@@ -7,16 +9,6 @@
 #include <sqlite3.h>
 
 namespace {
-// The client library's connection of a PostgreSQL connection (Qt names the type after libpq's struct).
-PGconn *pgConnection(const QSqlDriver *driver)
-{
-    const QVariant handle = driver->handle();
-    const char *name = handle.typeName();
-    if (!name || (qstrcmp(name, "PGconn*") != 0 && qstrcmp(name, "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.data());
-}
-
 // The connection's transaction state. A forward-only query whose rows are not all read (or whose failure
 // is not all read) keeps the connection busy, and the client library cannot tell then whether a
 // transaction is open or has failed. The next statement would discard those rows anyway (Qt does so
@@ -125,7 +117,7 @@ bool CSqlDialect::inTransaction(const QSqlDatabase &db) const
     if (!db.isOpen() || !db.driver())
         return false;
     if (isPostgres()) {
-        PGconn *conn = pgConnection(db.driver());
+        PGconn *conn = CPgRows::handleOf(db);
         if (!conn)
             return false;
         const PGTransactionStatusType status = settledStatus(conn);
@@ -150,7 +142,7 @@ bool CSqlDialect::isDriverBroken(const QSqlDriver *driver)
     // Qt's driver closes a connection whose server went away at the first statement that finds out.
     if (!driver->isOpen())
         return true;
-    PGconn *conn = pgConnection(driver);
+    PGconn *conn = CPgRows::handleOf(driver);
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
@@ -158,7 +150,7 @@ bool CSqlDialect::isDriverInFailedTransaction(const QSqlDriver *driver)
 {
     if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
         return false;
-    PGconn *conn = pgConnection(driver);
+    PGconn *conn = CPgRows::handleOf(driver);
     return conn && settledStatus(conn) == PQTRANS_INERROR;
 }
 
@@ -166,7 +158,7 @@ int CSqlDialect::socketOf(const QSqlDatabase &db) const
 {
     if (!isPostgres() || !db.driver() || !db.isOpen())
         return -1;
-    PGconn *conn = pgConnection(db.driver());
+    PGconn *conn = CPgRows::handleOf(db);
     return conn ? PQsocket(conn) : -1;
 }
 

@@ -3,6 +3,7 @@
 #include "CControlFields.h"
 #include "CDbFunctions.h"
 #include "CKolvaryException.h"
+#include "CPgRows.h"
 #include "CSqlDialect.h"
 #include "CSqlReports.h"
 #include "CSqliteStatement.h"
@@ -228,13 +229,15 @@ void CTenantPickerList::readOrder()
             add(q.integer(0), from);
         }
     } else {
-        QSqlQuery q = SqlStatement(u"SELECT ID, COALESCE(substr(MenoPriezvisko, 1, %1), '') FROM Najomnik"_s.arg(width)).exec(m_db);
-        while (q.next()) {
+        // The server cuts the names to the width, and they are keyed on their bytes as it sent them: read
+        // through Qt's values and strings, a third of the read went on making a string of every name.
+        const CPgRows names(m_db, u"SELECT ID, COALESCE(substr(MenoPriezvisko, 1, %1), '') FROM Najomnik"_s.arg(width));
+        m_order.reserve(names.count());
+        for (int i = 0; i < names.count(); ++i) {
             const qsizetype from = m_keys.size();
-            m_keys += CDbFunctions::slovakSortKey(q.value(1).toString()).toUtf8();
-            add(q.value(0).toLongLong(), from);
+            CDbFunctions::appendSlovakSortKey(names.utf8(i, 1), m_keys);
+            add(names.integer(i, 0), from);
         }
-        q.finish();
     }
     const char *keys = m_keys.constData();
     std::sort(m_order.begin(), m_order.end(), [keys](const Ordered &a, const Ordered &b) {
