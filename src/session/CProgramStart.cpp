@@ -40,7 +40,11 @@ bool CProgramStart::installQtTranslations(QCoreApplication &app)
 QString CProgramStart::prepare()
 {
     try {
-        CHomeLayout().ensure();
+        CHomeLayout home;
+        home.ensure();
+        // A start after a killed archive or restore: its staging copy is of no use any more. One that
+        // cannot be removed now is tried again at the next start and emptied before the next use.
+        home.removeLeftStaging();
     } catch (const std::exception &e) {
         return CKolvaryException::messageOf(e);
     }

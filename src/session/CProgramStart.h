@@ -12,7 +12,8 @@ public:
     // stay English and the program runs all the same. True when loaded.
     static bool installQtTranslations(QCoreApplication &app);
 
-    // Lays the home out and loads the message file; the text that says why the program cannot come up,
+    // Lays the home out, removes a staging copy that a killed archive or restore left, and loads the
+    // message file; the text that says why the program cannot come up,
     // or empty when it can.
     static QString prepare();
 };

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using namespace DamagedFiles;
 using Result = COrganizaciaConnection::Result;
@@ -278,4 +279,32 @@ TEST_F(DamagedUsers, GarbledMessageFileStopsTheStartAndARepairedOneStarts)
     QFile::remove(csv);
     EXPECT_EQ(CProgramStart::prepare(), QString());
     EXPECT_TRUE(QFileInfo::exists(csv));
+}
+
+// An archive or restore killed midway leaves its staging copy of the organisation database behind; the
+// next start removes it, and only it.
+TEST_F(DamagedUsers, StartRemovesTheStagingCopyAKilledRestoreLeft)
+{
+    const QString staged = path(QStringLiteral("Database2/12345678/12345678.add"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(staged).absolutePath()));
+    ASSERT_TRUE(writeAll(staged, noise(200000)));
+    ASSERT_TRUE(writeAll(path(QStringLiteral("Database2/12345678/12345678.add-wal")), noise(100)));
+    const QString kept = path(QStringLiteral("Database/12345678/12345678.add"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).absolutePath()));
+    ASSERT_TRUE(writeAll(kept, noise(3000)));
+
+    ASSERT_EQ(CProgramStart::prepare(), QString());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Database2"))));
+    EXPECT_EQ(readAll(kept), noise(3000));
+
+    // A staging "folder" that is a link elsewhere loses the link, never what it points at.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString elsewhere = outside.filePath(QStringLiteral("keep.add"));
+    ASSERT_TRUE(writeAll(elsewhere, noise(50)));
+    ASSERT_TRUE(QFile::link(outside.path(), path(QStringLiteral("Database2"))));
+    ASSERT_EQ(CProgramStart::prepare(), QString());
+    EXPECT_FALSE(QFileInfo(path(QStringLiteral("Database2"))).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Database2"))));
+    EXPECT_EQ(readAll(elsewhere), noise(50));
 }

@@ -85,6 +85,15 @@ QStringList CHomeLayout::ensure()
     return created;
 }
 
+bool CHomeLayout::removeLeftStaging() const
+{
+    const QString path = m_home + QLatin1Char('/') + stagingFolder();
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        return QFile::remove(path);
+    return !info.exists() || QDir(path).removeRecursively();
+}
+
 void CHomeLayout::makeFolder(const QString &relative, QStringList &created)
 {
     const QString path = m_home + QLatin1Char('/') + relative;

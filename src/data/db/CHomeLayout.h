@@ -22,6 +22,9 @@ public:
     static QStringList folders();
     // Relative path of the organisation template database.
     static QString templateDatabase() { return QStringLiteral("Database/BasedDB/Based.add"); }
+    // Relative path of the staging folder that an archive or a restore unpacks and copies into; it
+    // exists only while one of them runs.
+    static QString stagingFolder() { return QStringLiteral("Database2"); }
 
     // Makes the home folder when it is missing, for its owner only (it holds the users' database and the
     // settings with the register login). False when it is missing and cannot be made.
@@ -30,6 +33,11 @@ public:
     // Lays the home out and returns what it created (paths relative to the home, "/" separated).
     // Throws CKolvaryException when something cannot be created or the shipped data are missing.
     QStringList ensure();
+
+    // Removes what an archive or a restore that was killed midway left in the staging folder (a whole
+    // copy of an organisation database). For the program's start only, when no other instance runs;
+    // false when something could not be removed.
+    bool removeLeftStaging() const;
 
     // Builds a new organisation database (schema and shipped rows) at target under a temporary name
     // and renames it when complete; an existing target is left alone and false is returned. Throws

@@ -6,6 +6,7 @@
 #include "CErrorText.h"
 #include "CGlobalVar.h"
 #include "CHomeFolder.h"
+#include "CHomeLayout.h"
 #include "CIniFile.h"
 #include "CKolvaryException.h"
 #include "CListSynchronizer.h"
@@ -78,7 +79,7 @@ CArchiveCommands::CArchiveCommands(IMainWindow &window, TDMDefault &dm) : m_wind
 
 QString CArchiveCommands::stagingFolder()
 {
-    return CHomeFolder::filePath(QStringLiteral("Database2"));
+    return CHomeFolder::filePath(CHomeLayout::stagingFolder());
 }
 
 QString CArchiveCommands::remembered(const QString &section) const
