@@ -945,8 +945,12 @@ void TFKolvary::prihlasitSa()
         const QString usersFile = TDM_AdsUsers::usersDatabasePath();
         const TDM_AdsUsers::Inspection users = TDM_AdsUsers::inspect(usersFile);
         if (!users.canSignIn()) {
-            TFErrorMsg::showMessage(CErrorText::instance().getErrorMsg(1) + QStringLiteral("!!\n") + TDM_AdsUsers::unusableText(users, usersFile) + QLatin1Char(' '),
-                                    QStringLiteral("001"), this);
+            // A missing file is message 1 as ever; an empty or damaged one leads with what is wrong with it.
+            const QString remedy = TDM_AdsUsers::unusableText(users, usersFile);
+            const QString text = users.state == TDM_AdsUsers::State::Missing
+                                     ? CErrorText::instance().getErrorMsg(1) + QStringLiteral("!!\n") + remedy
+                                     : remedy;
+            TFErrorMsg::showMessage(text + QLatin1Char(' '), QStringLiteral("001"), this);
             return;
         }
         {

@@ -1,3 +1,4 @@
+#include "CErrorText.h"
 #include "CGlobalVar.h"
 #include "COrganizaciaDatabase.h"
 #include "DamagedFiles.h"
@@ -224,7 +225,7 @@ TEST_F(Startup, WithoutTheUsersDatabaseMessageOne)
 }
 
 // An empty or damaged users' database is named with what to do, as a missing one is, never as a trail.
-TEST_F(Startup, UnusableUsersDatabaseGivesMessageOneWithTheRemedy)
+TEST_F(Startup, UnusableUsersDatabaseLeadsWithWhatIsWrongAndTheRemedy)
 {
     const QString file = path(QStringLiteral("Database/DBUsers/DBUsers.add"));
     for (const QByteArray &content : {QByteArray(), DamagedFiles::noise(9000)}) {
@@ -239,6 +240,9 @@ TEST_F(Startup, UnusableUsersDatabaseGivesMessageOneWithTheRemedy)
         ASSERT_TRUE(waitFor([&] { return driver.done(); })) << driver.unexpected().join(QLatin1Char(';')).toStdString();
         EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(QLatin1Char(';')).toStdString();
         EXPECT_TRUE(shown.endsWith(QStringLiteral("Kód riešenia:001"))) << shown.toStdString();
+        // It begins with its own explanation, not with the generic text of message 1.
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Databáza používateľov"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(CErrorText::instance().getErrorMsg(1))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(file)) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("kolvary --setup"))) << shown.toStdString();
         EXPECT_FALSE(shown.contains(QStringLiteral("TDM_Ads"))) << shown.toStdString();
