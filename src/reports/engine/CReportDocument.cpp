@@ -7,12 +7,11 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPalette>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTextBlock>
-#include <QTextFrame>
 #include <QTextLayout>
-#include <QTextList>
 #include <QTextDocument>
 #include <algorithm>
 #include <map>
@@ -43,6 +42,9 @@ const QPaintDevice *measureDevice()
 }
 
 constexpr double kMmPerDot = 25.4 / CReportDocument::pdfDpi();
+
+// Millimetres a rich text's letters may reach out of the slice of a page they are drawn on.
+constexpr double kOverhang = 1;
 
 } // namespace
 
@@ -100,33 +102,52 @@ QStringList CReportDocument::wrapLines(const QString &text, const QFont &font, c
 
 namespace {
 
-// The lines of a rich text whose middle lies in the slice, each drawn alone: drawing whole paragraphs
-// under a clip would put the hidden lines of a paragraph crossing the page's edge into the PDF's text
-// layer of both pages, where search, copy and screen readers find them twice. The slices are cut
-// between lines, so every line belongs to exactly one page. Tables and lists are drawn by the layout.
-void paintSlice(QPainter &painter, QTextDocument &doc, const QRectF &clip)
+// The rich text's share of a page: the lines whose middle lies in the slice, each drawn on this page
+// alone. The slices are cut between lines, so every line belongs to exactly one page. The layout's own
+// drawing of a clipped document draws more: the line that starts right at the clip's foot and the last
+// line above its top of a paragraph that goes on across it. The painter's clip hides them, but the PDF's
+// text layer keeps them, where search, copy and screen readers find them on both pages, and a letter
+// that rises above its line (the caron of "Č") shows as a mark under the last line of the page. So the
+// paragraphs not wholly in the slice are hidden while the layout draws the rest (the tables' borders and
+// backgrounds, the lists' markers), and their lines in the slice are drawn one by one.
+void paintSlice(QPainter &painter, QTextDocument &doc, const QRectF &slice)
 {
-    bool plain = doc.rootFrame()->childFrames().isEmpty();
-    for (QTextBlock b = doc.begin(); plain && b.isValid(); b = b.next())
-        plain = !b.textList();
-    if (!plain) {
-        doc.drawContents(&painter, clip);
-        return;
-    }
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    // A paragraph not wholly in the slice, and its lines that are.
+    struct Crossing {
+        QTextBlock block;
+        QPointF origin; // the block's layout origin in the document; its lines are placed relative to it
+        QList<int> lines;
+    };
+    QList<Crossing> crossing;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        // The block's layout origin in the document; its lines are placed relative to it.
-        const QRectF box = layout->blockBoundingRect(b);
-        if (box.bottom() < clip.top() || box.top() > clip.bottom())
+        if (!b.isVisible())
             continue;
+        const QRectF box = layout->blockBoundingRect(b);
         const QTextLayout *lines = b.layout();
+        Crossing c{b, box.topLeft(), {}};
         for (int i = 0; i < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i);
             const double middle = box.top() + line.y() + line.height() / 2;
-            if (middle >= clip.top() && middle < clip.bottom())
-                line.draw(&painter, box.topLeft());
+            if (middle >= slice.top() && middle < slice.bottom())
+                c.lines << i;
         }
+        if (c.lines.size() < lines->lineCount())
+            crossing << c;
     }
+    // The document is painted from one thread at a time (the preview, the printer and the PDF writer
+    // run on the thread that owns it); hiding a block changes no layout, only what is drawn.
+    for (Crossing &p : crossing)
+        p.block.setVisible(false);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = slice;
+    context.palette.setColor(QPalette::Text, painter.pen().color());
+    layout->draw(&painter, context);
+    for (Crossing &p : crossing)
+        p.block.setVisible(true);
+    for (const Crossing &p : crossing)
+        for (int i : p.lines)
+            p.block.layout()->lineAt(i).draw(&painter, p.origin);
 }
 
 } // namespace
@@ -171,10 +192,14 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
             const double s = dpi / richDpi();
             painter.translate(r.topLeft());
             painter.scale(s, s);
-            const QRectF clip(0, it.richOffset * richDpi() / 25.4, r.width() / s, r.height() / s);
-            painter.translate(0, -clip.top());
-            painter.setClipRect(clip);
-            paintSlice(painter, *doc, clip);
+            const QRectF slice(0, it.richOffset * richDpi() / 25.4, r.width() / s, r.height() / s);
+            painter.translate(0, -slice.top());
+            // Each line is drawn on one page only, so the clip may leave room for the parts of its letters
+            // that reach above or below it (accents over capitals); it still keeps a table row that
+            // goes on to the next page from running into the margins.
+            const double room = kOverhang * richDpi() / 25.4;
+            painter.setClipRect(slice.adjusted(-room, -room, room, room));
+            paintSlice(painter, *doc, slice);
             painter.restore();
             painter.setPen(pen);
             current = -1;

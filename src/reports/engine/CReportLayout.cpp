@@ -52,18 +52,25 @@ double cutAbove(const QTextDocument &doc, double from, double limit)
 {
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     double cut = limit;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const QRectF br = layout->blockBoundingRect(b);
-        if (br.bottom() <= from || br.top() >= limit)
-            continue;
-        const QTextLayout *tl = b.layout();
-        for (int i = 0; i < tl->lineCount(); ++i) {
-            const QTextLine line = tl->lineAt(i);
-            const double top = br.top() + line.y();
-            const double bottom = top + line.height();
-            // A line starting right at from counts too: cutting there means nothing fits on this page.
-            if (top < limit && bottom > limit && top >= from)
-                cut = std::min(cut, top);
+    // Moving the cut up to a line's top may put it inside a line of a neighbouring table cell, which
+    // then moves it again.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const QRectF br = layout->blockBoundingRect(b);
+            if (br.bottom() <= from || br.top() >= cut)
+                continue;
+            const QTextLayout *tl = b.layout();
+            for (int i = 0; i < tl->lineCount(); ++i) {
+                const QTextLine line = tl->lineAt(i);
+                const double top = br.top() + line.y();
+                const double bottom = top + line.height();
+                // A line starting right at from counts too: cutting there means nothing fits on this page.
+                if (top < cut && bottom > cut && top >= from) {
+                    cut = top;
+                    moved = true;
+                }
+            }
         }
     }
     // The paragraph the next page would begin with, or the one the cut falls in.
