@@ -45,8 +45,8 @@ constexpr double kWrappedRowRoom = 1.2;
 
 // The lowest place at or above limit (document pixels) where the document can be cut without cutting a
 // line in two; from when no line starts below it (a line taller than the page is cut where it must be).
-// A paragraph whose lines keep together is not cut, and the paragraphs that keep with the next one go to
-// the next page with it (a letter's closing lines stay with its signature), unless that would leave
+// A paragraph whose lines keep together or that keeps with the next one is not cut, and the paragraphs
+// that keep with the next one go to the next page with it (a letter's closing lines stay with its signature), unless that would leave
 // nothing above the cut.
 double cutAbove(const QTextDocument &doc, double from, double limit)
 {
@@ -86,7 +86,11 @@ double cutAbove(const QTextDocument &doc, double from, double limit)
     double kept = cut;
     const QRectF nextRect = layout->blockBoundingRect(next);
     const double firstLineTop = nextRect.top() + (next.layout()->lineCount() > 0 ? next.layout()->lineAt(0).y() : 0.0);
-    if (next.blockFormat().nonBreakableLines() && firstLineTop < cut - 0.5)
+    // A paragraph that keeps with the next one is not cut either: its last line alone would begin the
+    // page (a letter's closing sentence, whose last word stood above the signature), and word processors
+    // move it whole.
+    const QTextBlockFormat nextFormat = next.blockFormat();
+    if ((nextFormat.nonBreakableLines() || CRtfReader::keepsWithNext(nextFormat)) && firstLineTop < cut - 0.5)
         kept = firstLineTop;
     // The paragraph begins the next page whole (the cut may lie in the space above it): the ones that keep
     // with it go along.

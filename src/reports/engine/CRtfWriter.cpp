@@ -4,6 +4,8 @@
 #include "CWholeFile.h"
 #include "CRtfReader.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -50,22 +52,39 @@ QByteArray number(double v)
     return QByteArray::number(int(std::lround(v)));
 }
 
-// The paragraph's own properties: alignment, indents, spacing and tab stops.
-QByteArray blockCodes(const QTextBlockFormat &f)
+// Where a paragraph of a report's rich text stands as the report laid it out, in twips: the room above
+// and below it, and the offsets of the rich text's cell from the page's margins, added to its indents.
+// Word processors add a paragraph's space after to the next one's space before, where the program's
+// layout lets them overlap, and leave no room above a table; the room written is the room the layout
+// left, so the word processor's lines fall where the program's did.
+struct Flow {
+    int before = 0, after = 0, left = 0, right = 0;
+    bool newPage = false; // the program's page begins with the paragraph
+};
+
+// The paragraph's own properties: alignment, indents, spacing and tab stops; its room in the flow of a
+// laid-out report where given.
+QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr)
 {
     QByteArray out = alignCode(f.alignment());
+    if (flow && flow->newPage)
+        out += "\\pagebb";
     if (CRtfReader::keepsWithNext(f))
         out += "\\keepn";
     if (f.nonBreakableLines())
         out += "\\keep";
-    if (f.leftMargin() > 0)
-        out += "\\li" + QByteArray::number(CRtfReader::tabPositionToTwips(f.leftMargin()));
-    if (f.rightMargin() > 0)
-        out += "\\ri" + QByteArray::number(CRtfReader::tabPositionToTwips(f.rightMargin()));
-    if (f.topMargin() > 0)
-        out += "\\sb" + QByteArray::number(CRtfReader::tabPositionToTwips(f.topMargin()));
-    if (f.bottomMargin() > 0)
-        out += "\\sa" + QByteArray::number(CRtfReader::tabPositionToTwips(f.bottomMargin()));
+    const int left = (f.leftMargin() > 0 ? CRtfReader::tabPositionToTwips(f.leftMargin()) : 0) + (flow ? flow->left : 0);
+    const int right = (f.rightMargin() > 0 ? CRtfReader::tabPositionToTwips(f.rightMargin()) : 0) + (flow ? flow->right : 0);
+    const int before = flow ? flow->before : f.topMargin() > 0 ? CRtfReader::tabPositionToTwips(f.topMargin()) : 0;
+    const int after = flow ? flow->after : f.bottomMargin() > 0 ? CRtfReader::tabPositionToTwips(f.bottomMargin()) : 0;
+    if (left > 0)
+        out += "\\li" + QByteArray::number(left);
+    if (right > 0)
+        out += "\\ri" + QByteArray::number(right);
+    if (before > 0)
+        out += "\\sb" + QByteArray::number(before);
+    if (after > 0)
+        out += "\\sa" + QByteArray::number(after);
     if (f.textIndent() != 0)
         out += "\\fi" + number(f.textIndent() * 15.0);
     for (const QTextOption::Tab &t : f.tabPositions()) {
@@ -109,11 +128,31 @@ void writeRuns(QByteArray &out, const QTextBlock &b, const std::function<int(con
     }
 }
 
+// A laid-out rich text of a report and the offsets of its cell from the page's margins (twips): its
+// paragraphs and tables are written where the layout put them.
+struct Placed {
+    const QTextDocument &doc;
+    int left = 0, right = 0;
+    // Where the pages after the first begin, in the document's pixels.
+    QList<double> pageTops;
+
+    // Twips of the document's pixels.
+    int twips(double pixels) const
+    {
+        const QPaintDevice *device = doc.documentLayout()->paintDevice();
+        const double dpi = device ? device->logicalDpiY() : 96;
+        return std::max(0, int(std::lround(pixels * 1440.0 / dpi)));
+    }
+    // A paragraph's lines in the document's pixels.
+    QRectF box(const QTextBlock &b) const { return doc.documentLayout()->blockBoundingRect(b); }
+    QRectF box(const QTextTable &t) const { return doc.documentLayout()->frameBoundingRect(const_cast<QTextTable *>(&t)); }
+};
+
 // A table of a rich text as RTF rows: each row with the right edges of its cells (a cell spanning
 // columns ends where its last column does), each cell's paragraphs marked as in the table. Column widths
 // are the table's fixed widths; others share the text's width.
 void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
-                const std::function<int(const QString &)> &fontIndex)
+                const std::function<int(const QString &)> &fontIndex, const Placed *placed = nullptr)
 {
     const QTextTableFormat tf = table.format();
     const QList<QTextLength> constraints = tf.columnWidthConstraints();
@@ -136,7 +175,11 @@ void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
             widths[c] = std::max(1.0, (textWidth - fixed) / open);
     const int padding = CRtfReader::tabPositionToTwips(tf.cellPadding());
     for (int r = 0; r < table.rows(); ++r) {
-        out += "\\trowd\\trgaph" + QByteArray::number(padding) + "\\trleft0";
+        const int left = placed ? placed->left : 0;
+        out += "\\trowd\\trgaph" + QByteArray::number(padding) + "\\trleft" + QByteArray::number(left);
+        // The padding above and below the cells' text, as the layout keeps it; word processors keep none.
+        if (placed && padding > 0)
+            out += "\\trpaddt" + QByteArray::number(padding) + "\\trpaddft3\\trpaddb" + QByteArray::number(padding) + "\\trpaddfb3";
         QByteArray cells;
         double right = 0;
         for (int c = 0; c < columns;) {
@@ -144,16 +187,23 @@ void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
             const int span = std::max(1, cell.columnSpan());
             for (int k = c; k < c + span && k < columns; ++k)
                 right += widths[k];
-            out += "\\cellx" + QByteArray::number(CRtfReader::tabPositionToTwips(right));
+            out += "\\cellx" + QByteArray::number(left + CRtfReader::tabPositionToTwips(right));
             // A cell spanning rows from above is left empty here.
             if (cell.row() == r) {
+                double above = -1; // the bottom of the cell's paragraph before, in the document's pixels
                 for (auto it = cell.begin(); !it.atEnd(); ++it) {
                     const QTextBlock b = it.currentBlock();
                     if (!b.isValid())
                         continue;
                     if (!cells.isEmpty() && !cells.endsWith("\\cell "))
                         cells += "\\par";
-                    cells += "\\pard\\intbl\\plain" + blockCodes(b.blockFormat()) + ' ';
+                    Flow flow;
+                    if (placed) {
+                        const QRectF box = placed->box(b);
+                        flow.before = above < 0 ? 0 : placed->twips(box.top() - above);
+                        above = box.bottom();
+                    }
+                    cells += "\\pard\\intbl\\plain" + blockCodes(b.blockFormat(), placed ? &flow : nullptr) + ' ';
                     writeRuns(cells, b, fontIndex);
                 }
             }
@@ -167,22 +217,61 @@ void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
 }
 
 // Paragraphs of a rich text with their runs, and its tables as RTF tables. fontIndex gives the font
-// table's number of a family (-1: leave the font to the paragraph).
+// table's number of a family (-1: leave the font to the paragraph). A report's laid-out rich text is
+// written as placed.
 void writeRich(QByteArray &out, const QTextDocument &doc, const std::function<int(const QString &)> &fontIndex,
-               bool lastParagraphEnds)
+               bool lastParagraphEnds, const Placed *placed = nullptr)
 {
     const double textWidth = doc.textWidth() > 0 ? doc.textWidth() : doc.pageSize().width();
+    // The paragraph a text document keeps before a table is no paragraph of the text when empty.
+    const auto beforeTable = [](const QTextBlock &b) {
+        return b.text().isEmpty() && b.next().isValid() && QTextCursor(b.next()).currentTable();
+    };
+    double above = 0; // the bottom of what the text has placed so far, in the document's pixels
+    bool afterTable = false;
+    qsizetype nextPage = 0;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (const QTextTable *table = QTextCursor(b).currentTable()) {
-            writeTable(out, *table, textWidth > 0 ? textWidth : 640, fontIndex);
+            writeTable(out, *table, textWidth > 0 ? textWidth : 640, fontIndex, placed);
+            if (placed)
+                above = placed->box(*table).bottom();
             // Past the table's blocks; a text document has a paragraph after every table.
             b = table->lastCursorPosition().block();
+            afterTable = true;
             continue;
         }
-        // The paragraph a text document keeps before a table is no paragraph of the text when empty.
-        if (b.text().isEmpty() && b.next().isValid() && QTextCursor(b.next()).currentTable())
+        // A hidden paragraph is not printed, nor the empty one after a table, which the layout puts
+        // beside the table's last row.
+        const bool hidden = placed && (!b.isVisible() || (afterTable && b.text().isEmpty()));
+        afterTable = false;
+        if (beforeTable(b) || hidden)
             continue;
-        out += "\\pard\\plain" + blockCodes(b.blockFormat()) + ' ';
+        Flow flow;
+        if (placed) {
+            const QRectF box = placed->box(b);
+            flow.left = placed->left;
+            flow.right = placed->right;
+            flow.before = placed->twips(box.top() - above);
+            above = box.bottom();
+            // A page of the program that begins with the paragraph begins with it in the word processor
+            // too: its keeping of paragraphs together differs (LibreOffice leaves an article's heading at
+            // the foot of a page its closing lines and signature leave), and its lines fall a little
+            // differently. A page that begins inside a paragraph or a table is left to it.
+            while (nextPage < placed->pageTops.size() && placed->pageTops[nextPage] < box.top() - 0.5)
+                ++nextPage;
+            if (nextPage < placed->pageTops.size() && placed->pageTops[nextPage] <= box.top() + 0.5) {
+                flow.newPage = true;
+                flow.before = 0;
+            }
+            // The room above a table is the room under the paragraph before it.
+            QTextBlock next = b.next();
+            if (next.isValid() && beforeTable(next))
+                next = next.next();
+            if (next.isValid())
+                if (const QTextTable *table = QTextCursor(next).currentTable())
+                    flow.after = placed->twips(placed->box(*table).top() - above);
+        }
+        out += "\\pard\\plain" + blockCodes(b.blockFormat(), placed ? &flow : nullptr) + ' ';
         writeRuns(out, b, fontIndex);
         if (lastParagraphEnds || b.next().isValid())
             out += "\\par";
@@ -412,8 +501,15 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
                 const CReportItem &it = *cells.first();
                 // A rich text broken over pages is written whole where it starts.
                 if (it.richOffset == 0)
-                    if (const QTextDocument *rich = doc.richTexts.value(it.rich).get())
-                        writeRich(out, *rich, {}, true);
+                    if (const QTextDocument *rich = doc.richTexts.value(it.rich).get()) {
+                        Placed placed{*rich, twips(it.rect.left() - doc.marginLeft),
+                                      twips(doc.pageWidth - doc.marginRight - it.rect.right()), {}};
+                        for (qsizetype q = p + 1; q < doc.pages.size(); ++q)
+                            for (const CReportItem &next : doc.pages[q].items)
+                                if (next.kind == CReportItem::Kind::Rich && next.rich == it.rich && next.richOffset > 0)
+                                    placed.pageTops << next.richOffset * CReportDocument::richDpi() / 25.4;
+                        writeRich(out, *rich, {}, true, &placed);
+                    }
                 continue;
             }
             const double top = cells.first()->rect.top();

@@ -1,11 +1,20 @@
 #include "CReportLayout.h"
+#include "CRtfReader.h"
+#include "CRtfWriter.h"
 #include "CSampleTown.h"
 #include "CTlacoveParametre.h"
 #include "CTlacoveZostavy.h"
 #include "../PdfText.h"
 #include "../ReportOrganisation.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +100,174 @@ TEST_P(SampleVillageLetters, NoLineIsPrintedOnTwoPages)
         }
     }
     EXPECT_GT(breaks, 300);
+}
+
+// A line of a PDF page: its words left to right, the top and bottom of its words, its page.
+struct PdfLine {
+    int page;
+    double top, bottom, left;
+    QStringList words;
+};
+
+// The PDF's lines in reading order, the pages' footers (their last lines) left out.
+QList<PdfLine> pdfLines(const QString &pdf)
+{
+    QList<PdfLine> out;
+    const QList<QList<PdfText::Word>> pages = PdfText::words(pdf);
+    for (int p = 0; p < pages.size(); ++p) {
+        QList<PdfText::Word> words = pages[p];
+        std::stable_sort(words.begin(), words.end(), [](const auto &a, const auto &b) {
+            return std::abs(a.yMin - b.yMin) > 1 ? a.yMin < b.yMin : a.xMin < b.xMin;
+        });
+        QList<PdfLine> lines;
+        for (const PdfText::Word &w : words) {
+            if (lines.isEmpty() || std::abs(lines.last().top - w.yMin) > 1)
+                lines << PdfLine{p, w.yMin, w.yMax, w.xMin, {}};
+            lines.last().words << w.text;
+        }
+        if (!lines.isEmpty())
+            lines.removeLast();
+        out << lines;
+    }
+    return out;
+}
+
+// The first words of a text, as a line of the PDF begins.
+QStringList firstWords(const QString &text, qsizetype n)
+{
+    return text.simplified().split(u' ', Qt::SkipEmptyParts).mid(0, n);
+}
+
+// Where the line of the PDF that begins with the words is, from a line on; -1 when none does.
+qsizetype findLine(const QList<PdfLine> &lines, const QStringList &words, qsizetype from)
+{
+    for (qsizetype i = from; i < lines.size(); ++i)
+        if (lines[i].words.mid(0, words.size()) == words)
+            return i;
+    return -1;
+}
+
+// A word processor opening a letter's RTF spaces and indents its paragraphs as the program printed them:
+// a word processor adds a paragraph's space after to the next one's space before, and the program's own
+// layout lets them overlap, so the RTF says the room between two paragraphs once; the paragraphs stand as
+// far in from the page's edge as in the PDF (the letter's text stands in from the margin). Each pair of
+// paragraphs one after the other in the RTF is found in the program's PDF by its first words.
+TEST_P(SampleVillageLetters, RtfSpacesAndIndentsParagraphsAsThePdf)
+{
+    const std::vector<Letter> letters = longLetters(u"NajomnaZmluva"_s, true);
+    ASSERT_GE(letters.size(), 30u);
+    int gaps = 0, edges = 0;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const Letter &l = letters[i];
+        SCOPED_TRACE(l.contract);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"zmluva.pdf"_s);
+        l.doc.writePdf(pdf);
+        const QList<PdfLine> lines = pdfLines(pdf);
+        const QByteArray rtf = CRtfWriter::toRtf(l.doc);
+        static const QRegularExpression margin(u"\\\\margl(\\d+)"_s);
+        const double marginLeft = margin.match(QString::fromLatin1(rtf)).captured(1).toDouble() / 20;
+        QTextDocument read;
+        CRtfReader::read(QString::fromLatin1(rtf), read);
+        // The body's line pitch: the commonest distance between lines of the PDF.
+        std::map<int, int> pitches;
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (lines[i].page == lines[i - 1].page)
+                ++pitches[int(std::lround((lines[i].top - lines[i - 1].top) * 10))];
+        const double pitch = std::max_element(pitches.begin(), pitches.end(), [](auto &a, auto &b) { return a.second < b.second; })->first / 10.0;
+        const double height = lines.value(lines.size() / 2).bottom - lines.value(lines.size() / 2).top;
+        qsizetype at = 0, previousLine = -1;
+        QTextBlock previous;
+        for (QTextBlock b = read.begin(); b.isValid(); b = b.next()) {
+            if (QTextCursor(b).currentTable() || !b.isVisible()) {
+                previous = {};
+                continue;
+            }
+            const QStringList words = firstWords(b.text(), 3);
+            const qsizetype line = words.isEmpty() ? -1 : findLine(lines, words, at);
+            if (line < 0) {
+                previous = {};
+                continue;
+            }
+            at = line + 1;
+            const QTextBlockFormat f = b.blockFormat();
+            SCOPED_TRACE(words.join(u' ').toStdString());
+            if (!(f.alignment() & (Qt::AlignHCenter | Qt::AlignRight)) && f.textIndent() == 0) {
+                EXPECT_NEAR(lines[line].left, marginLeft + f.leftMargin() * 0.75, 1);
+                ++edges;
+            }
+            // The room between this paragraph and the one before, both of body text on one page.
+            const PdfLine &first = lines[line], &last = lines[line - 1];
+            if (previous.isValid() && previousLine < line && first.page == last.page
+                && std::abs(first.bottom - first.top - height) < 0.5 && std::abs(last.bottom - last.top - height) < 0.5) {
+                const double room = first.top - last.top - pitch;
+                EXPECT_NEAR((previous.blockFormat().bottomMargin() + f.topMargin()) * 0.75, room, 0.5);
+                ++gaps;
+            }
+            previous = b;
+            previousLine = line;
+        }
+    }
+    EXPECT_GT(gaps, 5 * 10);
+    EXPECT_GT(edges, 5 * 15);
+}
+
+// LibreOffice lays each letter's RTF out as the program printed it: the same pages, each page after the
+// first beginning within a line of where the program's does, and the letter's text as far in from the
+// page's edge (within a point). It takes a while and LibreOffice is large: run on asking, with
+// KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
+TEST_P(SampleVillageLetters, LibreOfficeBreaksTheRtfsPagesWhereThePdfDoes)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
+        GTEST_SKIP() << "set KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed";
+    QTemporaryDir dir, profile;
+    QStringList args{u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
+                     u"--outdir"_s, dir.path()};
+    std::vector<Letter> letters = longLetters(u"NajomnaZmluva"_s, true);
+    for (Letter &l : longLetters(u"NajomnaZmluvaSoZosnulych"_s, true))
+        letters.push_back(std::move(l));
+    const auto name = [](const Letter &l) { return l.indicator + QString::number(l.contract); };
+    for (const Letter &l : letters) {
+        CRtfWriter::writeFile(l.doc, dir.filePath(name(l) + u".rtf"_s));
+        l.doc.writePdf(dir.filePath(name(l) + u"-own.pdf"_s));
+        args << dir.filePath(name(l) + u".rtf"_s);
+    }
+    // One start of LibreOffice converts them all: it takes long to start.
+    QProcess office;
+    office.start(soffice, args);
+    ASSERT_TRUE(office.waitForFinished(20 * 60 * 1000));
+    for (const Letter &l : letters) {
+        SCOPED_TRACE(name(l).toStdString());
+        const QList<PdfLine> own = pdfLines(dir.filePath(name(l) + u"-own.pdf"_s));
+        const QList<PdfLine> converted = pdfLines(dir.filePath(name(l) + u".pdf"_s));
+        ASSERT_FALSE(own.isEmpty());
+        ASSERT_FALSE(converted.isEmpty());
+        ASSERT_EQ(converted.last().page, own.last().page);
+        // The text's left edge: the leftmost line of the first page.
+        const auto leftEdge = [](const QList<PdfLine> &lines) {
+            double edge = 1e9;
+            for (const PdfLine &line : lines)
+                if (line.page == 0)
+                    edge = std::min(edge, line.left);
+            return edge;
+        };
+        EXPECT_NEAR(leftEdge(converted), leftEdge(own), 1) << "the text's left edge";
+        for (qsizetype i = 1; i < converted.size(); ++i) {
+            if (converted[i].page == converted[i - 1].page)
+                continue;
+            // The program's line the page begins with, found by its first words, and the program's page break.
+            const qsizetype at = findLine(own, converted[i].words.mid(0, 3), 0);
+            qsizetype ownBreak = 0;
+            while (ownBreak < own.size() && own[ownBreak].page < converted[i].page)
+                ++ownBreak;
+            std::printf("%s page %d: LibreOffice begins with line %d, the PDF with line %d\n", qPrintable(name(l)),
+                        converted[i].page + 1, int(at), int(ownBreak));
+            ASSERT_GE(at, 0) << qPrintable(converted[i].words.join(u' '));
+            EXPECT_LE(std::abs(at - ownBreak), 1) << qPrintable(converted[i].words.join(u' ')) << " / "
+                                                  << qPrintable(own.value(ownBreak).words.join(u' '));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SampleVillageLetters, ::testing::Values(DbEngine::SQLite), engineParamName);
