@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -64,12 +66,44 @@ protected:
 
 } // namespace
 
-// The layout lets the event loop run between its pages and gives the same pages as one without progress.
+namespace {
+
+// Counts the paintings of a widget.
+class PaintCount : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+// The layout lets the event loop run between its pages, so a list behind the print window paints its
+// rows when it is uncovered meanwhile; the pages are those of a layout without progress.
 TEST_F(ReportProgress, LayoutLetsTheWindowsAnswerMeanwhile)
 {
+    QStandardItemModel rows(50, 3);
+    for (int r = 0; r < 50; ++r)
+        rows.setItem(r, 0, new QStandardItem(u"%1/1995"_s.arg(r)));
+    auto *list = new QTableView(&window);
+    list->setModel(&rows);
+    list->resize(400, 300);
+    list->show();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    PaintCount painted;
+    list->viewport()->installEventFilter(&painted);
+    // Uncovered at every tick.
+    QObject::connect(&ticker, &QTimer::timeout, list, [list] { list->viewport()->update(); });
     const std::optional<CReportDocument> doc = TFReportPreview::layOut(t, *data, &window);
+    list->viewport()->removeEventFilter(&painted);
     ASSERT_TRUE(doc.has_value());
     EXPECT_GT(ticks, 0);
+    EXPECT_GT(painted.count, 0);
     const CReportDocument plain = CReportLayout::layout(t, *data);
     ASSERT_EQ(doc->pageCount(), plain.pageCount());
     for (int p : {0, 1, int(plain.pageCount()) - 1})
