@@ -4,6 +4,7 @@
 #include "CFocusReturn.h"
 #include "CGridFocusMark.h"
 #include "CScreenFit.h"
+#include "CTextStart.h"
 #include "TFErrorMsg.h"
 
 CGuardedApplication::CGuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -12,6 +13,7 @@ CGuardedApplication::CGuardedApplication(int &argc, char **argv) : QApplication(
     CFocusReturn::install(*this);
     CGridFocusMark::install(*this);
     CButtonFocus::install(*this);
+    CTextStart::install(*this);
 }
 
 bool CGuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -90,27 +90,50 @@ TEST_P(ListDeletion, ContractGoesWithEverythingOnItAndNothingElse)
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID = 30"_s), 2);
 }
 
-// The question names the deceased that go with the contract's places (as a place's delete does) and
-// is the plain question when its places hold none or it has no places.
-TEST_P(ListDeletion, ContractQuestionNamesTheDeceasedOfItsPlaces)
+// The question names everything that goes with the contract, each with its count in the form Slovak
+// wants after it (1, 2 to 4, 5 and more), and the verb agrees; a contract with nothing on it gets the plain
+// question. The place's own question still names its deceased.
+TEST_P(ListDeletion, ContractQuestionNamesWhatGoesWithIt)
 {
-    exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (5, '5/2011', 1), (6, '6/2011', 1)"_s);
+    exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (5, '5/2011', 1), (6, '6/2011', 1), (7, '7/2011', 1), "
+         "(8, '8/2011', 1), (9, '9/2011', 1)"_s);
+    // Contract 1 gets a second place without deceased; 5 has one empty place; 6 nothing.
     exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobCislo, ZmluvaID) VALUES (50, 7, 50, 5), (51, 7, 51, 1)"_s);
-    const CErrorText &e = CErrorText::instance();
-    const QString named = e.getErrorMsg(26) + u" "_s + e.getErrorMsg(27) + CUsersConsolWindowText::getText(5);
+    // Contract 7: five places, the first with six deceased.
+    for (int i = 0; i < 5; ++i)
+        exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobCislo, ZmluvaID) VALUES (?, 7, ?, 7)"_s, {70 + i, 70 + i});
+    for (int i = 0; i < 6; ++i)
+        exec(u"INSERT INTO Zosnuly (ID, Priezvisko, HroboveMiestoID) VALUES (?, 'Z', 70)"_s, {700 + i});
+    // Contract 8: three periods; 9: one period with five payments.
+    exec(u"INSERT INTO Lehota (ID, ZmluvaID) VALUES (80, 8), (81, 8), (82, 8), (90, 9)"_s);
+    for (int i = 0; i < 5; ++i)
+        exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (?, 90, 1)"_s, {900 + i});
+    const QString ask = u"\r"_s + CUsersConsolWindowText::getText(5);
     struct Case {
         qint64 contract;
         QString question;
     };
-    // Contract 1: one of its two places holds a deceased; 5: a place without deceased; 6: no place.
-    for (const Case &c : {Case{1, named}, Case{5, CUsersConsolWindowText::getText(5)}, Case{6, CUsersConsolWindowText::getText(5)}}) {
+    for (const Case &c :
+         {Case{1, u"Vymazaním zmluvy sa vymažú aj 2 hrobové miesta, 1 zosnulý, 2 nájomné obdobia, 3 platby a 1 výpoveď."_s + ask},
+          Case{5, u"Vymazaním zmluvy sa vymaže aj 1 hrobové miesto."_s + ask},
+          Case{6, CUsersConsolWindowText::getText(5)},
+          Case{7, u"Vymazaním zmluvy sa vymažú aj 5 hrobových miest a 6 zosnulých."_s + ask},
+          Case{8, u"Vymazaním zmluvy sa vymažú aj 3 nájomné obdobia."_s + ask},
+          Case{9, u"Vymazaním zmluvy sa vymažú aj 1 nájomné obdobie a 5 platieb."_s + ask}}) {
         SCOPED_TRACE(c.contract);
         const CListDeletion::Prepared p = CListDeletion(*dm).prepareZmluva(c.contract);
         EXPECT_TRUE(p.refusal.passed);
         EXPECT_EQ(p.question, c.question);
     }
-    // The place's own question reads the same.
-    EXPECT_EQ(CListDeletion(*dm).prepareHrobMiesto(30).question, named);
+    // The counts are those the delete removes.
+    const QList<qint64> before = totals();
+    ASSERT_TRUE(CListDeletion(*dm).deleteZmluva(7, 1).passed);
+    const QList<qint64> after = totals();
+    EXPECT_EQ(before[2] - after[2], 6);
+    EXPECT_EQ(before[3] - after[3], 5);
+    const CErrorText &e = CErrorText::instance();
+    EXPECT_EQ(CListDeletion(*dm).prepareHrobMiesto(30).question,
+              e.getErrorMsg(26) + u" "_s + e.getErrorMsg(27) + CUsersConsolWindowText::getText(5));
 }
 
 // A contract without lease periods, without grave places, or with neither, is deleted as well.

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -185,6 +186,28 @@ TEST_F(ListPage, TenantsAreListedBySurname)
                                   "Mestské služby", "Novák Ján", "Zelený Peter"}));
     EXPECT_EQ(tenants->list()->locate(tenants->searchColumnType(), "nov"), 6);
     EXPECT_EQ(tenants->list()->locate(tenants->searchColumnType(), "kamen"), 4);
+}
+
+// An IČO shows whole in the tenant list, at the width the main window gives the list and at a narrow
+// one (where the list scrolls instead); so do the postcode and every column's title.
+TEST_F(ListPage, TenantListShowsAWholeIco)
+{
+    exec("INSERT INTO Najomnik (ID, MenoPriezvisko, ICO, PSC, Obec) VALUES "
+         "(1, 'Kamenárstvo Novák s.r.o.', '36123456', '97101', 'Prievidza')");
+    for (const QSize size : {QSize(1100, 600), QSize(900, 600), QSize(500, 600)}) {
+        SCOPED_TRACE(size.width());
+        auto tenants = shownListPage(ListKind::Najomnik, [this] { return db; }, sync, size);
+        QApplication::processEvents();
+        QTableView *grid = tenants->findChild<QTableView *>();
+        ASSERT_NE(grid, nullptr);
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        for (const char *field : {"ICO", "PSC"}) {
+            const int c = tenants->list()->columnOf(QString::fromLatin1(field));
+            ASSERT_GE(c, 0);
+            const QString shown = tenants->model()->data(tenants->model()->index(0, c)).toString();
+            EXPECT_EQ(grid->fontMetrics().elidedText(shown, Qt::ElideRight, grid->columnWidth(c) - 2 * margin), shown) << field;
+        }
+    }
 }
 
 TEST_F(ListPage, IncrementalSearchAndEscape)

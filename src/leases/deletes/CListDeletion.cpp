@@ -4,8 +4,11 @@
 #include "CKolvaryException.h"
 #include "CPaymentFromList.h"
 #include "CSQLCommand.h"
+#include "CSlovakCount.h"
 #include "CUsersConsolWindowText.h"
 #include "TDMDefault.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -92,10 +95,37 @@ CEditCheck CListDeletion::run(const QList<Guard> &guards, const SqlScript &scrip
 
 CListDeletion::Prepared CListDeletion::prepareZmluva(qint64 id)
 {
-    // The contract's deceased go with their places, so the clerk is told as a place's delete tells it.
-    return askNamingDeceased(firstNumber(byId(
-        QStringLiteral("SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID IN (SELECT ID FROM HroboveMiesta WHERE ZmluvaID = ?)"),
-        id)));
+    // Everything the delete takes with the contract, counted as the delete script reaches it.
+    QSqlQuery q = m_dm.getDataSet(SqlStatement(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM HroboveMiesta WHERE ZmluvaID = ?), "
+                       "(SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID IN (SELECT ID FROM HroboveMiesta WHERE ZmluvaID = ?)), "
+                       "(SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = ?), "
+                       "(SELECT COUNT(*) FROM PlatobneUdaje WHERE LehotaID IN (SELECT ID FROM Lehota WHERE ZmluvaID = ?)), "
+                       "(SELECT COUNT(*) FROM Vypoved WHERE ZmlID = ?)"),
+        {id, id, id, id, id}));
+    const bool read = q.next();
+    const QList<std::pair<qint64, CSlovakCount::Forms>> parts{
+        {read ? q.value(0).toLongLong() : 0, {u"hrobové miesto"_s, u"hrobové miesta"_s, u"hrobových miest"_s}},
+        {read ? q.value(1).toLongLong() : 0, {u"zosnulý"_s, u"zosnulí"_s, u"zosnulých"_s}},
+        {read ? q.value(2).toLongLong() : 0, {u"nájomné obdobie"_s, u"nájomné obdobia"_s, u"nájomných období"_s}},
+        {read ? q.value(3).toLongLong() : 0, {u"platba"_s, u"platby"_s, u"platieb"_s}},
+        {read ? q.value(4).toLongLong() : 0, {u"výpoveď"_s, u"výpovede"_s, u"výpovedí"_s}}};
+    QStringList named;
+    qint64 only = 0;
+    for (const auto &[n, forms] : parts) {
+        if (n > 0) {
+            named << CSlovakCount::of(n, forms);
+            only = n;
+        }
+    }
+    if (named.isEmpty())
+        return ask(5);
+    // One thing of one, or of five and more, takes the verb in the singular; more things, or two to four, the plural.
+    const bool plural = named.size() > 1 || (only >= 2 && only <= 4);
+    const QString last = named.takeLast();
+    const QString list = named.isEmpty() ? last : named.join(u", "_s) + u" a "_s + last;
+    return {CEditCheck::ok(), (plural ? u"Vymazaním zmluvy sa vymažú aj "_s : u"Vymazaním zmluvy sa vymaže aj "_s) + list
+                                  + u".\r"_s + CUsersConsolWindowText::getText(5)};
 }
 
 CEditCheck CListDeletion::deleteZmluva(qint64 id, qint64 najomnikId)

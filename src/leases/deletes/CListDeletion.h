@@ -28,7 +28,8 @@ public:
     // The message of the exception raised when the delete script fails; it has been rolled back.
     static QString failedText();
 
-    // The question names the deceased (messages 26 and 27) when the contract's places hold any.
+    // The question names what goes with the contract, each with its count: its grave places, the deceased
+    // in them, its lease periods, their payments and its termination notices.
     Prepared prepareZmluva(qint64 id);
     // Its payments, lease periods, the deceased on its grave places, its grave places, its termination
     // notices and the contract. Refused (53) while another user holds one of its periods, its places,

@@ -237,7 +237,7 @@ QImage CReportDocument::pageImage(int page, double dpi) const
     return img;
 }
 
-void CReportDocument::paintAll(QPagedPaintDevice &device, double dpi, int from, int to) const
+bool CReportDocument::paintAll(QPagedPaintDevice &device, double dpi, int from, int to, const Progress &progress) const
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -246,9 +246,14 @@ void CReportDocument::paintAll(QPagedPaintDevice &device, double dpi, int from, 
         if (i > from)
             device.newPage();
         paintPage(i, painter, dpi);
+        if (progress && !progress(i - from + 1)) {
+            painter.end();
+            return false;
+        }
     }
     if (!painter.end())
         throw CKolvaryException(u"Zostavu nemožno dokončiť"_s, u"CReportDocument"_s);
+    return true;
 }
 
 namespace {
@@ -292,7 +297,7 @@ void mapBlanksToSpaces(QByteArray &pdf)
 
 } // namespace
 
-void CReportDocument::writePdf(const QString &fileName, const QString &title) const
+bool CReportDocument::writePdf(const QString &fileName, const QString &title, const Progress &progress) const
 {
     // Drawn in memory first: the PDF writer does not look at what its device accepted, so the file is
     // written (and the old one replaced) only once the PDF is whole.
@@ -308,14 +313,16 @@ void CReportDocument::writePdf(const QString &fileName, const QString &title) co
         writer.setPageOrientation(orientation == CReportTemplate::Orientation::Landscape ? QPageLayout::Landscape
                                                                                           : QPageLayout::Portrait);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        paintAll(writer, writer.resolution(), 0, int(pages.size()) - 1);
+        if (!paintAll(writer, writer.resolution(), 0, int(pages.size()) - 1, progress))
+            return false;
     }
     QByteArray bytes = pdf.data();
     mapBlanksToSpaces(bytes);
     CWholeFile::save(fileName, bytes, u"CReportDocument"_s);
+    return true;
 }
 
-void CReportDocument::print(QPrinter &printer) const
+bool CReportDocument::print(QPrinter &printer, const Progress &progress) const
 {
     printer.setFullPage(true);
     printer.setPageOrientation(orientation == CReportTemplate::Orientation::Landscape ? QPageLayout::Landscape
@@ -326,8 +333,11 @@ void CReportDocument::print(QPrinter &printer) const
         to = std::min(to, printer.toPage() > 0 ? printer.toPage() - 1 : to);
     }
     if (from > to)
-        return;
-    paintAll(printer, printer.resolution(), from, to);
+        return true;
+    if (paintAll(printer, printer.resolution(), from, to, progress))
+        return true;
+    printer.abort();
+    return false;
 }
 
 QString CReportDocument::pageText(int page) const

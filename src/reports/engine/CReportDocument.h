@@ -8,6 +8,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -56,6 +57,9 @@ public:
     // Rich texts laid out at richDpi() for their cell's width; items show slices of them.
     QList<std::shared_ptr<QTextDocument>> richTexts;
 
+    // Told the number of pages done so far after each page; false stops the work.
+    using Progress = std::function<bool(int pages)>;
+
     static constexpr double richDpi() { return 300; }
     // The dots per inch the PDF is drawn at; text is measured there, so what fits a cell in the layout
     // fits it in the PDF.
@@ -79,13 +83,15 @@ public:
     // Paints one page with its top-left corner at the painter's origin, at dpi dots per inch.
     void paintPage(int page, QPainter &painter, double dpi) const;
     QImage pageImage(int page, double dpi) const;
-    // Writes every page to a PDF file; throws CKolvaryException when the file cannot be written.
-    void writePdf(const QString &fileName, const QString &title = {}) const;
-    // Prints every page (or the printer's chosen range) on a set-up printer.
-    void print(QPrinter &printer) const;
+    // Writes every page to a PDF file; throws CKolvaryException when the file cannot be written. Stopped
+    // by its progress, it writes nothing (an older file of the name stays as it was) and returns false.
+    bool writePdf(const QString &fileName, const QString &title = {}, const Progress &progress = {}) const;
+    // Prints every page (or the printer's chosen range) on a set-up printer; stopped by its progress, the
+    // print job is aborted and it returns false.
+    bool print(QPrinter &printer, const Progress &progress = {}) const;
     // The page's texts line by line, in reading order (for tests and searching).
     QString pageText(int page) const;
 
 private:
-    void paintAll(QPagedPaintDevice &device, double dpi, int from, int to) const;
+    bool paintAll(QPagedPaintDevice &device, double dpi, int from, int to, const Progress &progress) const;
 };

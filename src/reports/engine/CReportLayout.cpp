@@ -103,9 +103,13 @@ double cutAbove(const QTextDocument &doc, double from, double limit)
     return kept > from + 0.5 ? kept : cut;
 }
 
+// Thrown out of the walk when the progress stops the layout.
+struct Stopped {};
+
 class Layout : public CReportWalker::Visitor {
 public:
-    Layout(const CReportTemplate &t, const CReportData &data) : m_t(t), m_walker(t, data)
+    Layout(const CReportTemplate &t, const CReportData &data, const CReportDocument::Progress &progress = {})
+        : m_t(t), m_walker(t, data), m_progress(progress)
     {
         m_doc.pageWidth = t.pageWidth;
         m_doc.pageHeight = t.pageHeight;
@@ -174,6 +178,9 @@ private:
 
     void startPage()
     {
+        // The pages finished so far; the first page has nothing before it to tell.
+        if (m_progress && !m_doc.pages.isEmpty() && !m_progress(int(m_doc.pages.size())))
+            throw Stopped{};
         m_doc.pages << CReportPage{};
         m_line = 0;
         m_y = m_t.marginTop;
@@ -394,6 +401,7 @@ private:
 
     const CReportTemplate &m_t;
     CReportWalker m_walker;
+    const CReportDocument::Progress m_progress;
     CReportDocument m_doc;
     const CReportBand *m_pageHeader = nullptr;
     const CReportBand *m_pageFooter = nullptr;
@@ -410,4 +418,14 @@ private:
 CReportDocument CReportLayout::layout(const CReportTemplate &t, const CReportData &data)
 {
     return Layout(t, data).run();
+}
+
+std::optional<CReportDocument> CReportLayout::layout(const CReportTemplate &t, const CReportData &data,
+                                                     const CReportDocument::Progress &progress)
+{
+    try {
+        return Layout(t, data, progress).run();
+    } catch (const Stopped &) {
+        return std::nullopt;
+    }
 }

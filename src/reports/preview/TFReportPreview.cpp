@@ -1,6 +1,7 @@
 #include "TFReportPreview.h"
 
 #include "CDialogFolder.h"
+#include "CReportProgress.h"
 #include "CReportCsvWriter.h"
 #include "CReportLayout.h"
 #include "CRtfWriter.h"
@@ -22,11 +23,22 @@
 
 using namespace Qt::StringLiterals;
 
+std::optional<CReportDocument> TFReportPreview::layOut(const CReportTemplate &t, const CReportData &data, QWidget *parent)
+{
+    CReportProgress progress(u"Pripravené strany: %1"_s, 0, parent);
+    return CReportLayout::layout(t, data, progress.callback());
+}
+
 TFReportPreview::TFReportPreview(const CReportTemplate &t, std::shared_ptr<const CReportData> data, QWidget *parent)
-    : QDialog(parent), m_template(t), m_data(std::move(data))
+    : TFReportPreview(t, data, CReportLayout::layout(t, *data), parent)
+{
+}
+
+TFReportPreview::TFReportPreview(const CReportTemplate &t, std::shared_ptr<const CReportData> data, CReportDocument doc,
+                                 QWidget *parent)
+    : QDialog(parent), m_template(t), m_data(std::move(data)), m_doc(std::move(doc))
 {
     setWindowTitle(u"Náhľad - "_s + (t.title.isEmpty() ? u"Tlač"_s : t.title));
-    m_doc = CReportLayout::layout(m_template, *m_data);
 
     auto *bar = new QToolBar(this);
     bar->addAction(u"Tlačiť"_s, this, [this] { TFErrorMsg::runGuarded(u"TFReportPreview.print"_s, [this] { printReport(); }, this); });
@@ -109,8 +121,10 @@ void TFReportPreview::exportPdf(QString fileName)
 {
     if (fileName.isEmpty())
         fileName = askFileName(u"PDF (*.pdf)"_s, u".pdf"_s);
-    if (!fileName.isEmpty())
-        m_doc.writePdf(fileName, m_template.title);
+    if (fileName.isEmpty())
+        return;
+    CReportProgress progress(u"Strany zapísané do PDF: %1 z %2"_s, int(m_doc.pageCount()), this);
+    m_doc.writePdf(fileName, m_template.title, progress.callback());
 }
 
 void TFReportPreview::exportRtf(QString fileName)
@@ -135,6 +149,8 @@ void TFReportPreview::printReport()
     printer.setPageSize(QPageSize(QPageSize::A4));
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, int(m_doc.pageCount()));
-    if (dialog.exec() == QDialog::Accepted)
-        m_doc.print(printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    CReportProgress progress(u"Vytlačené strany: %1 z %2"_s, int(m_doc.pageCount()), this);
+    m_doc.print(printer, progress.callback());
 }

@@ -380,7 +380,11 @@ void TFTlacoveZostavy::openPreview(const CTlacoveZostavy::Run &run)
             t.title = run.title;
         else if (t.title.isEmpty())
             t.title = m_logic.caption();
-        TFReportPreview preview(t, std::make_shared<const CReportData>(run.data), this);
+        auto data = std::make_shared<const CReportData>(run.data);
+        std::optional<CReportDocument> doc = TFReportPreview::layOut(t, *data, this);
+        if (!doc)
+            return; // stopped by the clerk
+        TFReportPreview preview(t, std::move(data), std::move(*doc), this);
         preview.exec();
     }, this);
 }

@@ -399,26 +399,38 @@ void CListPage::buildMenu()
     }
 }
 
+namespace {
+// A text field of at most this many characters has its whole value shown.
+constexpr int kWholeValueChars = 10;
+} // namespace
+
 void CListPage::applyColumns()
 {
     const QStringList fields = listExists() ? m_list->fieldNames() : QStringList();
     QList<int> natural(fields.size(), 0);
+    // The least a column may have: its title, and the whole value of a short text (an IČO's eight
+    // digits, a postcode), as many digits as the field holds characters.
+    QList<int> least(fields.size(), 0);
+    const QFontMetrics header(table->horizontalHeader()->font());
     for (int c = 0; c < fields.size(); ++c) {
         const QString title = m_list->definition().titleOf(fields.at(c));
         table->setColumnHidden(c, title.isEmpty());
         if (!title.isEmpty()) {
-            natural[c] = qMax(60, int(table->fontMetrics().horizontalAdvance(title) * 1.5) + 16);
+            least[c] = header.horizontalAdvance(title) + 16;
+            const WorkField *f = m_list->table().field(fields.at(c));
+            if (f && f->type == DbColumnType::Char && f->size > 0 && f->size <= kWholeValueChars)
+                least[c] = qMax(least[c], table->fontMetrics().horizontalAdvance(QString(f->size, QLatin1Char('0'))) + 16);
+            natural[c] = qMax(qMax(60, int(table->fontMetrics().horizontalAdvance(title) * 1.5) + 16), least[c]);
             table->setColumnWidth(c, natural[c]);
         }
     }
     // Every list but the contracts' spreads its columns over the grid's width, unless that would cut
-    // a column's title: a list wider than its grid keeps its widths and scrolls instead.
+    // a column's title or a short value: a list wider than its grid keeps its widths and scrolls instead.
     if (m_kind == ListKind::Zmluva || fields.isEmpty())
         return;
     CWindowService::AdjustColumnWidths(table);
-    const QFontMetrics header(table->horizontalHeader()->font());
     for (int c = 0; c < fields.size(); ++c) {
-        if (natural[c] > 0 && table->columnWidth(c) < header.horizontalAdvance(m_list->definition().titleOf(fields.at(c))) + 16) {
+        if (natural[c] > 0 && table->columnWidth(c) < least[c]) {
             for (int k = 0; k < fields.size(); ++k) {
                 if (natural[k] > 0)
                     table->setColumnWidth(k, natural[k]);
