@@ -366,3 +366,149 @@ TEST_P(LostLockSaves, PostgresSaveThroughALockLostInAnOutageIsRefused)
 }
 
 KOLVARY_BOTH_ENGINES(LostLockSaves);
+
+namespace {
+
+// A record's lock held across an outage while another clerk, from the window of another record, writes
+// a row the first record's window writes with it (a payment of the contract's period, a deceased of its
+// place, the place itself), or adds or removes one. What the first clerk holds and writes back with its
+// record, what the other clerk holds and saves, and what must stay of it. A case with no refusal is
+// one the first clerk's save must land in.
+struct CoveringLock {
+    const char *what;
+    QPair<QString, qint64> held;
+    const char *column; // a column of the held record that the first clerk's save changes
+    QStringList ownBefore; // what the first clerk saved through the lock before the outage
+    QList<QPair<QString, qint64>> theirLocks;
+    QStringList theirWrites;
+    QStringList ourWrites; // the window's copies of its other rows, written with the record
+    QList<QPair<const char *, QVariant>> kept;
+    bool refused = true;
+};
+
+class CoveringLocks : public LostLockSaves {
+protected:
+    // The first clerk's save: the held record with one column changed and the window's other rows.
+    void save(const CoveringLock &c)
+    {
+        const auto &[table, id] = c.held;
+        QSqlRecord r = row(table, id);
+        r.setValue(QString::fromLatin1(c.column), r.value(QString::fromLatin1(c.column)).toString() + QStringLiteral("9"));
+        dm.adsConnTransaction([&] {
+            dm.insertintoLockedRecord(r, id, table);
+            for (const QString &sql : c.ourWrites)
+                dm.execInTransaction(SqlStatement(sql));
+        });
+    }
+};
+
+const QList<CoveringLock> &coveringLocks()
+{
+    // The contract window's copies as it read them: payments 80 and 86, the period paid 166, the place
+    // in row 1, the deceased Jozef.
+    static const QStringList contractCopies{"UPDATE PlatobneUdaje SET PlatbaEur = 80 WHERE ID = 1",
+                                            "UPDATE PlatobneUdaje SET PlatbaEur = 86 WHERE ID = 2",
+                                            "UPDATE Lehota SET UhradaEur = 166 WHERE ID = 1",
+                                            "UPDATE HroboveMiesta SET HrobRad = '1' WHERE ID = 1",
+                                            "UPDATE Zosnuly SET Meno = 'Jozef' WHERE ID = 1"};
+    static const QList<QPair<QString, qint64>> paymentWindow{{"Lehota", 1}, {"Zmluva", 1}};
+    static const QList<QPair<QString, qint64>> deceasedWindow{{"Zosnuly", 1}, {"HroboveMiesta", 1}};
+    static const QList<CoveringLock> cases{
+        {"contract, a payment of its period changed", {"Zmluva", 1}, "Cislo", {}, paymentWindow,
+         {"UPDATE PlatobneUdaje SET PlatbaEur = 87 WHERE ID = 2", "UPDATE Lehota SET UhradaEur = 167 WHERE ID = 1"},
+         contractCopies, {{"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 2", 87}, {"SELECT UhradaEur FROM Lehota WHERE ID = 1", 167}}},
+        {"contract, a payment added to its period", {"Zmluva", 1}, "Cislo", {}, paymentWindow,
+         {"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (3, 1, 5)", "UPDATE Lehota SET UhradaEur = 171 WHERE ID = 1"},
+         contractCopies, {{"SELECT COUNT(*) FROM PlatobneUdaje WHERE LehotaID = 1", 3}, {"SELECT UhradaEur FROM Lehota WHERE ID = 1", 171}}},
+        {"contract, a payment of its period removed", {"Zmluva", 1}, "Cislo", {}, paymentWindow,
+         {"DELETE FROM PlatobneUdaje WHERE ID = 2", "UPDATE Lehota SET UhradaEur = 80 WHERE ID = 1"},
+         contractCopies, {{"SELECT COUNT(*) FROM PlatobneUdaje WHERE ID = 2", 0}, {"SELECT UhradaEur FROM Lehota WHERE ID = 1", 80}}},
+        {"contract, a deceased of its place changed", {"Zmluva", 1}, "Cislo", {}, deceasedWindow,
+         {"UPDATE Zosnuly SET Meno = 'Peter' WHERE ID = 1"}, contractCopies, {{"SELECT Meno FROM Zosnuly WHERE ID = 1", "Peter"}}},
+        {"contract, its place changed", {"Zmluva", 1}, "Cislo", {}, {{"HroboveMiesta", 1}},
+         {"UPDATE HroboveMiesta SET HrobRad = '2' WHERE ID = 1"}, contractCopies, {{"SELECT HrobRad FROM HroboveMiesta WHERE ID = 1", "2"}}},
+        {"grave place, its deceased changed", {"HroboveMiesta", 1}, "HrobSekcia", {}, {{"Zosnuly", 1}},
+         {"UPDATE Zosnuly SET Meno = 'Peter' WHERE ID = 1"}, {"UPDATE Zosnuly SET Meno = 'Jozef' WHERE ID = 1"},
+         {{"SELECT Meno FROM Zosnuly WHERE ID = 1", "Peter"}}},
+        {"grave place, a deceased added", {"HroboveMiesta", 1}, "HrobSekcia", {}, {{"Zmluva", 1}},
+         {"INSERT INTO Zosnuly (ID, Priezvisko, Meno, HroboveMiestoID) VALUES (2, 'Druhý', 'Karol', 1)"}, {},
+         {{"SELECT COUNT(*) FROM Zosnuly WHERE HroboveMiestoID = 1", 2}}},
+        {"lease period, a payment changed", {"Lehota", 1}, "Predpis", {}, {{"Zmluva", 1}},
+         {"UPDATE PlatobneUdaje SET PlatbaEur = 87 WHERE ID = 2", "UPDATE Lehota SET UhradaEur = 167 WHERE ID = 1"},
+         {"UPDATE PlatobneUdaje SET PlatbaEur = 86 WHERE ID = 2", "UPDATE Lehota SET UhradaEur = 166 WHERE ID = 1"},
+         {{"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 2", 87}}},
+        // Rows the lock does not stand for, changed meanwhile, and the clerk's own save before the
+        // outage: the lock is taken again and the save lands.
+        {"contract, another tenant changed", {"Zmluva", 1}, "Cislo", {}, {{"Najomnik", 2}},
+         {"UPDATE Najomnik SET Ulica = 'Iná' WHERE ID = 2"}, contractCopies,
+         {{"SELECT Ulica FROM Najomnik WHERE ID = 2", "Iná"}, {"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 2", 86}}, false},
+        {"contract, its own payment and deceased saved before", {"Zmluva", 1}, "Cislo",
+         {"UPDATE PlatobneUdaje SET PlatbaEur = 90 WHERE ID = 2", "UPDATE Lehota SET UhradaEur = 170 WHERE ID = 1",
+          "INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (3, 1, 0)", "UPDATE Zosnuly SET Meno = 'Ján' WHERE ID = 1"},
+         {}, {}, contractCopies, {{"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 2", 86}}, false},
+    };
+    return cases;
+}
+
+} // namespace
+
+// A lock taken again after an outage stands for every row its window writes with the record: when
+// another clerk changed, added or removed one of them meanwhile, the lock stays lost and the save is
+// refused with message 53 naming the record; that clerk's rows stay and the period's paid sum equals
+// its payments. Rows the lock does not stand for, and the clerk's own saves, leave it to be taken again.
+TEST_P(CoveringLocks, PostgresLockIsTakenAgainOnlyWhenNoRowItStandsForChanged)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    for (const CoveringLock &c : coveringLocks()) {
+        SCOPED_TRACE(c.what);
+        refill();
+        const auto &[table, id] = c.held;
+        ASSERT_TRUE(dm.lockRecords(id, table));
+        if (!c.ownBefore.isEmpty()) {
+            dm.adsConnTransaction([&] {
+                for (const QString &sql : c.ownBefore)
+                    dm.execInTransaction(SqlStatement(sql));
+            });
+        }
+        ASSERT_NO_FATAL_FAILURE(endServerSession(dm));
+        EXPECT_THROW(dm.getDataSet(SqlStatement("SELECT 1")), std::exception);
+        {
+            // The other clerk's window takes its own locks, which the lost session no longer holds.
+            auto other = newUser();
+            for (const auto &[t, i] : c.theirLocks)
+                ASSERT_TRUE(other->lockRecords(i, t)) << t.toStdString() << " " << i;
+            if (!c.theirWrites.isEmpty()) {
+                other->adsConnTransaction([&] {
+                    for (const QString &sql : c.theirWrites)
+                        other->execInTransaction(SqlStatement(sql));
+                });
+            }
+            other->unlockAllRecords();
+        }
+        ASSERT_TRUE(dm.reconnect()) << dm.lastConnectError().toStdString();
+        EXPECT_EQ(dm.isLockLost(id, table), c.refused);
+
+        const QString before = row(table, id).value(QString::fromLatin1(c.column)).toString();
+        try {
+            save(c);
+            EXPECT_FALSE(c.refused) << "the save went through the lost lock";
+            EXPECT_EQ(row(table, id).value(QString::fromLatin1(c.column)).toString(), before + QStringLiteral("9"));
+        } catch (const CRefusal &r) {
+            EXPECT_TRUE(c.refused) << r.message().toStdString();
+            EXPECT_EQ(r.code(), "53");
+            EXPECT_TRUE(r.message().startsWith(QStringLiteral("%1-%2-").arg(table).arg(id))) << r.message().toStdString();
+            EXPECT_TRUE(r.message().contains(QStringLiteral("kým bolo spojenie s databázou prerušené"))) << r.message().toStdString();
+            EXPECT_EQ(row(table, id).value(QString::fromLatin1(c.column)).toString(), before);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "not refused with message 53: " << e.what();
+        }
+        for (const auto &[sql, value] : c.kept)
+            EXPECT_EQ(scalar(QString::fromLatin1(sql)).toString(), value.toString()) << sql;
+        EXPECT_EQ(scalar("SELECT UhradaEur FROM Lehota WHERE ID = 1").toDouble(),
+                  scalar("SELECT SUM(PlatbaEur) FROM PlatobneUdaje WHERE LehotaID = 1").toDouble());
+        dm.unlockAllRecords();
+    }
+}
+
+KOLVARY_BOTH_ENGINES(CoveringLocks);

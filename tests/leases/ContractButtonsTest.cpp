@@ -7,14 +7,19 @@
 #include "TFErrorMsg.h"
 #include "EventWait.h"
 #include "TFHroboveMiestaAll.h"
+#include "TFPlatobneUdajeFromDBGridKolvary.h"
 #include "TFZmluva.h"
+#include "TcpProxy.h"
+#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -223,4 +228,102 @@ TEST_P(ContractButtons, ContractOpenAcrossALostConnectionIsSaved)
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Lehota WHERE ZmluvaID = 3"_s).toInt(), 2);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM HroboveMiesta WHERE ZmluvaID = 3"_s).toInt(), 1);
     EXPECT_FALSE(dm->isLockedRecord(3, u"Zmluva"_s));
+}
+
+// Two clerks, the first reaching the server through a path that is cut. The first has contract 3 open
+// and has typed into it; the path goes silent and the server drops that clerk's session; the second
+// opens payment 13 of the contract's current period from the payment list, types 87 over its 80 and
+// saves. The path comes back and the program connects again: the contract's lock stays lost, as a row
+// it stands for changed, and "Uložiť" is refused with message 53 naming the contract: the payment stays
+// 87, the period's paid sum equals its payments, and the typed number stays in the window.
+TEST_P(ContractButtons, PostgresContractOpenAcrossACutDoesNotOverwriteAPaymentSavedMeanwhile)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, DatumPlatby, PlatbaEur, PotrvCislo) VALUES "
+         "(12, 7, '2020-02-01', 80, '6'), (13, 7, '2021-02-01', 80, '7')"_s);
+    exec(u"UPDATE Lehota SET UhradaEur = 160 WHERE ID = 7"_s);
+    const QByteArray host = TestDatabase::pgHost().toLatin1();
+    TcpProxy proxy(host.constData(), TestDatabase::pgPort());
+    ASSERT_GT(proxy.port(), 0);
+    const auto released = qScopeGuard([&] { proxy.release(); });
+    auto first = std::make_unique<TDMDefault>();
+    ASSERT_TRUE(first->setConnectToDefDB2(u"%1:%2/%3"_s.arg(TestDatabase::pgHost()).arg(proxy.port()).arg(testDb->databaseName()),
+                                          TDMDefault::ServerType::Remote, TestDatabase::pgUser(), QString()))
+        << first->lastConnectError().toStdString();
+    auto w = std::make_unique<TFZmluva>(*first);
+    const auto closed = qScopeGuard([&] {
+        w.reset();
+        first.reset();
+    });
+    w->openDB(u"3"_s, u"4"_s, QString(), 2);
+    ASSERT_NE(w->session(), nullptr);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    QLineEdit *cislo = w->field(u"Cislo"_s);
+    QTest::mouseClick(cislo, Qt::LeftButton);
+    QTest::keyClick(cislo, Qt::Key_End);
+    QTest::keyClicks(cislo, u"A"_s);
+
+    // The path goes silent; the program's watch finds the server silent and cuts its session, and the
+    // server drops it once the path closes.
+    const qint64 session = first->sessionProcess();
+    ASSERT_GT(session, 0);
+    proxy.cutWithoutClose();
+    ASSERT_TRUE(first->sessionCut()->cut());
+    EXPECT_THROW(first->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
+    ASSERT_TRUE(first->isConnectionLost());
+    proxy.release();
+    ASSERT_TRUE(waitUntil([&] { return scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"_s, {session}).toInt() == 0; }));
+
+    // The second clerk's payment window from the list, driven by keys.
+    {
+        auto second = newUser();
+        ModalDriver driver;
+        driver
+            .then("TFPlatobneUdajeFromDBGridKolvary",
+                  [](QWidget *shown) {
+                      auto *payment = static_cast<TFPlatbaForm *>(shown);
+                      QLineEdit *amount = payment->field(u"PlatbaEur"_s);
+                      QTest::mouseClick(amount, Qt::LeftButton);
+                      ASSERT_TRUE(waitUntil([amount] { return amount->hasFocus(); }));
+                      QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+                      QTest::keyClicks(amount, u"87"_s);
+                      ASSERT_TRUE(waitUntil([payment] { return payment->ulozit()->isEnabled(); }));
+                      // Clicked once this step has ended, so the question it asks comes to the next.
+                      QTimer::singleShot(0, payment, [payment] { QTest::mouseClick(payment->ulozit(), Qt::LeftButton); });
+                  })
+            .then("CQuestionDialog",
+                  [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::Yes)->click(); });
+        TFPlatobneUdajeFromDBGridKolvary::editFromList(*second, 7, 13, nullptr);
+        EXPECT_TRUE(driver.done()) << driver.pending().join(u';').toStdString();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    ASSERT_DOUBLE_EQ(scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 13"_s).toDouble(), 87.0);
+    ASSERT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(), 167.0);
+
+    ASSERT_TRUE(first->reconnect()) << first->lastConnectError().toStdString();
+    EXPECT_TRUE(first->isLockLost(3, u"Zmluva"_s));
+    const QString contractBefore = scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString();
+    QString shown;
+    {
+        ModalDriver driver;
+        driver.then("TFErrorMsg", [&](QWidget *e) {
+            shown = static_cast<TFErrorMsg *>(e)->labelText();
+            e->close();
+        });
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return driver.done(); })) << "no message";
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    EXPECT_TRUE(shown.startsWith(u"Zmluva-3-"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"kým bolo spojenie s databázou prerušené"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u"Kód riešenia:53"_s)) << shown.toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(cislo->text(), u"3/2010A"_s);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 13"_s).toDouble(), 87.0);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 12"_s).toDouble(), 80.0);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(),
+                     scalar(u"SELECT SUM(PlatbaEur) FROM PlatobneUdaje WHERE LehotaID = 7"_s).toDouble());
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), contractBefore);
 }

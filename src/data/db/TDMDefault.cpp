@@ -59,6 +59,7 @@ void writeLog(const QStringList &lines)
 struct Dependents {
     const char *table;
     const char *where;
+    const char *through = nullptr; // the table the condition reads besides the dependent one
 };
 QList<Dependents> coveredBy(const QString &lockedTable)
 {
@@ -66,8 +67,8 @@ QList<Dependents> coveredBy(const QString &lockedTable)
         return {{"HroboveMiesta", "ZmluvaID = ?"},
                 {"Lehota", "ZmluvaID = ?"},
                 {"Vypoved", "ZmlID = ?"},
-                {"PlatobneUdaje", "LehotaID IN (SELECT ID FROM Lehota WHERE ZmluvaID = ?)"},
-                {"Zosnuly", "HroboveMiestoID IN (SELECT ID FROM HroboveMiesta WHERE ZmluvaID = ?)"}};
+                {"PlatobneUdaje", "LehotaID IN (SELECT ID FROM Lehota WHERE ZmluvaID = ?)", "Lehota"},
+                {"Zosnuly", "HroboveMiestoID IN (SELECT ID FROM HroboveMiesta WHERE ZmluvaID = ?)", "HroboveMiesta"}};
     if (lockedTable == QLatin1String("HroboveMiesta"))
         return {{"Zosnuly", "HroboveMiestoID = ?"}};
     if (lockedTable == QLatin1String("Lehota"))
@@ -83,6 +84,12 @@ CRefusal lostLockRefusal(const QString &table, qint64 id)
                                        "a otvorte záznam znova.")
                             .arg(table)
                             .arg(id));
+}
+
+// One row a lock stands for, as RlockedtbNameID::versions lists it.
+QString versionLine(const QString &table, qint64 id, const QVariant &version)
+{
+    return table + QLatin1Char(':') + QString::number(id) + QLatin1Char(':') + version.toString();
 }
 
 QString nextConnectionName()
@@ -419,12 +426,12 @@ bool TDMDefault::reconnect(bool serverAnswered)
             return false;
         }
     }
-    // The old session's locks wait, with the row versions they were taken over, for the new connection.
+    // The old session's locks wait, with the versions of the rows they stand for, for the new connection.
     for (const RlockedtbNameID &e : std::as_const(m_lockTableList)) {
         for (const qint64 id : e.idList) {
             OrphanedLock &o = m_orphanedLocks[qMakePair(e.tb, id)];
             ++o.listings;
-            o.version = e.versions.value(id);
+            o.versions = e.versions.value(id);
             o.pending = true;
         }
     }
@@ -435,8 +442,10 @@ bool TDMDefault::reconnect(bool serverAnswered)
         m_lastConnectError = CKolvaryException::messageOf(e);
         return false;
     }
-    // Taken again only over the very version locked: a row another clerk locked and saved meanwhile
-    // has another, and its lock stays lost even when that clerk has let it go.
+    // Taken again only over the very rows locked: a record another clerk locked and saved meanwhile,
+    // or one of whose rows (a payment of its period, a deceased of its place, a place) another clerk
+    // wrote, added or removed from its own window, reads otherwise, and its lock stays lost even when
+    // that clerk has let it go: a save would write the window's older copies over them.
     for (auto it = m_orphanedLocks.begin(); it != m_orphanedLocks.end();) {
         OrphanedLock &o = it.value();
         if (!o.pending) {
@@ -454,8 +463,8 @@ bool TDMDefault::reconnect(bool serverAnswered)
         try {
             locked = m_locks->tryLock(table, id);
             if (locked) {
-                const QVariant now = rowVersion(tb, id);
-                taken = now.isValid() && now == o.version;
+                const QStringList now = coveredRowVersions(tb, id);
+                taken = !now.isEmpty() && now == o.versions;
             }
             if (locked && !taken)
                 m_locks->unlock(table, id);
@@ -480,7 +489,7 @@ bool TDMDefault::reconnect(bool serverAnswered)
         }
         for (int i = 0; i < o.listings; ++i)
             entry->idList << id;
-        entry->versions.insert(id, o.version);
+        entry->versions.insert(id, o.versions);
         it = m_orphanedLocks.erase(it);
     }
     return true;
@@ -506,6 +515,11 @@ TDMDefault::CoveredRows TDMDefault::rowsOfLostLocks()
         if (!it->pending)
             rows << qMakePair(it.key(), coveredRowVersions(it.key().first, it.key().second));
     }
+    // A write under several lost locks (a payment under its period's and its contract's) is refused
+    // naming the narrowest of them, the record nearest to what was written, whatever the hash's order.
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        return std::make_pair(a.second.size(), a.first) < std::make_pair(b.second.size(), b.first);
+    });
     return rows;
 }
 
@@ -513,17 +527,64 @@ QStringList TDMDefault::coveredRowVersions(const QString &tb, qint64 id)
 {
     const QSqlDatabase db = getAdsConnection();
     const QString version = CSqlDialect::of(db).rowVersion();
+    // One statement for the record and all its rows: a contract's lock is taken with one round trip.
+    QString sql = QStringLiteral("SELECT '%1' AS tb, ID, %2 AS version FROM %1 WHERE ID = ?").arg(tb, version);
+    QVariantList values{id};
+    if (locksCanBeLost()) {
+        const auto present = [this](const char *table) {
+            return !table || m_stringsOfNewDBTables.contains(QLatin1String(table), Qt::CaseInsensitive);
+        };
+        for (const Dependents &d : coveredBy(tb)) {
+            // A database of fewer tables (an older layout) has no such rows to stand for.
+            if (!present(d.table) || !present(d.through))
+                continue;
+            sql += QStringLiteral(" UNION ALL SELECT '%1', ID, %2 FROM %1 WHERE %3")
+                       .arg(QString::fromLatin1(d.table), version, QString::fromLatin1(d.where));
+            values << id;
+        }
+    }
+    sql += QStringLiteral(" ORDER BY 1, 2");
     QStringList versions;
-    const auto read = [&](const QString &table, const QString &where) {
-        QSqlQuery q = SqlStatement(QStringLiteral("SELECT ID, %1 FROM %2 WHERE %3 ORDER BY ID").arg(version, table, where), {id})
-                          .exec(db);
-        while (q.next())
-            versions << table + QLatin1Char(':') + q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
-    };
-    read(tb, QStringLiteral("ID = ?"));
-    for (const Dependents &d : coveredBy(tb))
-        read(QString::fromLatin1(d.table), QString::fromLatin1(d.where));
-    return versions;
+    bool own = false;
+    QSqlQuery q = execCompiled(SqlStatement(sql, values));
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        const qint64 rowId = q.value(1).toLongLong();
+        own = own || (table == tb && rowId == id);
+        versions << versionLine(table, rowId, q.value(2));
+    }
+    q.finish();
+    return own ? versions : QStringList();
+}
+
+bool TDMDefault::locksCanBeLost() const
+{
+    return CSqlDialect::of(getAdsConnection()).isPostgres();
+}
+
+TDMDefault::CoveredRows TDMDefault::versionsAfterOwnWrites()
+{
+    const QList<QPair<QString, qint64>> written = std::exchange(m_writtenLocks, {});
+    CoveredRows rows;
+    if (!locksCanBeLost())
+        return rows;
+    for (const RlockedtbNameID &e : std::as_const(m_lockTableList)) {
+        const bool covers = !coveredBy(e.tb).isEmpty();
+        for (const qint64 id : e.versions.keys()) {
+            if (covers || written.contains(qMakePair(e.tb, id)))
+                rows << qMakePair(qMakePair(e.tb, id), coveredRowVersions(e.tb, id));
+        }
+    }
+    return rows;
+}
+
+void TDMDefault::keepVersions(const CoveredRows &versions)
+{
+    for (const auto &[lock, rows] : versions) {
+        RlockedtbNameID *e = entryOf(lock.first);
+        if (e && e->versions.contains(lock.second))
+            e->versions.insert(lock.second, rows);
+    }
 }
 
 void TDMDefault::refuseChangedRows(const CoveredRows &before)
@@ -694,16 +755,21 @@ void TDMDefault::adsConnTransaction(const std::function<void()> &body)
         open = true;
         m_pendingLog.emplace();
         m_inTransaction = true;
+        m_writtenLocks.clear();
         const CoveredRows lost = rowsOfLostLocks();
         body();
         refuseChangedRows(lost);
+        // What the body wrote under the held locks is this connection's own: kept once it commits.
+        const CoveredRows written = versionsAfterOwnWrites();
         m_inTransaction = false;
         endTransactionStatements();
         // A log that cannot be written rolls the transaction back.
         writePendingLog();
         SqlStatement(QStringLiteral("COMMIT")).exec(db);
+        keepVersions(written);
     } catch (const std::exception &e) {
         m_inTransaction = false;
+        m_writtenLocks.clear();
         endTransactionStatements();
         if (open)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -776,7 +842,7 @@ qint64 TDMDefault::allocateId(const QString &tbName, bool lock)
             newId = id;
             if (lock) {
                 // The row was just written: its version is known, nothing to read again.
-                if (!lockAtVersion(id, tb, version))
+                if (!lockAtVersion(id, tb, version, true))
                     throw CKolvaryException(QStringLiteral("Nový záznam %1 v %2 sa nedá zamknúť").arg(id).arg(tb));
                 locked = true;
             }
@@ -796,7 +862,7 @@ qint64 TDMDefault::allocateIdInTransaction(const QString &tbName)
     QVariant version;
     const qint64 id = CIdAllocator::allocateInOpenTransaction(getAdsConnection(), tb, &version,
                                                               [this](const SqlStatement &st) { return execCompiled(st); });
-    if (!lockAtVersion(id, tb, version))
+    if (!lockAtVersion(id, tb, version, true))
         throw CKolvaryException(QStringLiteral("Nový záznam %1 v %2 sa nedá zamknúť").arg(id).arg(tb));
     m_id = id;
     return id;
@@ -849,13 +915,13 @@ bool TDMDefault::lockRecords(qint64 id, const QString &tbName)
         if (!version.isValid())
             return false;
         step = 3;
-        return lockAtVersion(id, tb, version);
+        return lockAtVersion(id, tb, version, false);
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.lockRecords -riadok") + QString::number(step));
     }
 }
 
-bool TDMDefault::lockAtVersion(qint64 id, const QString &tb, const QVariant &version)
+bool TDMDefault::lockAtVersion(qint64 id, const QString &tb, const QVariant &version, bool newRow)
 {
     if (!m_locks)
         throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
@@ -864,13 +930,30 @@ bool TDMDefault::lockAtVersion(qint64 id, const QString &tb, const QVariant &ver
         entry->idList << id; // held already; listed once more
         return true;
     }
-    if (!m_locks->tryLock(CRecordTables::number(tb), id))
+    const int table = CRecordTables::number(tb);
+    if (!m_locks->tryLock(table, id))
         return false;
+    // The rows it stands for are read once it is held: none of them is written by another clerk's
+    // window from then on, and the window reads them after.
+    QStringList versions{versionLine(tb, id, version)};
+    if (!newRow && locksCanBeLost() && !coveredBy(tb).isEmpty()) {
+        try {
+            versions = coveredRowVersions(tb, id);
+        } catch (const std::exception &) {
+            m_locks->unlock(table, id);
+            throw;
+        }
+        if (versions.isEmpty()) { // removed in the meantime
+            m_locks->unlock(table, id);
+            return false;
+        }
+    }
+    entry = entryOf(tb);
     if (entry) {
         entry->idList << id;
-        entry->versions.insert(id, version);
+        entry->versions.insert(id, versions);
     } else {
-        m_lockTableList << RlockedtbNameID{tb, {id}, {{id, version}}};
+        m_lockTableList << RlockedtbNameID{tb, {id}, {{id, versions}}};
     }
     return true;
 }
@@ -1020,11 +1103,11 @@ bool TDMDefault::isLockedRecordInDataSet(QSqlQuery &ds, const QString &tbName)
 void TDMDefault::noteOwnWrite(qint64 id, const QString &tb)
 {
     // The row's new version is this connection's own: a lock taken again after a lost connection
-    // compares with it, not with the version before the save. (Written inside a transaction that is
-    // then rolled back, the row is back at its old version and the lock is not taken again: refused,
-    // never overwriting.)
-    if (RlockedtbNameID *e = entryOf(tb))
-        e->versions.insert(id, rowVersion(tb, id));
+    // compares with it, not with the version before the save. Inside adsConnTransaction it is read at
+    // its end and kept once it commits: a rolled-back write leaves the versions as they were.
+    m_writtenLocks << qMakePair(tb, id);
+    if (!m_inTransaction)
+        keepVersions(versionsAfterOwnWrites());
 }
 
 void TDMDefault::requireHeld(qint64 id, const QString &tb) const

@@ -22,9 +22,12 @@
 struct RlockedtbNameID {
     QString tb;           // the table's name
     QList<qint64> idList; // IDs in the order they were locked; an ID locked twice is listed twice
-    // Per ID, the row's version when it was locked or last written through the lock
-    // (CSqlDialect::rowVersion): after a lost connection the lock is taken again only over that version.
-    QHash<qint64, QVariant> versions;
+    // Per ID, the rows the lock stands for (the record's own and those its window writes with it: a
+    // contract's places, periods, notice, payments and deceased, a place's deceased, a period's payments),
+    // each as "table:ID:version" (CSqlDialect::rowVersion), read when the lock was taken and again after
+    // each of this connection's own writes: after a lost connection the lock is taken again only when
+    // the same rows are there at the same versions.
+    QHash<qint64, QStringList> versions;
 };
 
 // The data module of the organisation's database: the one owner of the program's main connection, with
@@ -109,9 +112,11 @@ public:
     // Opens the lost (or, after a failed attempt, closed) connection again to the database it was
     // connected to, when the server answers within reconnectProbeSeconds; false otherwise, with
     // lastConnectError(). Nothing is done after an explicit disconnect. The record locks of the old
-    // session died with it: each is taken again when no other connection holds it and its row is still
-    // the version it was when locked; the others are lost (isLockLost): a write through a lost lock is
-    // refused with message 53 until the window that took it releases it. connectionGeneration() then
+    // session died with it: each is taken again when no other connection holds it and the rows it stands
+    // for (RlockedtbNameID::versions) are the very rows, at the very versions, they were when locked or
+    // last written by this connection: none changed, none added, none removed. The others are lost
+    // (isLockLost): a write through a lost lock is refused with message 53 until the window that took
+    // it releases it. connectionGeneration() then
     // moves on, and everything the old session held (working tables, prepared statements, the
     // connection object itself) is gone: holders open theirs again on getAdsConnection().
     // The server session of the lost connection, when it is still there (a network that dropped the
@@ -225,8 +230,9 @@ private:
     RlockedtbNameID *entryOf(const QString &tb);
     // The row's version (CSqlDialect::rowVersion); invalid when the row does not exist.
     QVariant rowVersion(const QString &tb, qint64 id);
-    // Takes the lock of an existing row whose version the caller has just read or written.
-    bool lockAtVersion(qint64 id, const QString &tb, const QVariant &version);
+    // Takes the lock of an existing row whose version the caller has just read or written. A new row
+    // (newRow) has no rows of its own yet; of another the rows the lock stands for are read once it is held.
+    bool lockAtVersion(qint64 id, const QString &tb, const QVariant &version, bool newRow);
     void connectTo(const ConnectTarget &target);
     // Opens the connection again on a new server session, with the working tables the old one held.
     void reopen(const ConnectTarget &target);
@@ -234,8 +240,17 @@ private:
     // Per lost lock (table, ID), the versions of the rows it stands for, read in the open transaction.
     using CoveredRows = QList<QPair<QPair<QString, qint64>, QStringList>>;
     CoveredRows rowsOfLostLocks();
+    // The rows the lock of (tb, id) stands for, "table:ID:version" each, in one order; empty when the
+    // row itself does not exist. Where locks cannot outlive a lost session (a SQLite file) only the
+    // row's own.
     QStringList coveredRowVersions(const QString &tb, qint64 id);
-    // Raises message 53 for the first lost lock whose rows differ from before.
+    // True when the engine's server sessions can be lost under held locks (PostgreSQL).
+    bool locksCanBeLost() const;
+    // The rows of each held lock that stands for other rows, and of each lock written through since
+    // (m_writtenLocks), read again: what this connection wrote is its own, not another clerk's change.
+    CoveredRows versionsAfterOwnWrites();
+    void keepVersions(const CoveredRows &versions);
+    // Raises message 53 for the first lost lock (the one standing for the fewest rows) whose rows differ from before.
     void refuseChangedRows(const CoveredRows &before);
     // Runs one write of a locked row: inside adsConnTransaction when a lock is lost and no transaction
     // is open, so the lost locks' rule applies to it as to every transaction.
@@ -260,6 +275,9 @@ private:
     std::optional<QStringList> m_pendingLog;
     bool m_inTransaction = false; // inside adsConnTransaction's body
     QList<RlockedtbNameID> m_lockTableList;
+    // Locks written through in the open transaction of adsConnTransaction: their rows are read again
+    // before it commits and kept once it has.
+    QList<QPair<QString, qint64>> m_writtenLocks;
     QStringList m_stringsOfNewDBTables;
     QString m_lastConnectError;
     bool m_lastConnectNeedsPassword = false;
@@ -281,7 +299,7 @@ private:
     // the next opened connection to be taken again; the others could not be and stay lost.
     struct OrphanedLock {
         int listings = 0;
-        QVariant version;
+        QStringList versions; // RlockedtbNameID::versions
         bool pending = true;
     };
     QHash<QPair<QString, qint64>, OrphanedLock> m_orphanedLocks;
