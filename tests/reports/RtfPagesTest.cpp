@@ -281,39 +281,67 @@ TEST_P(RtfPages, NoTextIsWiderThanItsCell)
     }
 }
 
-// The money values LibreOffice puts elsewhere than the program's own PDF (more than 4 points off their
-// place along the line), with how many values there are.
-std::pair<QStringList, int> movedAmounts(const QString &own, const QString &converted)
+// An amount as reports print it: two decimals after a point.
+bool isAmount(const QString &text)
 {
-    static const QRegularExpression money(u"^-?\\d+,\\d\\d$"_s);
+    static const QRegularExpression money(u"^-?\\d+\\.\\d\\d$"_s);
+    return money.match(text).hasMatch();
+}
+
+// The amounts that LibreOffice puts elsewhere than the program's own PDF (more than 4 points off their
+// place along the line) or outside their column (the cell the report gives them, within a point), with how
+// many amounts the report prints.
+std::pair<QStringList, int> movedAmounts(const CReportDocument &doc, const QString &own, const QString &converted)
+{
+    constexpr double ptPerMm = 72 / 25.4;
     const QList<QList<PdfText::Word>> mine = PdfText::words(own), theirs = PdfText::words(converted);
+    // The same word on the same line: nearest in height, then along the line.
+    const auto nearest = [](const QList<PdfText::Word> &words, QList<bool> &used, const QString &text, double x, double y) {
+        qsizetype best = -1;
+        double bestDy = 8, bestDx = 1e9;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const PdfText::Word &t = words[i];
+            if (used[i] || t.text != text)
+                continue;
+            const double dy = std::abs((t.yMin + t.yMax) / 2 - y);
+            const double dx = std::min(std::abs(t.xMin - x), std::abs(t.xMax - x));
+            if (dy < bestDy - 1 || (dy < bestDy + 1 && dx < bestDx)) {
+                best = i;
+                bestDy = std::min(dy, bestDy);
+                bestDx = dx;
+            }
+        }
+        if (best >= 0)
+            used[best] = true;
+        return best;
+    };
     QStringList moved;
     int count = 0;
-    for (qsizetype p = 0; p < std::min(mine.size(), theirs.size()); ++p) {
-        QList<bool> used(theirs[p].size(), false);
-        for (const PdfText::Word &w : mine[p]) {
-            if (!money.match(w.text).hasMatch())
+    for (qsizetype p = 0; p < std::min({mine.size(), theirs.size(), doc.pageCount()}); ++p) {
+        QList<bool> usedMine(mine[p].size(), false), usedTheirs(theirs[p].size(), false);
+        for (const CReportItem &it : doc.pages[p].items) {
+            if (it.kind != CReportItem::Kind::Text || !isAmount(it.text))
                 continue;
             ++count;
-            // The same value on the same line: nearest in height, then along the line.
-            qsizetype best = -1;
-            double bestDy = 8, bestDx = 1e9;
-            for (qsizetype i = 0; i < theirs[p].size(); ++i) {
-                const PdfText::Word &t = theirs[p][i];
-                if (used[i] || t.text != w.text)
-                    continue;
-                const double dy = std::abs((t.yMin + t.yMax) / 2 - (w.yMin + w.yMax) / 2);
-                const double dx = std::min(std::abs(t.xMin - w.xMin), std::abs(t.xMax - w.xMax));
-                if (dy < bestDy - 1 || (dy < bestDy + 1 && dx < bestDx)) {
-                    best = i;
-                    bestDy = std::min(dy, bestDy);
-                    bestDx = dx;
-                }
+            const double left = it.rect.left() * ptPerMm, right = it.rect.right() * ptPerMm;
+            const double middle = it.rect.center().y() * ptPerMm;
+            const QString where = u"page %1: %2 in the column %3-%4 pt"_s.arg(p + 1).arg(it.text).arg(left, 0, 'f', 1).arg(right, 0, 'f', 1);
+            const qsizetype m = nearest(mine[p], usedMine, it.text, it.align & Qt::AlignRight ? right : left, middle);
+            if (m < 0) {
+                moved << where + u" not in the PDF"_s;
+                continue;
             }
-            if (best >= 0)
-                used[best] = true;
-            if (best < 0 || bestDx > 4)
-                moved << u"page %1: %2 at %3 pt"_s.arg(p + 1).arg(w.text).arg(w.xMin);
+            const PdfText::Word &w = mine[p][m];
+            const qsizetype t = nearest(theirs[p], usedTheirs, it.text, w.xMin, (w.yMin + w.yMax) / 2);
+            if (t < 0) {
+                moved << where + u" not in LibreOffice's page"_s;
+                continue;
+            }
+            const PdfText::Word &lo = theirs[p][t];
+            if (lo.xMin < left - 1 || lo.xMax > right + 1)
+                moved << where + u" out of it at %1-%2 pt"_s.arg(lo.xMin, 0, 'f', 1).arg(lo.xMax, 0, 'f', 1);
+            else if (std::min(std::abs(lo.xMin - w.xMin), std::abs(lo.xMax - w.xMax)) > 4)
+                moved << where + u" at %1 pt, in the PDF at %2 pt"_s.arg(lo.xMin, 0, 'f', 1).arg(w.xMin, 0, 'f', 1);
         }
     }
     return {moved, count};
@@ -351,8 +379,8 @@ QStringList raisedTopRows(const QString &own, const QString &converted)
     return raised;
 }
 
-// LibreOffice lays each RTF out on exactly the PDF's pages, with every page's top row level, and puts every amount of the reports of
-// payments where the PDF has it, under its heading. It takes minutes and LibreOffice is large: run on
+// LibreOffice lays each RTF out on exactly the PDF's pages, with every page's top row level, and puts every amount
+// where the PDF has it, in its column. It takes minutes and LibreOffice is large: run on
 // asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
 TEST_P(RtfPages, LibreOfficeLaysEachReportOutOnThePdfsPagesWithAmountsInTheirColumns)
 {
@@ -383,11 +411,12 @@ TEST_P(RtfPages, LibreOfficeLaysEachReportOutOnThePdfsPagesWithAmountsInTheirCol
         const QStringList raised = raisedTopRows(own, converted);
         std::printf("%s: %d pages with a raised cell in the top row\n", qPrintable(r.indicator), int(raised.size()));
         EXPECT_TRUE(raised.isEmpty()) << raised.mid(0, 5).join(u"; "_s).toStdString();
-        if (r.indicator != u"VypocetZauctovanie"_s && r.indicator != u"PlatZadanomTerm"_s && r.indicator != u"PrehladPopl"_s)
-            continue;
-        const auto [moved, count] = movedAmounts(own, converted);
+        const auto [moved, count] = movedAmounts(r.doc, own, converted);
         std::printf("%s: %d amounts, %d elsewhere\n", qPrintable(r.indicator), count, int(moved.size()));
-        EXPECT_GT(count, 50);
+        // The reports of payments are mostly amounts.
+        if (r.indicator == u"VypocetZauctovanie"_s || r.indicator == u"PlatZadanomTerm"_s || r.indicator == u"PrehladPopl"_s) {
+            EXPECT_GT(count, 50);
+        }
         EXPECT_TRUE(moved.isEmpty()) << moved.size() << " amounts elsewhere, as " << moved.mid(0, 5).join(u"; "_s).toStdString();
     }
 }

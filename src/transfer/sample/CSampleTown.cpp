@@ -18,7 +18,7 @@ constexpr int kPeriodsPerContract = 2;
 
 // The tables the town writes; it goes only into a database where all of them are empty.
 const char *const kTables[] = {"Cintorin", "TypHrobov", "TypHrobovSadzby", "Najomnik", "Zmluva", "Lehota", "PlatobneUdaje",
-                               "HroboveMiesta", "Zosnuly", "tbOrganizacia", "tbUcetPrijemca"};
+                               "HroboveMiesta", "Zosnuly", "Vypoved", "tbOrganizacia", "tbUcetPrijemca"};
 
 // std::mt19937_64 is fully specified by the standard, so a seed gives the same town everywhere.
 class Dice {
@@ -62,6 +62,15 @@ struct GraveType {
     const char *popis;
     double eur;
 };
+// Why a contract was ended with the cancellation of its grave places (the reason code 0 of a termination
+// notice): the places stay with the ended contract, no longer leased, and no copy of them is made.
+const char *const kCancellations[] = {
+    "Nájomca požiadal o zrušenie hrobového miesta po prevoze pozostatkov na iný cintorín.",
+    "Nájomné nebolo zaplatené ani po písomnom upozornení, hrobové miesto sa ruší.",
+    "Nájomca zomrel a nikto z blízkych osôb neprejavil záujem o pokračovanie nájmu, hrobové miesto sa ruší.",
+    "Zrušenie hrobového miesta na žiadosť nájomcu, ktorý sa odsťahoval a o hrob sa nemôže starať.",
+    "Hrobové miesto sa ruší pre rozšírenie cintorínskeho chodníka, nájomcovi bolo ponúknuté iné miesto.",
+    "Nájomca sa vzdal nájmu, hrobové miesto sa po uplynutí tlecej doby ruší."};
 const GraveType kTypes[] = {{"J", "Jednohrob", 10}, {"D", "Dvojhrob", 20},    {"T", "Trojhrob", 30},
                             {"U", "Urnový hrob", 6}, {"H", "Hrobka", 40},      {"DH", "Detský hrob", 5}};
 
@@ -189,6 +198,9 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
     const QStringList titles{QString(), QString(), QString(), QString(), QStringLiteral("Ing."), QStringLiteral("Mgr."),
                              QStringLiteral("MUDr."), QStringLiteral("Bc.")};
 
+    // The contracts that have ended.
+    QList<int> ended;
+
     // Periods take two and three payments in turn: 2.5 payments a period.
     int paymentId = 0, periodId = 0;
     const int lengths[] = {5, 10, 10, 15};
@@ -243,12 +255,24 @@ qint64 CSampleTown::insertRows(const QSqlDatabase &db, quint64 seed, const Size 
             current = periodId;
             from = to.addDays(1);
         }
-        const bool ended = d.chance(4);
+        // An ended contract ends with its last period.
+        const bool isEnded = d.chance(4);
+        if (isEnded)
+            ended << c;
         zmluva.row({c, QStringLiteral("%1/%2").arg(c).arg(start.year()), c, current, start,
-                    ended ? QVariant(from.addDays(-1)) : QVariant(), d.chance(60),
+                    isEnded ? QVariant(from.addDays(-1)) : QVariant(), d.chance(60),
                     QString::number(c).rightJustified(10, QLatin1Char('0'))});
     }
     rows += najomnik.rows() + zmluva.rows() + lehota.rows() + platba.rows();
+
+    // Each ended contract has the notice that ended it, as the termination window writes one: the reason
+    // with its code, the end date being the contract's. The reasons come from dice of their own, so the
+    // rest of the town is the same as before the notices were written.
+    Insert vypoved(db, QStringLiteral("INSERT INTO Vypoved (ID, ZmlID, Dovod, DovodInt) VALUES (?, ?, ?, ?)"));
+    Dice reasons(seed ^ 0x5659504f564544ULL);
+    for (const int c : std::as_const(ended))
+        vypoved.row({vypoved.rows() + 1, c, QString::fromUtf8(reasons.pick(kCancellations)), 0});
+    rows += vypoved.rows();
 
     Insert miesto(db, QStringLiteral("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, "
                                      "Poznamka, VojnovyHrob, Pamiatka, PocetPochov, ZmluvaID) "

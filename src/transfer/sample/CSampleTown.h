@@ -5,8 +5,8 @@
 
 // A town of plausible Slovak data, for trying the program out and for load tests: five cemeteries, grave
 // types with dated rates, grave places, tenants with contracts, two lease periods a contract with two or
-// three payments each (some paid in part, crown periods before the euro), the deceased, the organisation's
-// record and its recipient account. The same seed and size give the same rows on every machine.
+// three payments each (some paid in part, crown periods before the euro), the termination notices of the
+// ended contracts, the deceased, the organisation's record and its recipient account. The same seed and size give the same rows on every machine.
 class CSampleTown {
 public:
     struct Size {
