@@ -586,7 +586,7 @@ TEST_P(DataModule, OrganisationOpenElsewhereIsNotHadAloneAndOneHadAloneCannotBeO
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHolderFilter)});
     QByteArray out;
-    while (!out.contains("LOCKED") && !out.contains("FAILED") && child.waitForReadyRead(20000))
+    while (!out.contains("LOCKED") && !out.contains("FAILED") && child.waitForReadyRead(kEventWaitMs))
         out += child.readAllStandardOutput();
     ASSERT_TRUE(out.contains("LOCKED")) << out.toStdString() << child.readAllStandardError().toStdString();
 

@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "StderrCapture.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -1162,6 +1163,100 @@ TEST_P(ListCopies, PostgresAChangeCommittedLateReachesTheList)
     EXPECT_EQ(rowWithId(ListKind::Zosnuly, 2).value("Priezvisko").toString(), "Neskorý");
     EXPECT_TRUE(rowWithId(ListKind::Zosnuly, 3).isEmpty());
     EXPECT_EQ(contents(zs), freshBuild(ListKind::Zosnuly));
+}
+
+// A database made before the lists read write counts and a deletion log polls by its stamps alone, which
+// hold whole seconds: a poll in the second of the stamps it saw last takes another clerk's change and
+// delete of that same second, whether a change, a delete or both come between the two polls.
+TEST_P(ListCopies, AnOlderDatabasesListFollowsWritesInTheSecondOfItsLastPoll)
+{
+    // Tenants of no contract: their writes touch no other table's stamps.
+    write("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (3, 'Jana Tretia'), (4, 'Peter Štvrtý')");
+    // What an older version left: no bookkeeping tables, triggers that move the stamps alone.
+    const CSqlDialect &dialect = CSqlDialect::of(db);
+    if (dialect.isPostgres()) {
+        // A trigger function is compiled when it first runs: only the tenants' is written.
+        exec(QStringLiteral("CREATE OR REPLACE FUNCTION kv_najomnik_synch() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                            "IF TG_OP = 'DELETE' THEN UPDATE DeleteSynchTables SET lstModNum = %1 WHERE tbName = 'Najomnik'; "
+                            "ELSE UPDATE SynchTables SET lstModNum = %1 WHERE tbName = 'Najomnik'; END IF; RETURN NULL; END $f$")
+                 .arg(dialect.nowTimestampSql()));
+    } else {
+        // SQLite compiles every trigger a statement may fire when it prepares the statement.
+        QList<std::pair<QString, QString>> triggers;
+        QSqlQuery q = run("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND (sql LIKE '%SynchCount%' OR sql LIKE '%DeleteSynchLog%')");
+        while (q.next())
+            triggers.append({q.value(0).toString(), q.value(1).toString()});
+        q.finish();
+        ASSERT_FALSE(triggers.isEmpty());
+        for (auto [name, sql] : triggers) {
+            exec(QStringLiteral("DROP TRIGGER %1").arg(name));
+            sql.remove(QRegularExpression("(UPDATE SynchCount|INSERT INTO DeleteSynchLog) [^;]*; "));
+            exec(sql);
+        }
+    }
+    exec("DROP TABLE SynchCount");
+    exec("DROP TABLE DeleteSynchLog");
+    ASSERT_FALSE(CListCopy::keepsBookkeeping(db));
+    auto &slot = lists[int(ListKind::Najomnik)];
+    slot.reset();
+    slot = std::make_unique<CListCopy>(db, ListKind::Najomnik);
+    CListCopy &tenants = *slot;
+    tenants.build();
+
+    struct Case {
+        const char *name;
+        bool change, remove;
+    } const cases[] = {{"a change", true, false}, {"a delete", false, true}, {"a change and a delete", true, true}};
+    int attempt = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool sameSecond = false;
+        // Each attempt starts at the tick of the database's clock; one whose writes and polls did not
+        // all fall into that second is made again with rows of its own.
+        for (const QDeadlineTimer limit(kEventWaitMs); !sameSecond && !limit.hasExpired();) {
+            ++attempt;
+            const int gone[] = {1000 + 2 * attempt, 1001 + 2 * attempt};
+            const QString firstName = QStringLiteral("Jana Prvá%1").arg(attempt), secondName = QStringLiteral("Peter Druhý%1").arg(attempt);
+            // Written in a second of their own and taken by the list, as a list takes any earlier write.
+            ASSERT_NO_FATAL_FAILURE(waitForNextSecond());
+            for (int id : gone)
+                write(QStringLiteral("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (%1, 'Odchádza %1')").arg(id));
+            ASSERT_NO_FATAL_FAILURE(waitForNextSecond());
+            ASSERT_NO_FATAL_FAILURE(settle(ListKind::Najomnik));
+            ASSERT_FALSE(rowWithId(ListKind::Najomnik, gone[1]).isEmpty());
+            ASSERT_NO_FATAL_FAILURE(waitForNextSecond());
+            const QDateTime second = dbClock();
+            // Writes of this second that the first poll sees, so the stamps it keeps are this second's.
+            if (c.change)
+                write(QStringLiteral("UPDATE Najomnik SET MenoPriezvisko = '%1' WHERE ID = 3").arg(firstName));
+            if (c.remove)
+                write(QStringLiteral("DELETE FROM Najomnik WHERE ID = %1").arg(gone[0]));
+            tenants.poll();
+            if (c.change)
+                write(QStringLiteral("UPDATE Najomnik SET MenoPriezvisko = '%1' WHERE ID = 4").arg(secondName));
+            if (c.remove)
+                write(QStringLiteral("DELETE FROM Najomnik WHERE ID = %1").arg(gone[1]));
+            tenants.poll();
+            if (dbClock() != second)
+                continue;
+            sameSecond = true;
+            const CListCopy::Stamps stamps = CListCopy::readStamps(db, {"Najomnik"});
+            if (c.change) {
+                EXPECT_EQ(stamps.change.value("Najomnik"), second);
+                if (!c.remove) // a poll that builds the list again keeps the change stamp it had
+                    EXPECT_EQ(tenants.lastChange(), second);
+                EXPECT_TRUE(rowWithId(ListKind::Najomnik, 4).value("MenoPriezvisko").toString().contains(QStringLiteral("Druhý%1").arg(attempt)))
+                    << rowWithId(ListKind::Najomnik, 4).value("MenoPriezvisko").toString().toStdString();
+            }
+            if (c.remove) {
+                EXPECT_EQ(stamps.deleted.value("Najomnik"), second);
+                EXPECT_EQ(tenants.lastDelete(), second);
+                EXPECT_TRUE(rowWithId(ListKind::Najomnik, gone[1]).isEmpty());
+            }
+            EXPECT_EQ(contents(tenants).join(u'\n').toStdString(), freshBuild(ListKind::Najomnik).join(u'\n').toStdString());
+        }
+        ASSERT_TRUE(sameSecond) << "the writes and polls never fell into one second of the database's clock";
+    }
 }
 
 KOLVARY_BOTH_ENGINES(ListCopies);

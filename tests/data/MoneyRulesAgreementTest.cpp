@@ -120,4 +120,56 @@ TEST_P(MoneyRulesAgreement, ListDatabaseAndReportsGiveOneAnswer)
     }
 }
 
+namespace {
+
+// An amount due with half a cent, and the cents it counts for: halves go up, by adding half a cent and
+// cutting off, on the double the amount is (so an amount whose double lies below its half goes down),
+// and a negative amount's half goes up too, towards zero.
+struct HalfCent {
+    double due;
+    double cents;
+};
+
+const HalfCent kHalfCents[] = {
+    {0.005, 0.01},    {0.015, 0.02},        {0.025, 0.03},     {0.045, 0.05},   {1.125, 1.13},
+    {2.675, 2.68},    {100.005, 100.01},    {1234.565, 1234.57},
+    {1.005, 1.00}, // 1.00499999999999989...: below its half
+    {-0.005, 0},      {-0.015, -0.01},      {-0.035, -0.03},   {-2.675, -2.67}, {-100.005, -100.00},
+};
+
+} // namespace
+
+// An amount due with half a cent counts for the cent above it, in the program's balance and debtor test,
+// the database's balance function and both debtor reports alike: a period paid to that cent is paid up,
+// one paid a cent less is in debt.
+TEST_P(MoneyRulesAgreement, HalfACentOfDueCountsForTheCentAbove)
+{
+    const QDate od(2020, 1, 1), to(2029, 12, 31), issued(2020, 1, 2);
+    std::set<qint64> debtors;
+    int id = 0;
+    for (const HalfCent &c : kHalfCents) {
+        SCOPED_TRACE(QString::number(c.due, 'g', 17).toStdString());
+        EXPECT_EQ(CMoneyRules::dueToCents(c.due), c.cents);
+        for (const double paid : {c.cents, c.cents - 0.01}) {
+            const bool inDebt = paid < c.cents;
+            SCOPED_TRACE(inDebt ? "paid a cent less" : "paid to the cent");
+            const double balance = inDebt ? -0.01 : 0.0;
+            EXPECT_EQ(CMoneyRules::zostatok(issued, 0, paid, c.due), balance);
+            EXPECT_EQ(CService::IsDlzny(od, to, issued, c.due, 0, paid, c.due), inDebt);
+            // A current period whose one-off fee is the amount, stored as its amount due.
+            ++id;
+            run(u"INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (?, ?)"_s, {id, u"Nájomca %1"_s.arg(id)});
+            run(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (?, ?, ?, ?, ?)"_s, {id, u"%1/2000"_s.arg(id), id, id, od});
+            run(u"INSERT INTO Lehota (ID, PrenajateOd, PrenajateDo, Vystaveni, PracovnaSadzb, Predpis, UhradaSKK, UhradaEur, "
+                "ZmluvaID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"_s,
+                {id, od, to, issued, c.due, c.due, paid, id});
+            EXPECT_EQ(scalar(u"SELECT dlh2(Vystaveni, UhradaSKK, UhradaEur, Predpis) FROM Lehota WHERE ID = ?"_s, {id}).toDouble(), balance);
+            if (inDebt)
+                debtors.insert(id);
+        }
+    }
+    EXPECT_EQ(listed(CSqlReports::getDlznik(u"True"_s), u"zmlID"_s), debtors);
+    EXPECT_EQ(listed(CSqlReports::NezaplatPoplatkyMaster(), u"zmlID"_s), debtors);
+}
+
 KOLVARY_BOTH_ENGINES(MoneyRulesAgreement);

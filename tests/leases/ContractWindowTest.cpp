@@ -95,7 +95,7 @@ TEST_P(ContractWindow, LeavingAFieldRunsItsCheck)
     ASSERT_NE(w.session(), nullptr);
     w.show();
     QApplication::setActiveWindow(&w);
-    if (!QTest::qWaitForWindowActive(&w, 10000))
+    if (!QTest::qWaitForWindowActive(&w, kEventWaitMs))
         GTEST_SKIP() << "the platform gives the window no focus";
     // A click into the field, its text selected and replaced key by key.
     const auto type = [](QLineEdit *field, const QString &text) {
@@ -136,7 +136,7 @@ TEST_P(ContractWindow, LeavingAFieldRunsItsCheck)
         quiet.then("-", {});
         // Corrected, the number lets the clerk on.
         QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kEventWaitMs));
         type(cislo, u"3/2020"_s);
         QTest::keyClick(cislo, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w.field(u"ZmlOd"_s));
@@ -402,7 +402,7 @@ TEST_P(ContractWindow, NewContractTurnsFromAPersonsIntoACompanysByKeys)
     ASSERT_NE(w.session(), nullptr);
     w.show();
     QApplication::setActiveWindow(&w);
-    if (!QTest::qWaitForWindowActive(&w, 10000))
+    if (!QTest::qWaitForWindowActive(&w, kEventWaitMs))
         GTEST_SKIP() << "the platform gives the window no focus";
     QLineEdit *rc1 = w.field(u"RodCislo1"_s), *rc2 = w.field(u"RodCislo2"_s), *op = w.field(u"CisloOP"_s);
     QLineEdit *ico = w.field(u"ICO"_s), *dic = w.field(u"DIC_ICDPH"_s), *born = w.field(u"DatumNarod"_s);

@@ -159,7 +159,7 @@ TEST_P(Debtors, EscapeStepsBackBeforeClosing)
     TFDlznik w(dm);
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kEventWaitMs));
     const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
     w.showFilter();
     QTest::keyClicks(w.filterEdit(), u"4/"_s);

@@ -47,7 +47,7 @@ bool activate(QWidget *w)
 {
     w->show();
     QApplication::setActiveWindow(w);
-    return QTest::qWaitForWindowActive(w, 10000);
+    return QTest::qWaitForWindowActive(w, kEventWaitMs);
 }
 
 } // namespace

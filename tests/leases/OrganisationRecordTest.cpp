@@ -155,7 +155,7 @@ TEST_P(OrganisationRecord, EscapeStepsBackBeforeClosing)
     w.openDB();
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kEventWaitMs));
     const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
     // The window opens in the organisation's name, which must be filled before it is left.
     ASSERT_EQ(QApplication::focusWidget(), w.edit(F::Obec));

@@ -656,7 +656,7 @@ TEST_P(Payments, AnIbanTheCountryRefusesIsToldWhenThePayerAccountIsLeft)
     w.setPlatUdajeID(u"10"_s);
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kEventWaitMs));
     QLineEdit *account = w.field(u"CisloUctuPlatitela"_s);
     QLineEdit *iban = w.field(u"IbanPlatitela"_s);
     ASSERT_EQ(w.countryBox()->currentText(), u"HU"_s);

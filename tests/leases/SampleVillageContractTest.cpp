@@ -40,7 +40,7 @@ protected:
     static void activate(QWidget *w)
     {
         QApplication::setActiveWindow(w);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w, 10000)) << w->metaObject()->className();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w, kEventWaitMs)) << w->metaObject()->className();
     }
     // A click into the field, its text selected by Home and Shift+End, the new text typed key by key.
     static void type(QLineEdit *field, const QString &text)

@@ -42,7 +42,7 @@ protected:
     {
         w.show();
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kEventWaitMs));
         typeKeys(w.searchEdit(), text);
         QTest::keyClick(w.searchEdit(), Qt::Key_Tab);
         ASSERT_TRUE(w.grid()->hasFocus());
@@ -144,7 +144,7 @@ TEST_P(SearchByDeceased, WindowChoosesAFoundContract)
         TFHladatZmluvyPodlaZosnly w(*dm);
         w.show();
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kEventWaitMs));
         EXPECT_FALSE(w.vybrat()->isEnabled());
         EXPECT_FALSE(w.grid()->isEnabled());
         const auto typeAndSearch = [&](const QString &text) {
@@ -336,7 +336,7 @@ TEST_P(SearchByDeceased, EscapeStepsBackBeforeClosing)
     TFHladatZmluvyPodlaZosnly w(*dm);
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kEventWaitMs));
     const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
     w.searchEdit()->setFocus();
     QTest::keyClicks(w.searchEdit(), u"nov"_s);

@@ -478,7 +478,7 @@ TEST_P(TenantPickerWindow, SmallButtonsOfTheSearchAndFilterEdits)
     TFZoznamNajomnikov w(*dm);
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kEventWaitMs));
     const auto rows = [&] { return w.grid()->model()->rowCount(); };
     ASSERT_EQ(rows(), 4); // the tenants
 
@@ -540,7 +540,7 @@ TEST_P(TenantPickerLargeWindow, FirstScreenComesBeforeTheRest)
     EXPECT_FALSE(w.list().isComplete());
 
     w.show();
-    ASSERT_TRUE(complete.wait(20000));
+    ASSERT_TRUE(complete.wait(kEventWaitMs));
     EXPECT_TRUE(w.list().isComplete());
     EXPECT_EQ(w.grid()->currentIndex().row(), total - 1);
     EXPECT_EQ(w.grid()->currentIndex().data().toString(), lastName);

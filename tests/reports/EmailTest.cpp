@@ -210,7 +210,7 @@ TEST_F(EmailTest, AttachmentNamesTypesAndBytesSurviveAStrictParser)
         QFile::remove(received);
         QProcess p;
         p.start(kPython, {QStringLiteral("-c"), script, server.message(sent - 1), received});
-        ASSERT_TRUE(p.waitForFinished(15000));
+        ASSERT_TRUE(p.waitForFinished(kEventWaitMs));
         const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
         ASSERT_GE(lines.size(), 6) << p.readAllStandardError().toStdString();
         EXPECT_EQ(lines[0], QStringLiteral("ascii"));
@@ -508,7 +508,8 @@ TEST_F(EmailTest, ServerThatNeverAnswersEndsWithinTheTimeout)
     ::close(fd);
     EXPECT_FALSE(s.getResultEmail());
     EXPECT_FALSE(s.getErrorMsg().isEmpty());
-    EXPECT_LT(t.elapsed(), 30000); // the 3 s with room for a loaded machine, not an endless wait
+    // It ends after its 3 s: a loaded machine takes longer, an endless wait would not end at all.
+    EXPECT_LT(t.elapsed(), kEventWaitMs);
 }
 
 struct RefusalCase {

@@ -102,8 +102,14 @@ TEST_F(Frame, LoaderFillsTheStatusPanelAndStartsTheClock)
     const QRegularExpression clock(QStringLiteral("^Čas: \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
     const QString first = window->Label_Panel_Time->text();
     EXPECT_TRUE(clock.match(first).hasMatch()) << first.toStdString();
+    // The tick that changes the label reads the clock after this, and before the time read after it (to
+    // the second): however late a busy machine runs the tick.
+    const QDateTime before = QDateTime::currentDateTime();
     EXPECT_TRUE(waitFor([&] { return window->Label_Panel_Time->text() != first; }));
-    EXPECT_LE(qAbs(CGlobalVar::instance().GerverTime().secsTo(QDateTime::currentDateTime())), 2);
+    const QDateTime programClock = CGlobalVar::instance().GerverTime();
+    const QDateTime after = QDateTime::currentDateTime();
+    EXPECT_GE(programClock, before.addSecs(-1)) << programClock.toString().toStdString();
+    EXPECT_LE(programClock, after.addSecs(1)) << programClock.toString().toStdString();
 
     // The statistics panel counts the database's cemeteries and terminations.
     fillCodeLists();

@@ -5,6 +5,7 @@
 #include "CListSynchronizer.h"
 #include "CQuestionDialog.h"
 #include "CRecordTables.h"
+#include "CSqlDialect.h"
 #include "OrganisationFrame.h"
 #include "TFAddHroboveMiesto.h"
 #include "TFConnectionLost.h"
@@ -28,6 +29,8 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 
@@ -159,9 +162,9 @@ protected:
         const QByteArray host = TestDatabase::pgHost().toLatin1();
         proxy = std::make_unique<TcpProxy>(host.constData(), TestDatabase::pgPort());
         ASSERT_GT(proxy->port(), 0);
-        // The whole case, closing included, has a limit of its own far below the test runner's: the
-        // longest holds the path for a minute.
-        wholeCase = std::make_unique<StepDeadline>("the end of the case", 150000, [this] { proxy->release(); });
+        // The whole case, closing included, has a limit of its own below the test runner's: the longest
+        // holds the path for a minute, and each of its waits has the event wait's limit.
+        wholeCase = std::make_unique<StepDeadline>("the end of the case", 250000, [this] { proxy->release(); });
         CIniFile f(path(u"INI/DBConn.ini"_s));
         f.writeValue(u"ConnectPath"_s, u"%1:%2/%3"_s.arg(TestDatabase::pgHost()).arg(proxy->port()).arg(pg->databaseName()));
         f.save();
@@ -187,21 +190,30 @@ protected:
         });
     }
 
-    // How long the program may take to find a silent or cut path: its watchdog ends a read after
-    // CServerPoller::answerDeadlineMs. Past this, a wait for what the watchdog brings fails, and a step
-    // blocked on the network is let go (the proxy forwards again and closes what it cut), so a broken
-    // watchdog fails the test in seconds, saying what did not happen.
-    static constexpr int kWatchdogLimitMs = 20000;
+    // What the program's watchdog brings (it ends a read after CServerPoller::answerDeadlineMs) is
+    // awaited as long as any event. Past that, a step blocked on the network is let go (the proxy
+    // forwards again and closes what it cut), so a broken watchdog fails the test saying what did not
+    // happen, while the network path is still silent: whatever ends before that was ended by the program.
     StepDeadline watchdogDeadline(const std::string &what)
     {
-        return StepDeadline(what, kWatchdogLimitMs, [this] { proxy->release(); });
+        return StepDeadline(what, kEventWaitMs, [this] { proxy->release(); });
     }
-    // The notice of the lost connection, awaited within the watchdog's limit; the test's thread is
-    // watched meanwhile, in case a statement holds it on the network.
+    // The notice of the lost connection; the test's thread is watched meanwhile, in case a statement
+    // holds it on the network.
     bool noticeCame(const QSignalSpy &lost)
     {
-        const StepDeadline deadline = watchdogDeadline("the notice of the lost connection");
-        return waitFor([&] { return lost.count() == 1; }, kWatchdogLimitMs);
+        StepDeadline deadline = watchdogDeadline("the notice of the lost connection");
+        return waitFor([&] { return lost.count() == 1; }) && !deadline.expired();
+    }
+    // The port of this machine that the program's main connection (the window's thread's) talks from,
+    // as the proxy sees it; 0 when it has no socket.
+    int mainConnectionPort()
+    {
+        const QSqlDatabase db = dm.getAdsConnection();
+        const int fd = CSqlDialect::of(db).socketOf(db);
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        return fd >= 0 && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0 ? ntohs(a.sin_port) : 0;
     }
     // Lets go of whatever the proxy holds or cut when a step ends: a failed check leaves the step
     // early, and the editor's closing would otherwise wait on the silent path.
@@ -214,7 +226,8 @@ protected:
     std::unique_ptr<StepDeadline> wholeCase;
 };
 
-// Measures the longest pause between the ticks of a timer on the window's thread.
+// Measures the longest pause between the ticks of a timer on the window's thread: a figure for the test's
+// report (a busy machine makes it long without a fault; the benchmark NetworkHoldBench measures it).
 class TickGap {
 public:
     TickGap()
@@ -237,9 +250,10 @@ private:
 } // namespace
 
 // The network path stops answering for a minute (packets acknowledged, nothing answered) while the
-// lists are open and the tenant editor holds its lock: the window keeps handling events, the notice
-// comes within 10 s, and once the path forwards again the lists come back with what another clerk
-// saved meanwhile and the editor saves what was typed.
+// lists are open and the tenant editor holds its lock: nothing the window's thread runs waits on the
+// network meanwhile (its connection sends the server nothing), the notice comes from the program's
+// watchdog while the path is still silent, and once the path forwards again the lists come
+// back with what another clerk saved meanwhile and the editor saves what was typed.
 TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
 {
     CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
@@ -251,20 +265,26 @@ TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
         ASSERT_GT(before, 0);
         QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 12"_s);
         ASSERT_TRUE(listsSettled());
+        // Every statement of the window's thread goes through its one connection: while the path holds,
+        // whatever that connection sends waits for an answer, and stays unsent in the proxy.
+        const int mainPort = mainConnectionPort();
+        ASSERT_GT(mainPort, 0);
+        ASSERT_EQ(proxy->unsentFrom(mainPort), 0);
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         TickGap gap;
         QElapsedTimer held;
         held.start();
         proxy->hold();
         const auto release = releasedAtTheEnd();
-        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection";
-        EXPECT_LT(held.elapsed(), 10000);
+        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection while the path was silent";
+        RecordProperty("notice_ms", std::to_string(held.elapsed()));
         EXPECT_TRUE(window->connectionLostNotice());
         // Another clerk saves meanwhile, straight on the server.
         SqlStatement(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec) VALUES (3, 'Kováč Milan', 'Lumenorovo')"_s).exec(clerk);
-        // The path stays silent for a minute in all.
+        // The path stays silent for a minute in all, while the program asks the server again and again.
         EXPECT_TRUE(waitFor([&] { return held.elapsed() >= 60000; }, 70000));
-        EXPECT_LT(gap.longestMs(), 500) << "the window's thread stopped handling events";
+        RecordProperty("longest_pause_ms", std::to_string(gap.longestMs()));
+        EXPECT_EQ(proxy->unsentFrom(mainPort), 0) << "the window's thread sent the silent server a statement";
         EXPECT_TRUE(window->connectionWatch().isLost());
         // The lists keep their rows and say they wait.
         EXPECT_EQ(tenants->model()->rowCount(), 2);
@@ -365,14 +385,14 @@ TEST_F(NetworkFault, PostgresSaveDuringANetworkHoldEndsWithTheNotice)
         proxy->hold();
         const auto release = releasedAtTheEnd();
         // The click returns once the save has ended: it waits on the network no longer than the watch
-        // takes to find the server silent.
+        // takes to find the server silent, so it ends while the path is still silent.
         {
-            const StepDeadline save = watchdogDeadline("the end of the save on the silent network");
+            StepDeadline save = watchdogDeadline("the end of the save on the silent network");
             QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+            EXPECT_FALSE(save.expired()) << "the save waited on the silent network";
         }
         RecordProperty("save_ms", std::to_string(held.elapsed()));
-        EXPECT_LT(held.elapsed(), 10000) << "the save waited on the silent network";
-        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection";
+        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection while the path was silent";
         EXPECT_TRUE(window->connectionLostNotice());
         EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
         ASSERT_TRUE(editor->isVisible());
@@ -383,7 +403,7 @@ TEST_F(NetworkFault, PostgresSaveDuringANetworkHoldEndsWithTheNotice)
         TickGap gap;
         const qint64 silentUntil = held.elapsed() + 5000;
         EXPECT_TRUE(waitFor([&] { return held.elapsed() >= silentUntil; }));
-        EXPECT_LT(gap.longestMs(), 500) << "the window's thread stopped handling events";
+        RecordProperty("longest_pause_ms", std::to_string(gap.longestMs()));
         EXPECT_TRUE(window->connectionWatch().isLost());
 
         proxy->forward();

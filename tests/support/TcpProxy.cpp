@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +77,20 @@ void TcpProxy::release()
     wake();
 }
 
+long TcpProxy::unsentFrom(int peerPort)
+{
+    std::lock_guard lock(m_mutex);
+    auto queued = [](int fd) {
+        int n = 0;
+        return ::ioctl(fd, FIONREAD, &n) == 0 ? long(n) : 0L;
+    };
+    for (const Pair &p : m_pairs) {
+        if (p.client >= 0 && p.clientPort == peerPort)
+            return queued(p.client);
+    }
+    return -1;
+}
+
 bool TcpProxy::connectUpstream(Pair &p)
 {
     p.server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -122,11 +137,16 @@ void TcpProxy::run()
         }
         if (mode == Mode::Forward) {
             for (Pair &p : m_pairs) {
-                if (p.server < 0 && !connectUpstream(p))
+                if (p.server < 0 && !connectUpstream(p)) {
+                    std::lock_guard lock(m_mutex);
                     closePair(p);
+                }
             }
         }
-        std::erase_if(m_pairs, [](const Pair &p) { return p.client < 0; });
+        {
+            std::lock_guard lock(m_mutex);
+            std::erase_if(m_pairs, [](const Pair &p) { return p.client < 0; });
+        }
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
         if (mode == Mode::Forward) {
             for (const Pair &p : m_pairs) {
@@ -141,9 +161,13 @@ void TcpProxy::run()
             }
         }
         if (fds[1].revents & POLLIN) {
-            const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0)
-                m_pairs.push_back({client, -1});
+            sockaddr_in peer{};
+            socklen_t len = sizeof peer;
+            const int client = ::accept4(m_listen, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_CLOEXEC);
+            if (client >= 0) {
+                std::lock_guard lock(m_mutex);
+                m_pairs.push_back({client, -1, ntohs(peer.sin_port)});
+            }
         }
         if (mode != Mode::Forward)
             continue;
@@ -161,8 +185,10 @@ void TcpProxy::run()
                     ok = w > 0;
                     sent += w > 0 ? w : 0;
                 }
-                if (!ok)
+                if (!ok) {
+                    std::lock_guard lock(m_mutex);
                     closePair(p);
+                }
             }
         }
     }

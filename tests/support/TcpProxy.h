@@ -26,12 +26,17 @@ public:
     // Lets every peer that waits go on: held connections are forwarded again, and the ones cut
     // without closing are closed now, so their peers hear of the cut.
     void release();
+    // The bytes that the peer at that port of this machine sent and the proxy has not passed on yet
+    // (what it sent while its connection was held, or cut without closing); -1 when no connection of
+    // the proxy's comes from that port.
+    long unsentFrom(int peerPort);
 
 private:
     enum class Mode { Forward, Hold };
     struct Pair {
         int client = -1;
         int server = -1; // -1 while held before it was connected
+        int clientPort = 0;
     };
     void run();
     void wake();
@@ -43,7 +48,7 @@ private:
     int m_wake[2] = {-1, -1};
     const char *m_host;
     int m_serverPort;
-    std::mutex m_mutex;
+    std::mutex m_mutex; // guards the mode, the flags, and the sockets of m_pairs and m_abandoned as they close
     Mode m_mode = Mode::Forward;
     bool m_cut = false;
     bool m_closeAbandoned = false;

@@ -69,7 +69,7 @@ public:
         m_child.setProcessEnvironment(env);
         m_child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=UpdateRunTest.RefusalsBeforeAnythingIsTouched")});
         QByteArray out;
-        while (!out.contains("OPEN") && !out.contains("FAILED") && m_child.waitForReadyRead(20000))
+        while (!out.contains("OPEN") && !out.contains("FAILED") && m_child.waitForReadyRead(kEventWaitMs))
             out += m_child.readAllStandardOutput();
         m_open = out.contains("OPEN");
         if (!m_open)
