@@ -11,12 +11,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -316,8 +320,9 @@ TEST(EmailHeader, EveryHeaderIsFoldedAndReadsBackAsTyped)
         const char *what;
         QString to, subject;
         QStringList recipients; // "name|address" as a reader gives them
-        // Python's parser puts a blank between the encoded words of a name too long for one (mail programs
-        // join them as RFC 2047 says): such a name is compared without its blanks.
+        // Older versions of Python's parser keep the blank between two encoded words of a name (mail programs
+        // drop it as RFC 2047 says, and the blank is written inside the first word): a name with a run of
+        // words with diacritics too long for one encoded word is compared with its runs of blanks made single.
         bool blanksDiffer = false;
     };
     const Case cases[] = {
@@ -376,10 +381,8 @@ TEST(EmailHeader, EveryHeaderIsFoldedAndReadsBackAsTyped)
         expected << QStringLiteral("from obec@lumenorovo.sk");
         QString read = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         QString typed = expected.join(QLatin1Char('\n'));
-        if (c.blanksDiffer) {
-            read.remove(QLatin1Char(' '));
-            typed.remove(QLatin1Char(' '));
-        }
+        if (c.blanksDiffer)
+            read.replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
         EXPECT_EQ(read.toStdString(), typed.toStdString()) << h.text.constData();
     }
 }
@@ -405,6 +408,128 @@ QStringList headerFaults(const QString &eml)
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// An address of exactly the given length (up to 259): a local part of 64 characters, the most RFC 5321
+// allows, and a domain of three labels of at most 63 and "sk".
+QString addressOfLength(int length)
+{
+    const int letters = length - 64 - 1 - 5;
+    QStringList labels;
+    for (int i = 0; i < 3; ++i)
+        labels << QString((letters + i) / 3, QLatin1Char('k'));
+    return QString(64, QLatin1Char('s')) + QLatin1Char('@') + labels.join(QLatin1Char('.')) + QStringLiteral(".sk");
+}
+
+// Slovak names and subjects of 10 to 80 characters, mixed with ASCII words, every length cut from longer
+// texts so that the encoded words are split at every kind of place: Python's parser reads each name and
+// subject exactly under its default and strict policies and with compat32's decode_header, finds no
+// defect, and no line is longer than 78 characters. A split inside a word reads as "Kolv áriek".
+TEST(EmailHeader, SlovakNamesAndSubjectsOfEveryLengthReadBackExactly)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "python3 is not installed: headers are not read by another program";
+    const QStringList names{
+        QStringLiteral("Ľubomíra Šťastná-Ďurčová z Kolváriek Ôňa, správa cintorína Ing. Peter Kováč a syn s.r.o."),
+        QStringLiteral("Obecný úrad Kolváriky – oddelenie \"Pokoj\" pre hrobové miesta, Ján Ďurčo st. a Ľudmila Šťastná"),
+        QStringLiteral("Mgr. Ľuboš Čierny (správca) a Ťažká Žofia, Kolváriky 12, 900 01 Ôňa pri Dunaji"),
+    };
+    const QStringList subjects{
+        QStringLiteral("Výpoveď nájmu hrobového miesta č. 15/2010 – Ľubomíra Šťastná-Ďurčová z Kolváriek Ôňa"),
+        QStringLiteral("Žiadosť o predĺženie nájmu: hrob č. 7, sekcia Ľ, rad 3 – Šťastná Ďurčová, cintorín Kolváriky"),
+        QStringLiteral("Ďalšia úprava Ľudmilinho hrobového miesta Šťastných-Ďurčovcov už čoskoro, ďakujeme"),
+    };
+    struct Case {
+        QString name, subject;
+        QByteArray text;
+    };
+    QList<Case> cases{{QStringLiteral("Ľubomíra Šťastná-Ďurčová z Kolváriek Ôňa"), QStringLiteral("Ľubomíra Šťastná-Ďurčová z Kolváriek Ôňa"), {}}};
+    for (int length = 10; length <= 80; ++length)
+        for (qsizetype i = 0; i < names.size(); ++i)
+            cases << Case{names[i].left(length).trimmed(), subjects[i].left(length).trimmed(), {}};
+    QTemporaryDir dir;
+    QStringList files;
+    for (Case &c : cases) {
+        QString quoted = c.name;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        const CSendCustomEmail::Headers h = CSendCustomEmail::headers(
+            QStringLiteral("obec@kolvariky.sk"), QStringLiteral("\"%1\" <najomca@example.sk>, archiv@example.sk").arg(quoted), c.subject);
+        ASSERT_TRUE(h.error.isEmpty()) << qPrintable(h.error);
+        c.text = h.text;
+        files << dir.filePath(QStringLiteral("%1.eml").arg(files.size()));
+        QFile f(files.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(h.text + "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\nx\r\n");
+    }
+    // For each message: its lines longer than 78, the defects of its headers, and the subject and the
+    // names as each way of reading gives them.
+    const QString script = QStringLiteral(
+        "import email, email.policy, email.utils, json, sys\n"
+        "from email.header import decode_header, make_header\n"
+        "out = []\n"
+        "for path in sys.argv[1:]:\n"
+        "    raw = open(path, 'rb').read()\n"
+        "    r = {'long': [l.decode() for l in raw.split(b'\\r\\n') if len(l) > 78]}\n"
+        "    for name, policy in (('default', email.policy.default), ('strict', email.policy.strict)):\n"
+        "        try:\n"
+        "            m = email.message_from_bytes(raw, policy=policy)\n"
+        "            r[name] = [str(m['subject'])] + [a.display_name for a in m['to'].addresses]\n"
+        "            r['defects'] = [type(d).__name__ for k in ('subject', 'to', 'from') for d in m[k].defects]\n"
+        "        except Exception as e:\n"
+        "            r[name] = ['error ' + repr(e)]\n"
+        "    m = email.message_from_bytes(raw, policy=email.policy.compat32)\n"
+        "    r['compat32'] = [str(make_header(decode_header(m['subject'])))] + \\\n"
+        "        [str(make_header(decode_header(n))) for n, a in email.utils.getaddresses(m.get_all('to'))]\n"
+        "    out.append(r)\n"
+        "print(json.dumps(out))\n");
+    QProcess p;
+    p.start(kPython, QStringList{QStringLiteral("-c"), script} + files);
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonArray results = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    ASSERT_EQ(results.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const QJsonObject r = results[i].toObject();
+        SCOPED_TRACE(c.text.toStdString());
+        const QStringList expected{c.subject, c.name, QString()};
+        EXPECT_EQ(r[u"long"].toArray().size(), 0);
+        EXPECT_EQ(r[u"defects"].toArray().size(), 0);
+        for (const char *way : {"default", "strict", "compat32"})
+            EXPECT_EQ(r[QLatin1String(way)].toVariant().toStringList().join(QLatin1Char('|')).toStdString(),
+                      expected.join(QLatin1Char('|')).toStdString())
+                << way;
+    }
+}
+
+// An address of 254 characters, the longest a mail server takes, is sent as sender and recipient: the
+// server is given both, and the headers carry them whole, each alone on a line that is longer than 78
+// (within 998) while the name before it keeps to 78. One of 255 is refused (see the test below).
+TEST_F(EmailTest, AddressesOfUpTo254CharactersAreSentWhole)
+{
+    const QString longest = addressOfLength(254);
+    ASSERT_EQ(longest.size(), 254);
+    SmtpServer server(cert);
+    ASSERT_GT(server.port, 0);
+    CSendCustomEmail s = sender(server.port);
+    s.setSettings(QStringLiteral("127.0.0.1"), longest,
+                  QStringLiteral("Ľubomíra Šťastná-Ďurčová z Kolváriek Ôňa <%1>, Ján Kováč <kovac@example.sk>").arg(longest),
+                  QStringLiteral("Zmluva"), {}, kUser, kPassword, {QStringLiteral("x")});
+    ASSERT_TRUE(s.getResultEmail()) << qPrintable(s.getErrorMsg());
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(toHeaderAddresses(server.message(0)).join(QLatin1Char('\n')).toStdString(),
+              (QStringLiteral("Ľubomíra Šťastná-Ďurčová z Kolváriek Ôňa|") + longest + QStringLiteral("\nJán Kováč|kovac@example.sk")).toStdString());
+    QFile f(server.message(0));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    const QByteArray head = raw.left(raw.indexOf("\r\n\r\n"));
+    QByteArrayList longLines;
+    for (const QByteArray &line : head.split('\n'))
+        if (line.trimmed().size() > 78)
+            longLines << line.trimmed();
+    EXPECT_EQ(longLines.join('\n').toStdString(), ("From: <" + longest + ">\n<" + longest + ">,").toStdString());
+    const QStringList defects = headerFaults(server.message(0)).filter(QRegularExpression(QStringLiteral("^defect")));
+    EXPECT_TRUE(defects.isEmpty()) << defects.join(QLatin1Char('\n')).toStdString();
 }
 
 // A long Slovak attachment name (as files are named after their contracts), a Slovak subject and
@@ -542,10 +667,11 @@ TEST_F(EmailTest, MissingSettingsAndBadInputAreRefusedBeforeConnecting)
          QStringLiteral("Neplatná adresa príjemcu")},
         {"text after the address", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"), QStringLiteral("Jan <jan@d.sk> x"), {},
          QStringLiteral("Neplatná adresa príjemcu")},
-        {"recipient too long for a line", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"),
-         QString(60, QLatin1Char('a')) + QStringLiteral("@cintorin.example.sk"), {}, QStringLiteral("Adresa príjemcu je dlhšia")},
-        {"sender too long for a line", QStringLiteral("127.0.0.1"), QString(60, QLatin1Char('a')) + QStringLiteral("@cintorin.example.sk"),
-         QStringLiteral("c@d.sk"), {}, QStringLiteral("Adresa odosielateľa je dlhšia")},
+        {"recipient longer than a mail server takes", QStringLiteral("127.0.0.1"), QStringLiteral("a@b.sk"),
+         QStringLiteral("Ján Kováč <%1>").arg(addressOfLength(255)), {},
+         QStringLiteral("Adresa príjemcu je dlhšia, než sa dá odoslať (najviac 254 znakov): ") + addressOfLength(255)},
+        {"sender longer than a mail server takes", QStringLiteral("127.0.0.1"), addressOfLength(255), QStringLiteral("c@d.sk"), {},
+         QStringLiteral("Adresa odosielateľa je dlhšia, než sa dá odoslať (najviac 254 znakov): ") + addressOfLength(255)},
     };
     for (const RefusalCase &c : cases) {
         CSendCustomEmail s = sender(1);
@@ -560,7 +686,7 @@ TEST_F(EmailTest, MissingSettingsAndBadInputAreRefusedBeforeConnecting)
     EXPECT_TRUE(s.getErrorMsg().startsWith(QStringLiteral("Predmet obsahuje znak"))) << qPrintable(s.getErrorMsg());
 }
 
-TEST(EmailHeader, SubjectEncodingKeepsWordsShortAndCharactersWhole)
+TEST(EmailHeader, SubjectEncodingKeepsWordsShortWholeAndCharactersWhole)
 {
     EXPECT_EQ(CSendCustomEmail::encodeHeader(QStringLiteral("Plain subject")), QByteArray("Plain subject"));
     EXPECT_EQ(CSendCustomEmail::encodeHeader(QStringLiteral("a\r\nBcc: x")), QByteArray("a Bcc: x"));
@@ -571,6 +697,19 @@ TEST(EmailHeader, SubjectEncodingKeepsWordsShortAndCharactersWhole)
         ASSERT_TRUE(w.startsWith("=?UTF-8?B?") && w.endsWith("?="));
         EXPECT_FALSE(QString::fromUtf8(QByteArray::fromBase64(w.mid(10, w.size() - 12))).contains(QChar::ReplacementCharacter));
     }
+    // Split only after a blank, which stays inside the word before the split: the words put together give
+    // the text.
+    const QString sentence = QStringLiteral("Výpoveď nájmu hrobového miesta č. 15/2010 – Ľubomíra Šťastná-Ďurčová z Kolváriek Ôňa");
+    const QByteArrayList words = CSendCustomEmail::encodeHeader(sentence).split('\n');
+    ASSERT_GT(words.size(), 1);
+    QString joined;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QByteArray w = words[i].trimmed();
+        const QString text = QString::fromUtf8(QByteArray::fromBase64(w.mid(10, w.size() - 12)));
+        EXPECT_TRUE(i + 1 == words.size() || text.endsWith(QLatin1Char(' '))) << qPrintable(text);
+        joined += text;
+    }
+    EXPECT_EQ(joined, sentence);
     EXPECT_EQ(CSendCustomEmail::recipients(QStringLiteral("Obec <a@b.sk>; c@d.sk ,")),
               (QStringList{QStringLiteral("a@b.sk"), QStringLiteral("c@d.sk")}));
 }

@@ -66,8 +66,9 @@ QString asciiAddress(const QString &address)
     return local + QLatin1Char('@') + domain;
 }
 
-// The longest address a header line holds: " <address>," in 78 characters.
-constexpr qsizetype kLongestAddress = 74;
+// The longest address mail servers take: a path of 256 characters with its angle brackets (RFC 5321). One
+// too long for a header line of 78 stands alone on a line of its own, within the 998 every line keeps.
+constexpr qsizetype kLongestAddress = 254;
 
 } // namespace
 
@@ -235,7 +236,8 @@ QList<Recipient> parseRecipients(const QString &to, QString *bad = nullptr)
 
 // A header's value built of tokens: each token goes on the current line when it fits within 78
 // characters, else on a line of its own. The first token always stays beside the field's name (a value
-// that starts on the next line reads back with a blank in front), so it has to fit there.
+// that starts on the next line reads back with a blank in front), so it has to fit there. Only an address
+// longer than a line makes a line longer than 78.
 class FoldedHeader {
 public:
     explicit FoldedHeader(const QByteArray &field) : m_text(field + ':'), m_line(m_text.size()) {}
@@ -264,18 +266,84 @@ bool looksEncoded(const QString &text)
     return text.contains(QStringLiteral("=?"));
 }
 
+// The characters of a text, a surrogate pair as one.
+QStringList characters(const QString &text)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString ch(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            ch += text.at(++i);
+        out << ch;
+    }
+    return out;
+}
+
+// Encoded words (RFC 2047) of at most maxBytes bytes of UTF-8 each, split only where a word ends, with the
+// blanks after the word inside the encoded word before the split: readers join adjacent encoded words
+// without the blank between them, so a blank written outside them would be lost and a split inside a word
+// would read as it is. A word longer than one encoded word is split between whole characters.
+QByteArrayList encodedWords(const QString &text, qsizetype maxBytes)
+{
+    QByteArrayList out;
+    QByteArray chunk;
+    const auto flush = [&] {
+        if (!chunk.isEmpty())
+            out << "=?UTF-8?B?" + chunk.toBase64() + "?=";
+        chunk.clear();
+    };
+    static const QRegularExpression wordAndBlanks(QStringLiteral("[^ ]+ *| +"));
+    for (auto it = wordAndBlanks.globalMatch(text); it.hasNext();) {
+        const QString piece = it.next().captured();
+        const QByteArray bytes = piece.toUtf8();
+        if (chunk.size() + bytes.size() <= maxBytes) {
+            chunk += bytes;
+            continue;
+        }
+        flush();
+        if (bytes.size() <= maxBytes) {
+            chunk = bytes;
+            continue;
+        }
+        for (const QString &ch : characters(piece)) {
+            const QByteArray b = ch.toUtf8();
+            if (chunk.size() + b.size() > maxBytes)
+                flush();
+            chunk += b;
+        }
+    }
+    flush();
+    return out;
+}
+
+// A word written as it is in a name: an atom (RFC 5322), which needs no quotes.
+bool isAtom(const QString &word)
+{
+    static const QRegularExpression atom(QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+$"));
+    return atom.match(word).hasMatch();
+}
+
+QByteArray quoted(QByteArray text)
+{
+    return '"' + text.replace('\\', "\\\\").replace('"', "\\\"") + '"';
+}
+
+// The UTF-8 bytes an encoded word carries: 45 give a word of 72 characters, which fits beside "To:".
+constexpr qsizetype kNameWordBytes = 45;
+
 // A name of a mailbox as tokens. Plain ASCII goes as quoted strings, split at single blanks when it is
 // longer than a line (a reader joins the words of a name with a blank). Other text goes as one encoded
-// word when it fits one (45 bytes of UTF-8 give a word of 74 characters, which fits beside "To:"), else
-// as several: a reader joins adjacent encoded words without the blank between them (RFC 2047; Python's
-// parser, unlike mail programs, puts a blank there).
+// word when it fits one, else word by word: its words in plain ASCII as they are (quoted when they hold
+// more than an atom), the runs of other words between them as encoded words. A reader keeps the blank
+// between an encoded word and a plain one; between two encoded words RFC 2047 drops it, and older versions
+// of Python's parser keep it, so two encoded words meet only where a run is too long for one (the blank
+// then inside the first: mail programs read the name exactly, those versions with a blank more).
 QByteArrayList nameTokens(const QString &name)
 {
     const qsizetype room = FoldedHeader::room("To");
     if (isPlainAscii(name) && !looksEncoded(name)) {
         QByteArrayList tokens;
         QByteArray chunk;
-        const auto quote = [](QByteArray text) { return '"' + text.replace('\\', "\\\\").replace('"', "\\\"") + '"'; };
         const QByteArray latin = name.toLatin1();
         bool fits = true;
         for (qsizetype i = 0; i <= latin.size(); ++i) {
@@ -284,12 +352,12 @@ QByteArrayList nameTokens(const QString &name)
             const QByteArray word = latin.mid(i, (next < 0 ? latin.size() : next) - i);
             const bool cut = i == latin.size()
                 || (latin[i] == ' ' && i > 0 && latin[i - 1] != ' ' && i + 1 < latin.size() && latin[i + 1] != ' '
-                    && quote(chunk + word).size() > room);
+                    && quoted(chunk + word).size() > room);
             if (!cut) {
                 chunk += latin[i];
                 continue;
             }
-            tokens << quote(chunk);
+            tokens << quoted(chunk);
             fits = fits && tokens.last().size() <= room;
             chunk.clear();
         }
@@ -297,9 +365,22 @@ QByteArrayList nameTokens(const QString &name)
             return tokens;
     }
     const QByteArray utf8 = name.toUtf8();
-    if (utf8.size() <= 45)
+    if (utf8.size() <= kNameWordBytes)
         return {"=?UTF-8?B?" + utf8.toBase64() + "?="};
-    return CSendCustomEmail::encodeHeader(name, true).split('\n');
+    QByteArrayList tokens;
+    QString run;
+    for (const QString &word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QByteArray plain = isPlainAscii(word) && !looksEncoded(word)
+            ? (isAtom(word) ? word.toLatin1() : quoted(word.toLatin1()))
+            : QByteArray();
+        if (plain.isEmpty() || plain.size() > room) {
+            run += (run.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+            continue;
+        }
+        tokens << encodedWords(run, kNameWordBytes) << plain;
+        run.clear();
+    }
+    return tokens << encodedWords(run, kNameWordBytes);
 }
 
 // An address header: every mailbox's name, then its address, with "," between mailboxes.
@@ -352,19 +433,6 @@ QByteArray CSendCustomEmail::contentType(const QString &fileName)
 }
 
 namespace {
-
-// The characters of a text, a surrogate pair as one.
-QStringList characters(const QString &text)
-{
-    QStringList out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QString ch(text.at(i));
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
-            ch += text.at(++i);
-        out << ch;
-    }
-    return out;
-}
 
 // A parameter as RFC 2231 pieces (name*0*=UTF-8''..., name*1*=...), each on a line of its own of at most
 // 78 characters, split only between whole characters: a reader decodes each piece by itself.
@@ -533,22 +601,8 @@ QByteArray CSendCustomEmail::encodeHeader(const QString &text, bool always)
     const QString value = oneLine(text);
     if (!always && isPlainAscii(value) && !looksEncoded(value))
         return value.toLatin1();
-    // Encoded words of 64 characters at most, so that even the first, after the header's name ("Subject: "),
-    // stays within a line of 78: 39 bytes of UTF-8 give 52 of base64. A character (or a surrogate pair)
-    // is never cut in two.
-    QByteArray out;
-    QByteArray chunk;
-    for (const QString &ch : characters(value)) {
-        const QByteArray bytes = ch.toUtf8();
-        if (chunk.size() + bytes.size() > 39) {
-            out += (out.isEmpty() ? "" : "\r\n ") + QByteArray("=?UTF-8?B?") + chunk.toBase64() + "?=";
-            chunk.clear();
-        }
-        chunk += bytes;
-    }
-    if (!chunk.isEmpty())
-        out += (out.isEmpty() ? "" : "\r\n ") + QByteArray("=?UTF-8?B?") + chunk.toBase64() + "?=";
-    return out;
+    // 42 bytes of UTF-8 give an encoded word of 68 characters, which fits beside "Subject:".
+    return encodedWords(value, 42).join("\r\n ");
 }
 
 void CSendCustomEmail::setSettings(const QString &parHost, const QString &parFrom, const QString &parTo,

@@ -6,7 +6,8 @@
 
 // Sends one e-mail with at most one attached file over SMTP with libcurl. The message carries a Date,
 // a Message-ID, headers in 7-bit ASCII in lines of at most 78 characters (names in RFC 2047 and RFC 2231
-// form) and the attachment's type.
+// form; an address of up to 254 characters too long for such a line stands alone on its own) and the
+// attachment's type.
 //
 // The connection is always protected: the client requires STARTTLS (TLS 1.2 or later) before it
 // sends any credentials and verifies the server's certificate and name, so a server that offers no
@@ -40,7 +41,8 @@ public:
     bool loginDenied() const { return m_loginDenied; }
 
     // A header value as RFC 2047 encoded words (always, or when it holds anything but printable ASCII or
-    // text a reader would take for encoded words), each on a line of its own.
+    // text a reader would take for encoded words), each on a line of its own and split only between words
+    // (a word too long for one between characters), so that readers join them back exactly.
     static QByteArray encodeHeader(const QString &text, bool always = false);
     // The From, To and Subject lines of a message, folded to lines of at most 78 characters, with the
     // addresses the server is given; error names the field that cannot be sent as it is, and then the

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,21 @@ struct CharState {
     bool skip = false;      // inside a destination whose text is not shown
     bool ignorable = false; // inside a {\\* ...} destination: nothing of it is text
     bool fontTable = false; // inside the font table
+};
+
+// The borders of a cell: width in twips (-1: the style's own) and style of each side, top, left, bottom
+// and right.
+struct CellBorders {
+    int width[4] = {-1, -1, -1, -1};
+    QTextFrameFormat::BorderStyle style[4] = {QTextFrameFormat::BorderStyle_None, QTextFrameFormat::BorderStyle_None,
+                                              QTextFrameFormat::BorderStyle_None, QTextFrameFormat::BorderStyle_None};
+    bool any() const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (style[i] != QTextFrameFormat::BorderStyle_None && width[i] != 0)
+                return true;
+        return false;
+    }
 };
 
 class Reader {
@@ -222,7 +238,7 @@ private:
             QTextTableFormat tf;
             tf.setBorder(0);
             tf.setCellSpacing(0);
-            tf.setCellPadding(CRtfReader::twipsToTabPosition(m_rowGap));
+            tf.setCellPadding(CRtfReader::twipsToTabPosition(m_rowGap > 0 ? m_rowGap : m_rowPadding));
             QList<QTextLength> widths;
             int left = 0;
             for (int x : m_rowCellx) {
@@ -252,9 +268,47 @@ private:
                 m_table->mergeCells(row, column, 1, last - column + 1);
             column = last + 1;
         }
+        setBorders(row);
         m_cell = 0;
         m_rowOpen = true;
         m_cursor = m_table->cellAt(row, m_cellColumns.value(0)).firstCursorPosition();
+    }
+
+    // The row's cells get the borders their definitions give; a table with borders has them collapsed,
+    // each line drawn once between two cells, as word processors draw them.
+    void setBorders(int row)
+    {
+        bool any = false;
+        for (const CellBorders &b : m_rowBorders)
+            any = any || b.any();
+        if (!any)
+            return;
+        QTextTableFormat tf = m_table->format();
+        if (!tf.borderCollapse()) {
+            tf.setBorderCollapse(true);
+            m_table->setFormat(tf);
+        }
+        for (qsizetype k = 0; k < m_cellColumns.size() && k < m_rowBorders.size(); ++k) {
+            QTextTableCell cell = m_table->cellAt(row, m_cellColumns[k]);
+            QTextTableCellFormat f = cell.format().toTableCellFormat();
+            const CellBorders &b = m_rowBorders[k];
+            const auto width = [&b](int side) {
+                if (b.style[side] == QTextFrameFormat::BorderStyle_None)
+                    return 0.0;
+                // A border without its width is the thinnest a word processor draws by default.
+                return CRtfReader::twipsToTabPosition(b.width[side] < 0 ? 10 : b.width[side]);
+            };
+            f.setTopBorder(width(0));
+            f.setLeftBorder(width(1));
+            f.setBottomBorder(width(2));
+            f.setRightBorder(width(3));
+            f.setTopBorderStyle(b.style[0]);
+            f.setLeftBorderStyle(b.style[1]);
+            f.setBottomBorderStyle(b.style[2]);
+            f.setRightBorderStyle(b.style[3]);
+            f.setBorderBrush(Qt::black);
+            cell.setFormat(f);
+        }
     }
 
     // The end of a cell: the text goes on in the next cell of the row.
@@ -433,12 +487,45 @@ private:
         if (w == u"trowd"_s) {
             flushAll();
             m_rowCellx.clear();
+            m_rowBorders.clear();
+            m_cellBorders = CellBorders();
+            m_borderSide = -1;
             m_rowGap = 0;
+            m_rowPadding = 0;
             m_rowOpen = false;
             return;
         }
         if (w == u"cellx"_s) {
             m_rowCellx << p;
+            m_rowBorders << m_cellBorders;
+            m_cellBorders = CellBorders();
+            m_borderSide = -1;
+            return;
+        }
+        // Cell borders: a side, then its style and width. Other borders (of paragraphs, rows, the page)
+        // are not kept, and their words must not change a cell's.
+        static const QHash<QString, int> cellSides = {{u"clbrdrt"_s, 0}, {u"clbrdrl"_s, 1}, {u"clbrdrb"_s, 2}, {u"clbrdrr"_s, 3}};
+        if (const auto side = cellSides.constFind(w); side != cellSides.cend()) {
+            m_borderSide = *side;
+            m_cellBorders.style[m_borderSide] = QTextFrameFormat::BorderStyle_Solid;
+            return;
+        }
+        if (w.startsWith(u"brdr"_s) || w.startsWith(u"trbrdr"_s) || w == u"box"_s || w == u"chbrdr"_s) {
+            if (w == u"brdrw"_s) {
+                if (m_borderSide >= 0)
+                    m_cellBorders.width[m_borderSide] = std::max(0, p);
+            } else if (const auto style = CRtfReader::borderStyle(w)) {
+                if (m_borderSide >= 0)
+                    m_cellBorders.style[m_borderSide] = *style;
+            } else if (w != u"brdrcf"_s && w != u"brdrsp"_s) {
+                m_borderSide = -1; // a border of something else
+            }
+            return;
+        }
+        // The padding of the cells (Word's and LibreOffice's \clpadt is the left one): the room inside a
+        // cell where the row gives no gap.
+        if (w == u"clpadt"_s || w == u"clpadr"_s) {
+            m_rowPadding = std::max(m_rowPadding, p);
             return;
         }
         if (w == u"trgaph"_s) {
@@ -489,6 +576,7 @@ private:
         }
         if (w == u"pard"_s) {
             flushAll();
+            m_borderSide = -1;
             m_intbl = false;
             m_block = QTextBlockFormat();
             m_tabType = QTextOption::LeftTab;
@@ -554,12 +642,61 @@ private:
     QTextTable *m_table = nullptr;
     QList<int> m_tableEdges, m_rowCellx;
     int m_rowGap = 0;
+    // The borders of the cells of the row being defined, of the cell whose \cellx is still to come, and
+    // which of its sides (top, left, bottom, right; -1: none) the border words coming describe; the
+    // padding of its cells where the row gives no gap between them.
+    QList<CellBorders> m_rowBorders;
+    CellBorders m_cellBorders;
+    int m_borderSide = -1;
+    int m_rowPadding = 0;
     bool m_intbl = false, m_rowOpen = false;
     QList<int> m_cellColumns;
     qsizetype m_cell = 0;
 };
 
 } // namespace
+
+std::optional<QTextFrameFormat::BorderStyle> CRtfReader::borderStyle(const QString &word)
+{
+    using S = QTextFrameFormat::BorderStyle;
+    static const QHash<QString, S> styles = {
+        {u"brdrs"_s, S::BorderStyle_Solid},       {u"brdrth"_s, S::BorderStyle_Solid},
+        {u"brdrsh"_s, S::BorderStyle_Solid},      {u"brdrhair"_s, S::BorderStyle_Solid},
+        {u"brdrdb"_s, S::BorderStyle_Double},     {u"brdrtriple"_s, S::BorderStyle_Double},
+        {u"brdrdot"_s, S::BorderStyle_Dotted},    {u"brdrdash"_s, S::BorderStyle_Dashed},
+        {u"brdrdashsm"_s, S::BorderStyle_Dashed}, {u"brdrdashd"_s, S::BorderStyle_DotDash},
+        {u"brdrdashdd"_s, S::BorderStyle_DotDotDash}, {u"brdrengrave"_s, S::BorderStyle_Groove},
+        {u"brdremboss"_s, S::BorderStyle_Ridge},  {u"brdrinset"_s, S::BorderStyle_Inset},
+        {u"brdroutset"_s, S::BorderStyle_Outset}, {u"brdrnone"_s, S::BorderStyle_None},
+        {u"brdrnil"_s, S::BorderStyle_None},      {u"brdrtbl"_s, S::BorderStyle_None}};
+    const auto it = styles.constFind(word);
+    if (it != styles.cend())
+        return *it;
+    // The many kinds of double and wavy lines word processors offer.
+    if (word.startsWith(u"brdrtnth"_s) || word.startsWith(u"brdrthtn"_s) || word.startsWith(u"brdrtnthtn"_s))
+        return S::BorderStyle_Double;
+    if (word.startsWith(u"brdrwavy"_s) || word == u"brdrframe"_s || word == u"brdrdashdotstr"_s)
+        return S::BorderStyle_Solid;
+    return std::nullopt;
+}
+
+QByteArray CRtfReader::borderWord(QTextFrameFormat::BorderStyle style)
+{
+    using S = QTextFrameFormat::BorderStyle;
+    switch (style) {
+    case S::BorderStyle_None: return "\\brdrnone";
+    case S::BorderStyle_Dotted: return "\\brdrdot";
+    case S::BorderStyle_Dashed: return "\\brdrdash";
+    case S::BorderStyle_Double: return "\\brdrdb";
+    case S::BorderStyle_DotDash: return "\\brdrdashd";
+    case S::BorderStyle_DotDotDash: return "\\brdrdashdd";
+    case S::BorderStyle_Groove: return "\\brdrengrave";
+    case S::BorderStyle_Ridge: return "\\brdremboss";
+    case S::BorderStyle_Inset: return "\\brdrinset";
+    case S::BorderStyle_Outset: return "\\brdroutset";
+    default: return "\\brdrs";
+    }
+}
 
 bool CRtfReader::isRtf(const QString &text)
 {

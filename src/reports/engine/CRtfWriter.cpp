@@ -148,9 +148,25 @@ struct Placed {
     QRectF box(const QTextTable &t) const { return doc.documentLayout()->frameBoundingRect(const_cast<QTextTable *>(&t)); }
 };
 
+// The borders of a table cell, top, left, bottom and right, as the definition of an RTF cell begins.
+QByteArray cellBorders(const QTextTableCellFormat &f)
+{
+    const std::pair<const char *, std::pair<double, QTextFrameFormat::BorderStyle>> sides[] = {
+        {"t", {f.topBorder(), f.topBorderStyle()}},
+        {"l", {f.leftBorder(), f.leftBorderStyle()}},
+        {"b", {f.bottomBorder(), f.bottomBorderStyle()}},
+        {"r", {f.rightBorder(), f.rightBorderStyle()}}};
+    QByteArray out;
+    for (const auto &[side, border] : sides)
+        if (border.first > 0 && border.second != QTextFrameFormat::BorderStyle_None)
+            out += QByteArray("\\clbrdr") + side + CRtfReader::borderWord(border.second) + "\\brdrw"
+                + QByteArray::number(std::max(1, CRtfReader::tabPositionToTwips(border.first)));
+    return out;
+}
+
 // A table of a rich text as RTF rows: each row with the right edges of its cells (a cell spanning
-// columns ends where its last column does), each cell's paragraphs marked as in the table. Column widths
-// are the table's fixed widths; others share the text's width.
+// columns ends where its last column does) and borders, each cell's paragraphs marked as in the table.
+// Column widths are the table's fixed widths; others share the text's width.
 void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
                 const std::function<int(const QString &)> &fontIndex, const Placed *placed = nullptr)
 {
@@ -187,7 +203,7 @@ void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
             const int span = std::max(1, cell.columnSpan());
             for (int k = c; k < c + span && k < columns; ++k)
                 right += widths[k];
-            out += "\\cellx" + QByteArray::number(left + CRtfReader::tabPositionToTwips(right));
+            out += cellBorders(cell.format().toTableCellFormat()) + "\\cellx" + QByteArray::number(left + CRtfReader::tabPositionToTwips(right));
             // A cell spanning rows from above is left empty here.
             if (cell.row() == r) {
                 double above = -1; // the bottom of the cell's paragraph before, in the document's pixels

@@ -11,6 +11,7 @@
 #include "../ReportOrganisation.h"
 #include "QtPrinters.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -141,6 +142,36 @@ TEST_P(Letters, ContractKeepsFormattingAndPrintsDataLiterally)
     letter(CListy::priprav(db, u"NajomnaZmluvaSoZosnulych"_s, 1, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow), withDead);
     EXPECT_EQ(placesTable(withDead), (QList<QStringList>{kPlaces[0], kPlaces[1], {u"Zosnulý:Novák Karol(narod.:,úmrt.:10.06.2015)"_s},
                                                           kPlaces[2], {u"Zosnulý:(narod.:,úmrt.:)"_s}}));
+}
+
+// A contract template saved again by LibreOffice with a bordered table of its own that holds tags: the
+// letter fills the tags in the cells, and the table keeps the borders of its 12 bordered cells (the last
+// row has none).
+TEST_P(Letters, TemplateTableSavedByLibreOfficeKeepsItsBordersInTheLetter)
+{
+    QFile file(QStringLiteral(KOLVARY_SOURCE_DIR "/tests/reports/letters/template_saved_by_libreoffice.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    setTemplate(1, QString::fromLatin1(file.readAll()));
+    QTextDocument doc;
+    letter(CListy::priprav(db, u"NajomnaZmluva"_s, 1, CTlacoveParametre::zmluvaBlok(db, 1), std::nullopt, kNow), doc);
+    QTextCursor at(&doc);
+    at.setPosition(int(doc.toPlainText().indexOf(u"Položka"_s)));
+    const QTextTable *table = at.currentTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 5);
+    EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().block().text(), u"1/2010"_s);
+    EXPECT_EQ(table->cellAt(3, 2).firstCursorPosition().block().text(), u"01.05.2010 - 30.04.2020"_s);
+    QList<int> bordered;
+    for (int r = 0; r < table->rows(); ++r) {
+        int n = 0;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCellFormat f = table->cellAt(r, c).format().toTableCellFormat();
+            n += f.topBorder() > 0 && f.leftBorder() > 0 && f.bottomBorder() > 0 && f.rightBorder() > 0
+                && f.topBorderStyle() == QTextFrameFormat::BorderStyle_Solid;
+        }
+        bordered << n;
+    }
+    EXPECT_EQ(bordered, (QList<int>{3, 3, 3, 3, 0}));
 }
 
 TEST_P(Letters, AmendmentUsesTheLatestPeriod)

@@ -2,6 +2,10 @@
 #include "CRtfWriter.h"
 #include "QtPrinters.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -215,6 +219,109 @@ TEST(RtfReader, TablesKeepTheirRowsCellsAndWidths)
         if (!again)
             blocks = doc.blockCount();
         EXPECT_EQ(doc.blockCount(), blocks) << "a paragraph more on writing";
+    }
+}
+
+// The borders of a table's cells in twips, "top left bottom right" (0: none), row by row.
+QStringList cellBorders(const QTextTable &table)
+{
+    QStringList out;
+    for (int r = 0; r < table.rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCellFormat f = table.cellAt(r, c).format().toTableCellFormat();
+            const auto side = [](double width, QTextFrameFormat::BorderStyle style) {
+                return style == QTextFrameFormat::BorderStyle_None ? 0 : CRtfReader::tabPositionToTwips(width);
+            };
+            row << u"%1 %2 %3 %4"_s.arg(side(f.topBorder(), f.topBorderStyle())).arg(side(f.leftBorder(), f.leftBorderStyle()))
+                       .arg(side(f.bottomBorder(), f.bottomBorderStyle())).arg(side(f.rightBorder(), f.rightBorderStyle()));
+        }
+        out << row.join(u" | "_s);
+    }
+    return out;
+}
+
+// Whether a band of a page's picture holds a line across it: a row (or a column) of pixels nearly all dark.
+bool lineIn(const QImage &image, const QRect &band, Qt::Orientation across)
+{
+    const QRect r = band.intersected(image.rect());
+    const int lines = across == Qt::Horizontal ? r.height() : r.width();
+    const int length = across == Qt::Horizontal ? r.width() : r.height();
+    for (int i = 0; i < lines; ++i) {
+        int dark = 0;
+        for (int k = 0; k < length; ++k) {
+            const QPoint p = across == Qt::Horizontal ? QPoint(r.left() + k, r.top() + i) : QPoint(r.left() + i, r.top() + k);
+            dark += qGray(image.pixel(p)) < 160;
+        }
+        if (length > 0 && dark >= length * 9 / 10)
+            return true;
+    }
+    return false;
+}
+
+// A letter template saved by LibreOffice with a table of its own: four rows of bordered cells (the
+// heading's bottom line thicker) and a row without borders. Read, and written and read again (as the
+// editor saves a template and a letter is printed from it), every cell keeps its borders; printed, each
+// bordered row has its lines above and below and at its sides, the last row none below or at its sides.
+TEST(RtfReader, CellBordersOfATemplateSavedByLibreOfficeAreKept)
+{
+    QFile file(QStringLiteral(KOLVARY_SOURCE_DIR "/tests/reports/letters/template_saved_by_libreoffice.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromLatin1(file.readAll());
+    const QString all = u"10 10 10 10 | 10 10 10 10 | 10 10 10 10"_s;
+    const QStringList expected{u"10 10 30 10 | 10 10 30 10 | 10 10 30 10"_s, all, all, all, u"0 0 0 0 | 0 0 0 0 | 0 0 0 0"_s};
+    QString rtf = saved;
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "written and read again" : "read");
+        QTextDocument doc;
+        CRtfReader::read(rtf, doc);
+        QTextCursor at(&doc);
+        at.setPosition(int(doc.toPlainText().indexOf(u"Položka"_s)));
+        const QTextTable *table = at.currentTable();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(cellBorders(*table).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().block().text(), u"#zmluvaCislo#"_s);
+        // The text keeps its distance from the lines: LibreOffice gives the room inside the cells.
+        EXPECT_EQ(CRtfReader::tabPositionToTwips(table->format().cellPadding()), 57);
+
+        // Printed four times the size of the page's pixels.
+        doc.setTextWidth(700);
+        const double scale = 4;
+        QImage page((doc.size() * scale).toSize(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.scale(scale, scale);
+            doc.drawContents(&painter);
+        }
+        // The text of a cell on the picture, over all its lines.
+        const auto box = [&](int row, int column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            const QRectF b = doc.documentLayout()->blockBoundingRect(cell.firstCursorPosition().block())
+                                 .united(doc.documentLayout()->blockBoundingRect(cell.lastCursorPosition().block()));
+            return QRectF(b.topLeft() * scale, b.size() * scale).toAlignedRect();
+        };
+        for (int row = 0; row < table->rows(); ++row) {
+            SCOPED_TRACE(row);
+            QRect first = box(row, 0), last = box(row, 2);
+            const QRect all = first.united(box(row, 1)).united(last);
+            first.setTop(all.top());
+            first.setBottom(all.bottom());
+            last.setTop(all.top());
+            last.setBottom(all.bottom());
+            const int padding = int(table->format().cellPadding() * scale) + 4;
+            // Bands just outside the row's text: above, below, left and right.
+            const QRect above(first.left(), first.top() - padding, last.right() - first.left(), padding);
+            const QRect below(first.left(), first.bottom() + 1, last.right() - first.left(), padding);
+            const QRect left(first.left() - padding, first.top(), padding, first.height());
+            const QRect right(last.right() + 1, last.top(), padding, last.height());
+            const bool bordered = row < 4;
+            EXPECT_TRUE(lineIn(page, above, Qt::Horizontal)); // the last row's is the bottom line of the one above
+            EXPECT_EQ(lineIn(page, below, Qt::Horizontal), bordered);
+            EXPECT_EQ(lineIn(page, left, Qt::Vertical), bordered);
+            EXPECT_EQ(lineIn(page, right, Qt::Vertical), bordered);
+        }
+        rtf = QString::fromLatin1(CRtfWriter::toRtf(doc));
     }
 }
 
