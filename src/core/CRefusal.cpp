@@ -25,3 +25,15 @@ QString CRefusal::code() const
 {
     return QStringLiteral("%1").arg(m_number, 2, 10, QLatin1Char('0'));
 }
+
+CRefusal CRefusal::connectionLost()
+{
+    return CRefusal(54, QStringLiteral("Údaje sa neuložili, lebo sa prerušilo spojenie so serverom databázy. Zadané údaje "
+                                       "zostávajú v okne; uložte ich znova, keď sa spojenie obnoví."));
+}
+
+CRefusal CRefusal::diskFull()
+{
+    return CRefusal(56, QStringLiteral("Údaje sa neuložili, lebo na disku s databázou nie je voľné miesto. Zadané údaje "
+                                       "zostávajú v okne; uložte ich znova, keď sa na disku uvoľní miesto."));
+}

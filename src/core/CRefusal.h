@@ -10,6 +10,12 @@ public:
     // The same refusal in the caller's words (the record it concerns, what the user is to do).
     CRefusal(int number, const QString &text);
 
+    // The refusal of a save, delete or termination that the lost database connection stopped (54): nothing
+    // was written and the typed values stay in the window, to be saved once the connection is back.
+    static CRefusal connectionLost();
+    // The refusal of a write the disk had no room for (56): nothing was written, the typed values stay.
+    static CRefusal diskFull();
+
     int number() const { return m_number; }
     // The solution code the window shows: the number with at least two digits ("53", "04").
     QString code() const;

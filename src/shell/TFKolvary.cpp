@@ -131,6 +131,8 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     // A handler that fails because the connection is gone does not show its own window: the lost
     // connection's notice says what happened, once.
     TFErrorMsg::setFailureFilter([this](const std::exception &) { return isConnectionFailure(); });
+    // A message shown meanwhile (a save the outage stopped) opens over that notice, not beneath it.
+    TFErrorMsg::setMessageOwner([this]() -> QWidget * { return isConnectionFailure() ? connectionLostNotice() : nullptr; });
 
     // The navigation column and the pages share the width through a splitter: the column can be widened
     // when its items need more room.
@@ -228,6 +230,7 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
 TFKolvary::~TFKolvary()
 {
     TFErrorMsg::setFailureFilter({});
+    TFErrorMsg::setMessageOwner({});
     // Nothing may tick into a half-destroyed window.
     zastavitCasovace();
 }

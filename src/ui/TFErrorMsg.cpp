@@ -98,17 +98,41 @@ TFErrorMsg::FailureFilter &failureFilter()
     static TFErrorMsg::FailureFilter filter;
     return filter;
 }
+
+TFErrorMsg::MessageOwner &messageOwner()
+{
+    static TFErrorMsg::MessageOwner owner;
+    return owner;
+}
+
+// True when the failure filter keeps a failure of the main thread from the window.
+bool keptFromWindow(const std::exception &e)
+{
+    return QThread::currentThread() == qApp->thread() && failureFilter() && failureFilter()(e);
+}
+
+// A failure no window shows is still written to the error log; a log that cannot be written then has
+// nobody to tell.
+void logKept(const QString &msg, const QString &cause)
+{
+    try {
+        CErrorLog::append(TFErrorMsg::logText(msg, cause));
+    } catch (const std::exception &) {
+    }
+}
 } // namespace
 
 void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget *parent, const QString &cause)
 {
     // An unexpected failure of a handler that shows its own trail is, while the connection is lost,
     // the lost connection's: its notice tells it, without the trail and the driver's text.
-    if (msgCode == UnexpectedCode && QThread::currentThread() == qApp->thread() && failureFilter()
-        && failureFilter()(CKolvaryException(msg)))
+    if (msgCode == UnexpectedCode && keptFromWindow(CKolvaryException(msg))) {
+        logKept(msg, cause);
         return;
+    }
     auto show = [&] {
-        TFErrorMsg window(parent);
+        QWidget *owner = messageOwner() ? messageOwner()() : nullptr;
+        TFErrorMsg window(owner ? owner : parent);
         window.setLabelErrorMsg(msg, msgCode, cause);
         window.exec();
     };
@@ -121,6 +145,11 @@ void TFErrorMsg::showMessage(const QString &msg, const QString &msgCode, QWidget
 void TFErrorMsg::setFailureFilter(FailureFilter filter)
 {
     failureFilter() = std::move(filter);
+}
+
+void TFErrorMsg::setMessageOwner(MessageOwner owner)
+{
+    messageOwner() = std::move(owner);
 }
 
 void TFErrorMsg::showException(const std::exception &e, const QString &marker, QWidget *parent)
@@ -153,6 +182,38 @@ bool TFErrorMsg::showCheck(const CFieldCheck &check, QWidget *field, QWidget *pa
             h->markError(field);
     }
     return false;
+}
+
+bool TFErrorMsg::runGuardedSave(const QString &marker, const std::function<void()> &work, QWidget *parent)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        showSaveFailure(e, marker, parent);
+    }
+    return false;
+}
+
+void TFErrorMsg::showSaveFailure(const std::exception &e, const QString &marker, QWidget *parent)
+{
+    if (dynamic_cast<const CSilentAbort *>(&e))
+        return;
+    if (!showSaveRefusal(e, marker, parent))
+        showException(e, marker, parent);
+}
+
+bool TFErrorMsg::showSaveRefusal(const std::exception &e, const QString &marker, QWidget *parent)
+{
+    if (showRefusal(e, parent))
+        return true;
+    // Whichever step the lost connection stopped (a check's read, the working copy, the write), the
+    // save did not happen: the clerk is told so, once, and the failure goes to the log.
+    if (!keptFromWindow(e))
+        return false;
+    logKept(CExceptionTrail::shown(e, marker), CKolvaryException::causeOf(e));
+    showRefusal(CRefusal::connectionLost(), parent);
+    return true;
 }
 
 bool TFErrorMsg::runGuarded(const QString &marker, const std::function<void()> &work, QWidget *parent)

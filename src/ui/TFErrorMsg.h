@@ -50,11 +50,28 @@ public:
     // escapes it is shown with showException (a CSilentAbort silently). False when work failed.
     static bool runGuarded(const QString &marker, const std::function<void()> &work, QWidget *parent = nullptr);
 
+    // The handler of a clerk's save, delete or termination: as runGuarded, but a failure while the
+    // database connection is lost is told as the refusal of a save the outage stopped (message 54),
+    // whichever step it stopped: nothing was written and the typed values stay in the window. The
+    // failure itself goes to the error log.
+    static bool runGuardedSave(const QString &marker, const std::function<void()> &work, QWidget *parent = nullptr);
+    // Shows a save's failure as runGuardedSave does (a CSilentAbort silently).
+    static void showSaveFailure(const std::exception &e, const QString &marker, QWidget *parent = nullptr);
+    // The refusals of showSaveFailure alone: a refusal, or message 54 for a failure while the connection
+    // is lost; true when one was shown, false, showing nothing, for any other failure.
+    static bool showSaveRefusal(const std::exception &e, const QString &marker, QWidget *parent = nullptr);
+
     // Asked before an unexpected failure ("???") is shown: true when the failure is accounted for
     // otherwise (the database connection was lost, which its own notice tells once), so no window is
-    // shown. One filter for the program (the main window's); empty by default.
+    // shown; the failure is still written to the error log. One filter for the program (the main
+    // window's); empty by default.
     using FailureFilter = std::function<bool(const std::exception &)>;
     static void setFailureFilter(FailureFilter filter);
+    // Asked for the window a message opens over instead of its own parent: the lost connection's
+    // notice while the connection is lost, so the message is seen in front of it and not beneath it
+    // (nullptr: the message's own parent). One for the program (the main window's); empty by default.
+    using MessageOwner = std::function<QWidget *()>;
+    static void setMessageOwner(MessageOwner owner);
 
 private:
     void fitLabel();

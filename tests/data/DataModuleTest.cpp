@@ -5,6 +5,7 @@
 #include "CRefusal.h"
 #include "CSqliteLockService.h"
 #include "EventWait.h"
+#include "FileSizeLimit.h"
 #include "SqlStatement.h"
 #include "TDMDefault.h"
 #include "TempHome.h"
@@ -647,6 +648,49 @@ TEST_P(DataModule, AnotherProgramOpeningAndClosingTheDatabaseLeavesItInUse)
     EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal")));
     ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Zmluva (ID, Cislo) VALUES (901, '901/2026')"))) << q.lastError().text().toStdString();
     EXPECT_EQ(contractsSeenByAnotherProgram(), before + 1);
+}
+
+// A write the disk has no room for is refused in the clerk's words (message 56), whether it runs in a
+// script's transaction or alone through a record lock: nothing is written, and neither the refusal nor
+// the driver's text it keeps as its cause names a bound value. With room again the same writes land.
+TEST_P(DataModule, WriteOnAFullDiskIsRefusedWithoutItsValues)
+{
+    if (GetParam() != DbEngine::SQLite)
+        GTEST_SKIP() << "the server's disk is not this process's";
+    const QString typed = QStringLiteral("Kováčová 785112/1234");
+    const SqlStatement update(QStringLiteral("UPDATE Zmluva SET Cislo = ? WHERE ID = ?"), {typed, 2});
+    ASSERT_TRUE(dm.lockRecords(3, QStringLiteral("HroboveMiesta")));
+    // The write-ahead log emptied, so the next write starts at its beginning and runs past the limit.
+    SqlStatement(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec(dm.getAdsConnection());
+    QFile::remove(logPath());
+    const std::function<void()> writes[] = {
+        [&] { dm.adsConnExecute(update); },
+        [&] { dm.insertIntoLockedRecordByField(QStringLiteral("Poznamka"), typed, 3, QStringLiteral("HroboveMiesta")); },
+    };
+    {
+        const FileSizeLimit full(2048);
+        for (const auto &write : writes) {
+            try {
+                write();
+                ADD_FAILURE() << "written on a full disk";
+            } catch (const CRefusal &r) {
+                EXPECT_EQ(r.number(), 56);
+                EXPECT_EQ(r.message(), CRefusal::diskFull().message());
+                // The driver's text and the statement it stopped at (the script's COMMIT or the UPDATE).
+                EXPECT_TRUE(r.cause().contains(QStringLiteral(" - COMMIT")) || r.cause().contains(QStringLiteral(" - UPDATE ")))
+                    << r.cause().toStdString();
+                EXPECT_FALSE(r.cause().contains(QStringLiteral("785112"))) << r.cause().toStdString();
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "not refused as a full disk: " << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM Zmluva WHERE ID = 2")), QStringLiteral("Z2"));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Poznamka FROM HroboveMiesta WHERE ID = 3")), QStringLiteral("p3"));
+    for (const auto &write : writes)
+        write();
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM Zmluva WHERE ID = 2")), typed);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Poznamka FROM HroboveMiesta WHERE ID = 3")), typed);
 }
 
 KOLVARY_BOTH_ENGINES(DataModule);

@@ -1,5 +1,7 @@
 #include "CKeptStatements.h"
 #include "CKolvaryException.h"
+#include "CRefusal.h"
+#include "CStatementFailure.h"
 #include "SqlStatement.h"
 #include "StderrCapture.h"
 #include "TestDatabase.h"
@@ -113,3 +115,40 @@ TEST_P(BoundValues, StatementThatFailsItsTransactionIsFreedAfterTheRollback)
 }
 
 KOLVARY_BOTH_ENGINES(BoundValues);
+
+// A driver's failure that says the disk is full, by its code or its words, is refused as a full disk
+// keeping the driver's text and the statement (without its values) as its cause; any other failure
+// raises that text and statement as they are.
+TEST(StatementFailure, FullDiskIsTheRefusalOfMessage56)
+{
+    const struct {
+        QSqlError error;
+        bool diskFull;
+    } cases[] = {
+        {QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("database or disk is full"), QSqlError::ConnectionError,
+                   QStringLiteral("13")), true},
+        {QSqlError(QStringLiteral("Riadok sa nepodarilo natiahnuť"), QStringLiteral("x"), QSqlError::ConnectionError, QStringLiteral("13")), true},
+        {QSqlError(QString(), QStringLiteral("ERROR:  could not extend file \"base/16384/16402\": wrote only 4096 of 8192 bytes"),
+                   QSqlError::StatementError, QStringLiteral("53100")), true},
+        {QSqlError(QString(), QStringLiteral("ERROR:  could not write to file \"pg_wal/xlogtemp.123\": No space left on device"),
+                   QSqlError::StatementError, QStringLiteral("58030")), true},
+        {QSqlError(QString(), QStringLiteral("chyba: nedá sa rozšíriť súbor"), QSqlError::StatementError, QStringLiteral("53100")), true},
+        {QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("UNIQUE constraint failed: t.ID"), QSqlError::ConnectionError,
+                   QStringLiteral("19")), false},
+        {QSqlError(QString(), QStringLiteral("ERROR:  out of memory"), QSqlError::StatementError, QStringLiteral("53200")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error.text().toStdString());
+        EXPECT_EQ(CStatementFailure::isDiskFull(c.error), c.diskFull);
+        try {
+            CStatementFailure::raise(c.error, QStringLiteral("UPDATE t SET a = ? WHERE ID = ?"));
+        } catch (const CRefusal &r) {
+            EXPECT_TRUE(c.diskFull);
+            EXPECT_EQ(r.number(), 56);
+            EXPECT_EQ(r.cause(), c.error.text() + QStringLiteral(" - UPDATE t SET a = ? WHERE ID = ? - Exception"));
+        } catch (const CKolvaryException &e) {
+            EXPECT_FALSE(c.diskFull);
+            EXPECT_EQ(e.message(), c.error.text() + QStringLiteral(" - UPDATE t SET a = ? WHERE ID = ?"));
+        }
+    }
+}

@@ -93,7 +93,8 @@ TEST_F(SqliteStatement, FailuresNameTheStatementAndLeaveItUsable)
     } catch (const CKolvaryException &e) {
         EXPECT_TRUE(e.message().contains("UNIQUE")) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains("INSERT INTO t")) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains("['1', 'again', 'c']")) << e.message().toStdString(); // the row's values
+        // Never the row's values: they are what the clerk typed, and the trail reaches the error log.
+        EXPECT_FALSE(e.message().contains("again")) << e.message().toStdString();
     }
     EXPECT_THROW(insert.exec({2, QStringLiteral("a"), QVariant()}), CKolvaryException); // NOT NULL
     EXPECT_EQ(insert.exec({2, QStringLiteral("after"), QStringLiteral("d")}), 1);

@@ -1,5 +1,9 @@
+#include "CErrorLog.h"
 #include "CErrorText.h"
+#include "CHomeFolder.h"
+#include "CRefusal.h"
 #include "EventWait.h"
+#include "FileSizeLimit.h"
 #include "CQuestionDialog.h"
 #include "LeasesDbTest.h"
 #include "ModalDriver.h"
@@ -7,6 +11,7 @@
 #include "TFNajomnikEdit.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,6 +184,42 @@ TEST_P(TenantEditor, TenantMovedToAnotherIdIsNotLeftLocked)
         auto other = newUser();
         EXPECT_TRUE(other->lockRecords(moved, u"Najomnik"_s));
     }
+}
+
+// A save on a full disk tells the clerk in words that nothing was saved because the disk is full: no
+// value typed or stored (name, birth number, street) is in the window or in the error log, the typed
+// values stay, nothing is written, and once there is room the same save lands.
+TEST_P(TenantEditor, SaveOnAFullDiskSaysSoWithoutTheValues)
+{
+    if (GetParam() != DbEngine::SQLite)
+        GTEST_SKIP() << "the server's disk is not this process's";
+    TFNajomnikEdit w(*dm);
+    w.setNajomnikID(1);
+    w.openDB();
+    type(w.edit(F::Ulica), u"Tajná"_s);
+    // The write-ahead log emptied, so the save's write starts at its beginning and runs past the limit.
+    SqlStatement(u"PRAGMA wal_checkpoint(TRUNCATE)"_s).exec(conn);
+    QFile::remove(CHomeFolder::filePath(u"transactionText.txt"_s));
+    QStringList shown;
+    {
+        const FileSizeLimit full(2048);
+        ModalDriver driver;
+        driver.then("TFErrorMsg", recordMessage(shown));
+        EXPECT_FALSE(w.save());
+        EXPECT_TRUE(driver.done());
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0), CRefusal::diskFull().message() + u"Kód riešenia:56"_s);
+    QFile log(CErrorLog::fileName());
+    const QString logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    for (const QString &value : {u"Tajná"_s, u"650712"_s, u"Novák"_s, u"Nitra"_s}) {
+        EXPECT_FALSE(shown.at(0).contains(value)) << value.toStdString();
+        EXPECT_FALSE(logged.contains(value)) << value.toStdString();
+    }
+    EXPECT_EQ(w.edit(F::Ulica)->text(), u"Tajná"_s);
+    EXPECT_TRUE(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString().isEmpty());
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Tajná"_s);
 }
 
 KOLVARY_BOTH_ENGINES(TenantEditor);

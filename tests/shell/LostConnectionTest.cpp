@@ -4,6 +4,7 @@
 #include "CListPage.h"
 #include "CListSynchronizer.h"
 #include "CQuestionDialog.h"
+#include "CRefusal.h"
 #include "CRecordTables.h"
 #include "CSqlDialect.h"
 #include "OrganisationFrame.h"
@@ -11,6 +12,9 @@
 #include "TFConnectionLost.h"
 #include "TFErrorMsg.h"
 #include "TFNajomnikEdit.h"
+#include "TFObdobie.h"
+#include "TFVypoved.h"
+#include "TFZmluva.h"
 #include "CIniFile.h"
 #include "StderrCapture.h"
 #include "StepDeadline.h"
@@ -21,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -83,6 +88,13 @@ protected:
 
     void TearDown() override
     {
+        if (admin.isValid()) {
+            // A case that failed half-way must not leave the database refusing the next one.
+            allowConnections(true);
+            admin.close();
+            admin = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"lost_admin"_s);
+        }
         clerk = QSqlDatabase(); // its connection is removed with the frame's
         PostgresFrame::TearDown();
     }
@@ -151,7 +163,32 @@ protected:
         EXPECT_TRUE(driver.done());
     }
 
+    // Lets the database refuse new connections, as a server does during a restart, or allow them again.
+    // A database's connections are refused and allowed again from a connection to another one.
+    void allowConnections(bool on)
+    {
+        if (!admin.isValid()) {
+            admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lost_admin"_s);
+            admin.setHostName(TestDatabase::pgHost());
+            admin.setPort(TestDatabase::pgPort());
+            admin.setUserName(TestDatabase::pgUser());
+            admin.setDatabaseName(u"postgres"_s);
+            ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+        }
+        const QString database = scalar(u"SELECT current_database()"_s).toString();
+        SqlStatement(u"ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2"_s.arg(database, on ? u"true"_s : u"false"_s)).exec(admin);
+    }
+    // The server process of the program's main session.
+    qint64 ownSession()
+    {
+        QSqlQuery q = SqlStatement(u"SELECT pg_backend_pid()"_s).exec(dm.getAdsConnection());
+        const qint64 pid = q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+        return pid;
+    }
+
     QSqlDatabase clerk;
+    QSqlDatabase admin;
 };
 
 // The program reaches its server through a proxy of the test's, which can hold or cut its traffic.
@@ -394,7 +431,10 @@ TEST_F(NetworkFault, PostgresSaveDuringANetworkHoldEndsWithTheNotice)
         RecordProperty("save_ms", std::to_string(held.elapsed()));
         ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection while the path was silent";
         EXPECT_TRUE(window->connectionLostNotice());
-        EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+        // The clerk is told once that nothing was saved.
+        ASSERT_EQ(modals.errors.size(), 1) << modals.errors.join(u"\n"_s).toStdString();
+        EXPECT_TRUE(modals.errors.first().endsWith(u"Kód riešenia:54"_s)) << modals.errors.first().toStdString();
+        modals.errors.clear();
         ASSERT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->edit(CTenantChecks::Field::Ulica)->text(), u"Hlavná 12"_s);
         // Another clerk saves meanwhile, straight on the server.
@@ -580,6 +620,7 @@ TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanw
     ASSERT_TRUE(tenants);
     ModalWatch modals;
     const int table = CRecordTables::number(u"Najomnik"_s);
+    QString lostLockText;
 
     editTenant(tenants, 2, [&](TFNajomnikEdit *editor) {
         QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 3"_s);
@@ -594,6 +635,12 @@ TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanw
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }));
         EXPECT_TRUE(dm.isLockLost(2, u"Najomnik"_s));
         EXPECT_EQ(holderOfTenant(2), 0);
+        try {
+            dm.refuseWhenLockLost(2, u"Najomnik"_s);
+        } catch (const CRefusal &r) {
+            lostLockText = r.message();
+        }
+        ASSERT_FALSE(lostLockText.isEmpty());
 
         QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return !modals.errors.isEmpty(); }));
@@ -604,8 +651,10 @@ TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanw
         EXPECT_TRUE(waitFor([&] { return !editor->isVisible(); }));
     });
     ASSERT_EQ(modals.errors.size(), 1) << modals.errors.join(u"\n"_s).toStdString();
-    EXPECT_TRUE(modals.errors.first().contains(CErrorText::instance().getErrorMsg(53))) << modals.errors.first().toStdString();
-    EXPECT_TRUE(modals.errors.first().contains(u"53"_s));
+    // In the words every save through a lost lock is refused with, not those of a record another clerk
+    // is editing now ("try later": the lock stays lost, every later save is refused alike).
+    EXPECT_EQ(modals.errors.first(), lostLockText + u"Kód riešenia:53"_s);
+    EXPECT_FALSE(modals.errors.first().contains(CErrorText::instance().getErrorMsg(53))) << modals.errors.first().toStdString();
     EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 2"_s).toString(), u"Krátka"_s);
     EXPECT_FALSE(dm.isLockLost(2, u"Najomnik"_s));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 2);
@@ -619,26 +668,8 @@ TEST_F(LostConnection, PostgresReconnectButtonConnectsOnceTheServerAnswers)
     CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
     ASSERT_TRUE(tenants);
     ModalWatch modals;
-    const QString database = scalar(u"SELECT current_database()"_s).toString();
-    // A database's connections are refused and allowed again from a connection to another one.
-    QSqlDatabase admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lost_admin"_s);
-    admin.setHostName(TestDatabase::pgHost());
-    admin.setPort(TestDatabase::pgPort());
-    admin.setUserName(TestDatabase::pgUser());
-    admin.setDatabaseName(u"postgres"_s);
-    const auto closeAdmin = qScopeGuard([&] {
-        admin.close();
-        admin = QSqlDatabase();
-        QSqlDatabase::removeDatabase(u"lost_admin"_s);
-    });
-    ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
-    auto allowConnections = [&](bool on) {
-        SqlStatement(u"ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2"_s.arg(database, on ? u"true"_s : u"false"_s)).exec(admin);
-    };
-    allowConnections(false);
-    QSqlQuery ownPid = SqlStatement(u"SELECT pg_backend_pid()"_s).exec(dm.getAdsConnection());
-    const qint64 own = ownPid.next() ? ownPid.value(0).toLongLong() : 0;
-    ownPid.finish();
+    ASSERT_NO_FATAL_FAILURE(allowConnections(false));
+    const qint64 own = ownSession();
     QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
     endOwnSession(own);
 
@@ -697,3 +728,239 @@ TEST_F(LostConnection, PostgresClosingWritesNothingToStandardError)
     const QStringList written = stderrText.programLines();
     EXPECT_TRUE(written.isEmpty()) << written.join(u"\n"_s).toStdString();
 }
+
+namespace {
+
+// A message window as the clerk met it.
+struct ShownMessage {
+    QString text;
+    bool overNotice = false; // opened over the shown notice of the lost connection (its transient)
+    bool inFront = false;    // the modal window in front, taking the clerk's input
+};
+
+// Records every message window that opens, as it stands when it opens, and presses its OK; answers
+// every question with "Nie", or with "Áno" while yes is set.
+class MessageWatch {
+public:
+    explicit MessageWatch(TFKolvary &window)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &window] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *e = qobject_cast<TFErrorMsg *>(w)) {
+                TFConnectionLost *notice = window.connectionLostNotice();
+                shown << ShownMessage{e->labelText(), notice && notice->isVisible() && e->parentWidget() == notice,
+                                      QApplication::activeModalWidget() == e && e->isVisible()};
+                QTest::mouseClick(e->okButton(), Qt::LeftButton);
+            } else if (auto *q = qobject_cast<CQuestionDialog *>(w)) {
+                q->button(yes ? CQuestionDialog::Answer::Yes : CQuestionDialog::Answer::No)->click();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const ShownMessage &m : shown)
+            t << m.text;
+        return t;
+    }
+    QList<ShownMessage> shown;
+    bool yes = false;
+
+private:
+    QTimer m_timer;
+};
+
+// The organisation of LostConnection with contract 1/2004 of tenant 1: grave place 2 and its period 1
+// (2004-2033), paid by one payment. Place 1 stays free, tenant 2 has no contract.
+class OutageSave : public LostConnection {
+protected:
+    void beforeStart() override
+    {
+        prepare(u"INSERT INTO Lehota (ID, ZmluvaID, PrenajateOd, PrenajateDo, Vystaveni, PoplatokNaRok, PracovnaSadzb, Predpis, UhradaEur) "
+                "VALUES (1, 1, '2004-01-01', '2033-12-31', '2004-01-01', 10, 10, 300, 10)"_s);
+        prepare(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (1, '1/2004', 1, 1, '2004-01-01')"_s);
+        prepare(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, ZmluvaID) "
+                "VALUES (2, 1, 'A', '1', 2, 'H1', 1)"_s);
+        prepare(u"INSERT INTO PlatobneUdaje (ID, LehotaID, DatumPlatby, PlatbaEur) VALUES (1, 1, '2004-02-01', 10)"_s);
+    }
+    // Ends the program's session while the server refuses new connections, and waits for the notice.
+    void loseConnection()
+    {
+        ASSERT_NO_FATAL_FAILURE(allowConnections(false));
+        QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+        ASSERT_NO_FATAL_FAILURE(endOwnSession(ownSession()));
+        ASSERT_TRUE(waitFor([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+        ASSERT_TRUE(window->connectionLostNotice());
+    }
+    void comeBack()
+    {
+        ASSERT_NO_FATAL_FAILURE(allowConnections(true));
+        ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
+            << window->connectionWatch().lastAttemptError().toStdString();
+    }
+    // Types text at the end of a field, as the clerk does.
+    static void typeAtEnd(QLineEdit *e, const QString &text)
+    {
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClicks(e, text);
+    }
+};
+
+// One way into a save: where it starts, what the clerk types and presses, and what must stay stored.
+struct OutageCase {
+    const char *name;
+    ListPageId page;
+    int rows;      // the list's rows
+    qint64 id;     // the row the clerk is on
+    int key;       // the key pressed on it
+    // The windows opened on the way, each with what the clerk does in it before the next opens.
+    QList<QPair<const char *, std::function<void(QWidget *)>>> way;
+    // The window of the save (nullptr: the key itself starts it, as a delete does).
+    const char *editor;
+    std::function<void(QWidget *)> type;
+    std::function<void(QWidget *)> save;
+    // What the window shows of the typed values afterwards, and what it must show.
+    std::function<QString(QWidget *)> typed;
+    QString typedShown;
+    // A value of the stored record that must be as it was.
+    QString storedSql;
+    QString stored;
+};
+
+QPushButton *buttonOf(QWidget *w, const QString &text)
+{
+    for (QPushButton *b : w->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+using F = CTenantChecks::Field;
+
+const OutageCase outageCases[] = {
+    {"Tenant", ListPageId::Najomnik, 2, 1, Qt::Key_Return, {}, "TFNajomnikEdit",
+     [](QWidget *w) { QTest::keyClicks(static_cast<TFNajomnikEdit *>(w)->edit(F::Ulica), u" 12"_s); },
+     [](QWidget *w) { QTest::mouseClick(static_cast<TFNajomnikEdit *>(w)->ulozit(), Qt::LeftButton); },
+     [](QWidget *w) { return static_cast<TFNajomnikEdit *>(w)->edit(F::Ulica)->text(); }, u"Hlavná 12"_s,
+     u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s, u"Hlavná"_s},
+    {"GravePlace", ListPageId::HrobMiesto, 2, 1, Qt::Key_Return, {}, "TFAddHroboveMiesto",
+     [](QWidget *w) {
+         QLineEdit *rad = static_cast<TFAddHroboveMiesto *>(w)->form()->rad();
+         QTest::keyClick(rad, Qt::Key_End);
+         QTest::keyClicks(rad, u"B"_s);
+     },
+     [](QWidget *w) { QTest::mouseClick(static_cast<TFAddHroboveMiesto *>(w)->ulozitButton(), Qt::LeftButton); },
+     [](QWidget *w) { return static_cast<TFAddHroboveMiesto *>(w)->form()->rad()->text(); }, u"1B"_s,
+     u"SELECT HrobRad FROM HroboveMiesta WHERE ID = 1"_s, u"1"_s},
+    {"Contract", ListPageId::Zmluva, 1, 1, Qt::Key_Return, {}, "TFZmluva",
+     [](QWidget *w) {
+         QLineEdit *ulica = static_cast<TFZmluva *>(w)->field(u"Ulica"_s);
+         QTest::keyClick(ulica, Qt::Key_End);
+         QTest::keyClicks(ulica, u" 3"_s);
+     },
+     [](QWidget *w) { QTest::mouseClick(static_cast<TFZmluva *>(w)->saveButton(), Qt::LeftButton); },
+     [](QWidget *w) { return static_cast<TFZmluva *>(w)->field(u"Ulica"_s)->text(); }, u"Hlavná 3"_s,
+     u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s, u"Hlavná"_s},
+    {"PeriodInsideTheContract", ListPageId::Zmluva, 1, 1, Qt::Key_Return,
+     {{"TFZmluva", [](QWidget *w) { QTest::mouseClick(static_cast<TFZmluva *>(w)->button(u"periodEdit"_s), Qt::LeftButton); }}},
+     "TFObdobie",
+     [](QWidget *w) {
+         QLineEdit *fee = static_cast<TFObdobie *>(w)->edit(CObdobieEditing::Field::PoplatokNaRok);
+         QTest::keyClick(fee, Qt::Key_End);
+         QTest::keyClick(fee, Qt::Key_Backspace);
+         QTest::keyClicks(fee, u"2"_s);
+     },
+     [](QWidget *w) { QTest::mouseClick(static_cast<TFObdobie *>(w)->ulozit(), Qt::LeftButton); },
+     [](QWidget *w) { return static_cast<TFObdobie *>(w)->edit(CObdobieEditing::Field::PoplatokNaRok)->text(); }, u"12"_s,
+     u"SELECT CAST(PoplatokNaRok AS integer) FROM Lehota WHERE ID = 1"_s, u"10"_s},
+    {"Termination", ListPageId::Zmluva, 1, 1, Qt::Key_V, {}, "TFVypoved",
+     [](QWidget *w) {
+         auto *v = static_cast<TFVypoved *>(w);
+         QTest::mouseClick(v->zmlDo(), Qt::LeftButton);
+         QTest::keyClicks(v->zmlDo(), u"31.12.2030"_s);
+         QTest::mouseClick(v->dovod()->viewport(), Qt::LeftButton);
+         QTest::keyClicks(v->dovod()->viewport(), u"Presun"_s);
+     },
+     [](QWidget *w) { QTest::mouseClick(static_cast<TFVypoved *>(w)->ulozit(), Qt::LeftButton); },
+     [](QWidget *w) { return static_cast<TFVypoved *>(w)->dovod()->toPlainText(); }, u"Presun"_s,
+     u"SELECT COUNT(*) FROM Vypoved"_s, u"0"_s},
+    {"Delete", ListPageId::Najomnik, 2, 2, Qt::Key_Delete, {}, nullptr, {}, {}, {}, QString(),
+     u"SELECT MenoPriezvisko FROM Najomnik WHERE ID = 2"_s, u"Horváth Peter"_s},
+};
+
+class OutageSaves : public OutageSave, public ::testing::WithParamInterface<OutageCase> {};
+
+} // namespace
+
+// A save (a delete, a termination) pressed while the connection is lost tells the clerk once, with
+// message 54, in a window opened over the notice of the lost connection (its transient, so a window
+// manager keeps it in front) and in front of the clerk; after its OK the editor is the window in front
+// again, with what was typed, and nothing was written.
+TEST_P(OutageSaves, PostgresSavePressedWhileTheConnectionIsLostIsToldOverTheNotice)
+{
+    const OutageCase &c = GetParam();
+    CListPage *list = pageShowing(c.page, c.rows);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->locateId(c.id));
+    MessageWatch messages(*window);
+    QString typedAfter;
+    bool inFrontAfter = false;
+    const auto pressSave = [&](QWidget *editor) {
+        if (editor) {
+            c.type(editor);
+            ASSERT_NO_FATAL_FAILURE(loseConnection());
+            c.save(editor);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(loseConnection());
+            messages.yes = true;
+            QTest::keyClick(list->table, static_cast<Qt::Key>(c.key));
+        }
+        ASSERT_TRUE(waitFor([&] { return !messages.shown.isEmpty(); })) << "no message";
+        messages.yes = false;
+        if (!editor)
+            return;
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == editor; }));
+        inFrontAfter = QApplication::activeModalWidget() == editor && editor->isVisible();
+        typedAfter = c.typed(editor);
+        ASSERT_NO_FATAL_FAILURE(comeBack());
+        // Closed without saving.
+        editor->close();
+        if (!waitFor([&] { return !editor->isVisible(); }))
+            static_cast<QDialog *>(editor)->done(QDialog::Rejected);
+    };
+    if (c.editor) {
+        ModalDriver driver;
+        for (const auto &[window, action] : c.way)
+            driver.then(window, [action](QWidget *w) {
+                QPointer<QWidget> opened(w);
+                action(w);
+                if (opened && opened->isVisible())
+                    opened->close();
+            });
+        driver.then(c.editor, [&](QWidget *w) { pressSave(w); });
+        QTest::keyClick(list->table, static_cast<Qt::Key>(c.key));
+        EXPECT_TRUE(waitFor([&] { return driver.done() && !QApplication::activeModalWidget(); }))
+            << driver.pending().join(u","_s).toStdString();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u"\n"_s).toStdString();
+        EXPECT_TRUE(inFrontAfter) << "the editor is not the window in front after the message";
+        EXPECT_TRUE(typedAfter.startsWith(c.typedShown)) << typedAfter.toStdString();
+    } else {
+        pressSave(nullptr);
+        ASSERT_NO_FATAL_FAILURE(comeBack());
+    }
+    ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join(u"\n"_s).toStdString();
+    const ShownMessage &m = messages.shown.first();
+    EXPECT_TRUE(m.text.endsWith(u"Kód riešenia:54"_s)) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(u"neuložili"_s)) << m.text.toStdString();
+    EXPECT_TRUE(m.overNotice) << "the message did not open over the notice";
+    EXPECT_TRUE(m.inFront) << "the message is not the window in front";
+    EXPECT_EQ(scalar(c.storedSql).toString(), c.stored);
+    EXPECT_FALSE(window->connectionWatch().isLost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OutageSaves, ::testing::ValuesIn(outageCases),
+                         [](const ::testing::TestParamInfo<OutageCase> &info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 #include "CFieldHighlighter.h"
 #include "CFieldValidators.h"
 #include "CKolvaryException.h"
+#include "CRefusal.h"
 #include "CSilentAbort.h"
 #include "CWorkerError.h"
 #include "HomeFolderFixture.h"
@@ -265,4 +266,88 @@ TEST_F(WorkerFailure, SilentAbortShowsNothingButStillCloses)
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(logged().isEmpty());
     EXPECT_TRUE(closed);
+}
+
+namespace {
+// The program's failure filter and message owner while the database connection counts as lost.
+class Outage {
+public:
+    explicit Outage(QWidget *notice = nullptr)
+    {
+        TFErrorMsg::setFailureFilter([this](const std::exception &) { return lost; });
+        TFErrorMsg::setMessageOwner([this, notice]() -> QWidget * { return lost ? notice : nullptr; });
+    }
+    ~Outage()
+    {
+        TFErrorMsg::setFailureFilter({});
+        TFErrorMsg::setMessageOwner({});
+    }
+    bool lost = true;
+};
+} // namespace
+
+// While the connection is lost, an unexpected failure is kept from the window (its notice tells it)
+// and still written to the error log; with the connection back it is shown and logged as always.
+TEST_F(ErrorWindow, FailureKeptFromTheWindowDuringAnOutageIsStillLogged)
+{
+    Outage outage;
+    EXPECT_FALSE(TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.UpdateTimer"),
+                                        [] { throw CKolvaryException(QStringLiteral("server closed the connection")); }));
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("TFKolvary.UpdateTimer>> Exception - server closed the connection")});
+    outage.lost = false;
+    ModalAnswer<TFErrorMsg> answer([](TFErrorMsg *w) { w->okButton()->click(); });
+    TFErrorMsg::showMessage(QStringLiteral("Chyba "), QStringLiteral("???"));
+    EXPECT_EQ(logged().size(), 2);
+}
+
+// A save whose step failed while the connection is lost, whichever step it was, is told as message 54
+// in a window over the notice, and the failure goes to the log; a refusal stays itself, and with the
+// connection there the failure is the unexpected error it is.
+TEST_F(ErrorWindow, SaveStoppedByAnOutageIsToldWithMessage54OverTheNotice)
+{
+    QWidget notice;
+    notice.show();
+    Outage outage(&notice);
+    QString seen;
+    QWidget *over = nullptr;
+    {
+        ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
+            seen = w->labelText();
+            over = w->parentWidget();
+            w->okButton()->click();
+        });
+        EXPECT_FALSE(TFErrorMsg::runGuardedSave(QStringLiteral("TFNajomnikEdit.post"),
+                                                [] { throw CKolvaryException(QStringLiteral("no connection to the server")); }));
+    }
+    EXPECT_EQ(seen, CRefusal::connectionLost().message() + QStringLiteral("Kód riešenia:54"));
+    EXPECT_EQ(over, &notice);
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("TFNajomnikEdit.post>> Exception - no connection to the server")});
+
+    // A refusal while the connection is lost is shown as it is, over the notice too.
+    {
+        ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
+            seen = w->labelText();
+            over = w->parentWidget();
+            w->okButton()->click();
+        });
+        EXPECT_FALSE(TFErrorMsg::runGuardedSave(QStringLiteral("TFNajomnikEdit.post"), [] { throw CRefusal(53, QStringLiteral("Obsadené ")); }));
+    }
+    EXPECT_EQ(seen, QStringLiteral("Obsadené Kód riešenia:53"));
+    EXPECT_EQ(over, &notice);
+    EXPECT_EQ(logged().size(), 1);
+
+    outage.lost = false;
+    {
+        ModalAnswer<TFErrorMsg> answer([&](TFErrorMsg *w) {
+            seen = w->labelText();
+            over = w->parentWidget();
+            w->okButton()->click();
+        });
+        EXPECT_FALSE(TFErrorMsg::runGuardedSave(QStringLiteral("TFNajomnikEdit.post"),
+                                                [] { throw CKolvaryException(QStringLiteral("constraint failed")); }));
+    }
+    EXPECT_EQ(seen, QStringLiteral("TFNajomnikEdit.post>> Exception - constraint failedKód riešenia:???"));
+    EXPECT_EQ(over, nullptr);
+    EXPECT_FALSE(TFErrorMsg::runGuardedSave(QStringLiteral("TFNajomnikEdit.post"), [] { throw CSilentAbort(); }));
+    EXPECT_EQ(logged().size(), 2);
 }

@@ -2,6 +2,7 @@
 
 #include "CKeptStatement.h"
 #include "CKolvaryException.h"
+#include "CStatementFailure.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -75,7 +76,7 @@ void requireMatchingValues(const SqlStatement &st)
         throw CKolvaryException(QStringLiteral("Príkaz má %1 parametrov a %2 hodnôt - %3")
                                     .arg(placeholders)
                                     .arg(st.values.size())
-                                    .arg(st.toLogText()));
+                                    .arg(st.sql));
 }
 
 // A connection closed by its driver (its server session broke) or not opened runs nothing; asked
@@ -96,7 +97,7 @@ QSqlQuery SqlStatement::prepare(const QSqlDatabase &db, bool forwardOnly) const
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
-        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
+        CStatementFailure::raise(q.lastError(), sql, db);
     for (const QVariant &v : values)
         q.addBindValue(v);
     return q;
@@ -111,16 +112,16 @@ QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
         QSqlQuery q(db);
         q.setForwardOnly(forwardOnly);
         if (!q.exec(sql))
-            throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + sql);
+            CStatementFailure::raise(q.lastError(), sql, db);
         return q;
     }
     QSqlQuery q = prepare(db, forwardOnly);
     if (!q.exec()) {
-        const QString error = q.lastError().text();
+        const QSqlError error = q.lastError();
         // A statement that failed with its session is not freed on the dead connection, nor one that
         // failed its transaction before that has ended.
         CKeptStatement(std::move(q), db).reset();
-        throw CKolvaryException(error + QStringLiteral(" - ") + toLogText());
+        CStatementFailure::raise(error, sql, db);
     }
     return q;
 }

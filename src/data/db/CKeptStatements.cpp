@@ -1,6 +1,6 @@
 #include "CKeptStatements.h"
 
-#include "CKolvaryException.h"
+#include "CStatementFailure.h"
 
 #include <QSqlError>
 
@@ -19,9 +19,9 @@ QSqlQuery &CKeptStatements::exec(const QSqlDatabase &db, const SqlStatement &sta
     for (int i = 0; i < statement.values.size(); ++i)
         q.bindValue(i, statement.values.at(i));
     if (!q.exec()) {
-        const QString error = q.lastError().text();
+        const QSqlError error = q.lastError();
         m_kept.erase(it);
-        throw CKolvaryException(error + QStringLiteral(" - ") + statement.toLogText());
+        CStatementFailure::raise(error, statement.sql, db);
     }
     return q;
 }

@@ -1,6 +1,7 @@
 #include "CSqliteStatement.h"
 
 #include "CKolvaryException.h"
+#include "CStatementFailure.h"
 #include "SqlStatement.h"
 
 #include <QLocale>
@@ -143,7 +144,7 @@ int CSqliteStatement::exec(const QVariantList &values)
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     if (!ok)
-        throw CKolvaryException(message + QStringLiteral(" - ") + SqlStatement(m_sql, values).toLogText());
+        CStatementFailure::raise(message, m_sql, (rc & 0xff) == SQLITE_FULL || CStatementFailure::isSqliteOutOfRoom(rc, sqlite3_system_errno(m_db)));
     return changes;
 }
 
@@ -162,7 +163,7 @@ bool CSqliteStatement::next()
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     if (rc != SQLITE_DONE)
-        throw CKolvaryException(message + QStringLiteral(" - ") + m_sql);
+        CStatementFailure::raise(message, m_sql, (rc & 0xff) == SQLITE_FULL || CStatementFailure::isSqliteOutOfRoom(rc, sqlite3_system_errno(m_db)));
     return false;
 }
 

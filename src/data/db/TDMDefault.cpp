@@ -500,12 +500,17 @@ bool TDMDefault::isLockLost(qint64 id, const QString &tbName) const
     return m_orphanedLocks.contains(qMakePair(CRecordTables::canonical(tbName), id));
 }
 
+void TDMDefault::refuseWhenLockLost(qint64 id, const QString &tbName) const
+{
+    if (isLockLost(id, tbName))
+        throw lostLockRefusal(CRecordTables::canonical(tbName), id);
+}
+
 void TDMDefault::refuseWhenConnectionLost() const
 {
     if (!isConnectionLost())
         return;
-    throw CRefusal(54, QStringLiteral("Údaje sa neuložili, lebo sa prerušilo spojenie so serverom databázy. Zadané údaje "
-                                      "zostávajú v okne; uložte ich znova, keď sa spojenie obnoví."));
+    throw CRefusal::connectionLost();
 }
 
 TDMDefault::CoveredRows TDMDefault::rowsOfLostLocks()

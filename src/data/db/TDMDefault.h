@@ -134,6 +134,9 @@ public:
     quint64 connectionGeneration() const { return m_generation; }
     // True when this lock was held when the connection was lost and could not be taken again.
     bool isLockLost(qint64 id, const QString &tbName) const;
+    // Raises the refusal of a save through that lost lock (message 53 naming the record, in the words
+    // every save through it is refused with) when it is lost; returns otherwise.
+    void refuseWhenLockLost(qint64 id, const QString &tbName) const;
     // Raises the refusal of a save that the lost connection interrupted (message 54 saying that nothing
     // was saved and the typed values can be saved once the connection is back) when the connection is
     // lost; returns otherwise. For the save pipeline's steps that run outside adsConnTransaction.

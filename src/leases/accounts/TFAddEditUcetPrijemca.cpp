@@ -231,7 +231,7 @@ bool TFAddEditUcetPrijemca::write()
     const CUcetPrijemcaRules::Result r = CUcetPrijemcaRules::saveChecks(fields());
     if (!apply(r))
         return false;
-    return TFErrorMsg::runGuarded(u"TFAddEditUcetPrijemca.ulozitUdaje"_s, [this] {
+    return TFErrorMsg::runGuardedSave(u"TFAddEditUcetPrijemca.ulozitUdaje"_s, [this] {
         m_id = CUcetPrijemcaList::save(m_dm, m_id, m_account->text(), m_code->text(), m_iban->text());
         m_loadedAccount = m_account->text();
         m_loadedCode = m_code->text();

@@ -120,7 +120,7 @@ void TForm_Prijemca::vymazat()
     const int row = currentRow();
     if (row < 0 || !m_vymazat->isEnabled())
         return;
-    TFErrorMsg::runGuarded(u"TForm_Prijemca.Button_VymazatClick"_s, [&] {
+    TFErrorMsg::runGuardedSave(u"TForm_Prijemca.Button_VymazatClick"_s, [&] {
         const CUcetPrijemcaList::Row r = m_rows.at(row);
         CEditCheck c = CUcetPrijemcaList::prepareDelete(m_dm.getAdsConnection(), r.iban);
         if (c.passed) {

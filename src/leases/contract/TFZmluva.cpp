@@ -850,7 +850,7 @@ QWidget *TFZmluva::focusOf(CContractChecks::Field f) const
 bool TFZmluva::controllBeforePost()
 {
     bool passed = false;
-    TFErrorMsg::runGuarded(QStringLiteral("Zmluva.controllBeforePost"), [&] {
+    TFErrorMsg::runGuardedSave(QStringLiteral("Zmluva.controllBeforePost"), [&] {
         ContractFormValues v = formValues();
         const CContractChecks::Result r = CContractChecks(m_dm).beforePost(v);
         if (!r.passed()) {
@@ -911,7 +911,7 @@ bool TFZmluva::save()
     if (!controllBeforePost())
         return false;
     bool written = false;
-    TFErrorMsg::runGuarded(QStringLiteral("TFZmluva.Button_ZmluvaUlozitClick"), [&] {
+    TFErrorMsg::runGuardedSave(QStringLiteral("TFZmluva.Button_ZmluvaUlozitClick"), [&] {
         storeValues();
         CContractSave contract(m_dm, m_session->tables(), m_session->loaded());
         contract.setTenantEdited(m_tenantEdited);

@@ -3,6 +3,7 @@
 #include "CErrorText.h"
 #include "CKolvaryException.h"
 #include "CPaymentFromList.h"
+#include "CRefusal.h"
 #include "CSQLCommand.h"
 #include "CSlovakCount.h"
 #include "CUsersConsolWindowText.h"
@@ -85,6 +86,8 @@ CEditCheck CListDeletion::run(const QList<Guard> &guards, const SqlScript &scrip
                 return refused.passed;
             }))
             return refused.passed ? locked : refused;
+    } catch (const CRefusal &) {
+        throw; // refused in its own numbered words: nothing was deleted
     } catch (const std::exception &e) {
         throw CKolvaryException(failedText()).replacing(e);
     }
@@ -227,6 +230,8 @@ CEditCheck CListDeletion::deletePlatUdaje(qint64 id, qint64 lehotaId)
     } catch (const std::exception &e) {
         if (held)
             m_dm.unlockRecords(lehotaId, lehota);
+        if (const auto *refusal = dynamic_cast<const CRefusal *>(&e))
+            throw CRefusal(*refusal);
         throw CKolvaryException(failedText()).replacing(e);
     }
     return CEditCheck::ok();

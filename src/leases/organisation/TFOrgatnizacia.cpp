@@ -141,7 +141,7 @@ bool TFOrgatnizacia::saveChecked()
         e->setFocus();
         return false;
     }
-    return TFErrorMsg::runGuarded(u"TFOrgatnizacia.Button_UlozitClick"_s, [&] {
+    return TFErrorMsg::runGuardedSave(u"TFOrgatnizacia.Button_UlozitClick"_s, [&] {
         m_id = COrganizaciaRecord::save(m_dm, m_id, v);
         m_loaded = v;
     }, this);

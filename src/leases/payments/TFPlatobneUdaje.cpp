@@ -33,7 +33,7 @@ TFPlatobneUdaje::TFPlatobneUdaje(TDMDefault &dm, QWidget *parent, const QString 
     m_buttons->setInterval(500);
     connect(m_buttons, &QTimer::timeout, this, &TFPlatobneUdaje::refreshButtons);
     connect(pridat(), &QPushButton::clicked, this, [this] { TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.Pridat"), [this] { add(); }, this); });
-    connect(vymazat(), &QPushButton::clicked, this, [this] { TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.Vymazat"), [this] { remove(); }, this); });
+    connect(vymazat(), &QPushButton::clicked, this, [this] { TFErrorMsg::runGuardedSave(QStringLiteral("TFPlatobneUdaje.Vymazat"), [this] { remove(); }, this); });
     connect(ulozit(), &QPushButton::clicked, this, &TFPlatobneUdaje::save);
     connect(scrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (v != m_current)
@@ -178,7 +178,8 @@ void TFPlatobneUdaje::save()
 void TFPlatobneUdaje::closeEvent(QCloseEvent *event)
 {
     bool stay = false;
-    TFErrorMsg::runGuarded(QStringLiteral("TFPlatobneUdaje.FormClose"), [&] {
+    bool saving = m_closingBySave;
+    const bool closed = TFErrorMsg::runGuardedSave(QStringLiteral("TFPlatobneUdaje.FormClose"), [&] {
         if (!m_payments) {
             return;
         }
@@ -196,6 +197,7 @@ void TFPlatobneUdaje::closeEvent(QCloseEvent *event)
                     g_ulozil = false;
             }
             if (post) {
+                saving = true;
                 if (!controllBeforePost()) {
                     g_ulozil = false;
                     stay = true;
@@ -216,6 +218,9 @@ void TFPlatobneUdaje::closeEvent(QCloseEvent *event)
             qWarning("TFPlatobneUdaje: %s", qPrintable(failure));
         m_payments.reset();
     }, this);
+    // A save that failed keeps the window open with what was typed.
+    if (!closed && saving && m_payments)
+        stay = true;
     if (stay) {
         event->ignore();
         return;

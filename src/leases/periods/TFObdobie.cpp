@@ -193,7 +193,7 @@ bool TFObdobie::checkField(F f)
 bool TFObdobie::controllBeforePost()
 {
     bool ok = false;
-    TFErrorMsg::runGuarded(QStringLiteral("TFObdobie.controllBeforePost"), [&] {
+    TFErrorMsg::runGuardedSave(QStringLiteral("TFObdobie.controllBeforePost"), [&] {
         for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
             m_editing->setText(it.key(), it.value()->text());
         F failed = F::PoplatokNaRok;
@@ -234,8 +234,8 @@ void TFObdobie::closeEvent(QCloseEvent *event)
             post = answer == CQuestionDialog::Answer::Yes;
         }
         if (post) {
-            if (controllBeforePost()) {
-                m_editing->post();
+            if (controllBeforePost()
+                && TFErrorMsg::runGuardedSave(QStringLiteral("TFObdobie.Button_UlozitClick"), [this] { m_editing->post(); }, this)) {
                 g_ulozil = true;
             } else {
                 stay = true;

@@ -4,7 +4,6 @@
 #include "CBirthNumber.h"
 #include "CControlFields.h"
 #include "CEditorClosing.h"
-#include "CErrorText.h"
 #include "CFieldHighlighter.h"
 #include "CHelpFile.h"
 #include "CKolvaryException.h"
@@ -286,16 +285,14 @@ bool TFNajomnikEdit::save()
     // the old session and is loaded anew (what was typed stays in the fields), unless the tenant's lock
     // could not be taken again because another clerk took or saved the tenant meanwhile.
     if (m_dm.connectionGeneration() != m_generation) {
-        if (m_dm.isLockLost(m_id, u"Najomnik"_s)) {
-            TFErrorMsg::showMessage(u"Najomnik-"_s + QString::number(m_id) + u"-"_s + CErrorText::instance().getErrorMsg(53),
-                                    u"53"_s, this);
-            return false;
-        }
-        if (!TFErrorMsg::runGuarded(u"TFNajomnikEdit.openDB"_s, [this] { loadWorkingCopy(); }, this))
+        if (!TFErrorMsg::runGuardedSave(u"TFNajomnikEdit.openDB"_s, [this] {
+                m_dm.refuseWhenLockLost(m_id, u"Najomnik"_s);
+                loadWorkingCopy();
+            }, this))
             return false;
     }
     bool ok = false;
-    TFErrorMsg::runGuarded(u"TFNajomnikEdit.controllBeforePost"_s, [&] {
+    TFErrorMsg::runGuardedSave(u"TFNajomnikEdit.controllBeforePost"_s, [&] {
         TenantFields t = fields();
         const CTenantChecks::Outcome r = CTenantChecks::controllBeforePost(t, m_dm.getAdsConnection(), m_id);
         setFields(t);
@@ -311,7 +308,7 @@ bool TFNajomnikEdit::save()
     if (!ok || !writeToModel())
         return false;
     bool done = false;
-    TFErrorMsg::runGuarded(u"TFNajomnikEdit.post"_s, [&] {
+    TFErrorMsg::runGuardedSave(u"TFNajomnikEdit.post"_s, [&] {
         CSharedTableRules rules(m_dm);
         rules.setConfirm([this](const QString &q) { return CQuestionDialog::askYes(q, CQuestionDialog::Kind::Confirmation, this); });
         if (!rules.post(CSharedTableRules::Table::Najomnik, *m_model)) {

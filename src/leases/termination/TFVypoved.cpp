@@ -181,7 +181,7 @@ bool TFVypoved::writeSave()
     const bool contractEdited = m_zmlDo->text() != m_loadedDate;
     const bool noticeEdited = m_dovod->toPlainText() != m_loadedDovod || m_session.isNewNotice();
     const auto reason = m_zrusenie->isChecked() ? CVypovedSession::Reason::Cancellation : CVypovedSession::Reason::Other;
-    return TFErrorMsg::runGuarded(u"TFVypoved.Button_UlozitClick"_s, [&] {
+    return TFErrorMsg::runGuardedSave(u"TFVypoved.Button_UlozitClick"_s, [&] {
         m_session.save(contractEdited, CService::toDate(m_zmlDo->text()), noticeEdited,
                        m_dovod->toPlainText().left(kDovodLength), reason);
         m_loadedDate = m_zmlDo->text();
@@ -209,7 +209,7 @@ void TFVypoved::deleteNotice()
     if (!m_vymazat->isEnabled())
         return;
     bool refused = false;
-    TFErrorMsg::runGuarded(u"TFVypoved.Button_VymazatClick"_s, [&] {
+    TFErrorMsg::runGuardedSave(u"TFVypoved.Button_VymazatClick"_s, [&] {
         const CEditCheck c = m_session.prepareDelete();
         if (!c.passed) {
             TFErrorMsg::showMessage(c.text, c.code, this);
@@ -225,7 +225,10 @@ void TFVypoved::deleteNotice()
                 TFErrorMsg::showMessage(c.text, c.code, this);
                 return;
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // Refused, or stopped by the lost connection: nothing was deleted and the window stays.
+            if (TFErrorMsg::showSaveRefusal(e, u"TFVypoved.Button_VymazatClick"_s, this))
+                return;
             QMessageBox::critical(this, windowTitle(), CUsersConsolWindowText::getText(11));
         }
     }

@@ -168,7 +168,7 @@ void TFCodeList::vymazatCurrent()
 {
     if (!m_vymazat->isEnabled() || !m_grid->currentIndex().isValid())
         return;
-    TFErrorMsg::runGuarded(QStringLiteral("%1.Vymazat").arg(QLatin1String(metaObject()->className())), [this] {
+    TFErrorMsg::runGuardedSave(QStringLiteral("%1.Vymazat").arg(QLatin1String(metaObject()->className())), [this] {
         const CEditCheck refusal = deletionCheck();
         if (!refusal.passed) {
             TFErrorMsg::showMessage(refusal.text, refusal.code, this);

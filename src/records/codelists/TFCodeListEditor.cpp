@@ -60,7 +60,7 @@ bool TFCodeListEditor::report(const CEditCheck &check)
 
 bool TFCodeListEditor::guardedSave(const char *marker, const std::function<void()> &save)
 {
-    return TFErrorMsg::runGuarded(QLatin1String(marker), save, this);
+    return TFErrorMsg::runGuardedSave(QLatin1String(marker), save, this);
 }
 
 void TFCodeListEditor::setLeaveCheck(QLineEdit *field, std::function<CEditCheck()> check)

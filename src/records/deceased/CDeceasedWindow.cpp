@@ -55,7 +55,7 @@ CDeceasedWindow::CDeceasedWindow(TDMDefault &dm, const QString &checkTrail, QWid
 
     connect(m_form, &CDeceasedPageForm::edited, this, [this] { pages().setEditing(true); });
     connect(m_form, &CDeceasedPageForm::emptiedByEscape, this, [this] { m_vymazat->setFocus(); });
-    connect(m_ulozit, &QPushButton::clicked, this, [this] { TFErrorMsg::runGuarded(m_checkTrail, [this] { next(); }, this); });
+    connect(m_ulozit, &QPushButton::clicked, this, [this] { TFErrorMsg::runGuardedSave(m_checkTrail, [this] { next(); }, this); });
     connect(m_koniec, &QPushButton::clicked, this, &CDeceasedWindow::requestClose);
     connect(m_vymazat, &QPushButton::clicked, this, &CDeceasedWindow::deleteWithQuestion);
     connect(m_udaje, &QPushButton::clicked, this, &CDeceasedWindow::fillFromRegister);
@@ -187,7 +187,7 @@ void CDeceasedWindow::requestClose()
                                                  CQuestionDialog::Kind::Confirmation, this);
         if (answer == CQuestionDialog::Answer::Yes) {
             bool ok = false;
-            TFErrorMsg::runGuarded(m_checkTrail, [&] { ok = confirmCurrent(); }, this);
+            TFErrorMsg::runGuardedSave(m_checkTrail, [&] { ok = confirmCurrent(); }, this);
             if (!ok)
                 return;
         } else if (answer == CQuestionDialog::Answer::No) {
@@ -272,7 +272,7 @@ void CDeceasedWindow::fillFromRegister()
 void CDeceasedWindow::deleteWithQuestion()
 {
     if (CQuestionDialog::askYes(CUsersConsolWindowText::getText(5), CQuestionDialog::Kind::Confirmation, this))
-        TFErrorMsg::runGuarded(m_checkTrail, [this] { deletePage(); }, this);
+        TFErrorMsg::runGuardedSave(m_checkTrail, [this] { deletePage(); }, this);
     finish();
 }
 

@@ -137,7 +137,7 @@ bool CGravePlaceWindow::checkAndSave()
     try {
         c = m_session->checkBeforeSave(v);
     } catch (const std::exception &e) {
-        if (TFErrorMsg::showRefusal(e, this))
+        if (TFErrorMsg::showSaveRefusal(e, kTrail, this))
             return false;
         TFErrorMsg::showMessage(kTrail + QStringLiteral("CKolvaryException - ") + QString::fromUtf8(e.what()),
                                 TFErrorMsg::UnexpectedCode, this, CKolvaryException::causeOf(e));
@@ -151,7 +151,7 @@ bool CGravePlaceWindow::checkAndSave()
         return false;
     }
     m_form->pocetPochov()->setText(v.value(QStringLiteral("PocetPochov")));
-    if (!TFErrorMsg::runGuarded(kTrail, [&] { m_session->save(v, m_form->picture()); }, this))
+    if (!TFErrorMsg::runGuardedSave(kTrail, [&] { m_session->save(v, m_form->picture()); }, this))
         return false;
     saved();
     return true;

@@ -35,6 +35,20 @@ TFConnectionLost *CLostConnectionNotice::shown() const
     return m_notice && m_notice->isVisible() ? m_notice.data() : nullptr;
 }
 
+namespace {
+// The window opened over the notice (a message shown while the connection is lost), else nullptr.
+QWidget *windowOver(QWidget *notice)
+{
+    if (!notice)
+        return nullptr;
+    for (QWidget *w : notice->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow() && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+} // namespace
+
 void CLostConnectionNotice::bringToFront()
 {
     if (!m_mainWindow)
@@ -43,7 +57,8 @@ void CLostConnectionNotice::bringToFront()
     QWidget *front = QApplication::activeModalWidget();
     if (!front)
         front = m_mainWindow;
-    if (front == m_notice)
+    // A message over the notice stays in front of it until the clerk closes it.
+    if (m_notice && (front == m_notice || front->parentWidget() == m_notice))
         return;
     if (!m_notice) {
         m_notice = new TFConnectionLost(CConnectionWatch::lostText(), front);
@@ -60,6 +75,15 @@ void CLostConnectionNotice::hide()
 {
     if (!m_notice)
         return;
+    // A message over the notice is the clerk's to close; the notice goes after it, unless the
+    // connection is lost again by then.
+    if (QWidget *over = windowOver(m_notice)) {
+        connect(over, &QObject::destroyed, this, [this] {
+            if (!m_watch.isLost())
+                hide();
+        }, Qt::QueuedConnection);
+        return;
+    }
     m_notice->hide();
     // Back with the main window, so that a closing editor does not take it along.
     if (m_mainWindow && m_notice->parentWidget() != m_mainWindow)

@@ -10,7 +10,9 @@ class TFConnectionLost;
 // Keeps the notice of a lost connection in front of the clerk while the connection is lost: over the
 // window the clerk works in (an open editor included, whose modality would otherwise hide it and keep
 // its button from being pressed), back again when it was closed while the server is still away, and
-// gone when the connection is back. Its button asks the server once at once.
+// gone when the connection is back. A message shown meanwhile opens over it (TFErrorMsg's message
+// owner) and stays in front of it; the notice goes only after that message is closed. Its button asks
+// the server once at once.
 class CLostConnectionNotice : public QObject {
     Q_OBJECT
 public:

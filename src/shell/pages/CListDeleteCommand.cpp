@@ -35,14 +35,15 @@ void CListDeleteCommand::run(CListPage &page, TDMDefault &dm, QWidget *parent)
         page.focusGrid();
         return;
     }
-    const QVariantList values = list->rows(row, 1).value(0);
-    auto field = [&](const char *name) {
-        const int col = list->columnOf(QString::fromLatin1(name));
-        return col >= 0 ? values.value(col).toLongLong() : 0;
-    };
-    const qint64 id = field("ID");
     QVariant neighbour;
-    TFErrorMsg::runGuarded(markerOf(kind), [&] {
+    // Reading the row is the delete's first step: the lost connection may stop it there too.
+    TFErrorMsg::runGuardedSave(markerOf(kind), [&] {
+        const QVariantList values = list->rows(row, 1).value(0);
+        auto field = [&](const char *name) {
+            const int col = list->columnOf(QString::fromLatin1(name));
+            return col >= 0 ? values.value(col).toLongLong() : 0;
+        };
+        const qint64 id = field("ID");
         CListDeletion del(dm);
         CListDeletion::Prepared prepared;
         switch (kind) {

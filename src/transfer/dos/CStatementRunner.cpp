@@ -2,6 +2,7 @@
 
 #include "CDbTriggers.h"
 #include "CKolvaryException.h"
+#include "CStatementFailure.h"
 #include "CSqlDialect.h"
 
 #include <QSqlError>
@@ -18,11 +19,11 @@ QSqlQuery &CStatementRunner::run(const SqlStatement &statement)
 CKeptStatement CStatementRunner::prepare(const SqlStatement &statement)
 {
     if (SqlStatement::placeholderCount(statement.sql) != statement.values.size())
-        throw CKolvaryException(QStringLiteral("Počet hodnôt nesedí s príkazom - ") + statement.toLogText());
+        throw CKolvaryException(QStringLiteral("Počet hodnôt nesedí s príkazom - ") + statement.sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(statement.sql))
-        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + statement.sql);
+        CStatementFailure::raise(q.lastError(), statement.sql);
     return CKeptStatement(std::move(q), m_db);
 }
 
@@ -68,8 +69,7 @@ void CStatementRunner::insert(const QString &table, const CSqlCatalogueBase::Col
     for (qsizetype i = 0; i < values.size(); ++i)
         q.bindValue(int(i), values.at(i));
     if (!q.exec())
-        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ")
-                                + CSqlCatalogueBase::insertRow(table, columns, stampSql(table)).toLogText());
+        CStatementFailure::raise(q.lastError(), CSqlCatalogueBase::insertRow(table, columns, stampSql(table)).sql, m_db);
 }
 
 QString CStatementRunner::clockStamp(const QString &expression)
