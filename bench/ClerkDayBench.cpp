@@ -13,7 +13,9 @@
 // (its rows read and its last screen shown), the search of contracts by a deceased (one match, many, none; its first screen),
 // the contract list built again while sorted by the tenant (and the longest of the pieces it leaves for the
 // idle ticks after it), every header of every list clicked (each list's
-// slowest order, ascending or reversed, on a line of its own), the grave-place picker of the free places
+// slowest order, ascending or reversed, on a line of its own), a search typed into every searchable column
+// of every list after its header is clicked, a keystroke at a time (a value's first letters, then a
+// further letter; a date once whole: each list's slowest keystroke on a line of its own), the grave-place picker of the free places
 // (asked for, then opened), the map's first section and the whole map, a contract saved. The start is reported on its own line beside the pauses the program
 // keeps for its loading window. The whole map is drawn by the map window's worker on its own connection
 // while the window shows the sections drawn so far: it is reported, marked as such, but is no wait of
@@ -117,6 +119,47 @@ void showFirstScreen(CListCopy &list, const QVariant &currentId)
     const QList<QVariantList> screen = list.rows(0, kScreenRows);
     if (currentId.isValid() && !(screen.size() > 0 && screen.first().value(0) == currentId))
         list.positionOfId(currentId);
+}
+
+// What a clerk types to find a row of the list by a search column: a value of a row well inside the
+// copy, read from the copy's table by its row key (a read through the list would index the order), as
+// the column's test lets it through. Empty when the copy has no such value.
+QString typedValue(const QSqlDatabase &db, CListCopy &list, const ListSearch &s)
+{
+    const QString key = CWorkingTable::rowKeyName();
+    const qint64 last = scalar(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, list.table().name()));
+    for (const qint64 at : {last * 3 / 5, last / 3, last * 4 / 5, qint64(1)}) {
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %1 IS NOT NULL ORDER BY %3 LIMIT 1")
+                                       .arg(s.field, list.table().name(), key),
+                                   {at})
+                          .exec(db);
+        if (!q.next())
+            continue;
+        const QVariant v = q.value(0);
+        QString text;
+        switch (s.test) {
+        case SearchTest::Text: text = v.toString().trimmed(); break;
+        case SearchTest::Digits: {
+            const QString whole = v.toString().trimmed();
+            qsizetype n = 0;
+            while (n < whole.size() && whole.at(n).isDigit())
+                ++n;
+            text = whole.left(n);
+            break;
+        }
+        case SearchTest::Number: text = QString::number(v.toDouble(), 'f', 2); break;
+        case SearchTest::Date: {
+            const QDate d = v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime
+                                ? v.toDate()
+                                : QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+            text = d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            break;
+        }
+        }
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
 }
 
 struct Line {
@@ -556,6 +599,53 @@ int main(int argc, char **argv)
             l.sortBy(openingSort(ListKind(i)));
             showFirstScreen(l, current);
             add({QStringLiteral("header sort, %1 (%2)").arg(ListDefinition::pageName(ListKind(i)), which), slowest, 0});
+        }
+
+        // --- a search typed into every searchable column of every list: each list's slowest keystroke ---
+        for (int i = 0; i < kListCount; ++i) {
+            CListCopy &l = *lists[i];
+            const QVariant current = l.rows(0, 1).value(0).value(0);
+            double slowest = 0;
+            QString which, typedThen;
+            for (const ListSort &sort : l.definition().sorts) {
+                const ListSearch *s = l.definition().search(sort.searchColumnType);
+                if (sort.isPosition() || !s)
+                    continue;
+                // As the clerk gets there: the header clicked, its first screen shown.
+                l.sortBy(sort.code);
+                showFirstScreen(l, current);
+                const QString typed = typedValue(db, l, *s);
+                if (typed.isEmpty())
+                    continue;
+                // A date is searched once it is whole; any other value from its first letter on, then a
+                // further letter.
+                QStringList keystrokes;
+                if (s->test == SearchTest::Date)
+                    keystrokes << typed;
+                else
+                    for (qsizetype n = 1; n <= std::min<qsizetype>(3, typed.size()); ++n)
+                        keystrokes << typed.left(n);
+                for (const QString &text : keystrokes) {
+                    if (!passesSearchTest(s->test, text))
+                        continue; // the clerk's keystroke searches nothing yet
+                    t.restart();
+                    const int found = l.locate(s->searchColumnType, text);
+                    l.rows(std::max(0, found), kScreenRows);
+                    const double took = ms(t);
+                    if (found < 0)
+                        throw CKolvaryException(QStringLiteral("the search of %1 by %2 did not find \"%3\"")
+                                                    .arg(ListDefinition::pageName(ListKind(i)), s->field, text));
+                    if (took > slowest) {
+                        slowest = took;
+                        which = s->field;
+                        typedThen = text;
+                    }
+                }
+            }
+            l.sortBy(openingSort(ListKind(i)));
+            showFirstScreen(l, current);
+            add({QStringLiteral("search keystroke, %1 (%2)").arg(ListDefinition::pageName(ListKind(i)), which), slowest, 0});
+            std::printf("  (typed \"%s\")\n", qPrintable(typedThen));
         }
 
         // --- the grave-place picker of the free places: asked for as the contract window asks, then opened ---
