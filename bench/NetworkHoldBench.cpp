@@ -16,6 +16,7 @@
 #include "EventWait.h"
 #include "TDMDefault.h"
 #include "TcpProxy.h"
+#include "TickGap.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,24 +35,6 @@ void say(const QString &line)
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
 }
-
-// The longest pause between the ticks of a timer on this thread, from its start.
-class TickGap {
-public:
-    TickGap()
-    {
-        m_since.start();
-        m_timer.setInterval(50);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = qMax(m_longest, m_since.restart()); });
-        m_timer.start();
-    }
-    qint64 longestMs() const { return qMax(m_longest, m_since.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
-};
 
 // Runs the event loop for ms.
 void runFor(int ms)

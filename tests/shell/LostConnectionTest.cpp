@@ -19,6 +19,7 @@
 #include "StderrCapture.h"
 #include "StepDeadline.h"
 #include "TcpProxy.h"
+#include "TickGap.h"
 #include "TestDatabase.h"
 
 #include <QAbstractButton>
@@ -261,27 +262,6 @@ protected:
 
     std::unique_ptr<TcpProxy> proxy;
     std::unique_ptr<StepDeadline> wholeCase;
-};
-
-// Measures the longest pause between the ticks of a timer on the window's thread: a figure for the test's
-// report (a busy machine makes it long without a fault; the benchmark NetworkHoldBench measures it).
-class TickGap {
-public:
-    TickGap()
-    {
-        m_since.start();
-        m_timer.setInterval(50);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = qMax(m_longest, m_since.restart());
-        });
-        m_timer.start();
-    }
-    qint64 longestMs() const { return qMax(m_longest, m_since.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
 };
 
 } // namespace
