@@ -771,9 +771,9 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
     sync.setTimerActive(ListKind::Zosnuly, false);
     EXPECT_EQ(told, 1);
     EXPECT_NE(zs.revision(), revision);
-    // The new copy is in place with both indexes, the old one waits for an idle step.
+    // The new copy is in place with the index of its IDs and of every order, the old one waits for an idle step.
     EXPECT_TRUE(zs.isOrderIndexed());
-    EXPECT_EQ(indexesOf(copy).size(), 2) << indexesOf(copy).join(u' ').toStdString();
+    EXPECT_EQ(indexesOf(copy).size(), 1 + ListDefinition::of(ListKind::Zosnuly).sorts.size()) << indexesOf(copy).join(u' ').toStdString();
     EXPECT_TRUE(hasWorkingTable(copy + "_old"));
     EXPECT_FALSE(hasWorkingTable(copy + "_new"));
 
@@ -797,7 +797,10 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
         zs.settle();
         ++steps;
     }
-    EXPECT_EQ(steps, 3 + 1);
+    // A piece holds fewer rows the more indexes the new copy keeps.
+    const qsizetype orders = ListDefinition::of(ListKind::Zosnuly).sorts.size();
+    const int pieceRows = CListCopy::kPieceRows * 3 / int(2 + orders);
+    EXPECT_EQ(steps, rowCount("Zosnuly") / pieceRows + 1 + 1);
     EXPECT_EQ(inOrder(zs), inOrder(fresh));
 }
 
@@ -860,7 +863,10 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     EXPECT_LT(steps, 100);
     EXPECT_FALSE(zs.isRebuilding());
     EXPECT_TRUE(zs.isOrderIndexed());
-    EXPECT_EQ(indexesOf(copy).size(), 2) << indexesOf(copy).join(u' ').toStdString();
+    // The copy the idle steps rebuilt keeps the index of every order; one made with its indexes, those of
+    // its IDs and its order.
+    EXPECT_EQ(indexesOf(copy).size(), later ? 1 + ListDefinition::of(ListKind::Zosnuly).sorts.size() : 2)
+        << indexesOf(copy).join(u' ').toStdString();
     EXPECT_FALSE(hasWorkingTable(copy + "_old"));
     EXPECT_FALSE(hasWorkingTable(copy + "_new"));
     settle(ListKind::Zosnuly);
@@ -872,11 +878,11 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     EXPECT_EQ(inOrder(zs), inOrder(after));
     EXPECT_EQ(zs.positionOfId(150), 0);
     if (later) {
-        // A header click: the first screen comes from a scan of the copy, until a read deep into the
-        // order makes its index; from then on it is read from the index, not by a scan of every row.
+        // A header click: the copy the idle steps brought keeps every order's index, so the first screen
+        // and a read deep into the order come from the index, not from a scan of every row.
         ASSERT_TRUE(zs.sortBy(6));
+        ASSERT_TRUE(zs.isOrderIndexed());
         zs.rows(0, 60);
-        ASSERT_FALSE(zs.isOrderIndexed());
         zs.rows(many / 2, 60);
         ASSERT_TRUE(zs.isOrderIndexed());
         EXPECT_LT(engineSteps([&zs] { zs.rows(0, 60); }), many);

@@ -9,6 +9,8 @@
 
 #include <QSqlError>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <utility>
 #include <QSqlRecord>
@@ -243,13 +245,13 @@ CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColum
     CWorkingTable table = m_def->create(m_db, name);
     // A list's copy is built anew on a new connection: it is not kept row for row.
     CWorkingCopies::forget(m_db, name);
-    // Where the Slovak key is dear to compute, each row's keys are kept in columns of the copy: an order
-    // by one, its searches and its index then read a plain column. A key the source keeps beside its
-    // rows is copied with them (and with every merge after); any other is computed once as the row is
-    // written. The list shows its own fields only.
+    // Each row's Slovak keys are columns of the copy: an order by one, its searches and its index then
+    // read a column, and a range of the order's keys from a row on is one range of its index. A key the
+    // source keeps beside its rows is copied with them (and with every merge after); any other is a
+    // column computed from its field. The list shows its own fields only.
     keyColumns.clear();
     fieldNames = table.fieldNames();
-    if (m_dialect.keepsSortKeyColumns()) {
+    {
         QSqlQuery probe =
             SqlStatement(QStringLiteral("SELECT * FROM (%1) src WHERE 1 = 0").arg(m_def->source)).exec(m_db);
         const QSqlRecord delivered = probe.record();
@@ -264,8 +266,14 @@ CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColum
                     run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table.name(), column, m_dialect.sortKeyType()));
                     fields << WorkField{column, DbColumnType::Memo};
                 } else {
+                    // Only this connection reads the copy: where the engine keeps no computed key (SQLite,
+                    // which cannot add a stored column to a table either), the column gives the key as it is
+                    // read, and an index on it keeps it.
                     run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                  .arg(table.name(), m_dialect.sortKeyColumn(column, k.field)));
+                                  .arg(table.name(), m_dialect.keepsSortKeyColumns()
+                                                         ? m_dialect.sortKeyColumn(column, k.field)
+                                                         : QStringLiteral("%1 %2 GENERATED ALWAYS AS (%3) VIRTUAL")
+                                                               .arg(column, m_dialect.sortKeyType(), m_dialect.slovakSortKey(k.field))));
                 }
                 keyColumns.insert(k.field);
             }
@@ -283,7 +291,8 @@ struct CListCopy::PendingBuild {
     QSet<QString> keyColumns;
     QStringList fieldNames;
     int generation = 0;
-    int orderCode = 0; // the order indexed on the new copy
+    QSet<int> indexedOrders; // the orders indexed on the new copy
+    int pieceRows = 0;       // rows of the own table a piece reads
     Stamps stamps;     // read before the first piece
     QDateTime openWrite;
     QVariant from;     // the first ID of the next piece
@@ -316,13 +325,20 @@ void CListCopy::startRebuild(const Stamps &st, const QDateTime &openWrite)
     // The new copy's indexes carry the generation it will have once shown; the shown copy's keep theirs
     // until it is dropped.
     p->generation = m_generation + 1;
-    p->orderCode = m_order->code;
     const QString name = m_def->copyName + QStringLiteral("_new");
     CWorkingTable::drop(m_db, name);
     p->table = createCopy(name, p->keyColumns, p->fieldNames);
-    // Each piece keeps the indexes as it writes: the new copy needs no step that grows with the town.
+    // Each piece keeps the indexes as it writes: the new copy needs no step that grows with the town. It
+    // carries the index of every order the list has, so that a header clicked later, and a search typed
+    // after it, read an index instead of scanning the copy or waiting for an index of the whole copy.
     run(m_db, idIndexStatement(name, p->generation));
-    run(m_db, orderIndexStatement(name, p->generation, p->keyColumns));
+    for (const ListSort &sort : m_def->sorts) {
+        run(m_db, orderIndexStatement(name, p->generation, p->keyColumns, sort));
+        p->indexedOrders.insert(sort.code);
+    }
+    // A row costs a write to each index: a piece holds fewer rows the more indexes there are, so that a
+    // step takes about as long as one that kept the copy's ID and one order.
+    p->pieceRows = std::max(1, kPieceRows * 3 / int(2 + p->indexedOrders.size()));
     p->from = QVariant();
     m_pending = std::move(p);
 }
@@ -350,7 +366,7 @@ void CListCopy::rebuildStep()
     {
         QSqlQuery q = SqlStatement(QStringLiteral("SELECT ID FROM %1%2 ORDER BY ID LIMIT 1 OFFSET ?")
                                        .arg(own, p.from.isValid() ? QStringLiteral(" WHERE ID > ?") : QString()),
-                                   p.from.isValid() ? QVariantList{p.from, kPieceRows - 1} : QVariantList{kPieceRows - 1})
+                                   p.from.isValid() ? QVariantList{p.from, p.pieceRows - 1} : QVariantList{p.pieceRows - 1})
                           .exec(m_db);
         if (q.next())
             upTo = q.value(0);
@@ -387,7 +403,7 @@ void CListCopy::replaceByPending()
     m_generation = p->generation;
     m_idIndexed = true;
     m_indexesWait = false;
-    m_indexedOrders = {p->orderCode};
+    m_indexedOrders = p->indexedOrders;
     m_block.reset();
     m_blockSql.clear();
     touched();
@@ -399,16 +415,28 @@ QString CListCopy::idIndexStatement(const QString &table, int generation) const
     return QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_ID_g%2 ON %1 (ID)").arg(table).arg(generation);
 }
 
-QString CListCopy::orderIndexStatement(const QString &table, int generation, const QSet<QString> &keyColumns) const
+QString CListCopy::orderIndexStatement(const QString &table, int generation, const QSet<QString> &keyColumns,
+                                      const ListSort &sort) const
 {
     QStringList parts;
     // Named by the sort's number, which is unique within its list (and short enough for any engine).
     const QString name = QStringLiteral("ix_%1_s%2_g%3")
-                             .arg(table, m_order->code < 0 ? QStringLiteral("m1") : QString::number(m_order->code))
+                             .arg(table, sort.code < 0 ? QStringLiteral("m1") : QString::number(sort.code))
                              .arg(generation);
-    for (const ListSortKey &k : m_keys)
+    const QList<ListSortKey> keys = sort.keys + m_def->tieBreak;
+    for (const ListSortKey &k : keys)
         parts << m_dialect.ascendingKey(keyExpr(k, keyColumns), true);
     parts << kRowKey;
+    // The field the order's search reads, where no key is it: a search walks the index to its first
+    // match without reading a row of the copy for each entry (a section is searched by its text and
+    // ordered by its natural-order key).
+    if (const ListSearch *search = sort.isPosition() ? nullptr : m_def->search(sort.searchColumnType)) {
+        const bool keyed = std::any_of(keys.begin(), keys.end(), [&](const ListSortKey &k) {
+            return k.field.compare(search->field, Qt::CaseInsensitive) == 0;
+        });
+        if (!keyed)
+            parts << search->field;
+    }
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, parts.join(QStringLiteral(", ")));
 }
 
@@ -777,7 +805,7 @@ void CListCopy::ensureOrderIndex()
 {
     if (m_indexedOrders.contains(m_order->code))
         return;
-    run(m_db, orderIndexStatement(m_table.name(), m_generation, m_keyColumns));
+    run(m_db, orderIndexStatement(m_table.name(), m_generation, m_keyColumns, *m_order));
     m_indexedOrders.insert(m_order->code);
     // The first screens were read by a scan of the copy: from now on they come from the index.
     m_block.reset();
@@ -1068,13 +1096,59 @@ Prefix prefixOf(const QString &keyExpr, const QString &field, const WorkField *w
         const QString &expr = keyExpr;
         if (!seek)
             return {QStringLiteral("substr(%1, 1, %2) = ?").arg(expr).arg(key.size()), {key}};
-        // The range start lets an index on the key seek straight to the first candidate.
-        return {QStringLiteral("%1 >= ? AND substr(%1, 1, %2) = ?").arg(expr).arg(key.size()), {key, key}};
+        // The range lets an index on the key seek straight to the first candidate and stop after the last:
+        // every key that begins with the text lies between the text and the text followed by the highest
+        // character there is.
+        static const QString highest = QString::fromUcs4(U"\U0010FFFF", 1);
+        return {QStringLiteral("%1 >= ? AND %1 < ? AND substr(%1, 1, %2) = ?").arg(expr).arg(key.size()), {key, key + highest, key}};
     }
     QString value = text.trimmed();
-    if (test == SearchTest::Date)
-        value = CService::toDate(text).toString(QStringLiteral("yyyy-MM-dd"));
+    if (test == SearchTest::Date) {
+        const QDate day = CService::toDate(text);
+        value = day.toString(QStringLiteral("yyyy-MM-dd"));
+        // A date's rows are one range of the order by it: the index seeks to them.
+        if (seek)
+            return {QStringLiteral("%1 >= ? AND %1 < ? AND substr(CAST(%1 AS TEXT), 1, %2) = ?").arg(field).arg(value.size()),
+                    {day, day.addDays(1), value}};
+    }
     return {QStringLiteral("substr(CAST(%1 AS TEXT), 1, %2) = ?").arg(field).arg(value.size()), {value}};
+}
+
+// The ranges of numbers whose text can begin with a typed number, in ascending order, each widened a
+// little (a stored 12.999999999999998 reads "13"); empty for a text that cannot be taken so (a sign, a
+// leading zero). "12" begins 12 to 12.99.., 120 to 129.99.., and so on; "12.5" 12.5 to 12.59..; a
+// number the engine writes with an exponent (below 0.0001 or from 10^15 on, as a real) lies in a range of its own
+// at either end. Together they hold every number the text begins, and more: the text is compared as well.
+QList<QPair<double, double>> numberRanges(const QString &typed, bool real)
+{
+    const QString t = typed.trimmed();
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? t : t.left(dot);
+    const QString part = dot < 0 ? QString() : t.mid(dot + 1);
+    auto digits = [](const QString &x) { return std::all_of(x.begin(), x.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }); };
+    if (whole.isEmpty() || whole.size() > 15 || !digits(whole) || !digits(part) || (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        || (dot >= 0 && !real))
+        return {};
+    constexpr double kWiden = 1e-9;
+    QList<QPair<double, double>> out;
+    const bool zero = whole == QLatin1String("0");
+    if (real && !zero)
+        out.append({std::numeric_limits<double>::min(), 1e-4});
+    if (dot >= 0) {
+        const double from = t.toDouble();
+        out.append({from * (1 - kWiden), (from + std::pow(10.0, -double(part.size()))) * (1 + kWiden)});
+    } else if (zero) {
+        out.append({0, 1});
+    } else {
+        // A whole number's ranges stay within the columns' integers.
+        const double n = whole.toDouble();
+        for (double scale = 1; real ? n * scale < 1e15 : (n + 1) * scale <= std::numeric_limits<qint32>::max(); scale *= 10)
+            out.append(real ? QPair<double, double>{n * scale * (1 - kWiden), (n + 1) * scale * (1 + kWiden)}
+                            : QPair<double, double>{n * scale, (n + 1) * scale});
+    }
+    if (real && !zero)
+        out.append({1e15 * (1 - kWiden), std::numeric_limits<double>::max()});
+    return out;
 }
 
 } // namespace
@@ -1084,6 +1158,29 @@ int CListCopy::locate(int searchColumnType, const QString &text)
     const ListSearch *s = m_def->search(searchColumnType);
     if (!s || text.isEmpty() || !passesSearchTest(s->test, text) || !isBuilt())
         return -1;
+    // A number searched in the order by it, once its index exists: each range of numbers the text may begin
+    // is a seek in the index, tried in the order's direction until one holds a match, instead of a walk of
+    // the index from its start to the first match.
+    const WorkField *wf = m_table.field(s->field);
+    if (wf && wf->type != DbColumnType::Char && (s->test == SearchTest::Digits || s->test == SearchTest::Number) && isOrderIndexed()
+        && !m_keys.first().slovak && m_keys.first().field.compare(s->field, Qt::CaseInsensitive) == 0) {
+        QList<QPair<double, double>> ranges = numberRanges(text, s->test == SearchTest::Number);
+        if (!ranges.isEmpty()) {
+            if (m_descending)
+                std::reverse(ranges.begin(), ranges.end());
+            const Prefix exact = prefixOf(s->field, s->field, wf, s->test, text, false);
+            for (const auto &[from, to] : ranges) {
+                // Whole numbers bound as such: the server takes a bound value as the column's type.
+                const QVariantList bounds = s->test == SearchTest::Number ? QVariantList{from, to}
+                                                                          : QVariantList{qint64(std::llround(from)), qint64(std::llround(to))};
+                const int at = firstMatch(QStringLiteral("%1 >= ? AND %1 < ? AND ").arg(s->field) + exact.condition,
+                                          bounds + exact.values);
+                if (at >= 0)
+                    return at;
+            }
+            return -1;
+        }
+    }
     const Prefix p = prefixOf(keyExpr({s->field, true}), s->field, m_table.field(s->field), s->test, text,
                               isOrderIndexed() || !m_dialect.scansCopiesCheaply());
     return firstMatch(p.condition, p.values);

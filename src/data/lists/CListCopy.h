@@ -78,7 +78,8 @@ public:
     // built at once. A rebuild under way starts again.
     void rebuild();
     bool isRebuilding() const { return m_pending != nullptr; }
-    // Rows of the list's own table a piece of a rebuild reads.
+    // Rows of the list's own table a piece of a rebuild reads where the new copy keeps its IDs and one
+    // order indexed; fewer where it keeps more orders indexed.
     static constexpr int kPieceRows = 4000;
     // One polling step.
     Poll poll();
@@ -118,7 +119,10 @@ public:
     int positionOfId(const QVariant &id);
     // Position of the first row, in the current order, whose field of the search column begins with
     // text (case and plain accents ignored; digits, numbers and dates as their search test reads
-    // them); -1 when the text fails the column's test or no row matches.
+    // them); -1 when the text fails the column's test or no row matches. In the order by the column,
+    // once its index exists, the rows a text can begin are ranges of the index (a name's key, a date, the
+    // numbers a typed number begins), each found by a seek; a section or a row, ordered naturally, is
+    // read from the index, which keeps its text.
     int locate(int searchColumnType, const QString &text);
     // Position of the first row at that grave position (section and row compared as beginnings,
     // without regard to case); -1 when the numbers are not whole numbers or no row matches.
@@ -162,7 +166,8 @@ private:
     void replaceByPending();
     void indexIdsUnlessReplaced();
     QString idIndexStatement(const QString &table, int generation) const;
-    QString orderIndexStatement(const QString &table, int generation, const QSet<QString> &keyColumns) const;
+    // The index of a sort's order (its keys, the tie-break keys, the row key) on a copy.
+    QString orderIndexStatement(const QString &table, int generation, const QSet<QString> &keyColumns, const ListSort &sort) const;
     Poll pollByStamps();
     Poll pollByLog();
     // Takes the state a build from these stamps has seen, the last change no later than openWrite.
