@@ -11,8 +11,8 @@ namespace {
 
 const char *const kSections[] = {"A", "a", "B10", "Č", "10", "2", "Urnová stena 1", "ch", "1A", "007"};
 const char *const kRows[] = {"1", "2", "10", "12", "1A", "07", "ch", "Ďalší", "3", "120"};
-const char *const kSurnames[] = {"Nováková", "Novák", "Čierny", "Chudý", "Cibuľa", "Šimko", "Horváth", "ábel", "Adam", "Žiak", "zeman", "Ďurica", "Hudák"};
-const char *const kNames[] = {"Ján", "Jana", "Eva", "Juraj", "Čestmír", "Ľubo", "Oto", "Chrisi"};
+const char *const kSurnames[] = {"Nováková", "Novák", "Čierny", "Chudý", "Cibuľa", "Šimko", "Horváth", "ábel", "Richter", "Žiak", "zeman", "Ďurica", "Hudák"};
+const char *const kNames[] = {"Ján", "Jana", "Eva", "Juraj", "Čestmír", "Ľubo", "Oto", "Chrisi", "Richard"};
 const char *const kTowns[] = {"Bratislava", "Banská Bystrica", "Žilina", "Čadca", "Brezno", "Chynorany"};
 const double kFees[] = {100, 12.5, 125, 1.25, 0.5, 250, 10, 99.99};
 
@@ -28,7 +28,7 @@ protected:
     {
         exec(CSqlDialect::of(db).beginWriteTransaction());
         for (int i = 1; i <= kContracts; ++i) {
-            const QString name = QString::fromUtf8(kNames[i % 8]) + QLatin1Char(' ') + QString::fromUtf8(kSurnames[i % 13]);
+            const QString name = QString::fromUtf8(kNames[i % 9]) + QLatin1Char(' ') + QString::fromUtf8(kSurnames[i % 13]);
             const bool company = i % 10 == 0;
             insert("Najomnik", {{"ID", i},
                                 {"MenoPriezvisko", company ? QStringLiteral("Kamenárstvo %1 s.r.o.").arg(i) : name},
@@ -54,30 +54,46 @@ protected:
             place(i, 1 + i % 12, kSections[i % 10], kRows[(i / 3) % 10], 1 + i % 130, "H1",
                   i <= kContracts ? std::optional<int>(i) : std::nullopt);
         for (int i = 1; i <= kDeceased; ++i)
-            insert("Zosnuly", {{"ID", i}, {"Meno", QString::fromUtf8(kNames[(i / 2) % 8])}, {"Priezvisko", QString::fromUtf8(kSurnames[i % 13])},
+            insert("Zosnuly", {{"ID", i}, {"Meno", QString::fromUtf8(kNames[(i / 2) % 9])}, {"Priezvisko", QString::fromUtf8(kSurnames[i % 13])},
                                {"HroboveMiestoID", 1 + (i * 7) % kPlaces}});
         exec(QStringLiteral("COMMIT"));
     }
 
-    // The rows that begin with the typed text, as the search column's rule reads it, taken by a plain
-    // condition over the whole copy: the field's Slovak key for a text, the stored value's text for a
-    // number or a date. Each row as the text of its values.
+    // The rows that begin with the typed text, as the search column's rule reads it: a text by the field's
+    // Slovak key, taken by a plain condition over the whole copy; a date by the stored value's text; a
+    // number by its text as the list shows it (an amount with two decimals), whichever engine holds it.
+    // Each row as the text of its values.
     QSet<QString> matching(CListCopy &l, const ListSearch &s, const QString &typed)
     {
-        const CSqlDialect dialect = CSqlDialect::of(db);
-        QString condition;
-        QString value;
-        if (l.table().field(s.field)->type == DbColumnType::Char) {
-            value = CDbFunctions::slovakSortKey(typed);
-            condition = QStringLiteral("substr(%1, 1, %2) = ?").arg(dialect.slovakSortKey(s.field)).arg(value.size());
-        } else {
-            value = s.test == SearchTest::Date ? CService::toDate(typed).toString(QStringLiteral("yyyy-MM-dd")) : typed.trimmed();
-            condition = QStringLiteral("substr(CAST(%1 AS TEXT), 1, %2) = ?").arg(s.field).arg(value.size());
+        const DbColumnType type = l.table().field(s.field)->type;
+        QString condition = QStringLiteral("1 = 1");
+        QVariantList values;
+        if (type == DbColumnType::Char) {
+            // Taken below.
+        } else if (s.test == SearchTest::Date) {
+            const QString day = CService::toDate(typed).toString(QStringLiteral("yyyy-MM-dd"));
+            condition = QStringLiteral("substr(CAST(%1 AS TEXT), 1, %2) = ?").arg(s.field).arg(day.size());
+            values = {day};
         }
         QSet<QString> out;
         const QStringList fields = l.fieldNames();
-        QSqlQuery q = run(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(fields.join(QStringLiteral(", ")), l.table().name(), condition), {value});
+        const int column = l.columnOf(s.field);
+        QSqlQuery q = run(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(fields.join(QStringLiteral(", ")), l.table().name(), condition), values);
         while (q.next()) {
+            if (type == DbColumnType::Char) {
+                const QString v = q.value(column).toString();
+                // Its key begins with the typed text's (accents aside: "c" begins "Čierny"), or its first
+                // letters, as many as were typed, fold alike ("Ric" begins "Richter", whose "ch" is a letter).
+                const QString key = CDbFunctions::slovakSortKey(typed);
+                if (q.value(column).isNull()
+                    || (!CDbFunctions::slovakSortKey(v).startsWith(key) && CDbFunctions::slovakSortKey(v.left(typed.size())) != key))
+                    continue;
+            } else if (type == DbColumnType::Double || type == DbColumnType::Integer) {
+                const QVariant v = q.value(column);
+                const QString shown = type == DbColumnType::Double ? QString::number(v.toDouble(), 'f', 2) : v.toString();
+                if (v.isNull() || !shown.startsWith(typed.trimmed()))
+                    continue;
+            }
             QStringList row;
             for (int c = 0; c < fields.size(); ++c)
                 row << q.value(c).toString();
@@ -115,11 +131,15 @@ protected:
             }
             for (qsizetype n = 1; n <= std::min<qsizetype>(4, whole.size()); ++n)
                 out << whole.left(n) << whole.left(n).toUpper() << whole.left(n).toLower();
+            out << whole;
         }
         switch (s.test) {
-        case SearchTest::Text: out << "ch" << "CH" << "c" << "č" << "a" << "á" << "d" << "ď" << "1" << "0" << "Urnova" << "qx"; break;
+        case SearchTest::Text: out << "ch" << "CH" << "c" << "č" << "Ric" << "RIC" << "ri" << "a" << "á" << "d" << "ď" << "1" << "0" << "Urnova" << "qx"; break;
         case SearchTest::Digits: out << "1" << "0" << "00" << "12" << "120" << "3" << "99999" << "9"; break;
-        case SearchTest::Number: out << "1" << "1.2" << "12" << "125" << "0.5" << "3" << "99" << "-1" << "7"; break;
+        case SearchTest::Number:
+            out << "1" << "1.2" << "12" << "125" << "0.5" << "3" << "99" << "-1" << "7" << "0" << "0." << "0.0" << "12.50" << "12.505" << "012"
+                << "10." << "301.26" << "301.3";
+            break;
         case SearchTest::Date: out << "01.01.1995" << "31.12.2099"; break;
         }
         out.removeDuplicates();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <functional>
 #include <utility>
 #include <QSqlRecord>
@@ -228,16 +229,19 @@ bool CListCopy::buildCopy(bool indexesLater)
         return false;
     // A first copy of many rows in the clerk's own file is shown at once, read by scans meanwhile:
     // building its two indexes would double what the clerk waits for at the start. The new copy a
-    // rebuild fills in pieces keeps them as it writes, at a piece an idle tick (build). On the server
-    // the copy is written and indexed by the server, and a second copy would read the town again
-    // over the network: its indexes are made with it.
-    if (indexesLater && m_dialect.isSqlite() && lastRowKey() > kPieceRows) {
+    // rebuild fills in pieces keeps them, and those of the list's other orders, as it writes, at a piece
+    // an idle tick (build). On the server the copy is written and indexed by the server, which reads a
+    // scan of its copy slower than its index: the first copy is made with the indexes of its IDs and its
+    // order, and the copy the idle ticks fill on the server (no row crosses the network) brings the
+    // others, so that a header clicked and a search typed after it read an index there too.
+    const bool large = indexesLater && lastRowKey() > kPieceRows;
+    if (large && m_dialect.isSqlite()) {
         m_indexesWait = true;
         return true;
     }
     ensureIdIndex();
     ensureOrderIndex();
-    return false;
+    return large;
 }
 
 CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames)
@@ -1048,13 +1052,13 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values, 
         found.keys << q.value(i + 1);
     q.finish();
 
-    // SQLite counts the rows from the found one on as one comparison of the whole order, each key
-    // computed once (a row that compares as unknown has a NULL key where the found row has a value, so it
-    // lies before), by a scan or as one range of the order's index; the rows before it are the rest. (The
-    // rows before, a union of ranges, it would gather first, row by row, to count each once.) The server
-    // counts its index's range of the rows before.
+    // The rows from the found one on are counted as one comparison of the whole order, each key computed
+    // once (a row that compares as unknown has a NULL key where the found row has a value, so it lies
+    // before), by a scan or as one range of the order's index; the rows before it are the rest. (The rows
+    // before, a union of ranges, an engine would gather first, row by row, to count each once, or test
+    // every row of the copy for.) Where the found row has a NULL key, the rows before it are counted.
     const auto [from, fromBound] = after(found, true);
-    const bool countFrom = m_dialect.scansCopiesCheaply() && !from.isEmpty();
+    const bool countFrom = !from.isEmpty();
     const auto [cond, bound] = countFrom ? QPair<QString, QVariantList>(from, fromBound) : before(found);
     QSqlQuery c = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table.name(), cond), bound).exec(m_db);
     if (!c.next())
@@ -1086,21 +1090,33 @@ struct Prefix {
 };
 
 // keyExpr: the field's Slovak key as the copy gives it (its column, or the expression); seek: an index
-// may serve the search (a scan computes the key once per row without the range's start).
+// may serve the search (a scan computes the key once per row without the range's start); keyed: the key
+// is a column of the copy.
 Prefix prefixOf(const QString &keyExpr, const QString &field, const WorkField *wf, SearchTest test, const QString &text,
-                bool seek = true)
+                bool seek = true, bool keyed = true)
 {
     const bool textField = wf && wf->type == DbColumnType::Char;
+    // A text without letters (a contract number, a row "12") is its own key, and a value begins with it
+    // exactly when the value's key does: where the key is no column (a field ordered naturally), the
+    // field itself is compared instead of computing its key for each row.
+    const bool letterless = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() || c.unicode() >= 0x80; });
+    if (textField && !keyed && letterless)
+        return {QStringLiteral("substr(%1, 1, %2) = ?").arg(field).arg(text.size()), {text}};
     if (textField) {
-        const QString key = CDbFunctions::slovakSortKey(text);
-        const QString &expr = keyExpr;
-        if (!seek)
-            return {QStringLiteral("substr(%1, 1, %2) = ?").arg(expr).arg(key.size()), {key}};
         // The range lets an index on the key seek straight to the first candidate and stop after the last:
         // every key that begins with the text lies between the text and the text followed by the highest
-        // character there is.
+        // character there is. A text ending in "c" begins a value's "ch" too, whose key is another range.
         static const QString highest = QString::fromUcs4(U"\U0010FFFF", 1);
-        return {QStringLiteral("%1 >= ? AND %1 < ? AND substr(%1, 1, %2) = ?").arg(expr).arg(key.size()), {key, key + highest, key}};
+        const QString &expr = keyExpr;
+        QStringList any;
+        QVariantList values;
+        for (const QString &key : CDbFunctions::slovakPrefixKeys(text)) {
+            any << (seek ? QStringLiteral("(%1 >= ? AND %1 < ? AND substr(%1, 1, %2) = ?)") : QStringLiteral("substr(%1, 1, %2) = ?"))
+                       .arg(expr)
+                       .arg(key.size());
+            values += seek ? QVariantList{key, key + highest, key} : QVariantList{key};
+        }
+        return {any.size() > 1 ? QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')') : any.first(), values};
     }
     QString value = text.trimmed();
     if (test == SearchTest::Date) {
@@ -1114,40 +1130,46 @@ Prefix prefixOf(const QString &keyExpr, const QString &field, const WorkField *w
     return {QStringLiteral("substr(CAST(%1 AS TEXT), 1, %2) = ?").arg(field).arg(value.size()), {value}};
 }
 
-// The ranges of numbers whose text can begin with a typed number, in ascending order, each widened a
-// little (a stored 12.999999999999998 reads "13"); empty for a text that cannot be taken so (a sign, a
-// leading zero). "12" begins 12 to 12.99.., 120 to 129.99.., and so on; "12.5" 12.5 to 12.59..; a
-// number the engine writes with an exponent (below 0.0001 or from 10^15 on, as a real) lies in a range of its own
-// at either end. Together they hold every number the text begins, and more: the text is compared as well.
-QList<QPair<double, double>> numberRanges(const QString &typed, bool real)
+// The values of a number column whose text, as the list shows it (an amount with two decimals, a whole
+// number as it is), begins with a typed number: ranges in ascending order, lower bound inside, upper
+// outside. None where no shown text can begin so (a leading zero before more digits, a third decimal, a
+// decimal point in a whole number); no answer for a text that is not written as a plain number (a sign,
+// an exponent), which is then compared as text. "12" begins 12.00 to 12.99, 120.00 to 129.99, and so on;
+// "12.5" 12.50 to 12.59. An amount is shown rounded to the cent, so its ranges lie half a cent lower: a
+// stored 12.999999999999998 shows "13.00" and lies in 13's range.
+std::optional<QList<QPair<double, double>>> shownNumberRanges(const QString &typed, bool amount)
 {
     const QString t = typed.trimmed();
     const qsizetype dot = t.indexOf(QLatin1Char('.'));
     const QString whole = dot < 0 ? t : t.left(dot);
     const QString part = dot < 0 ? QString() : t.mid(dot + 1);
     auto digits = [](const QString &x) { return std::all_of(x.begin(), x.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }); };
-    if (whole.isEmpty() || whole.size() > 15 || !digits(whole) || !digits(part) || (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
-        || (dot >= 0 && !real))
-        return {};
-    constexpr double kWiden = 1e-9;
+    if (whole.isEmpty() || !digits(whole) || !digits(part))
+        return std::nullopt;
     QList<QPair<double, double>> out;
-    const bool zero = whole == QLatin1String("0");
-    if (real && !zero)
-        out.append({std::numeric_limits<double>::min(), 1e-4});
+    if ((whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) || whole.size() > 15 || (dot >= 0 && (!amount || part.size() > 2)))
+        return out;
+    // Shown values [from, to) as whole cents (or whole numbers), then the stored values that show so.
+    const double unit = amount ? 100 : 1;
+    auto add = [&](double from, double to) {
+        if (!amount)
+            out.append({from, to});
+        else
+            out.append({from == 0 ? 0 : (from - 0.5) / unit, (to - 0.5) / unit});
+    };
+    const double n = whole.toDouble();
     if (dot >= 0) {
-        const double from = t.toDouble();
-        out.append({from * (1 - kWiden), (from + std::pow(10.0, -double(part.size()))) * (1 + kWiden)});
-    } else if (zero) {
-        out.append({0, 1});
+        const double step = std::pow(10.0, 2 - double(part.size()));
+        const double from = n * 100 + (part.isEmpty() ? 0 : part.toDouble() * step);
+        add(from, from + step);
+    } else if (n == 0) {
+        add(0, unit);
     } else {
-        // A whole number's ranges stay within the columns' integers.
-        const double n = whole.toDouble();
-        for (double scale = 1; real ? n * scale < 1e15 : (n + 1) * scale <= std::numeric_limits<qint32>::max(); scale *= 10)
-            out.append(real ? QPair<double, double>{n * scale * (1 - kWiden), (n + 1) * scale * (1 + kWiden)}
-                            : QPair<double, double>{n * scale, (n + 1) * scale});
+        // A whole number's ranges stay within the columns' integers (the server refuses a bound beyond them).
+        constexpr double kIntegers = std::numeric_limits<qint32>::max();
+        for (double scale = 1; amount ? n * scale < 1e15 : n * scale < kIntegers; scale *= 10)
+            add(n * scale * unit, amount ? (n + 1) * scale * unit : std::min((n + 1) * scale, kIntegers));
     }
-    if (real && !zero)
-        out.append({1e15 * (1 - kWiden), std::numeric_limits<double>::max()});
     return out;
 }
 
@@ -1158,31 +1180,41 @@ int CListCopy::locate(int searchColumnType, const QString &text)
     const ListSearch *s = m_def->search(searchColumnType);
     if (!s || text.isEmpty() || !passesSearchTest(s->test, text) || !isBuilt())
         return -1;
-    // A number searched in the order by it, once its index exists: each range of numbers the text may begin
-    // is a seek in the index, tried in the order's direction until one holds a match, instead of a walk of
-    // the index from its start to the first match.
+    // A number is found by the values whose shown text the typed text begins: on either engine alike (each
+    // writes a number as text its own way), and in the order by it, once its index exists, as one seek
+    // for each range, tried in the order's direction until one holds a match.
     const WorkField *wf = m_table.field(s->field);
-    if (wf && wf->type != DbColumnType::Char && (s->test == SearchTest::Digits || s->test == SearchTest::Number) && isOrderIndexed()
-        && !m_keys.first().slovak && m_keys.first().field.compare(s->field, Qt::CaseInsensitive) == 0) {
-        QList<QPair<double, double>> ranges = numberRanges(text, s->test == SearchTest::Number);
-        if (!ranges.isEmpty()) {
-            if (m_descending)
-                std::reverse(ranges.begin(), ranges.end());
-            const Prefix exact = prefixOf(s->field, s->field, wf, s->test, text, false);
-            for (const auto &[from, to] : ranges) {
-                // Whole numbers bound as such: the server takes a bound value as the column's type.
-                const QVariantList bounds = s->test == SearchTest::Number ? QVariantList{from, to}
-                                                                          : QVariantList{qint64(std::llround(from)), qint64(std::llround(to))};
-                const int at = firstMatch(QStringLiteral("%1 >= ? AND %1 < ? AND ").arg(s->field) + exact.condition,
-                                          bounds + exact.values);
-                if (at >= 0)
-                    return at;
+    if (wf && (wf->type == DbColumnType::Double || wf->type == DbColumnType::Integer)
+        && (s->test == SearchTest::Digits || s->test == SearchTest::Number)) {
+        if (std::optional<QList<QPair<double, double>>> ranges = shownNumberRanges(text, wf->type == DbColumnType::Double)) {
+            // Whole numbers bound as such: the server takes a bound value as the column's type.
+            auto bounds = [&](const QPair<double, double> &r) {
+                return wf->type == DbColumnType::Double ? QVariantList{r.first, r.second}
+                                                        : QVariantList{qint64(std::llround(r.first)), qint64(std::llround(r.second))};
+            };
+            const QString range = QStringLiteral("(%1 >= ? AND %1 < ?)").arg(s->field);
+            if (isOrderIndexed() && !m_keys.first().slovak && m_keys.first().field.compare(s->field, Qt::CaseInsensitive) == 0) {
+                if (m_descending)
+                    std::reverse(ranges->begin(), ranges->end());
+                for (const QPair<double, double> &r : *ranges) {
+                    if (const int at = firstMatch(range, bounds(r)); at >= 0)
+                        return at;
+                }
+                return -1;
             }
-            return -1;
+            if (ranges->isEmpty())
+                return -1;
+            QStringList any;
+            QVariantList values;
+            for (const QPair<double, double> &r : *ranges) {
+                any << range;
+                values += bounds(r);
+            }
+            return firstMatch(any.join(QStringLiteral(" OR ")), values);
         }
     }
     const Prefix p = prefixOf(keyExpr({s->field, true}), s->field, m_table.field(s->field), s->test, text,
-                              isOrderIndexed() || !m_dialect.scansCopiesCheaply());
+                              isOrderIndexed() || !m_dialect.scansCopiesCheaply(), m_keyColumns.contains(s->field));
     return firstMatch(p.condition, p.values);
 }
 
@@ -1199,7 +1231,8 @@ int CListCopy::locateByPlace(const QString &cintorinCislo, const QString &hrobSe
     for (const auto &[field, text] : {std::pair{QStringLiteral("HrobSekcia"), hrobSekcia}, std::pair{QStringLiteral("HrobRad"), hrobRad}}) {
         if (text.isEmpty())
             continue;
-        const Prefix p = prefixOf(keyExpr({field, true}), field, m_table.field(field), SearchTest::Text, text);
+        const Prefix p = prefixOf(keyExpr({field, true}), field, m_table.field(field), SearchTest::Text, text, true,
+                                  m_keyColumns.contains(field));
         condition += QStringLiteral(" AND ") + p.condition;
         values += p.values;
     }

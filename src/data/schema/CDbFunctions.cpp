@@ -386,6 +386,14 @@ QString CDbFunctions::slovakSortKey(const QString &text)
     return key;
 }
 
+QStringList CDbFunctions::slovakPrefixKeys(const QString &text)
+{
+    const QString key = slovakSortKey(text);
+    if (!key.endsWith(QLatin1Char('c')) || !text.endsWith(QLatin1Char('c'), Qt::CaseInsensitive))
+        return {key};
+    return {key, key.chopped(1) + slovakSortKey(QStringLiteral("ch"))};
+}
+
 QString CDbFunctions::orderByAscii(const QString &text)
 {
     QString key;

@@ -34,6 +34,10 @@ public:
     // Slovak alphabet has them (written as the base letter followed by DEL, "ch" as "h" + DEL).
     // CSqlDialect::slovakSortKey gives the same key in SQL; SQLite calls this one as SkFold.
     static QString slovakSortKey(const QString &text);
+    // The keys that the key of a value beginning with text (case and accents aside) begins with, in
+    // ascending order: the text's own key, and where the text ends in "c" that of the letter "ch" as
+    // well, which has a key of its own ("Richter" begins with "Ric", its key does not with that of "Ric").
+    static QStringList slovakPrefixKeys(const QString &text);
     // The same key of a UTF-8 text, appended to out in UTF-8 (for callers that hold the bytes).
     static void appendSlovakSortKey(QByteArrayView utf8, QByteArray &out);
     static QString getMeno(const QString &fullName);

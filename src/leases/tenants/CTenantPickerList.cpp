@@ -271,14 +271,18 @@ void CTenantPickerList::readTenants(int first, int count)
 
 int CTenantPickerList::firstWithPrefix(const QString &text) const
 {
-    const QByteArray prefix = CDbFunctions::slovakSortKey(text).toUtf8();
+    // The first name of the order that begins with one of the text's keys (the keys ascend: the first
+    // one found is the first in the order).
     const char *keys = m_keys.constData();
-    const auto it = std::lower_bound(m_order.begin(), m_order.end(), prefix, [keys](const Ordered &a, const QByteArray &p) {
-        return std::string_view(keys + a.at, a.size) < std::string_view(p.constData(), size_t(p.size()));
-    });
-    if (it == m_order.end() || !std::string_view(keys + it->at, it->size).starts_with(std::string_view(prefix.constData(), size_t(prefix.size()))))
-        return -1;
-    return int(it - m_order.begin());
+    for (const QString &key : CDbFunctions::slovakPrefixKeys(text)) {
+        const QByteArray prefix = key.toUtf8();
+        const auto it = std::lower_bound(m_order.begin(), m_order.end(), prefix, [keys](const Ordered &a, const QByteArray &p) {
+            return std::string_view(keys + a.at, a.size) < std::string_view(p.constData(), size_t(p.size()));
+        });
+        if (it != m_order.end() && std::string_view(keys + it->at, it->size).starts_with(std::string_view(prefix.constData(), size_t(prefix.size()))))
+            return int(it - m_order.begin());
+    }
+    return -1;
 }
 
 void CTenantPickerList::planSlices()
@@ -450,17 +454,20 @@ QString CTenantPickerList::orderBy(bool reversed) const
 
 SqlStatement CTenantPickerList::prefixCondition(const QString &searchedField, const QString &text) const
 {
-    const QString key = CDbFunctions::slovakSortKey(text);
     const SortColumn &col = sortColumns().at(m_sort);
     const WorkField *f = m_table.field(col.key);
-    if (searchedField == col.key && f && f->type == DbColumnType::Char) {
-        // Every key that begins with the prefix lies between it and the prefix followed by the last
-        // character there is (keys compare character by character).
-        const QString last = QString::fromUcs4(U"\U0010FFFF");
-        return SqlStatement(u"%1 >= ? AND %1 < ?"_s.arg(keyExpr()), {key, key + last});
+    const bool ranged = searchedField == col.key && f && f->type == DbColumnType::Char;
+    const QString expr = ranged ? keyExpr() : CSqlDialect::of(m_db).slovakSortKey(searchedExpr(searchedField));
+    // Every key that begins with the prefix lies between it and the prefix followed by the last character
+    // there is (keys compare character by character). A text ending in "c" begins a "ch" too.
+    const QString last = QString::fromUcs4(U"\U0010FFFF");
+    QStringList any;
+    QVariantList values;
+    for (const QString &key : CDbFunctions::slovakPrefixKeys(text)) {
+        any << (ranged ? u"(%1 >= ? AND %1 < ?)"_s.arg(expr) : u"substr(%1, 1, %2) = ?"_s.arg(expr).arg(key.size()));
+        values += ranged ? QVariantList{key, key + last} : QVariantList{key};
     }
-    const QString expr = CSqlDialect::of(m_db).slovakSortKey(searchedExpr(searchedField));
-    return SqlStatement(u"substr(%1, 1, %2) = ?"_s.arg(expr).arg(key.size()), {key});
+    return SqlStatement(any.size() > 1 ? u"("_s + any.join(u" OR "_s) + u")"_s : any.first(), values);
 }
 
 SqlStatement CTenantPickerList::where() const

@@ -50,11 +50,11 @@ public:
     static constexpr int kBlockRows = 128;
     // Rows at least in the first screens.
     static constexpr int kFirstScreenRows = 160;
-    static constexpr int kSliceRows = 8000;
+    static constexpr int kSliceRows = 4000;
 
-    // sliceRows: people copied at most by one step; 0: the engine's own (kSliceRows; a quarter as many on
-    // the server, where a row costs several times as much to copy with its name's key and index entry,
-    // and a step of 4,000 held the window for 120-230 ms on the large town).
+    // sliceRows: people copied at most by one step; 0: the engine's own (kSliceRows, whose step held the
+    // window for 80-90 ms on the large town where 8,000 held it for 170-190; a quarter as many on the
+    // server, where a row costs several times as much to copy with its name's key and index entry).
     explicit CTenantPickerList(QSqlDatabase db, int sliceRows = 0);
     ~CTenantPickerList();
     CTenantPickerList(const CTenantPickerList &) = delete;
