@@ -799,7 +799,7 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
     }
     // A piece holds fewer rows the more indexes the new copy keeps.
     const qsizetype orders = ListDefinition::of(ListKind::Zosnuly).sorts.size();
-    const int pieceRows = CListCopy::kPieceRows * 3 / int(2 + orders);
+    const int pieceRows = CListCopy::kPieceRows * 3 / int(2 + orders) / (GetParam() == DbEngine::PostgreSQL ? 4 : 1);
     EXPECT_EQ(steps, rowCount("Zosnuly") / pieceRows + 1 + 1);
     EXPECT_EQ(inOrder(zs), inOrder(fresh));
 }

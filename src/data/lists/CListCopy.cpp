@@ -341,8 +341,10 @@ void CListCopy::startRebuild(const Stamps &st, const QDateTime &openWrite)
         p->indexedOrders.insert(sort.code);
     }
     // A row costs a write to each index: a piece holds fewer rows the more indexes there are, so that a
-    // step takes about as long as one that kept the copy's ID and one order.
-    p->pieceRows = std::max(1, kPieceRows * 3 / int(2 + p->indexedOrders.size()));
+    // step takes about as long as one that kept the copy's ID and one order. On the server a quarter as
+    // many: a row costs several times as much there, and a piece of a thousand deceased held an idle
+    // step for 400 ms, the server joining every grave place to them instead of looking up theirs.
+    p->pieceRows = std::max(1, kPieceRows * 3 / int(2 + p->indexedOrders.size()) / (m_dialect.isPostgres() ? 4 : 1));
     p->from = QVariant();
     m_pending = std::move(p);
 }
