@@ -1,5 +1,6 @@
 #include "CReportLayout.h"
 #include "CReportProgress.h"
+#include "CRtfWriter.h"
 #include "ModalAnswer.h"
 #include "PdfText.h"
 #include "TFReportPreview.h"
@@ -11,6 +12,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -122,36 +124,55 @@ TEST_F(ReportProgress, LayoutStopsOnZrusit)
     EXPECT_GT(label.mid(19).toInt(), 0) << label.toStdString();
 }
 
-// A PDF stopped by "Zrušiť" writes nothing: an older file of the name stays as it was, and no new one
-// is left as if whole. Not stopped, the PDF holds every page.
-TEST_F(ReportProgress, PdfStoppedOnZrusitLeavesNoFile)
+// A PDF or an RTF stopped by "Zrušiť" writes nothing: an older file of the name stays as it was, and no
+// new one is left as if whole. Not stopped, the file holds every page.
+TEST_F(ReportProgress, ExportStoppedOnZrusitLeavesNoFile)
 {
     std::optional<CReportDocument> doc = CReportLayout::layout(t, *data, {});
     ASSERT_TRUE(doc.has_value());
     const int pages = int(doc->pageCount());
+    const QByteArray wholeRtf = CRtfWriter::toRtf(*doc);
     TFReportPreview preview(t, data, std::move(*doc), &window);
-    QTemporaryDir dir;
-    const QString fresh = dir.filePath(u"nova.pdf"_s), older = dir.filePath(u"stara.pdf"_s);
-    {
+    struct Format {
+        QString suffix, label;
+        std::function<void(const QString &)> write;
+        std::function<void(const QString &)> checkWhole;
+    };
+    const Format formats[] = {
+        {u"pdf"_s, u"Strany zapísané do PDF: "_s, [&](const QString &f) { preview.exportPdf(f); },
+         [&](const QString &f) { EXPECT_EQ(PdfText::pageCount(f), pages); }},
+        {u"rtf"_s, u"Strany zapísané do RTF: "_s, [&](const QString &f) { preview.exportRtf(f); },
+         [&](const QString &f) {
+             QFile whole(f);
+             ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+             EXPECT_EQ(whole.readAll(), wholeRtf);
+         }},
+    };
+    for (const Format &format : formats) {
+        SCOPED_TRACE(format.suffix.toStdString());
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(u"nova."_s + format.suffix), older = dir.filePath(u"stara."_s + format.suffix);
+        {
+            QFile f(older);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("older");
+        }
+        for (const QString &file : {fresh, older}) {
+            QString label;
+            auto stop = stopWhenShown(label);
+            format.write(file);
+            EXPECT_TRUE(stop->answered());
+            EXPECT_TRUE(label.startsWith(format.label)) << label.toStdString();
+            EXPECT_TRUE(label.endsWith(u" z %1"_s.arg(pages))) << label.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(fresh));
         QFile f(older);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("older");
-    }
-    for (const QString &file : {fresh, older}) {
-        QString label;
-        auto stop = stopWhenShown(label);
-        preview.exportPdf(file);
-        EXPECT_TRUE(stop->answered());
-        EXPECT_TRUE(label.startsWith(u"Strany zapísané do PDF: "_s)) << label.toStdString();
-        EXPECT_TRUE(label.endsWith(u" z %1"_s.arg(pages))) << label.toStdString();
-    }
-    EXPECT_FALSE(QFile::exists(fresh));
-    QFile f(older);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("older"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("older"));
 
-    const int before = ticks;
-    preview.exportPdf(fresh);
-    EXPECT_GT(ticks, before);
-    EXPECT_EQ(PdfText::pageCount(fresh), pages);
+        const int before = ticks;
+        format.write(fresh);
+        EXPECT_GT(ticks, before);
+        format.checkWhole(fresh);
+    }
 }

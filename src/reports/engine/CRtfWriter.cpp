@@ -418,7 +418,7 @@ QList<QList<const CReportItem *>> rowsOf(const QList<const CReportItem *> &items
 
 } // namespace
 
-QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
+QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::Progress &progress)
 {
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset238 "
         + escape(doc.fontFamily.isEmpty() ? u"Arial"_s : doc.fontFamily) + ";}}\n";
@@ -549,6 +549,8 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
             else // a page without a row still takes its page
                 out += "\\pard\\pagebb\\plain\\fs2\\sl-1\\slmult0\\par\n";
         }
+        if (progress && !progress(int(p + 1)))
+            return {};
     }
     // A document may not end with a table: the paragraph a word processor adds after it would take a
     // line of its own, on a page of its own when the last page is full.
@@ -556,9 +558,13 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc)
     return out;
 }
 
-void CRtfWriter::writeFile(const CReportDocument &doc, const QString &fileName)
+bool CRtfWriter::writeFile(const CReportDocument &doc, const QString &fileName, const CReportDocument::Progress &progress)
 {
-    save(toRtf(doc), fileName);
+    const QByteArray rtf = toRtf(doc, progress);
+    if (rtf.isEmpty())
+        return false;
+    save(rtf, fileName);
+    return true;
 }
 
 QByteArray CRtfWriter::toRtf(const QTextDocument &doc)

@@ -11,9 +11,12 @@ class QTextDocument;
 // text (a letter) has its page footer as the document's footer. Text outside ASCII is written as \u escapes.
 class CRtfWriter {
 public:
-    static QByteArray toRtf(const CReportDocument &doc);
-    // Throws CKolvaryException when the file cannot be written.
-    static void writeFile(const CReportDocument &doc, const QString &fileName);
+    // progress: told the pages written after each page; when it answers false the work stops and the
+    // answer is empty.
+    static QByteArray toRtf(const CReportDocument &doc, const CReportDocument::Progress &progress = {});
+    // Throws CKolvaryException when the file cannot be written; false, with no file written, when the
+    // progress stopped the work.
+    static bool writeFile(const CReportDocument &doc, const QString &fileName, const CReportDocument::Progress &progress = {});
     // A rich text (a letter, a template) as an RTF document: its fonts, sizes, styles, alignment, indents
     // and tab stops, as CRtfReader reads them back.
     static QByteArray toRtf(const QTextDocument &doc);

@@ -131,8 +131,10 @@ void TFReportPreview::exportRtf(QString fileName)
 {
     if (fileName.isEmpty())
         fileName = askFileName(u"RTF (*.rtf)"_s, u".rtf"_s);
-    if (!fileName.isEmpty())
-        CRtfWriter::writeFile(m_doc, fileName);
+    if (fileName.isEmpty())
+        return;
+    CReportProgress progress(u"Strany zapísané do RTF: %1 z %2"_s, int(m_doc.pageCount()), this);
+    CRtfWriter::writeFile(m_doc, fileName, progress.callback());
 }
 
 void TFReportPreview::exportCsv(QString fileName)
