@@ -766,6 +766,15 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
     QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind k) { told += k == ListKind::Zosnuly ? 1 : 0; });
     sync.setTimerActive(ListKind::Zosnuly, true);
     const quint64 revision = zs.revision();
+    // Where the watcher reads the server, no piece is sent while its last reading is not fresh (the
+    // server may have stopped answering); a fresh reading lets the pieces go on.
+    const QString pending = copy + "_new";
+    sync.setIdleWorkAfterAnswersOnly(true);
+    const qint64 filled = rowCount(pending);
+    sync.tick(ListKind::Zosnuly);
+    sync.tick(ListKind::Zosnuly);
+    EXPECT_EQ(rowCount(pending), filled) << "a piece went to a server that may not answer";
+    sync.serverAnswered();
     sync.tick(ListKind::Zosnuly);
     ASSERT_TRUE(waitUntil([&] { return !zs.isRebuilding(); })) << "the rebuild stopped half way";
     sync.setTimerActive(ListKind::Zosnuly, false);

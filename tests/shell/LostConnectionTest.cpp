@@ -810,15 +810,6 @@ struct OutageCase {
     QString stored;
 };
 
-QPushButton *buttonOf(QWidget *w, const QString &text)
-{
-    for (QPushButton *b : w->findChildren<QPushButton *>()) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
-}
-
 using F = CTenantChecks::Field;
 
 const OutageCase outageCases[] = {

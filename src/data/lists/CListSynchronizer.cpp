@@ -70,11 +70,12 @@ void CListSynchronizer::tick(ListKind kind)
         e.changed = false;
         ok = pollNow(kind, &result);
     }
-    if (ok && e.list && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()))
+    const bool serverFresh = !m_afterAnswersOnly || (m_answered.isValid() && m_answered.elapsed() < kFreshAnswerMs);
+    if (ok && e.list && serverFresh && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()))
         settleNow(kind);
     if (active) {
         e.timer->start();
-        if (e.list && e.list->isRebuilding()) {
+        if (e.list && e.list->isRebuilding() && serverFresh) {
             QTimer::singleShot(0, this, [this, kind] {
                 if (m_entries[int(kind)].timer->isActive())
                     tick(kind);

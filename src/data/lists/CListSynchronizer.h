@@ -2,6 +2,7 @@
 
 #include "CListCopy.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -37,6 +38,12 @@ public:
     void setToldMode(bool told);
     bool toldMode() const { return m_told; }
     void markChanged(ListKind kind) { m_entries[int(kind)].changed = true; }
+    // Where the watcher reads the server for the lists, the work a rebuild leaves for the idle ticks goes
+    // on only while its last reading is fresh (serverAnswered()): a piece sent to a server that has
+    // stopped answering would hold the window until the loss is noticed.
+    void setIdleWorkAfterAnswersOnly(bool only) { m_afterAnswersOnly = only; }
+    void serverAnswered() { m_answered.restart(); }
+    static constexpr int kFreshAnswerMs = 1500;
     bool isMarkedChanged(ListKind kind) const { return m_entries[int(kind)].changed; }
     bool manualMode() const { return m_manual; }
     // Text of the failure, with the list's trail, and what that text stands in for when a step replaced
@@ -136,5 +143,7 @@ private:
     std::array<Entry, kListCount> m_entries;
     bool m_manual = false;
     bool m_told = false;
+    bool m_afterAnswersOnly = false;
+    QElapsedTimer m_answered;
     ErrorHandler m_onError;
 };

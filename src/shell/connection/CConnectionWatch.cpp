@@ -16,8 +16,10 @@ CConnectionWatch::CConnectionWatch(TDMDefault &dm, QObject *parent) : QObject(pa
     connect(m_poller, &CServerPoller::silent, this, &CConnectionWatch::declareLost);
     connect(m_poller, &CServerPoller::failed, this, [this] {
         // Not the network: the lists poll by themselves, and their own failure is shown as it is.
-        if (m_sync)
+        if (m_sync) {
             m_sync->setToldMode(false);
+            m_sync->setIdleWorkAfterAnswersOnly(false);
+        }
     });
     connect(m_poller, &CServerPoller::answered, this, &CConnectionWatch::onAnswered);
     connect(m_poller, &CServerPoller::probeFailed, this, &CConnectionWatch::onProbeFailed);
@@ -51,6 +53,7 @@ void CConnectionWatch::start(CListSynchronizer &sync)
         return;
     m_polling = true;
     sync.setToldMode(true);
+    sync.setIdleWorkAfterAnswersOnly(true);
     watchAgain();
 }
 
@@ -63,8 +66,10 @@ void CConnectionWatch::watchAgain()
 
 void CConnectionWatch::stop()
 {
-    if (m_sync)
+    if (m_sync) {
         m_sync->setToldMode(false);
+        m_sync->setIdleWorkAfterAnswersOnly(false);
+    }
     m_polling = false;
     m_counts = {};
     QMetaObject::invokeMethod(m_poller, [p = m_poller] { p->stop(); }, Qt::QueuedConnection);
@@ -77,6 +82,7 @@ void CConnectionWatch::onRead(quint32 changedLists, const CStatusPanel::Counts &
     m_counts = counts;
     if (!m_sync)
         return;
+    m_sync->serverAnswered();
     // Polled at once, while the server has just answered: a list's poll runs on the window's thread.
     for (int i = 0; i < kListCount; ++i) {
         if (!(changedLists & (1u << i)))
