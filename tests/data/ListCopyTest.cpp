@@ -840,7 +840,7 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     CListCopy &zs = *slot;
     ASSERT_TRUE(zs.sortBy(7));
     zs.build();
-    EXPECT_TRUE(zs.isRebuilding());
+    EXPECT_EQ(zs.isRebuilding(), later);
     EXPECT_EQ(zs.isOrderIndexed(), !later);
     EXPECT_EQ(indexesOf(copy).size(), later ? 0 : 2);
     ASSERT_EQ(zs.rowCount(), many + 3);
@@ -853,13 +853,15 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     EXPECT_EQ(inOrder(zs), inOrder(fresh));
 
     // Another clerk writes while the rebuild is under way: the shown copy takes it.
-    ASSERT_TRUE(zs.settle()); // the first piece
+    if (later) {
+        ASSERT_TRUE(zs.settle()); // the first piece
+    }
     waitForNextSecond();
     write("UPDATE Zosnuly SET Priezvisko = 'Aaron' WHERE ID = 150"); // in the first piece
     write(QStringLiteral("DELETE FROM Zosnuly WHERE ID = %1").arg(100 + many - 5)); // in a piece still to come
     write("DELETE FROM Zosnuly WHERE ID = 160");
     EXPECT_EQ(zs.poll(), CListCopy::Poll::Merged);
-    EXPECT_TRUE(zs.isRebuilding());
+    EXPECT_EQ(zs.isRebuilding(), later);
     EXPECT_EQ(zs.rowCount(), many + 1);
     EXPECT_EQ(rowsOf(ListKind::Zosnuly).value(0).value("Priezvisko").toString(), QStringLiteral("Aaron"));
     EXPECT_EQ(indexesOf(copy).filter(QStringLiteral("_ID_"), Qt::CaseInsensitive).size(), later ? 0 : 1) << "a merge indexed the IDs of a copy about to be replaced";
@@ -870,8 +872,9 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     EXPECT_LT(steps, 100);
     EXPECT_FALSE(zs.isRebuilding());
     EXPECT_TRUE(zs.isOrderIndexed());
-    // The copy the idle steps rebuilt keeps the index of every order, on either engine.
-    EXPECT_EQ(indexesOf(copy).size(), 1 + ListDefinition::of(ListKind::Zosnuly).sorts.size())
+    // The copy the idle steps rebuilt keeps the index of every order; one made with its indexes, those of
+    // its IDs and its order.
+    EXPECT_EQ(indexesOf(copy).size(), later ? 1 + ListDefinition::of(ListKind::Zosnuly).sorts.size() : 2)
         << indexesOf(copy).join(u' ').toStdString();
     EXPECT_FALSE(hasWorkingTable(copy + "_old"));
     EXPECT_FALSE(hasWorkingTable(copy + "_new"));

@@ -230,18 +230,17 @@ bool CListCopy::buildCopy(bool indexesLater)
     // A first copy of many rows in the clerk's own file is shown at once, read by scans meanwhile:
     // building its two indexes would double what the clerk waits for at the start. The new copy a
     // rebuild fills in pieces keeps them, and those of the list's other orders, as it writes, at a piece
-    // an idle tick (build). On the server the copy is written and indexed by the server, which reads a
-    // scan of its copy slower than its index: the first copy is made with the indexes of its IDs and its
-    // order, and the copy the idle ticks fill on the server (no row crosses the network) brings the
-    // others, so that a header clicked and a search typed after it read an index there too.
-    const bool large = indexesLater && lastRowKey() > kPieceRows;
-    if (large && m_dialect.isSqlite()) {
+    // an idle tick (build). On the server the copy is written and indexed by the server: its indexes are
+    // made with it. (A rebuild in pieces there would send a statement at every idle tick for a minute
+    // after each start, and one sent as the network path stops answering holds the window until the loss
+    // is noticed.)
+    if (indexesLater && m_dialect.isSqlite() && lastRowKey() > kPieceRows) {
         m_indexesWait = true;
         return true;
     }
     ensureIdIndex();
     ensureOrderIndex();
-    return large;
+    return false;
 }
 
 CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames)
