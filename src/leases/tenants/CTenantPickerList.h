@@ -52,9 +52,10 @@ public:
     static constexpr int kFirstScreenRows = 160;
     static constexpr int kSliceRows = 4000;
 
-    // sliceRows: people copied at most by one step; 0: the engine's own (kSliceRows, whose step held the
-    // window for 80-90 ms on the large town where 8,000 held it for 170-190; a quarter as many on the
-    // server, where a row costs several times as much to copy with its name's key and index entry).
+    // sliceRows: people copied at most by one step; 0: the engine's own (kSliceRows, whose longest step
+    // held the window for 134-158 ms on the large town beside a busy CI, where 8,000 held it for 168-186;
+    // a quarter as many on the server, where a row costs several times as much to copy with its name's key
+    // and index entry).
     explicit CTenantPickerList(QSqlDatabase db, int sliceRows = 0);
     ~CTenantPickerList();
     CTenantPickerList(const CTenantPickerList &) = delete;
