@@ -269,14 +269,7 @@ CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColum
                     run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table.name(), column, m_dialect.sortKeyType()));
                     fields << WorkField{column, DbColumnType::Memo};
                 } else {
-                    // Only this connection reads the copy: where the engine keeps no computed key (SQLite,
-                    // which cannot add a stored column to a table either), the column gives the key as it is
-                    // read, and an index on it keeps it.
-                    run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                  .arg(table.name(), m_dialect.keepsSortKeyColumns()
-                                                         ? m_dialect.sortKeyColumn(column, k.field)
-                                                         : QStringLiteral("%1 %2 GENERATED ALWAYS AS (%3) VIRTUAL")
-                                                               .arg(column, m_dialect.sortKeyType(), m_dialect.slovakSortKey(k.field))));
+                    run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table.name(), m_dialect.copyKeyColumn(column, k.field)));
                 }
                 keyColumns.insert(k.field);
             }
@@ -994,9 +987,15 @@ QList<QVariantList> CListCopy::rowsFrom(const Anchor &a, bool forward, int offse
         keys << keyExpr(k);
     const QStringList fields = fieldNames();
     values << count << offset;
-    QSqlQuery q = SqlStatement(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 ORDER BY %6 LIMIT ? OFFSET ?")
-                                   .arg(fields.join(QStringLiteral(", ")), kRowKey, keys.join(QStringLiteral(", ")),
-                                        m_table.name(), where, orderBy(forward ? m_descending : !m_descending)),
+    const QString order = orderBy(forward ? m_descending : !m_descending);
+    // Without the order's index the rows are picked by their keys alone, as the first screens are (the
+    // sort of a scan then keeps the keys of a screen's rows, not the rows), and only those read whole.
+    const QString picked = isOrderIndexed()
+                               ? QStringLiteral("%1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?").arg(m_table.name(), where, order)
+                               : QStringLiteral("%1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT ? OFFSET ?) ORDER BY %5")
+                                     .arg(m_table.name(), kRowKey, m_dialect.scannedTable(m_table.name()), where, order);
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT %1, %2, %3 FROM %4")
+                                   .arg(fields.join(QStringLiteral(", ")), kRowKey, keys.join(QStringLiteral(", ")), picked),
                                values)
                       .exec(m_db);
     const int n = int(fields.size());

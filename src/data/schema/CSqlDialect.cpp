@@ -308,6 +308,13 @@ QString CSqlDialect::sortKeyColumn(const QString &name, const QString &field) co
     return QStringLiteral("%1 %2 GENERATED ALWAYS AS (%3) STORED").arg(name, sortKeyType(), slovakSortKey(field));
 }
 
+QString CSqlDialect::copyKeyColumn(const QString &name, const QString &field) const
+{
+    if (keepsSortKeyColumns())
+        return sortKeyColumn(name, field);
+    return QStringLiteral("%1 %2 GENERATED ALWAYS AS (%3) VIRTUAL").arg(name, sortKeyType(), slovakSortKey(field));
+}
+
 QString CSqlDialect::descendingKey(const QString &expr) const
 {
     // The exact reverse of ascendingKey: NULL last. SQLite does so by itself.

@@ -49,6 +49,10 @@ public:
     // The definition, for ALTER TABLE ... ADD COLUMN, of a column named name that keeps the Slovak sort
     // key of the text column field and follows every write of the row.
     QString sortKeyColumn(const QString &name, const QString &field) const;
+    // The same for a working copy only its own connection reads: where the key is cheap (SQLite, which
+    // cannot add a stored column to a table either), a column that gives the key as it is read; an index
+    // on it reckons the key once, as each row is written.
+    QString copyKeyColumn(const QString &name, const QString &field) const;
     // The name of the column that keeps the Slovak sort key of a field, in a copy and in a table that
     // keeps its keys for the copies (CDbTriggers::contractListKeyStatements).
     static QString sortKeyColumnName(const QString &field) { return QStringLiteral("sk_") + field; }

@@ -29,9 +29,16 @@ const ColumnRule kRules[] = {
 // Where a row keeps the start date's ordering key: after the grid's fields.
 constexpr int kDateKey = 8;
 
+// An empty text counts as none; a number is taken as it comes (its text is never empty, and making it
+// for every row of the list cost more than the rest of the row).
+bool isNone(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
 QVariant integerValue(const QVariant &v)
 {
-    return v.isNull() || v.toString().isEmpty() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(v.toLongLong());
+    return isNone(v) ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(v.toLongLong());
 }
 
 // Texts as the list's table kept them: cut to the column, an empty text none.
@@ -43,7 +50,7 @@ QVariant textValue(const QVariant &v, int size)
 
 QVariant amountValue(const QVariant &v)
 {
-    return v.isNull() || v.toString().isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v.toDouble());
+    return isNone(v) ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v.toDouble());
 }
 
 QString amountText(const QVariant &v)

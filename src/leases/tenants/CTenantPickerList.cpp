@@ -29,11 +29,7 @@ CWorkingTable createCopy(const QSqlDatabase &db, const QString &name)
 {
     CWorkingTable table = CControlFields::CreateAdsTableNajomnikPelmo(db, name);
     CWorkingCopies::forget(db, name);
-    const CSqlDialect d = CSqlDialect::of(db);
-    // Where the key is dear to compute, it is computed as each person is copied; elsewhere fill() sets it.
-    SqlStatement(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(name, d.keepsSortKeyColumns()
-                                                                 ? d.sortKeyColumn(kNameKey, u"COALESCE(MenoPriezvisko, '')"_s)
-                                                                 : kNameKey + u" "_s + d.sortKeyType()))
+    SqlStatement(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(name, CSqlDialect::of(db).copyKeyColumn(kNameKey, u"COALESCE(MenoPriezvisko, '')"_s)))
         .exec(db);
     return table;
 }
@@ -64,28 +60,10 @@ SqlStatement flagged(const SqlStatement &source)
         + source + u") s"_s;
 }
 
-qint64 lastRowKey(const CWorkingTable &table)
-{
-    QSqlQuery last = SqlStatement(u"SELECT COALESCE(MAX(%1), 0) FROM %2"_s.arg(CWorkingTable::rowKeyName(), table.name()))
-                         .exec(table.database());
-    return last.next() ? last.value(0).toLongLong() : 0;
-}
-
 // Appends the source's rows to the table, the registered deceased among them flagged.
 void fill(CWorkingTable &table, const SqlStatement &source)
 {
-    const QSqlDatabase db = table.database();
-    const CSqlDialect d = CSqlDialect::of(db);
-    const qint64 after = d.keepsSortKeyColumns() ? 0 : lastRowKey(table);
     CControlFields::setAdsTableNajomnikPelmo(flagged(source), table);
-    // The name order's key, reckoned once per person: ordering and searching by it then read a plain
-    // column.
-    if (!d.keepsSortKeyColumns())
-        SqlStatement(u"UPDATE %1 SET %2 = %3 WHERE %4 > ?"_s.arg(table.name(), kNameKey,
-                                                              d.slovakSortKey(u"COALESCE(MenoPriezvisko, '')"_s),
-                                                              CWorkingTable::rowKeyName()),
-                     {after})
-            .exec(db);
 }
 
 QString nonEmpty(const QString &s)
@@ -163,26 +141,15 @@ void CTenantPickerList::start()
         m_firstIds.clear();
         m_order.clear();
         m_keys.clear();
-        m_orderRead = false;
-        // The last screens of the opening order, where the window opens, read straight from the stored
-        // tenants with the same rules as the copy (the name cut to the copy's width before its key is
-        // taken). The whole order is read only when something beyond them is asked for, except where the
-        // server's key is dear: its top rows would reckon every name's key there, several times what
-        // reading the names and keying them here costs.
-        const bool keyedHere = CSqlDialect::of(m_db).keepsSortKeyColumns();
-        if (keyedHere)
-            readOrder();
+        // The opening order is the names' keys reckoned here, on either engine: on the server its key
+        // costs several times as much, and in the clerk's own file the last screens picked by the database
+        // (every name keyed there to sort the top rows) cost as much as the whole order read here, which
+        // a picker opened on a person needs anyway. The last screens, where the window opens, are then
+        // read from the stored tenants by ID.
+        readOrder();
         planSlices();
         m_firstStart = std::max(0, (m_tenants - kFirstScreenRows) / kBlockRows * kBlockRows);
-        if (keyedHere) {
-            readTenants(m_firstStart, m_tenants - m_firstStart);
-        } else {
-            const QString name =
-                u"COALESCE(substr(t.\"MenoPriezvisko\", 1, %1), '')"_s.arg(m_table.field(u"MenoPriezvisko"_s)->size);
-            fill(m_first, u"SELECT * FROM ("_s + CSqlReports::getNajomnikPelmoTenants() + u") t ORDER BY "_s
-                              + CSqlDialect::of(m_db).slovakSortKey(name)
-                              + SqlStatement(u" DESC, t.\"ID\" DESC LIMIT ?"_s, {m_tenants - m_firstStart}));
-        }
+        readTenants(m_firstStart, m_tenants - m_firstStart);
     } catch (const std::exception &e) {
         if (m_db.isOpen())
             m_db.rollback();
@@ -198,8 +165,6 @@ void CTenantPickerList::start()
 
 void CTenantPickerList::readOrder()
 {
-    if (m_orderRead)
-        return;
     m_order.clear();
     m_keys.clear();
     auto add = [this](qint64 id, qsizetype from) {
@@ -246,11 +211,6 @@ void CTenantPickerList::readOrder()
         const int c = std::string_view(keys + a.at, a.size).compare(std::string_view(keys + b.at, b.size));
         return c != 0 ? c < 0 : a.id < b.id;
     });
-    // The last screens read at the start are in the copy already.
-    QSqlQuery held = SqlStatement(u"SELECT ID FROM %1"_s.arg(kFirstTable)).exec(m_db);
-    while (held.next())
-        m_firstIds.insert(held.value(0).toLongLong());
-    m_orderRead = true;
 }
 
 void CTenantPickerList::readTenants(int first, int count)
@@ -288,22 +248,14 @@ int CTenantPickerList::firstWithPrefix(const QString &text) const
 void CTenantPickerList::planSlices()
 {
     m_slices.clear();
+    // The stored tenants' IDs are at hand in the opening order: a count of them on the server would read
+    // them all again.
     qint64 low = 0, high = 0;
-    if (m_orderRead) {
-        // The stored tenants' IDs are at hand: a count of them on the server would read them all again.
-        for (qsizetype i = 0; i < m_order.size(); ++i) {
-            low = i == 0 ? m_order.at(i).id : std::min(low, m_order.at(i).id);
-            high = i == 0 ? m_order.at(i).id : std::max(high, m_order.at(i).id);
-        }
-        m_tenants = int(m_order.size());
-    } else {
-        QSqlQuery q = SqlStatement(u"SELECT MIN(ID), MAX(ID), COUNT(*) FROM Najomnik"_s).exec(m_db);
-        q.next();
-        low = q.value(0).toLongLong();
-        high = q.value(1).toLongLong();
-        m_tenants = q.value(2).toInt();
-        q.finish();
+    for (qsizetype i = 0; i < m_order.size(); ++i) {
+        low = i == 0 ? m_order.at(i).id : std::min(low, m_order.at(i).id);
+        high = i == 0 ? m_order.at(i).id : std::max(high, m_order.at(i).id);
     }
+    m_tenants = int(m_order.size());
     // Ranges of IDs, the first and the last open, so that every tenant falls in exactly one.
     const qint64 parts = std::max<qint64>(1, (m_tenants + m_sliceRows - 1) / m_sliceRows);
     const qint64 width = (high - low) / parts + 1;
@@ -377,7 +329,6 @@ bool CTenantPickerList::step()
         CWorkingTable::drop(m_db, kFirstTable);
         m_first = CWorkingTable();
         m_firstIds.clear();
-        m_orderRead = false;
         m_order.clear();
         m_order.squeeze();
         m_keys.clear();
@@ -504,13 +455,8 @@ QList<QVariantList> CTenantPickerList::rows(int first, int count)
     if (!m_table.isValid() || count <= 0)
         return out;
     QSqlQuery q;
-    if (fromFirstScreens() && !m_orderRead && first >= m_firstStart) {
-        q = SqlStatement(u"SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?"_s.arg(fieldNames().join(u", "_s), kFirstTable, orderBy()),
-                         {count, first - m_firstStart})
-                .exec(m_db);
-    } else if (fromFirstScreens()) {
+    if (fromFirstScreens()) {
         // The rows of the opening order there, read from the stored tenants by ID where not read before.
-        readOrder();
         readTenants(first, count);
         SqlStatement ids(u"SELECT %1 FROM %2 WHERE ID IN ("_s.arg(fieldNames().join(u", "_s), kFirstTable));
         const int end = std::min(int(m_order.size()), first + count);
@@ -653,7 +599,6 @@ int CTenantPickerList::locate(const QString &text)
         return -1;
     // The opening order's searched field is the name its key is taken from: a range of the keys.
     if (fromFirstScreens()) {
-        readOrder();
         return firstWithPrefix(text);
     }
     return firstMatch(prefixCondition(sortColumns().at(m_sort).searched, text));
@@ -664,7 +609,6 @@ int CTenantPickerList::locateName(const QString &menoPriezvisko)
     if (menoPriezvisko.isEmpty())
         return -1;
     if (fromFirstScreens()) {
-        readOrder();
         return firstWithPrefix(menoPriezvisko);
     }
     return firstMatch(prefixCondition(u"MenoPriezvisko"_s, menoPriezvisko));
@@ -678,7 +622,6 @@ int CTenantPickerList::positionOfId(const QString &id)
         return -1;
     if (fromFirstScreens()) {
         // Stored tenants only (a new contract's tenant is none yet): the opening order knows them all.
-        readOrder();
         const auto it = std::find_if(m_order.begin(), m_order.end(), [n](const Ordered &o) { return o.id == n; });
         return it == m_order.end() ? -1 : int(it - m_order.begin());
     }

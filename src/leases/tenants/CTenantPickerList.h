@@ -24,14 +24,13 @@ struct TenantChoice {
 // (the deceased flag included), read in ordered blocks, sorted, searched and filtered by SQL on the copy.
 // Searches and filters compare prefixes with case and Slovak letters folded.
 //
-// The copy of a large town takes a while, so it is made in two stages: start() reads only the last
-// screens of the opening order (the stored tenants by name, where the window opens) straight from the
-// database, and step() then copies the people in slices and indexes the name order, each slice short, so
-// that a window can run them between its events. Until the copy is complete the opening order answers
-// from the stored tenants: beyond those last screens (rows further up, the position of a person by ID or
-// by name, a search typed into it) it reads the name keys and IDs of the stored tenants once, and each
-// row as it is shown by its ID; anything else (another order, source or filter) completes the copy first,
-// at once.
+// The copy of a large town takes a while, so it is made in two stages: start() reads the name keys and
+// IDs of the stored tenants (the opening order, by name) and only the rows of its last screens, where the
+// window opens, straight from the database, and step() then copies the people in slices, each slice
+// short, so that a window can run them between its events. Until the copy is complete the opening order
+// answers from the stored tenants' keys (rows further up, the position of a person by ID or by name, a
+// search typed into it), each row read by its ID as it is shown; anything else (another order, source or
+// filter) completes the copy first, at once.
 class CTenantPickerList {
 public:
     enum class Source { Tenants, Residents, All };
@@ -110,7 +109,7 @@ private:
     };
     // Whether the list is still in its opening order and answers from the stored tenants' keys.
     bool fromFirstScreens() const;
-    // Reads the stored tenants' name keys and IDs in the opening order, once.
+    // Reads the stored tenants' name keys and IDs in the opening order (at the start).
     void readOrder();
     // Reads the rows first .. first + count - 1 of the opening order into m_first, those not there yet.
     void readTenants(int first, int count);
@@ -159,8 +158,7 @@ private:
     };
     QList<Ordered> m_order;
     QByteArray m_keys;
-    QSet<qint64> m_firstIds;   // the tenants m_first holds, once the order is read
-    bool m_orderRead = false;  // m_order holds the opening order
+    QSet<qint64> m_firstIds;   // the tenants m_first holds
     int m_firstStart = 0;      // position of the last screens' first row
     int m_tenants = 0;         // stored tenants when the copy was started
     QList<Slice> m_slices;     // parts of the copy still to make
