@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -679,18 +680,23 @@ TEST_P(ListCopies, AListBuiltAgainWhileShownLeavesItsIndexesToTheIdleTicks)
     CListSynchronizer sync;
     sync.setList(ListKind::Zosnuly, &zs);
     sync.setToldMode(true); // nothing told: the ticks poll nothing
+    // Each tick follows a fresh reading of the watcher, which lets the idle work go on.
+    const auto tickAfterReading = [&sync] {
+        sync.serverAnswered();
+        sync.tick(ListKind::Zosnuly);
+    };
     // The old copy goes first, taken apart: its two indexes, then its rows (a range at a step on SQLite)
     // and the table.
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(hasWorkingTable(copy + "_old"));
         EXPECT_EQ(indexesOf(copy + "_old").size(), std::max(0, 2 - i)) << "step " << i;
-        sync.tick(ListKind::Zosnuly);
+        tickAfterReading();
     }
     EXPECT_FALSE(hasWorkingTable(copy + "_old"));
     EXPECT_EQ(indexesOf(copy + "_old"), QStringList());
     EXPECT_EQ(indexesOf(copy), QStringList());
-    sync.tick(ListKind::Zosnuly);
-    sync.tick(ListKind::Zosnuly);
+    tickAfterReading();
+    tickAfterReading();
     EXPECT_FALSE(zs.settle());
     EXPECT_EQ(indexesOf(copy).size(), 2);
     EXPECT_TRUE(zs.isOrderIndexed());
@@ -766,17 +772,21 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
     QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind k) { told += k == ListKind::Zosnuly ? 1 : 0; });
     sync.setTimerActive(ListKind::Zosnuly, true);
     const quint64 revision = zs.revision();
-    // Where the watcher reads the server, no piece is sent while its last reading is not fresh (the
-    // server may have stopped answering); a fresh reading lets the pieces go on.
+    // In told mode no piece is sent while the watcher's last reading is not fresh (the server may have
+    // stopped answering); a fresh reading lets the pieces go on by the follow-up ticks, the watcher's
+    // readings keeping it fresh however long a piece takes.
     const QString pending = copy + "_new";
-    sync.setIdleWorkAfterAnswersOnly(true);
     const qint64 filled = rowCount(pending);
     sync.tick(ListKind::Zosnuly);
     sync.tick(ListKind::Zosnuly);
     EXPECT_EQ(rowCount(pending), filled) << "a piece went to a server that may not answer";
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &sync, &CListSynchronizer::serverAnswered);
+    watcher.start(200);
     sync.serverAnswered();
     sync.tick(ListKind::Zosnuly);
     ASSERT_TRUE(waitUntil([&] { return !zs.isRebuilding(); })) << "the rebuild stopped half way";
+    watcher.stop();
     sync.setTimerActive(ListKind::Zosnuly, false);
     EXPECT_EQ(told, 1);
     EXPECT_NE(zs.revision(), revision);

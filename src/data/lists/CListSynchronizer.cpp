@@ -70,7 +70,7 @@ void CListSynchronizer::tick(ListKind kind)
         e.changed = false;
         ok = pollNow(kind, &result);
     }
-    const bool serverFresh = !m_afterAnswersOnly || (m_answered.isValid() && m_answered.elapsed() < kFreshAnswerMs);
+    const bool serverFresh = !m_told || (m_answered.isValid() && m_answered.elapsed() < kFreshAnswerMs);
     if (ok && e.list && serverFresh && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()))
         settleNow(kind);
     if (active) {

@@ -34,14 +34,13 @@ public:
     void setManualMode(bool manual) { m_manual = manual; }
     // Told mode: a tick polls only a list told to have changed (markChanged), by a watcher that reads the
     // database's stamps on a connection of its own, so an idle tick sends nothing on this connection.
-    // A told list stays told until a tick polls it (a paused timer polls it when it runs again).
+    // A told list stays told until a tick polls it (a paused timer polls it when it runs again). The work
+    // a rebuild leaves for the idle ticks goes on only while the watcher's last reading is fresh
+    // (serverAnswered()): a piece sent to a server that has stopped answering would hold the window until
+    // the loss is noticed.
     void setToldMode(bool told);
     bool toldMode() const { return m_told; }
     void markChanged(ListKind kind) { m_entries[int(kind)].changed = true; }
-    // Where the watcher reads the server for the lists, the work a rebuild leaves for the idle ticks goes
-    // on only while its last reading is fresh (serverAnswered()): a piece sent to a server that has
-    // stopped answering would hold the window until the loss is noticed.
-    void setIdleWorkAfterAnswersOnly(bool only) { m_afterAnswersOnly = only; }
     void serverAnswered() { m_answered.restart(); }
     static constexpr int kFreshAnswerMs = 1500;
     bool isMarkedChanged(ListKind kind) const { return m_entries[int(kind)].changed; }
@@ -143,7 +142,6 @@ private:
     std::array<Entry, kListCount> m_entries;
     bool m_manual = false;
     bool m_told = false;
-    bool m_afterAnswersOnly = false;
     QElapsedTimer m_answered;
     ErrorHandler m_onError;
 };

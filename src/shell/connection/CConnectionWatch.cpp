@@ -16,10 +16,8 @@ CConnectionWatch::CConnectionWatch(TDMDefault &dm, QObject *parent) : QObject(pa
     connect(m_poller, &CServerPoller::silent, this, &CConnectionWatch::declareLost);
     connect(m_poller, &CServerPoller::failed, this, [this] {
         // Not the network: the lists poll by themselves, and their own failure is shown as it is.
-        if (m_sync) {
+        if (m_sync)
             m_sync->setToldMode(false);
-            m_sync->setIdleWorkAfterAnswersOnly(false);
-        }
     });
     connect(m_poller, &CServerPoller::answered, this, &CConnectionWatch::onAnswered);
     connect(m_poller, &CServerPoller::probeFailed, this, &CConnectionWatch::onProbeFailed);
@@ -53,7 +51,6 @@ void CConnectionWatch::start(CListSynchronizer &sync)
         return;
     m_polling = true;
     sync.setToldMode(true);
-    sync.setIdleWorkAfterAnswersOnly(true);
     watchAgain();
 }
 
@@ -66,10 +63,8 @@ void CConnectionWatch::watchAgain()
 
 void CConnectionWatch::stop()
 {
-    if (m_sync) {
+    if (m_sync)
         m_sync->setToldMode(false);
-        m_sync->setIdleWorkAfterAnswersOnly(false);
-    }
     m_polling = false;
     m_counts = {};
     QMetaObject::invokeMethod(m_poller, [p = m_poller] { p->stop(); }, Qt::QueuedConnection);
