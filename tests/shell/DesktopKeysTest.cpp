@@ -39,6 +39,11 @@ public:
     }
     // "xdotool key" of one key name (X keysym names: "Escape", "p").
     void key(const QString &name) { start({u"key"_s, name}); }
+    // Asks the window manager to activate w and waits until it says w is active. The window manager
+    // handles its requests in order, so once it has answered this one it has also done with the
+    // windows closed before (each closing moves its focus through a window of its own first): a key
+    // typed now reaches w, not a focus still on its way there.
+    void settleOn(QWidget *w) { start({u"windowactivate"_s, u"--sync"_s, QString::number(w->winId())}); }
     // Waits until the keys are typed; true when they all were.
     bool finished()
     {
@@ -247,9 +252,14 @@ TEST_F(DesktopKeysChild, ListHasTheFocusAfterNoToTheEditorsQuestion)
                   // Back from the editor: the list has the focus without a click, and takes a key.
                   listFocused = waitUntil([&] { return activeWithFocusIn(&list) && list.grid()->hasFocus(); });
                   shoot(u"cemeteries-after-no"_s);
+                  t.settleOn(&list);
+                  EXPECT_TRUE(t.finished());
+                  EXPECT_TRUE(activeWithFocusIn(&list) && list.grid()->hasFocus());
+                  KeySeen p(Qt::Key_P);
                   t.key(u"p"_s);
                   EXPECT_TRUE(t.finished());
-                  EXPECT_TRUE(waitUntil([&] { return reopened && QApplication::activeModalWidget() == &list; }));
+                  EXPECT_TRUE(waitUntil([&] { return reopened && QApplication::activeModalWidget() == &list; }))
+                      << (p.seen ? "the key reached the program" : "the key never reached the program");
                   list.close();
               })
         .then("TFAddEditCintoriny",
