@@ -1,8 +1,10 @@
 #include "CIniFile.h"
 #include "CKolvaryException.h"
+#include "CReportFetch.h"
 #include "COrganizaciaConnection.h"
 #include "CSetup.h"
 #include "CWorkerConnection.h"
+#include "EventWait.h"
 #include "HomeFixture.h"
 #include "SqlStatement.h"
 #include "TDMDefault.h"
@@ -197,6 +199,29 @@ TEST_F(RemotePassword, PostgresWorkerConnectionsOpenWithTheTypedPassword)
     EXPECT_FALSE(withoutPassword.contains(password)) << withoutPassword.toStdString();
     EXPECT_EQ(copied, role);
     EXPECT_EQ(own, role);
+}
+
+// A report's rows are read on a thread of their own through a copy of the window's connection, which has
+// only its name: the password typed at sign-in is found for it, and forgotten when the connection closes.
+TEST_F(RemotePassword, PostgresReportRowsAreReadWithThePasswordTypedAtSignIn)
+{
+    CSetup::createRemoteOrganisation(target, role, [&] { return std::optional<QString>(password); });
+    writeRemoteIni(target);
+    int asked = 0;
+    ASSERT_EQ(connect(password, &asked), Result::Connected) << message.toStdString();
+    const QString mainConnection = dm.getAdsConnection().connectionName();
+    EXPECT_EQ(TDMDefault::typedPasswordOf(mainConnection), password);
+
+    CReportFetch fetch(dm.getAdsConnection(), {{1, SqlStatement(QStringLiteral("SELECT current_user AS who"))}});
+    fetch.start();
+    ASSERT_TRUE(waitUntil([&] { return fetch.isFinished(); }));
+    EXPECT_FALSE(fetch.failure());
+    CReportData data;
+    fetch.moveDataInto(data);
+    EXPECT_EQ(data.dataset(1).value(0, 0).toString(), role);
+
+    dm.setDisconnect();
+    EXPECT_EQ(TDMDefault::typedPasswordOf(mainConnection), QString());
 }
 
 // A server that refuses the connection is reported as it is (unreachable, the organisation kept as it

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -27,6 +29,19 @@
 #include <utility>
 
 namespace {
+
+// The typed passwords of the open connections, by connection name (see typedPasswordOf).
+QMutex g_passwordsMutex;
+QHash<QString, QString> g_passwords;
+
+void notePassword(const QString &connectionName, const QString &password)
+{
+    const QMutexLocker lock(&g_passwordsMutex);
+    if (password.isEmpty())
+        g_passwords.remove(connectionName);
+    else
+        g_passwords.insert(connectionName, password);
+}
 
 // The text of message 4, with words of our own when the message file is missing.
 QString missingDatabaseText()
@@ -198,7 +213,14 @@ void TDMDefault::connectTo(const ConnectTarget &target)
         connectRemote(target.fileName, target.userName, target.password);
     m_target = target;
     m_reconnectTarget = target;
+    notePassword(m_connectionName, target.password);
     ++m_generation;
+}
+
+QString TDMDefault::typedPasswordOf(const QString &connectionName)
+{
+    const QMutexLocker lock(&g_passwordsMutex);
+    return g_passwords.value(connectionName);
 }
 
 void TDMDefault::connectLocal(const QString &fileName)
@@ -331,6 +353,7 @@ void TDMDefault::closeConnection()
     m_lockTableList.clear();
     m_stringsOfNewDBTables.clear();
     m_target = {};
+    notePassword(m_connectionName, {});
     m_session = {};
     m_cut->disarm();
     if (QSqlDatabase::contains(m_connectionName)) {
@@ -399,6 +422,7 @@ void TDMDefault::reopen(const ConnectTarget &target)
     }
     m_target = target;
     m_reconnectTarget = target;
+    notePassword(m_connectionName, target.password);
     ++m_generation;
 }
 

@@ -3,14 +3,19 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-CReportDataset CReportDataset::fromQuery(QSqlQuery &query)
+QStringList CReportDataset::columnsOf(const QSqlQuery &query)
 {
     const QSqlRecord rec = query.record();
     QStringList names;
     for (int i = 0; i < rec.count(); ++i)
         names << rec.fieldName(i);
-    CReportDataset ds(names);
-    const int n = rec.count();
+    return names;
+}
+
+CReportDataset CReportDataset::fromQuery(QSqlQuery &query)
+{
+    CReportDataset ds(columnsOf(query));
+    const int n = int(ds.m_columns.size());
     while (query.next()) {
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i)

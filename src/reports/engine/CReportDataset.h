@@ -19,6 +19,8 @@ public:
 
     // Reads every row of an executed query.
     static CReportDataset fromQuery(QSqlQuery &query);
+    // The column names of an executed query.
+    static QStringList columnsOf(const QSqlQuery &query);
 
     const QStringList &columns() const { return m_columns; }
     int columnIndex(const QString &name) const;

@@ -42,12 +42,6 @@ QString refine(const QString &base, bool so, bool bez, const QString &current)
     return current;
 }
 
-CReportDataset fetch(const QSqlDatabase &db, const SqlStatement &st)
-{
-    QSqlQuery q = st.exec(db);
-    return CReportDataset::fromQuery(q);
-}
-
 } // namespace
 
 CTlacoveZostavy::CTlacoveZostavy(QString homePath) : m_home(homePath.isEmpty() ? CHomeFolder::path() : std::move(homePath))
@@ -237,6 +231,23 @@ void CTlacoveZostavy::remember(const QString &section, const QList<std::pair<QSt
 
 CTlacoveZostavy::Run CTlacoveZostavy::prepare(const QSqlDatabase &db, const QDate &today)
 {
+    Run run = plan(db, today);
+    readPending(db, run);
+    return run;
+}
+
+void CTlacoveZostavy::readPending(const QSqlDatabase &db, Run &run)
+{
+    try {
+        CReportFetch::readInto(db, run.pending, run.data);
+    } catch (const std::exception &e) {
+        throw CExceptionTrail::wrap(e, run.trail);
+    }
+    run.pending.clear();
+}
+
+CTlacoveZostavy::Run CTlacoveZostavy::plan(const QSqlDatabase &db, const QDate &today)
+{
     Run run;
     run.indicator = m_indicator;
     if (m_indicator.startsWith(u"PrehladZosnulych"_s) && !(m_c.p0SoZmluvou || m_c.p0BezZmluvy)) {
@@ -270,10 +281,10 @@ CTlacoveZostavy::Run CTlacoveZostavy::prepare(const QSqlDatabase &db, const QDat
     }
     if (!isListIndicator(m_indicator))
         return run;
-    return listReport(db, today);
+    return listReport(today);
 }
 
-CTlacoveZostavy::Run CTlacoveZostavy::listReport(const QSqlDatabase &db, const QDate &today)
+CTlacoveZostavy::Run CTlacoveZostavy::listReport(const QDate &today)
 {
     Run run;
     run.indicator = m_indicator;
@@ -302,40 +313,42 @@ CTlacoveZostavy::Run CTlacoveZostavy::listReport(const QSqlDatabase &db, const Q
         return true;
     };
     QString marker = u"TFTlacoveZostavy.platZadanomTerm"_s;
+    // Each statement is read later, into its dataset (readPending, CReportFetch).
+    const auto read = [&run](int dataset, const SqlStatement &statement) { run.pending << CReportFetch::Query{dataset, statement}; };
     try {
         if (i == u"ZosnulyByDate"_s) {
             marker = u"TFTlacoveZostavy.zoznamZosnulychDatumUmrtiaFastReport"_s;
             if (!dated(c.p0From, c.p0To))
                 return refuse();
-            data.dataset(1) = fetch(db, R::ZosnulyByDate(range(c.p0From, c.p0To)));
+            read(1, R::ZosnulyByDate(range(c.p0From, c.p0To)));
         } else if (i.startsWith(u"PrehladZosnulych"_s)) {
             const auto order = R::zosnulyOrderByFromText(c.sortText);
             if (i == u"PrehladZosnulychSoZmluvou"_s)
-                data.dataset(1) = fetch(db, R::Tlac_Zosnuly_SoZmlvou(order));
+                read(1, R::Tlac_Zosnuly_SoZmlvou(order));
             else if (i == u"PrehladZosnulychBezZmluvou"_s)
-                data.dataset(1) = fetch(db, R::Tlac_Zosnuly_BezZmlvou(order));
+                read(1, R::Tlac_Zosnuly_BezZmlvou(order));
             else
-                data.dataset(1) = fetch(db, R::Tlac_Zosnuly_SoABezZmlvou(order));
+                read(1, R::Tlac_Zosnuly_SoABezZmlvou(order));
         } else if (i == u"ObsadHrobovMiestaSoZmluvou"_s) {
-            data.dataset(1) = fetch(db, R::ObsadeneHroboveMiestaSoZmluvou());
+            read(1, R::ObsadeneHroboveMiestaSoZmluvou());
         } else if (i == u"ObsadHrobovMiestaBezZmluvou"_s) {
-            data.dataset(1) = fetch(db, R::ObsadeneHroboveMiestaBezZmluvou());
+            read(1, R::ObsadeneHroboveMiestaBezZmluvou());
         } else if (i == u"ObsadHrobovMiestaSoABezZmluvou"_s) {
-            data.dataset(1) = fetch(db, R::ObsadeneHroboveMiestaBezAZoZmluvou());
+            read(1, R::ObsadeneHroboveMiestaBezAZoZmluvou());
         } else if (i == u"KoniecPlatnostPrenajmu"_s) {
             if (!dated(c.p3From, c.p3To))
                 return refuse();
-            data.dataset(1) = fetch(db, R::KoniecPlatnostouPrenajmu(range(c.p3From, c.p3To)));
+            read(1, R::KoniecPlatnostouPrenajmu(range(c.p3From, c.p3To)));
         } else if (i == u"UkonceneZmluvy"_s) {
-            data.dataset(1) = fetch(db, R::UkonceneZmluvy());
+            read(1, R::UkonceneZmluvy());
         } else if (i == u"TypHrobov"_s) {
-            data.dataset(1) = fetch(db, SqlStatement(u"select * from TypHrobov order by Typ"_s));
+            read(1, SqlStatement(u"select * from TypHrobov order by Typ"_s));
         } else if (i == u"VypocetZauctovanie"_s) {
             // At the end of the month the picker shows, whichever the choice.
             const QDate first(c.p5Date.year(), c.p5Date.month(), 1);
             const QDate at = first.addMonths(1).addDays(-1);
             const auto mode = c.p5Choice == 1 ? R::NamesiacRok::NaRok : R::NamesiacRok::NaMesiacARok;
-            data.dataset(1) = fetch(db, R::tlac_VypocetUhradyZaUctovanie(mode, at, CBasedConfig().text(CBasedConfig::JednoRazPopl)));
+            read(1, R::tlac_VypocetUhradyZaUctovanie(mode, at, CBasedConfig().text(CBasedConfig::JednoRazPopl)));
             remember(u"DTP_VypZauc"_s, {{CIniFile::valueKey(), CService::dateToStr(c.p5Date)}});
             remember(u"CmBVypZaucNaItmInd"_s, {{CIniFile::valueKey(), QString::number(c.p5Choice)}});
             data.variables[u"DTP_VypZauc"_s] = c.p5Date.toString(u"MM.yyyy"_s);
@@ -344,10 +357,10 @@ CTlacoveZostavy::Run CTlacoveZostavy::listReport(const QSqlDatabase &db, const Q
             if (!dated(c.p1From, c.p1To))
                 return refuse();
             const R::DateRange r = range(c.p1From, c.p1To);
-            data.dataset(1) = fetch(db, R::PlatbyZadanomTermMaster(r));
-            data.dataset(2) = fetch(db, R::PlatbyZadanomTermDetailHrobMiest(r));
-            data.dataset(3) = fetch(db, R::PlatbyZadanomTermMasterDetailLehota(r));
-            data.dataset(4) = fetch(db, R::PlatbyZadanomTermMasterDetailPlatby(r));
+            read(1, R::PlatbyZadanomTermMaster(r));
+            read(2, R::PlatbyZadanomTermDetailHrobMiest(r));
+            read(3, R::PlatbyZadanomTermMasterDetailLehota(r));
+            read(4, R::PlatbyZadanomTermMasterDetailPlatby(r));
         } else if (i == u"PrehladPopl"_s) {
             if (!datumyPlatne(c.p1From, c.p1To, today) || !datumyPlatne(c.p1From2, c.p1To2, today))
                 return refuse();
@@ -359,24 +372,25 @@ CTlacoveZostavy::Run CTlacoveZostavy::listReport(const QSqlDatabase &db, const Q
             data.variables[u"DtSplatTo"_s] = c.p1To2;
             const R::PrehladPoplatkovRange r{CService::toDate(c.p1From), CService::toDate(c.p1To),
                                              CService::toDate(c.p1From2), CService::toDate(c.p1To2)};
-            data.dataset(1) = fetch(db, R::PrehladPoplatkovMaster(r));
-            data.dataset(2) = fetch(db, R::PrehladPoplatkovDetailHrobMiest(r));
-            data.dataset(3) = fetch(db, R::PrehladPoplatkovDetailLehota(r));
-            data.dataset(4) = fetch(db, R::PrehladPoplatkovDetailPlatby(r));
+            read(1, R::PrehladPoplatkovMaster(r));
+            read(2, R::PrehladPoplatkovDetailHrobMiest(r));
+            read(3, R::PrehladPoplatkovDetailLehota(r));
+            read(4, R::PrehladPoplatkovDetailPlatby(r));
         } else if (i == u"NezaplatPoplatky"_s) {
             marker = u"TFTlacoveZostavy.nezaplatenePoplFastReport"_s;
-            data.dataset(1) = fetch(db, R::NezaplatPoplatkyMaster());
-            data.dataset(2) = fetch(db, R::NezaplatPoplatkyDetail());
+            read(1, R::NezaplatPoplatkyMaster());
+            read(2, R::NezaplatPoplatkyDetail());
         } else if (i == u"Stav"_s) {
             marker = u"TFTlacoveZostavy.stavFastReport"_s;
             const auto p = stavPodmienka(c.p6Above, c.p6Below, c.p6Zero);
-            data.dataset(1) = fetch(db, R::StavMaster(p));
-            data.dataset(2) = fetch(db, R::StavDetail(p));
+            read(1, R::StavMaster(p));
+            read(2, R::StavDetail(p));
         }
         run.templateFile = templateFile(i);
     } catch (const std::exception &e) {
         throw CExceptionTrail::wrap(e, marker);
     }
+    run.trail = marker;
     run.kind = Run::Kind::Report;
     return run;
 }

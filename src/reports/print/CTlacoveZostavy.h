@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CReportDataset.h"
+#include "CReportFetch.h"
 #include "CSqlReports.h"
 
 #include <QDate>
@@ -61,6 +62,10 @@ public:
         // The preview's caption: a letter's is the request's (one letter report prints the notices, the
         // reminders and the contracts alike); empty: the template's title.
         QString title;
+        // A list report's statements not yet read (plan()), each for its dataset of data, and the
+        // routine named in the trail of their failure.
+        QList<CReportFetch::Query> pending;
+        QString trail;
     };
 
     explicit CTlacoveZostavy(QString homePath = {});
@@ -94,6 +99,11 @@ public:
     // Checks the choices, remembers valid dates, runs the statements on db and returns what to show.
     // Statement failures are thrown with the routine's trail.
     Run prepare(const QSqlDatabase &db, const QDate &today = QDate::currentDate());
+    // As prepare(), but a list report's statements are left in the run's pending list, to be read
+    // elsewhere (CReportFetch); a letter's are read here.
+    Run plan(const QSqlDatabase &db, const QDate &today = QDate::currentDate());
+    // Reads a run's pending statements on db into its data; failures are thrown with its trail.
+    static void readPending(const QSqlDatabase &db, Run &run);
 
     // The working copy of the indicator's template (copied from DefReporty when missing, never overwritten);
     // empty when the name files do not name one or the file exists in neither folder.
@@ -116,7 +126,7 @@ private:
     void pripravOkno();
     QString homeFile(const QString &relative) const;
     void remember(const QString &section, const QList<std::pair<QString, QString>> &values) const;
-    Run listReport(const QSqlDatabase &db, const QDate &today);
+    Run listReport(const QDate &today);
 
     QString m_home;
     QString m_indicator, m_rozdel, m_caption;

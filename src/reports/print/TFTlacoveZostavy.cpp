@@ -2,6 +2,8 @@
 
 #include "CExceptionTrail.h"
 #include "CQuestionDialog.h"
+#include "CReportFetch.h"
+#include "CReportProgress.h"
 #include "CReportTemplate.h"
 #include "CUsersConsolWindowText.h"
 #include "TFErrorMsg.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -340,8 +343,10 @@ void TFTlacoveZostavy::prehlad()
     CTlacoveZostavy::Run run;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        run = m_logic.prepare(m_db);
+        run = m_logic.plan(m_db);
         QApplication::restoreOverrideCursor();
+        if (!readPending(run))
+            return; // stopped by the clerk
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         TFErrorMsg::showException(e, u"TFTlacoveZostavy.showSestava"_s, this);
@@ -365,6 +370,40 @@ void TFTlacoveZostavy::prehlad()
         openPreview(run);
         return;
     }
+}
+
+bool TFTlacoveZostavy::readPending(CTlacoveZostavy::Run &run)
+{
+    if (run.pending.isEmpty())
+        return true;
+    // The window's thread looks in this often: the windows paint and the progress counts meanwhile.
+    constexpr int kLookMs = 20;
+    auto fetch = std::make_unique<CReportFetch>(m_db, run.pending);
+    CReportProgress progress(u"Načítané riadky zostavy: %1"_s, 0, this);
+    const CReportDocument::Progress step = progress.callback();
+    fetch->start();
+    while (!fetch->wait(QDeadlineTimer(kLookMs))) {
+        if (!step(int(std::min<qint64>(fetch->rowsRead(), INT_MAX)))) {
+            // The interrupted statement ends on its own thread; the window does not wait for it.
+            fetch->stop();
+            CReportFetch *left = fetch.release();
+            left->setParent(qApp);
+            connect(left, &QThread::finished, left, &QObject::deleteLater);
+            if (left->isFinished())
+                left->deleteLater();
+            return false;
+        }
+    }
+    if (fetch->failure()) {
+        try {
+            std::rethrow_exception(fetch->failure());
+        } catch (const std::exception &e) {
+            throw CExceptionTrail::wrap(e, run.trail);
+        }
+    }
+    fetch->moveDataInto(run.data);
+    run.pending.clear();
+    return true;
 }
 
 void TFTlacoveZostavy::openPreview(const CTlacoveZostavy::Run &run)

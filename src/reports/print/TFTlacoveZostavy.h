@@ -59,6 +59,9 @@ private:
     void toControls();
     void fromControls();
     void openPreview(const CTlacoveZostavy::Run &run);
+    // Reads a list report's statements on a thread of their own while this window's thread answers;
+    // after a moment a window shows the rows read and "Zrušiť". False when the clerk stopped it.
+    bool readPending(CTlacoveZostavy::Run &run);
 
     CTlacoveZostavy m_logic;
     QSqlDatabase m_db;

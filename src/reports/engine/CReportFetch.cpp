@@ -1,0 +1,82 @@
+#include "CReportFetch.h"
+
+#include "CStatementInterrupt.h"
+#include "CWorkerConnection.h"
+#include "TDMDefault.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+CReportFetch::CReportFetch(const QSqlDatabase &mainConnection, QList<Query> queries, QObject *parent)
+    : QThread(parent), m_mainConnection(mainConnection.connectionName()),
+      m_password(TDMDefault::typedPasswordOf(mainConnection.connectionName())), m_queries(std::move(queries))
+{
+}
+
+CReportFetch::~CReportFetch()
+{
+    stop();
+    wait();
+}
+
+void CReportFetch::stop()
+{
+    m_stop = true;
+    const QMutexLocker lock(&m_interruptMutex);
+    if (m_interrupt)
+        m_interrupt->interrupt();
+}
+
+void CReportFetch::moveDataInto(CReportData &data)
+{
+    for (const Query &q : std::as_const(m_queries))
+        data.dataset(q.dataset) = std::move(m_data.dataset(q.dataset));
+}
+
+void CReportFetch::readInto(const QSqlDatabase &db, const QList<Query> &queries, CReportData &data,
+                            const std::atomic_bool *stop, std::atomic<qint64> *rows)
+{
+    for (const Query &q : queries) {
+        if (stop && *stop)
+            return;
+        QSqlQuery query = q.statement.exec(db);
+        const int n = query.record().count();
+        CReportDataset ds(CReportDataset::columnsOf(query));
+        while (query.next()) {
+            if (stop && *stop)
+                return;
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = query.value(i);
+            ds.appendRow(std::move(row));
+            if (rows)
+                ++*rows;
+        }
+        data.dataset(q.dataset) = std::move(ds);
+    }
+}
+
+void CReportFetch::run()
+{
+    try {
+        CWorkerConnection connection(m_mainConnection, m_password);
+        CStatementInterrupt interrupt(connection.database());
+        {
+            const QMutexLocker lock(&m_interruptMutex);
+            m_interrupt = &interrupt;
+        }
+        struct Unpublish {
+            CReportFetch *f;
+            ~Unpublish()
+            {
+                const QMutexLocker lock(&f->m_interruptMutex);
+                f->m_interrupt = nullptr;
+            }
+        } unpublish{this};
+        readInto(connection.database(), m_queries, m_data, &m_stop, &m_rows);
+    } catch (...) {
+        // An interrupted statement fails: that is the stop, not a failure.
+        if (!m_stop)
+            m_failure = std::current_exception();
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CReportDataset.h"
+#include "SqlStatement.h"
+
+#include <QList>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <exception>
+
+class CStatementInterrupt;
+
+// The rows of a report's statements, read on a thread of its own through its own connection (a copy of
+// the window's connection), so that the window's thread goes on while a large report's statements run:
+// it shows the rows read so far and the clerk may stop the reading. The statements read the
+// organisation's tables only, never a connection's working tables. stop() interrupts the statement
+// running and ends the reading at once; a failure is kept for the caller, which takes it after the
+// thread has finished.
+class CReportFetch : public QThread {
+    Q_OBJECT
+public:
+    // One statement and the dataset (1 to 4) its rows fill.
+    struct Query {
+        int dataset = 1;
+        SqlStatement statement;
+    };
+
+    // Made on the thread that owns mainConnection (whose typed password it reads there).
+    CReportFetch(const QSqlDatabase &mainConnection, QList<Query> queries, QObject *parent = nullptr);
+    ~CReportFetch() override;
+
+    // Rows read so far, over all the statements.
+    qint64 rowsRead() const { return m_rows.load(); }
+    // Any thread: ends the reading at the next row, interrupting a statement the engine is running.
+    void stop();
+    bool stopped() const { return m_stop.load(); }
+    // After the thread has finished: the failure (none when stopped), and the datasets read.
+    std::exception_ptr failure() const { return m_failure; }
+    void moveDataInto(CReportData &data);
+
+    // Reads the statements on the calling thread, through db: the rows of each go to its dataset.
+    static void readInto(const QSqlDatabase &db, const QList<Query> &queries, CReportData &data,
+                         const std::atomic_bool *stop = nullptr, std::atomic<qint64> *rows = nullptr);
+
+protected:
+    void run() override;
+
+private:
+    QString m_mainConnection;
+    QString m_password;
+    QList<Query> m_queries;
+    CReportData m_data;
+    std::exception_ptr m_failure;
+    std::atomic_bool m_stop{false};
+    std::atomic<qint64> m_rows{0};
+    QMutex m_interruptMutex;
+    CStatementInterrupt *m_interrupt = nullptr; // while a statement may run
+};
