@@ -62,7 +62,7 @@ int main(int argc, char **argv)
         // The progress window would wait for a click; here it never shows.
         CReportProgress::setShowAfterMs(1 << 30);
         std::printf("%-34s %8s %10s %10s\n", "report", "rows", "ready ms", "pause ms");
-        for (const char *indicator : {"Stav", "PrehladZosnulychSoABezZmluvou", "ObsadHrobovMiestaSoABezZmluvou", "PrehladZosnulychSoABezZmluvou"}) {
+        for (const char *indicator : {"PrehladZosnulychSoABezZmluvou", "ObsadHrobovMiestaSoABezZmluvou", "Stav"}) {
             const QString i = QString::fromLatin1(indicator);
             TFTlacoveZostavy window(db);
             window.setParametre(i, i, {});
@@ -79,15 +79,16 @@ int main(int argc, char **argv)
                 for (const CReportDataset &d : r.data.datasets)
                     rows += d.rowCount();
             };
-            // Read on the window's thread, as before.
+            gap = std::make_unique<Gap>();
+            t.start();
+            window.prehlad();
+            // Read on the window's thread, as before (after the window's read: freeing that many rows leaves the
+            // allocator work that the next large allocation pays).
             CTlacoveZostavy logic = window.logic();
             logic.upresniIndikator();
             t.start();
             (void)logic.prepare(db);
             const qint64 before = t.elapsed();
-            gap = std::make_unique<Gap>();
-            t.start();
-            window.prehlad();
             std::printf("%-34s %8lld %10lld %10lld   (on the window's thread: %lld ms without an answer)\n", indicator,
                         static_cast<long long>(rows), static_cast<long long>(ready), static_cast<long long>(pause),
                         static_cast<long long>(before));
