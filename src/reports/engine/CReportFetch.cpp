@@ -4,6 +4,8 @@
 #include "CWorkerConnection.h"
 #include "TDMDefault.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -31,6 +33,36 @@ void CReportFetch::moveDataInto(CReportData &data)
 {
     for (const Query &q : std::as_const(m_queries))
         data.dataset(q.dataset) = std::move(m_data.dataset(q.dataset));
+}
+
+bool CReportFetch::read(const QSqlDatabase &db, const QList<Query> &queries, CReportData &data,
+                        const CReportDocument::Progress &progress)
+{
+    if (!progress) {
+        readInto(db, queries, data);
+        return true;
+    }
+    if (queries.isEmpty())
+        return true;
+    // The calling thread looks in this often: its windows paint and the progress counts meanwhile.
+    constexpr int kLookMs = 20;
+    auto fetch = std::make_unique<CReportFetch>(db, queries);
+    fetch->start();
+    while (!fetch->wait(QDeadlineTimer(kLookMs))) {
+        if (!progress(int(std::min<qint64>(fetch->rowsRead(), INT_MAX)))) {
+            fetch->stop();
+            CReportFetch *left = fetch.release();
+            left->setParent(QCoreApplication::instance());
+            QObject::connect(left, &QThread::finished, left, &QObject::deleteLater);
+            if (left->isFinished())
+                left->deleteLater();
+            return false;
+        }
+    }
+    if (fetch->failure())
+        std::rethrow_exception(fetch->failure());
+    fetch->moveDataInto(data);
+    return true;
 }
 
 void CReportFetch::readInto(const QSqlDatabase &db, const QList<Query> &queries, CReportData &data,

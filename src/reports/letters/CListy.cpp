@@ -3,6 +3,7 @@
 #include "CFormulare.h"
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
+#include "CReportFetch.h"
 #include "CReportWalker.h"
 #include "CRtfReader.h"
 #include "CRtfWriter.h"
@@ -169,7 +170,8 @@ CListy::Vysledok jednoOznamenie(const QSqlDatabase &db, qint64 zmluvaId, const Q
     return r;
 }
 
-CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const QDateTime &now)
+CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const QDateTime &now,
+                                 const CReportDocument::Progress &progress)
 {
     CListy::Vysledok r;
     r.menaSubor = u"DezurReport.ini"_s;
@@ -177,8 +179,15 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
         const int lead = CGlobalVar::instance().getLehotaNaOznameniaSkonceniSplatnostiNajomnehoObdobia();
         const SqlStatement st = upozornenia ? CSQLCommand::getAllUpozornenieUplynutieLehoty(lead, now)
                                             : CSQLCommand::getAllOznamenieSkoncPlat(now);
-        QSqlQuery q = st.exec(db);
-        const CReportDataset rows = CReportDataset::fromQuery(q);
+        // While the statement runs no letter is made yet.
+        CReportData read;
+        const auto reading = progress ? CReportDocument::Progress([&progress](int) { return progress(0); })
+                                      : CReportDocument::Progress();
+        if (!CReportFetch::read(db, {{1, st}}, read, reading)) {
+            r.zastavene = true;
+            return r;
+        }
+        const CReportDataset &rows = read.dataset(1);
         if (rows.isEmpty()) {
             r.odmietnutie = CUsersConsolWindowText::getText(upozornenia ? 21 : 22);
             r.kod = u"???"_s;
@@ -204,6 +213,10 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
         QHash<qint64, QList<CZoznamHrobov::Miesto>> miestaZmluv;
         CReportDataset ds = listDataset();
         for (qsizetype i = 0; i < rows.rowCount(); ++i) {
+            if (progress && !progress(int(i))) {
+                r.zastavene = true;
+                return r;
+            }
             Oznamenie o;
             o.adresaOrganizacia = obec + u", "_s + obec + u' ' + adresaOrg;
             o.najomca = text(i, "MenoPriezvisko");
@@ -405,10 +418,11 @@ QString CListy::vypln(const QString &sablona, const V &values)
 }
 
 CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, qint64 zmluvaId, const QStringList &p,
-                                 const std::optional<CReportDataset> &periods, const QDateTime &now)
+                                 const std::optional<CReportDataset> &periods, const QDateTime &now,
+                                 const CReportDocument::Progress &progress)
 {
     if (i == u"allOznamenieUplynutieObdobie"_s || i == u"allUpozornenieUplinutieObdobie"_s) {
-        Vysledok r = vsetkyOznamenia(db, i == u"allUpozornenieUplinutieObdobie"_s, now);
+        Vysledok r = vsetkyOznamenia(db, i == u"allUpozornenieUplinutieObdobie"_s, now, progress);
         r.sekcia = r.kluc = i;
         return r;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CReportDataset.h"
+#include "CReportDocument.h"
 #include "CTagFiller.h"
 
 #include <QDate>
@@ -28,6 +29,8 @@ public:
         // A refusal instead of a letter (no template, nothing found).
         QString odmietnutie, kod;
         bool odmietnuty() const { return !odmietnutie.isEmpty(); }
+        // The progress given said stop: nothing was made.
+        bool zastavene = false;
     };
 
     // indicator: NajomnaZmluva, NajomnaZmluvaSoZosnulych, DodatokNajomZmluva, Vypoved, OznamenieONedoplatku,
@@ -35,9 +38,12 @@ public:
     // allUpozornenieUplinutieObdobie. zmluvaId: the contract of a one-contract letter, whose places, start,
     // current period and payment way are read by its ID (two contracts may share a number); params: its
     // values; periods: its lease periods (the amendment's source). Statement failures are thrown with the
-    // letter's trail; the values handed in are never changed.
+    // letter's trail; the values handed in are never changed. The letters of every contract are many:
+    // with a progress, their statement is read on a thread of its own (CReportFetch::read) and progress is
+    // told each letter made; when it returns false nothing is made (zastavene).
     static Vysledok priprav(const QSqlDatabase &db, const QString &indicator, qint64 zmluvaId, const QStringList &params,
-                            const std::optional<CReportDataset> &periods, const QDateTime &now);
+                            const std::optional<CReportDataset> &periods, const QDateTime &now,
+                            const CReportDocument::Progress &progress = {});
 
     static bool jeList(const QString &indicator);
 

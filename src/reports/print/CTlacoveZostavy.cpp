@@ -246,7 +246,7 @@ void CTlacoveZostavy::readPending(const QSqlDatabase &db, Run &run)
     run.pending.clear();
 }
 
-CTlacoveZostavy::Run CTlacoveZostavy::plan(const QSqlDatabase &db, const QDate &today)
+CTlacoveZostavy::Run CTlacoveZostavy::plan(const QSqlDatabase &db, const QDate &today, const CReportDocument::Progress &letters)
 {
     Run run;
     run.indicator = m_indicator;
@@ -264,7 +264,11 @@ CTlacoveZostavy::Run CTlacoveZostavy::plan(const QSqlDatabase &db, const QDate &
         // The program clock (the server's time) decides which periods have ended.
         const QDateTime server = CGlobalVar::instance().GerverTime();
         const QDateTime now = server.isValid() && server.date() == today ? server : QDateTime(today, QTime::currentTime());
-        CListy::Vysledok v = CListy::priprav(db, m_indicator, m_zmluvaId, m_params, m_dataset, now);
+        CListy::Vysledok v = CListy::priprav(db, m_indicator, m_zmluvaId, m_params, m_dataset, now, letters);
+        if (v.zastavene) {
+            run.stopped = true;
+            return run;
+        }
         if (v.odmietnuty()) {
             run.kind = Run::Kind::Message;
             run.message = {v.odmietnutie, v.kod};

@@ -66,6 +66,8 @@ public:
         // routine named in the trail of their failure.
         QList<CReportFetch::Query> pending;
         QString trail;
+        // The clerk stopped the letters being made (nothing to show).
+        bool stopped = false;
     };
 
     explicit CTlacoveZostavy(QString homePath = {});
@@ -100,8 +102,10 @@ public:
     // Statement failures are thrown with the routine's trail.
     Run prepare(const QSqlDatabase &db, const QDate &today = QDate::currentDate());
     // As prepare(), but a list report's statements are left in the run's pending list, to be read
-    // elsewhere (CReportFetch); a letter's are read here.
-    Run plan(const QSqlDatabase &db, const QDate &today = QDate::currentDate());
+    // elsewhere (CReportFetch); a letter's are read here, the letters of every contract with the
+    // progress given (CListy::priprav), which may stop them.
+    Run plan(const QSqlDatabase &db, const QDate &today = QDate::currentDate(),
+             const CReportDocument::Progress &letters = {});
     // Reads a run's pending statements on db into its data; failures are thrown with its trail.
     static void readPending(const QSqlDatabase &db, Run &run);
 

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -342,10 +341,12 @@ void TFTlacoveZostavy::prehlad()
     m_logic.upresniIndikator();
     CTlacoveZostavy::Run run;
     try {
+        // The letters of every contract are many: they are made with their progress, and may be stopped.
+        CReportProgress letters(u"Pripravené listy: %1"_s, 0, this);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        run = m_logic.plan(m_db);
+        run = m_logic.plan(m_db, QDate::currentDate(), letters.callback());
         QApplication::restoreOverrideCursor();
-        if (!readPending(run))
+        if (run.stopped || !readPending(run))
             return; // stopped by the clerk
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
@@ -376,32 +377,13 @@ bool TFTlacoveZostavy::readPending(CTlacoveZostavy::Run &run)
 {
     if (run.pending.isEmpty())
         return true;
-    // The window's thread looks in this often: the windows paint and the progress counts meanwhile.
-    constexpr int kLookMs = 20;
-    auto fetch = std::make_unique<CReportFetch>(m_db, run.pending);
     CReportProgress progress(u"Načítané riadky zostavy: %1"_s, 0, this);
-    const CReportDocument::Progress step = progress.callback();
-    fetch->start();
-    while (!fetch->wait(QDeadlineTimer(kLookMs))) {
-        if (!step(int(std::min<qint64>(fetch->rowsRead(), INT_MAX)))) {
-            // The interrupted statement ends on its own thread; the window does not wait for it.
-            fetch->stop();
-            CReportFetch *left = fetch.release();
-            left->setParent(qApp);
-            connect(left, &QThread::finished, left, &QObject::deleteLater);
-            if (left->isFinished())
-                left->deleteLater();
+    try {
+        if (!CReportFetch::read(m_db, run.pending, run.data, progress.callback()))
             return false;
-        }
+    } catch (const std::exception &e) {
+        throw CExceptionTrail::wrap(e, run.trail);
     }
-    if (fetch->failure()) {
-        try {
-            std::rethrow_exception(fetch->failure());
-        } catch (const std::exception &e) {
-            throw CExceptionTrail::wrap(e, run.trail);
-        }
-    }
-    fetch->moveDataInto(run.data);
     run.pending.clear();
     return true;
 }

@@ -1,10 +1,18 @@
 #include "CFormulare.h"
 #include "CListy.h"
+#include "CReportProgress.h"
 #include "CRtfReader.h"
 #include "CTlacoveParametre.h"
+#include "EventWait.h"
+#include "ModalDriver.h"
 #include "OrganisationDbTest.h"
 #include "QtPrinters.h"
+#include "TFTlacoveZostavy.h"
 
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
 #include <QTextDocument>
 
 using namespace Qt::StringLiterals;
@@ -121,6 +129,89 @@ TEST_P(Notices, NothingToSendGivesTheMessage)
     const CListy::Vysledok r = CListy::priprav(db, u"allUpozornenieUplinutieObdobie"_s, 0, QStringList(20), std::nullopt, now);
     EXPECT_EQ(r.odmietnutie, u"Nenašli sa uplynuté lehoty!"_s);
     EXPECT_EQ(r.data.dataset(1).rowCount(), 0);
+}
+
+// With a progress, the run for all reads its statement on a thread of its own and tells each letter made:
+// the letters are the same; a progress that says stop, while the statement is read or at a letter,
+// leaves nothing made.
+TEST_P(Notices, TheRunForAllTellsItsProgressAndStopsWhenItSaysSo)
+{
+    const auto run = [&](const CReportDocument::Progress &progress) {
+        return CListy::priprav(db, u"allOznamenieUplynutieObdobie"_s, 0, QStringList(20), std::nullopt, now, progress);
+    };
+    const CListy::Vysledok plain = run({});
+    const qsizetype n = plain.data.dataset(1).rowCount();
+    ASSERT_GT(n, 2);
+    QList<int> told;
+    const CListy::Vysledok kept = run([&](int made) {
+        told << made;
+        return true;
+    });
+    EXPECT_FALSE(kept.zastavene);
+    ASSERT_EQ(kept.data.dataset(1).rowCount(), n);
+    for (qsizetype i = 0; i < n; ++i)
+        EXPECT_EQ(kept.data.dataset(1).value(i, 0), plain.data.dataset(1).value(i, 0)) << i;
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last(), n - 1);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+
+    for (const int stopAt : {0, 2}) {
+        const CListy::Vysledok stopped = run([&](int made) { return made < stopAt; });
+        EXPECT_TRUE(stopped.zastavene) << stopAt;
+        EXPECT_FALSE(stopped.odmietnuty()) << stopAt;
+        EXPECT_EQ(stopped.data.dataset(1).rowCount(), 0) << stopAt;
+    }
+}
+
+// "Prehľad" of the notices of every contract, while the server holds its statement (the contracts locked
+// by another clerk's transaction): the print window shows "Pripravené listy: 0" with "Zrušiť", which
+// stops the run; no letter is shown, and the stopped statement leaves the server.
+TEST_P(Notices, PostgresPrintWindowStopsTheRunForAllOnZrusit)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "only the server holds a reader on a lock";
+    const int keptShowAfter = CReportProgress::showAfterMs();
+    CReportProgress::setShowAfterMs(0);
+    struct Restore {
+        int ms;
+        ~Restore() { CReportProgress::setShowAfterMs(ms); }
+    } restore{keptShowAfter};
+    QSqlDatabase other = testDb->open(u"other_clerk"_s);
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec(u"BEGIN"_s));
+    ASSERT_TRUE(lock.exec(u"LOCK TABLE Zmluva IN ACCESS EXCLUSIVE MODE"_s));
+    const auto waitingSessions = [&] {
+        QSqlQuery q = SqlStatement(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                   "AND pid <> pg_backend_pid() AND wait_event_type = 'Lock'"_s)
+                          .exec(db);
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+
+    TFTlacoveZostavy window(db);
+    window.setParametre(u"allOznamenieUplynutieObdobie"_s, u"Oznámenie"_s, QStringList(20));
+    int shown = 0;
+    window.showLetter = [&](TFTlacoveZostavy &, const CTlacoveZostavy::Run &) { ++shown; };
+    window.showReport = [&](const CTlacoveZostavy::Run &) { ++shown; };
+    window.show();
+    QString label;
+    {
+        ModalDriver driver;
+        driver.then("QProgressDialog", [&](QWidget *w) {
+            auto *progress = static_cast<QProgressDialog *>(w);
+            EXPECT_TRUE(waitUntil([&] { return waitingSessions() == 1; }));
+            label = progress->labelText();
+            QPushButton *stop = progress->findChild<QPushButton *>();
+            ASSERT_NE(stop, nullptr);
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        QTest::mouseClick(window.prehladButton(), Qt::LeftButton);
+        EXPECT_TRUE(driver.done()) << driver.pending().join(u' ').toStdString();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    EXPECT_EQ(label, u"Pripravené listy: 0"_s);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(waitUntil([&] { return waitingSessions() == 0; }));
+    ASSERT_TRUE(lock.exec(u"ROLLBACK"_s));
 }
 
 KOLVARY_BOTH_ENGINES(Notices);
