@@ -98,6 +98,36 @@ TEST_P(ReportFetch, StopEndsAStatementTheEngineIsStillRunning)
         EXPECT_TRUE(waitUntil([&] { return !serverRuns(u"pg_sleep(3600)"_s); }));
 }
 
+// "Prehľad" of each list report reads on its own connection exactly what the window's connection reads.
+TEST_P(ReportFetch, EachListReportOfThePrintWindowReadsWhatTheWindowsConnectionReads)
+{
+    for (const char *indicator : {"PrehladZosnulych", "ObsadHrobovMiesta", "UkonceneZmluvy", "TypHrobov",
+                                  "NezaplatPoplatky", "Stav"}) {
+        SCOPED_TRACE(indicator);
+        TFTlacoveZostavy window(db);
+        window.setParametre(QString::fromLatin1(indicator), u"Zostava"_s, {});
+        std::optional<CTlacoveZostavy::Run> shown;
+        window.showReport = [&](const CTlacoveZostavy::Run &r) { shown = r; };
+        ModalDriver none; // a message would be recorded here
+        QTest::mouseClick(window.prehladButton(), Qt::LeftButton);
+        EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join(u';').toStdString();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->pending.isEmpty());
+        CTlacoveZostavy logic = window.logic();
+        const CTlacoveZostavy::Run here = logic.prepare(db);
+        int rows = 0;
+        for (int n = 1; n <= 4; ++n) {
+            const CReportDataset &a = shown->data.dataset(n), &b = here.data.dataset(n);
+            ASSERT_EQ(a.rowCount(), b.rowCount()) << n;
+            EXPECT_EQ(a.columns(), b.columns()) << n;
+            for (qsizetype r = 0; r < a.rowCount(); ++r)
+                EXPECT_EQ(a.row(r), b.row(r)) << n << " " << r;
+            rows += int(a.rowCount());
+        }
+        EXPECT_GT(rows, 0);
+    }
+}
+
 // While the server holds a report's statement (its table locked by another clerk's transaction), the
 // print window answers: after a moment it shows the rows read with "Zrušiť", which stops the reading
 // and shows nothing; once the lock is gone, the same report is read and shown.
