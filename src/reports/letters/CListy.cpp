@@ -211,6 +211,9 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
             return v.isNull() ? QString() : v.toString();
         };
         QHash<qint64, QList<CZoznamHrobov::Miesto>> miestaZmluv;
+        // The template is read once; each letter is filled in a copy of it.
+        QTextDocument form;
+        CRtfReader::loadText(*sablona, form);
         CReportDataset ds = listDataset();
         for (qsizetype i = 0; i < rows.rowCount(); ++i) {
             if (progress && !progress(int(i))) {
@@ -239,7 +242,7 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
             o.obec = obec;
             o.od = datum(col(i, "PrenajateOd"));
             o.po = datum(col(i, "PrenajateDo"));
-            ds.appendRow({CListy::vypln(*sablona, hodnotyOznamenia(o))});
+            ds.appendRow({CListy::vypln(form, hodnotyOznamenia(o))});
         }
         r.data.dataset(1) = std::move(ds);
         return r;
@@ -408,6 +411,14 @@ void CListy::vypln(QTextDocument &doc, const QString &sablona, const V &values)
     CRtfReader::loadText(sablona, doc);
     CTagFiller::fill(doc, values);
     keepHeadingsWithTheirText(doc);
+}
+
+QString CListy::vypln(const QTextDocument &form, const V &values)
+{
+    const std::unique_ptr<QTextDocument> doc(form.clone());
+    CTagFiller::fill(*doc, values);
+    keepHeadingsWithTheirText(*doc);
+    return QString::fromLatin1(CRtfWriter::toRtf(*doc));
 }
 
 QString CListy::vypln(const QString &sablona, const V &values)

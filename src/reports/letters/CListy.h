@@ -61,6 +61,9 @@ public:
     // A template's text filled with the values, as RTF.
     static QString vypln(const QString &sablona, const CTagFiller::Values &values);
     static void vypln(QTextDocument &doc, const QString &sablona, const CTagFiller::Values &values);
+    // The same from a template read once (CRtfReader::loadText) for many letters: each is filled in a
+    // copy of it.
+    static QString vypln(const QTextDocument &form, const CTagFiller::Values &values);
 
     // The name of the cemetery with that number.
     static QString nazovCintorina(const QSqlDatabase &db, const QString &cislo);

@@ -2,6 +2,7 @@
 #include "CListy.h"
 #include "CReportProgress.h"
 #include "CRtfReader.h"
+#include "CTagFiller.h"
 #include "CTlacoveParametre.h"
 #include "EventWait.h"
 #include "ModalDriver.h"
@@ -10,6 +11,7 @@
 #include "TFTlacoveZostavy.h"
 
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -161,6 +163,38 @@ TEST_P(Notices, TheRunForAllTellsItsProgressAndStopsWhenItSaysSo)
         EXPECT_FALSE(stopped.odmietnuty()) << stopAt;
         EXPECT_EQ(stopped.data.dataset(1).rowCount(), 0) << stopAt;
     }
+}
+
+// The run for all reads its template once and fills each letter in a copy of it: every stored template,
+// filled with lines, a table and a first-only value, gives the very RTF of the template read for the letter.
+TEST_P(Notices, ALetterFilledInACopyOfTheTemplateIsTheLetterOfTheTemplateRead)
+{
+    QSqlQuery forms = run(u"SELECT formularMeno, rtf FROM tbEditedFormular ORDER BY ID"_s);
+    int compared = 0;
+    while (forms.next()) {
+        const QString name = forms.value(0).toString(), rtf = forms.value(1).toString();
+        if (rtf.isEmpty())
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        QTextDocument form;
+        CRtfReader::loadText(rtf, form);
+        CTagFiller::Values values;
+        static const QRegularExpression tag(u"#(\\w+)#"_s);
+        int n = 0;
+        for (auto it = tag.globalMatch(form.toPlainText()); it.hasNext();) {
+            const QString t = it.next().captured(1);
+            CTagFiller::Value v = CTagFiller::plain(u"%1 – riadok\nďalší riadok"_s.arg(t));
+            if (++n % 3 == 0)
+                v.table = CTagFiller::Table{{60, 120}, {{u"A/1/1"_s, u"Jednohrob"_s}, {u"spolu"_s}}};
+            v.firstOnly = n % 4 == 0;
+            values.insert(t, v);
+        }
+        EXPECT_EQ(CListy::vypln(form, values), CListy::vypln(rtf, values));
+        // A second letter from the same template: the first left it as it was.
+        EXPECT_EQ(CListy::vypln(form, values), CListy::vypln(rtf, values));
+        ++compared;
+    }
+    EXPECT_GT(compared, 3);
 }
 
 // "Prehľad" of the notices of every contract, while the server holds its statement (the contracts locked
