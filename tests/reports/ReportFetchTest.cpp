@@ -1,8 +1,8 @@
 #include "CKolvaryException.h"
 #include "CReportFetch.h"
-#include "CReportProgress.h"
 #include "EventWait.h"
 #include "ModalDriver.h"
+#include "ServerHold.h"
 #include "ReportOrganisation.h"
 #include "TFTlacoveZostavy.h"
 
@@ -135,16 +135,9 @@ TEST_P(ReportFetch, PostgresPrintWindowShowsTheReadingAndStopsItOnZrusit)
 {
     if (GetParam() != DbEngine::PostgreSQL)
         GTEST_SKIP() << "only the server holds a reader on a lock";
-    const int keptShowAfter = CReportProgress::showAfterMs();
-    CReportProgress::setShowAfterMs(0);
-    struct Restore {
-        int ms;
-        ~Restore() { CReportProgress::setShowAfterMs(ms); }
-    } restore{keptShowAfter};
-    QSqlDatabase other = testDb->open(u"other_clerk"_s);
-    QSqlQuery lock(other);
-    ASSERT_TRUE(lock.exec(u"BEGIN"_s));
-    ASSERT_TRUE(lock.exec(u"LOCK TABLE TypHrobov IN ACCESS EXCLUSIVE MODE"_s));
+    const ProgressShownAtOnce atOnce;
+    TableLockedByAnotherClerk lock(*testDb, u"TypHrobov"_s);
+    ASSERT_TRUE(lock.held());
 
     TFTlacoveZostavy window(db);
     window.setParametre(u"TypHrobov"_s, u"Typy hrobov"_s, {});
@@ -173,7 +166,7 @@ TEST_P(ReportFetch, PostgresPrintWindowShowsTheReadingAndStopsItOnZrusit)
     // The stopped statement is gone from the server while the lock still stands.
     EXPECT_TRUE(waitUntil([&] { return !serverRuns(u"from TypHrobov order by Typ"_s); }));
 
-    ASSERT_TRUE(lock.exec(u"ROLLBACK"_s));
+    lock.release();
     QTest::mouseClick(window.prehladButton(), Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].pending.isEmpty());

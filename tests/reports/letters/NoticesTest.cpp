@@ -1,11 +1,11 @@
 #include "CFormulare.h"
 #include "CListy.h"
-#include "CReportProgress.h"
 #include "CRtfReader.h"
 #include "CTagFiller.h"
 #include "CTlacoveParametre.h"
 #include "EventWait.h"
 #include "ModalDriver.h"
+#include "../ServerHold.h"
 #include "OrganisationDbTest.h"
 #include "QtPrinters.h"
 #include "TFTlacoveZostavy.h"
@@ -204,16 +204,9 @@ TEST_P(Notices, PostgresPrintWindowStopsTheRunForAllOnZrusit)
 {
     if (GetParam() != DbEngine::PostgreSQL)
         GTEST_SKIP() << "only the server holds a reader on a lock";
-    const int keptShowAfter = CReportProgress::showAfterMs();
-    CReportProgress::setShowAfterMs(0);
-    struct Restore {
-        int ms;
-        ~Restore() { CReportProgress::setShowAfterMs(ms); }
-    } restore{keptShowAfter};
-    QSqlDatabase other = testDb->open(u"other_clerk"_s);
-    QSqlQuery lock(other);
-    ASSERT_TRUE(lock.exec(u"BEGIN"_s));
-    ASSERT_TRUE(lock.exec(u"LOCK TABLE Zmluva IN ACCESS EXCLUSIVE MODE"_s));
+    const ProgressShownAtOnce atOnce;
+    TableLockedByAnotherClerk lock(*testDb, u"Zmluva"_s);
+    ASSERT_TRUE(lock.held());
     const auto waitingSessions = [&] {
         QSqlQuery q = SqlStatement(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
                                    "AND pid <> pg_backend_pid() AND wait_event_type = 'Lock'"_s)
@@ -245,7 +238,7 @@ TEST_P(Notices, PostgresPrintWindowStopsTheRunForAllOnZrusit)
     EXPECT_EQ(label, u"Pripravené listy: 0"_s);
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(waitUntil([&] { return waitingSessions() == 0; }));
-    ASSERT_TRUE(lock.exec(u"ROLLBACK"_s));
+    lock.release();
 }
 
 KOLVARY_BOTH_ENGINES(Notices);
