@@ -114,6 +114,34 @@ TEST_P(BoundValues, StatementThatFailsItsTransactionIsFreedAfterTheRollback)
     }
 }
 
+// A query kept for one statement run for many rows: run again with each row's values it reads that
+// row's result, read to its end or not; another text replaces it; a failure is thrown, and the next run
+// goes on.
+TEST_P(BoundValues, AKeptQueryRunsItsStatementAgainWithEachRowsValues)
+{
+    SqlStatement(QStringLiteral("CREATE TABLE t (ID integer PRIMARY KEY, a varchar(50))")).exec(db);
+    for (int id = 1; id <= 3; ++id)
+        SqlStatement(QStringLiteral("INSERT INTO t (ID, a) VALUES (?, ?)"), {id, QStringLiteral("row %1").arg(id)}).exec(db);
+    const auto byId = [](int id) { return SqlStatement(QStringLiteral("SELECT a FROM t WHERE ID >= ? ORDER BY ID"), {id}); };
+    QSqlQuery kept;
+    for (int id : {3, 1, 2}) {
+        byId(id).execIn(kept, db);
+        ASSERT_TRUE(kept.next()) << id;
+        EXPECT_EQ(kept.value(0).toString(), QStringLiteral("row %1").arg(id));
+        // Left before its end once: the next run starts afresh.
+        if (id != 1)
+            EXPECT_EQ(kept.next(), id < 3) << id;
+    }
+    SqlStatement(QStringLiteral("SELECT COUNT(*) FROM t WHERE ID > ?"), {0}).execIn(kept, db);
+    ASSERT_TRUE(kept.next());
+    EXPECT_EQ(kept.value(0).toInt(), 3);
+    const SqlStatement wrong(QStringLiteral("SELECT a FROM t WHERE ID = ? AND nosuchcolumn = 1"), {1});
+    EXPECT_THROW(wrong.execIn(kept, db), CKolvaryException);
+    byId(2).execIn(kept, db);
+    ASSERT_TRUE(kept.next());
+    EXPECT_EQ(kept.value(0).toString(), QStringLiteral("row 2"));
+}
+
 KOLVARY_BOTH_ENGINES(BoundValues);
 
 // A driver's failure that says the disk is full, by its code or its words, is refused as a full disk

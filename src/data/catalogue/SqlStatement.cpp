@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QStringList>
+#include <utility>
 
 SqlStatement SqlStatement::join(const QList<SqlStatement> &parts, const QString &separator)
 {
@@ -124,6 +125,22 @@ QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
         CStatementFailure::raise(error, sql, db);
     }
     return q;
+}
+
+void SqlStatement::execIn(QSqlQuery &kept, const QSqlDatabase &db) const
+{
+    if (values.isEmpty() || kept.lastQuery() != sql || kept.driver() != db.driver() || !db.isOpen()) {
+        kept = exec(db);
+        return;
+    }
+    kept.finish();
+    for (int i = 0; i < values.size(); ++i)
+        kept.bindValue(i, values.at(i));
+    if (!kept.exec()) {
+        const QSqlError error = kept.lastError();
+        CKeptStatement(std::exchange(kept, QSqlQuery()), db).reset();
+        CStatementFailure::raise(error, sql, db);
+    }
 }
 
 QVariantList SqlStatement::rowValues(const QSqlQuery &q, int count)

@@ -54,6 +54,10 @@ struct SqlStatement {
     // forward-only result is streamed: read it to the end before the next statement on the connection,
     // or ask for a scrollable one.
     QSqlQuery exec(const QSqlDatabase &db, bool forwardOnly = true) const;
+    // The same through a query kept for it: one that ran this very text on db before is run again with
+    // these values, without being prepared anew (a statement run for each of many rows); any other is
+    // replaced by exec()'s. Failures are thrown as by exec(); one of the kept query leaves it empty.
+    void execIn(QSqlQuery &kept, const QSqlDatabase &db) const;
 };
 
 // A script: statements that run together in one transaction.

@@ -211,6 +211,7 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
             return v.isNull() ? QString() : v.toString();
         };
         QHash<qint64, QList<CZoznamHrobov::Miesto>> miestaZmluv;
+        QSqlQuery miestaDotaz; // prepared once for the places of every contract
         // The template is read once; each letter is filled in a copy of it.
         QTextDocument form;
         CRtfReader::loadText(*sablona, form);
@@ -233,7 +234,7 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
             o.zmluvaOd = datum(col(i, "ZmlOd"));
             const qint64 zmluvaId = col(i, "ID").toLongLong();
             if (!miestaZmluv.contains(zmluvaId))
-                miestaZmluv.insert(zmluvaId, CZoznamHrobov::nacitaj(db, zmluvaId, false));
+                miestaZmluv.insert(zmluvaId, CZoznamHrobov::nacitaj(db, zmluvaId, false, &miestaDotaz));
             // Each place is named with the row's cemetery.
             QList<CZoznamHrobov::Miesto> miesta = miestaZmluv.value(zmluvaId);
             for (auto &m : miesta)

@@ -66,11 +66,13 @@ const QList<double> &CZoznamHrobov::tabulatoryOdsadene()
     return t;
 }
 
-QList<CZoznamHrobov::Miesto> CZoznamHrobov::nacitaj(const QSqlDatabase &db, qint64 zmluvaId, bool soZosnulymi)
+QList<CZoznamHrobov::Miesto> CZoznamHrobov::nacitaj(const QSqlDatabase &db, qint64 zmluvaId, bool soZosnulymi, QSqlQuery *places)
 {
     QList<Miesto> out;
     {
-        QSqlQuery q = CSQLCommand::NajomnaZmluvaUdajeByZmlID2(zmluvaId).exec(db);
+        QSqlQuery own;
+        QSqlQuery &q = places ? *places : own;
+        CSQLCommand::NajomnaZmluvaUdajeByZmlID2(zmluvaId).execIn(q, db);
         while (q.next()) {
             Miesto m;
             m.cintorin = q.value(u"Nazov"_s).toString();

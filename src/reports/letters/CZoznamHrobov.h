@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +20,8 @@ public:
     };
 
     // The places of the contract with that ID by the place's ID (with their deceased when asked).
-    static QList<Miesto> nacitaj(const QSqlDatabase &db, qint64 zmluvaId, bool soZosnulymi);
+    // places: a query kept for the places of many contracts read one after another (prepared once).
+    static QList<Miesto> nacitaj(const QSqlDatabase &db, qint64 zmluvaId, bool soZosnulymi, QSqlQuery *places = nullptr);
 
     // Tab table: a header line and one line per place, columns padded to their widest text and joined by
     // tabs, every line ending with a carriage return; with the deceased, a "Zosnulý:" line after each place.
