@@ -91,7 +91,12 @@ TEST_P(ReportFetch, StopEndsAStatementTheEngineIsStillRunning)
     ASSERT_TRUE(waitUntil([&] { return pg ? serverRuns(u"pg_sleep(3600)"_s) : fetch.rowsRead() == 1; }));
     EXPECT_FALSE(fetch.isFinished());
     fetch.stop();
-    ASSERT_TRUE(finish(fetch));
+    const bool ended = finish(fetch);
+    // A stop that failed to end the server's sleep ends it here, so the failure is told at once.
+    if (!ended && pg)
+        run(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> pg_backend_pid() AND position('pg_sleep(3600)' in query) > 0"_s);
+    ASSERT_TRUE(ended);
     EXPECT_TRUE(fetch.stopped());
     EXPECT_FALSE(fetch.failure()); // a stop is no failure
     if (pg)

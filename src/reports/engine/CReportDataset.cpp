@@ -3,24 +3,21 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-QStringList CReportDataset::columnsOf(const QSqlQuery &query)
+CReportDataset CReportDataset::fromQuery(QSqlQuery &query, const std::function<bool()> &eachRow)
 {
     const QSqlRecord rec = query.record();
     QStringList names;
     for (int i = 0; i < rec.count(); ++i)
         names << rec.fieldName(i);
-    return names;
-}
-
-CReportDataset CReportDataset::fromQuery(QSqlQuery &query)
-{
-    CReportDataset ds(columnsOf(query));
-    const int n = int(ds.m_columns.size());
+    CReportDataset ds(names);
+    const int n = rec.count();
     while (query.next()) {
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
             row[i] = query.value(i);
         ds.m_rows << std::move(row);
+        if (eachRow && !eachRow())
+            break;
     }
     return ds;
 }

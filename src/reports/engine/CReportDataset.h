@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 class QSqlQuery;
 
@@ -17,10 +18,9 @@ public:
     CReportDataset() = default;
     explicit CReportDataset(QStringList columns) : m_columns(std::move(columns)) {}
 
-    // Reads every row of an executed query.
-    static CReportDataset fromQuery(QSqlQuery &query);
-    // The column names of an executed query.
-    static QStringList columnsOf(const QSqlQuery &query);
+    // Reads every row of an executed query; with eachRow, asked after each row read, until it says stop
+    // (the rows read so far are kept).
+    static CReportDataset fromQuery(QSqlQuery &query, const std::function<bool()> &eachRow = {});
 
     const QStringList &columns() const { return m_columns; }
     int columnIndex(const QString &name) const;

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 CReportFetch::CReportFetch(const QSqlDatabase &mainConnection, QList<Query> queries, QObject *parent)
     : QThread(parent), m_mainConnection(mainConnection.connectionName()),
@@ -72,18 +71,13 @@ void CReportFetch::readInto(const QSqlDatabase &db, const QList<Query> &queries,
         if (stop && *stop)
             return;
         QSqlQuery query = q.statement.exec(db);
-        const int n = query.record().count();
-        CReportDataset ds(CReportDataset::columnsOf(query));
-        while (query.next()) {
-            if (stop && *stop)
-                return;
-            QVector<QVariant> row(n);
-            for (int i = 0; i < n; ++i)
-                row[i] = query.value(i);
-            ds.appendRow(std::move(row));
+        CReportDataset ds = CReportDataset::fromQuery(query, [stop, rows] {
             if (rows)
                 ++*rows;
-        }
+            return !(stop && *stop);
+        });
+        if (stop && *stop)
+            return;
         data.dataset(q.dataset) = std::move(ds);
     }
 }
