@@ -5,6 +5,7 @@
 #include "ListContents.h"
 #include "OrganisationDbTest.h"
 #include "QtPrinters.h"
+#include "SqliteStatements.h"
 #include "StderrCapture.h"
 
 #include <QDeadlineTimer>
@@ -979,6 +980,49 @@ TEST_P(ListCopies, ReadsNearAFoundRowAreTheIndexedOrdersRows)
             EXPECT_FALSE(zs.isOrderIndexed());
         }
     }
+}
+
+// A screen read from a row a search found, deep in an order without its index, is read on from that row
+// in one statement (one scan of the copy), even where the ends of a screen read before lie among its
+// rows; and the rows are the order's.
+TEST_P(ListCopies, AScreenFromAFoundRowIsOneReadOfTheCopy)
+{
+    SqlStatement(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) "
+                                "INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) SELECT 100 + i, 'M' || CAST(i % 13 AS VARCHAR(8)), "
+                                "'P' || CAST(i % 97 AS VARCHAR(8)), 1 FROM n"))
+        .exec(db);
+    CListCopy &zs = list(ListKind::Zosnuly);
+    zs.build();
+    const int total = zs.rowCount();
+    ASSERT_TRUE(zs.sortBy(6, false));
+    const QList<QVariantList> all = zs.rows(0, total);
+    ASSERT_EQ(all.size(), total);
+    zs.build(); // a fresh copy: no index of the order, no rows read before
+    ASSERT_TRUE(zs.sortBy(6, false));
+    ASSERT_FALSE(zs.isOrderIndexed());
+    const bool counted = GetParam() == DbEngine::SQLite;
+
+    // The clerk types a name, the screen from the row found is read; a letter more finds a row further
+    // on, whose screen starts among the rows just read.
+    const int first = 1700, further = first + 20;
+    ASSERT_GT(first, CListCopy::kScanRows);
+    ASSERT_EQ(zs.positionOfId(all.at(first).at(0)), first);
+    EXPECT_EQ(zs.rows(first, 40), all.mid(first, 40));
+    ASSERT_EQ(zs.positionOfId(all.at(further).at(0)), further);
+    QList<QVariantList> read;
+    const int statements = sqliteStatementsRun(db, [&] { read = zs.rows(further, 40); });
+    EXPECT_EQ(read, all.mid(further, 40));
+    if (counted) {
+        EXPECT_EQ(statements, 1);
+    }
+    // The rows up to a found row, as a screen that ends at it shows them: one read back from it.
+    ASSERT_EQ(zs.positionOfId(all.at(2100).at(0)), 2100);
+    const int back = sqliteStatementsRun(db, [&] { read = zs.rows(2100 - 128, 128); });
+    EXPECT_EQ(read, all.mid(2100 - 128, 128));
+    if (counted) {
+        EXPECT_EQ(back, 1);
+    }
+    EXPECT_FALSE(zs.isOrderIndexed());
 }
 
 // Rows another clerk changed keep their place among the rows equal in the sorted column: after the

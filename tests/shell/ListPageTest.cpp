@@ -4,6 +4,7 @@
 #include "CDbSchema.h"
 #include "CListPage.h"
 #include "FrameFixture.h"
+#include "SqliteStatements.h"
 #include "TestDatabase.h"
 #include "TFErrorMsg.h"
 
@@ -223,6 +224,55 @@ TEST_F(ListPage, IncrementalSearchAndEscape)
     EXPECT_TRUE(page->searchPanel->isVisible());
     key(page->searchEdit, Qt::Key_Escape);
     EXPECT_FALSE(page->searchPanel->isVisible());
+}
+
+// In a long list, a search that finds a row out of sight shows it at the top with the rows after it, read
+// from the copy in one statement beside the search's own two (the row found, the rows before it counted):
+// the rows on the screen are never read in parts around the found row. Rows read in blocks aligned to
+// found rows are the list's own rows wherever the clerk then goes.
+TEST_F(ListPage, ARowFoundOutOfSightIsShownAtTheTopReadWithTheRowsAfterIt)
+{
+    exec("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+         "SELECT 1000 + i, 'M' || i, 'P' || substr('0000' || i, -4), 1 + i % 300 FROM n");
+    page.reset();
+    page = shownListPage(ListKind::Zosnuly, [this] { return db; }, sync);
+    page->sortBy(7);
+    ASSERT_FALSE(page->list()->isOrderIndexed());
+    page->showSearch();
+    type(page->searchEdit, "p");
+    page->table->grab(); // painted as the screen shows it
+    ASSERT_EQ(currentSurname(), "P0001");
+    // Far from every row read before (the first screen, the clerk's row kept through the sort at the
+    // end of the list): nothing read earlier is near enough to read on from.
+    const int statements = sqliteStatementsRun(db, [&] {
+        type(page->searchEdit, "2");
+        page->table->grab();
+    });
+    EXPECT_EQ(currentSurname(), "P2000");
+    ASSERT_GT(page->currentRow(), CListCopy::kScanRows + CListTableModel::kBlockRows);
+    ASSERT_LT(page->currentRow() + CListCopy::kScanRows + CListTableModel::kBlockRows, page->model()->rowCount() - 300);
+    EXPECT_EQ(page->table->rowAt(0), page->currentRow());
+    EXPECT_EQ(statements, 3);
+    EXPECT_FALSE(page->list()->isOrderIndexed());
+
+    // The list's rows as one read of the copy gives them, then the model's rows around found rows, up
+    // and down from them, and across the blocks read before; in the order and in its reverse.
+    for (const bool descending : {false, true}) {
+        page->sortBy(7, descending);
+        const QList<QVariantList> all = page->list()->rows(0, page->model()->rowCount());
+        const int id = int(page->list()->fieldNames().indexOf("ID"));
+        for (const int found : {2002, 1750, 37, 2060, 4302}) {
+            page->setCurrentRow(found);
+            for (const int row : {found, found + 1, found - 1, found + 200, found - 130, found + 127, found + 128,
+                                  found - 128, found - 129, 0, page->model()->rowCount() - 1}) {
+                if (row < 0 || row >= all.size())
+                    continue;
+                SCOPED_TRACE(testing::Message() << (descending ? "descending, " : "") << "aligned to " << found << ", row " << row);
+                EXPECT_EQ(page->model()->idAt(row), all.at(row).at(id));
+            }
+        }
+    }
 }
 
 TEST_F(ListPage, PositionEditsSearchAndKeepDigits)

@@ -929,19 +929,26 @@ bool CListCopy::rowsNearAnchor(int first, int count, QList<QVariantList> &out, b
     if (count <= 0)
         return true;
     const int end = first + count;
-    // The anchor nearest to the rows asked for, its position taken in the current order.
+    // The anchor nearest to the rows asked for, its position taken in the current order. One the rows
+    // start at or lie wholly before or after is read from in one statement, one among them in two (the
+    // rows before it, then those from it), each a scan of a copy without the order's index: it is taken
+    // only where no other is near enough (a row a search found, which the rows asked for start at, before
+    // the ends of a screen read earlier around it).
     const Anchor *best = nullptr;
     int bestAt = 0, bestDistance = kScanRows + 1;
+    bool bestSplits = true;
     for (const Anchor &a : m_anchors) {
         const int at = m_descending ? total - 1 - a.position : a.position;
         // Seeking takes the rows after the anchor in the ascending order only.
         if (seekOnly && (after(a, true).first.isEmpty() || (m_descending ? at < end : at > first)))
             continue;
         const int distance = at < first ? first - at : at >= end ? at - end + 1 : 0;
-        if (distance < bestDistance) {
+        const bool splits = at > first && at < end;
+        if (distance <= kScanRows && (splits == bestSplits ? distance < bestDistance : bestSplits)) {
             best = &a;
             bestAt = at;
             bestDistance = distance;
+            bestSplits = splits;
         }
     }
     if (!best)

@@ -555,8 +555,13 @@ void CListPage::setCurrentRow(int row)
     while (column < m_model->columnCount() && table->isColumnHidden(column))
         ++column;
     const QModelIndex index = m_model->index(row, qMin(column, m_model->columnCount() - 1));
+    // A row out of sight (one a search found, the clerk's row after a sort) is shown at the top with the
+    // rows after it, which the copy reads on from it in one statement.
+    const QRect line = table->visualRect(index);
+    const bool inSight = line.top() >= 0 && line.bottom() < table->viewport()->height();
+    m_model->alignTo(row);
     table->setCurrentIndex(index);
-    table->scrollTo(index);
+    table->scrollTo(index, inSight ? QAbstractItemView::EnsureVisible : QAbstractItemView::PositionAtTop);
 }
 
 bool CListPage::locateRow(const std::function<int()> &find)

@@ -74,54 +74,69 @@ void CListTableModel::refresh()
     endResetModel();
 }
 
-const CListTableModel::Block *CListTableModel::blockOf(int row) const
+const CListTableModel::Block *CListTableModel::blockOf(int row, qsizetype &index) const
 {
     if (row < 0 || row >= m_rows)
         return nullptr;
-    const int number = row / kBlockRows;
-    auto it = m_blocks.find(number);
-    if (it == m_blocks.end()) {
-        if (m_waiting)
-            return nullptr;
-        Block b;
-        try {
-            b.rows = m_list.rows(number * kBlockRows, kBlockRows);
-        } catch (const std::exception &) {
-            // Painting cannot report: the block stays unread (empty cells) and is read again later;
-            // the lists' polling reports the failed connection.
-            return nullptr;
+    // The kept block starting last at or before the row holds it unless it ends before it.
+    auto it = m_blocks.upperBound(row);
+    int from = 0, to = m_rows;
+    if (it != m_blocks.end())
+        to = it.key();
+    if (it != m_blocks.begin()) {
+        const auto kept = std::prev(it);
+        if (row < kept.key() + kept->span) {
+            m_recent.removeOne(kept.key());
+            m_recent.append(kept.key());
+            index = row - kept.key();
+            return &kept.value();
         }
-        if (m_list.kind() == ListKind::Zmluva) {
-            auto col = [&](const char *f) { return int(m_fields.indexOf(QLatin1String(f))); };
-            const int due = col("ennyitKellettEddigKifizetni");
-            const QDateTime now = CGlobalVar::instance().GerverTime().isValid() ? CGlobalVar::instance().GerverTime()
-                                                                                : QDateTime::currentDateTime();
-            for (QVariantList &r : b.rows) {
-                r[due] = CListRowRules::setEnnyitKellettKifizetni(r.at(col("PracovnaSadzb")), r.at(col("Vystaveni")),
-                                                                  r.at(col("PrenajateOd")), r.at(col("PrenajateDo")),
-                                                                  m_oneOff);
-                const CListRowRules::ContractRow cr{r.at(col("ZmlDo")),       r.at(col("PrenajateOd")),
-                                                   r.at(col("PrenajateDo")), r.at(col("Vystaveni")),
-                                                   r.at(col("PracovnaSadzb")), r.at(col("UhradaSKK")),
-                                                   r.at(col("UhradaEur")),   r.at(due)};
-                b.colors << CListRowRules::contractColor(cr, m_marking, now);
-            }
-        }
-        if (m_blocks.size() >= kKeptBlocks && !m_recent.isEmpty())
-            m_blocks.remove(m_recent.takeFirst());
-        it = m_blocks.insert(number, b);
-    } else {
-        m_recent.removeOne(number);
+        from = kept.key() + kept->span;
     }
-    m_recent.append(number);
-    return &it.value();
+    if (m_waiting)
+        return nullptr;
+    // The whole step of blocks from the aligned row that holds the row, within the rows no kept block has.
+    const int offset = row - m_phase;
+    const int step = offset >= 0 ? offset / kBlockRows : -((-offset + kBlockRows - 1) / kBlockRows);
+    const int first = std::max(from, m_phase + step * kBlockRows);
+    const int end = std::min(to, m_phase + (step + 1) * kBlockRows);
+    Block b;
+    b.span = end - first;
+    try {
+        b.rows = m_list.rows(first, b.span);
+    } catch (const std::exception &) {
+        // Painting cannot report: the block stays unread (empty cells) and is read again later;
+        // the lists' polling reports the failed connection.
+        return nullptr;
+    }
+    if (m_list.kind() == ListKind::Zmluva) {
+        auto col = [&](const char *f) { return int(m_fields.indexOf(QLatin1String(f))); };
+        const int due = col("ennyitKellettEddigKifizetni");
+        const QDateTime now = CGlobalVar::instance().GerverTime().isValid() ? CGlobalVar::instance().GerverTime()
+                                                                            : QDateTime::currentDateTime();
+        for (QVariantList &r : b.rows) {
+            r[due] = CListRowRules::setEnnyitKellettKifizetni(r.at(col("PracovnaSadzb")), r.at(col("Vystaveni")),
+                                                              r.at(col("PrenajateOd")), r.at(col("PrenajateDo")),
+                                                              m_oneOff);
+            const CListRowRules::ContractRow cr{r.at(col("ZmlDo")),       r.at(col("PrenajateOd")),
+                                               r.at(col("PrenajateDo")), r.at(col("Vystaveni")),
+                                               r.at(col("PracovnaSadzb")), r.at(col("UhradaSKK")),
+                                               r.at(col("UhradaEur")),   r.at(due)};
+            b.colors << CListRowRules::contractColor(cr, m_marking, now);
+        }
+    }
+    if (m_blocks.size() >= kKeptBlocks && !m_recent.isEmpty())
+        m_blocks.remove(m_recent.takeFirst());
+    m_recent.append(first);
+    index = row - first;
+    return &m_blocks.insert(first, std::move(b)).value();
 }
 
 QVariant CListTableModel::value(int row, const QString &field) const
 {
     const int c = int(m_fields.indexOf(field));
-    const Block *b = c < 0 ? nullptr : blockOf(row);
-    const int i = row % kBlockRows;
+    qsizetype i = 0;
+    const Block *b = c < 0 ? nullptr : blockOf(row, i);
     if (!b || i >= b->rows.size())
         return {};
     return b->rows.at(i).at(c);
@@ -129,8 +144,8 @@ QVariant CListTableModel::value(int row, const QString &field) const
 
 QColor CListTableModel::rowColor(int row) const
 {
-    const Block *b = blockOf(row);
-    const int i = row % kBlockRows;
+    qsizetype i = 0;
+    const Block *b = blockOf(row, i);
     return b && i < b->colors.size() ? b->colors.at(i) : QColor();
 }
 

@@ -5,12 +5,15 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
-#include <QHash>
+#include <QMap>
 #include <QList>
 #include <QPixmap>
 
 // The table model of a main-window list over its working copy. It holds no item per row: rows are
 // read from the copy in blocks, on demand, as the view paints them, and a few recent blocks are kept.
+// Blocks lie at whole steps of kBlockRows from a row the model is aligned to (the first row at first): a
+// block then starts or ends at the row a search found, and the copy reads it on from that row in one
+// statement instead of reading the rows before the row and those from it apart.
 // The contract list's derived amount and row colour are computed as its blocks are read.
 class CListTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -31,6 +34,8 @@ public:
     // While the copy cannot be read (its connection is lost), the rows read already are shown and no
     // other is asked for.
     void setWaiting(bool waiting) { m_waiting = waiting; }
+    // Blocks read from now on start or end at the row (those kept stay as they are).
+    void alignTo(int row) { m_phase = row; }
     // The stored value of a field of a row (the derived amount for contracts); invalid out of range.
     QVariant value(int row, const QString &field) const;
     QVariant idAt(int row) const { return value(row, QStringLiteral("ID")); }
@@ -48,10 +53,12 @@ public:
 
 private:
     struct Block {
+        int span = 0; // the rows asked for, from the key it is kept by (fewer may have come)
         QList<QVariantList> rows;
         QList<QColor> colors;
     };
-    const Block *blockOf(int row) const;
+    // The block holding the row (read now where none is kept), and the row's index in it.
+    const Block *blockOf(int row, qsizetype &index) const;
     QString displayText(const QVariant &v, int column) const;
 
     CListCopy &m_list;
@@ -60,6 +67,7 @@ private:
     CListRowRules::Marking m_marking;
     bool m_oneOff = false;
     bool m_waiting = false;
-    mutable QHash<int, Block> m_blocks;
-    mutable QList<int> m_recent; // block numbers, most recent last
+    int m_phase = 0;
+    mutable QMap<int, Block> m_blocks; // by the first row
+    mutable QList<int> m_recent;       // first rows of the blocks, most recent last
 };
