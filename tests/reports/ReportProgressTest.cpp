@@ -1,3 +1,4 @@
+#include "CBackgroundRelease.h"
 #include "CReportLayout.h"
 #include "CReportProgress.h"
 #include "CRtfWriter.h"
@@ -12,6 +13,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -67,6 +70,23 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// A report value that tells the thread it was freed on (its copies tell theirs before it).
+struct FreedOn {
+    std::shared_ptr<std::atomic<QThread *>> where;
+    ~FreedOn()
+    {
+        if (where)
+            *where = QThread::currentThread();
+    }
+    bool operator==(const FreedOn &) const { return true; }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FreedOn)
 
 namespace {
 
@@ -175,4 +195,22 @@ TEST_F(ReportProgress, ExportStoppedOnZrusitLeavesNoFile)
         EXPECT_GT(ticks, before);
         format.checkWhole(fresh);
     }
+}
+
+// A large report's rows and pages are freed off the window's thread once its preview is closed: freeing
+// a whole town's rows held the window for a few hundred milliseconds after the preview went.
+TEST_F(ReportProgress, AClosedPreviewsRowsAreFreedOffTheWindowsThread)
+{
+    auto where = std::make_shared<std::atomic<QThread *>>(nullptr);
+    data->dataset(1).appendRow({QVariant::fromValue(FreedOn{where}), u"Meno"_s});
+    {
+        std::optional<CReportDocument> doc = CReportLayout::layout(t, *data, {});
+        ASSERT_TRUE(doc.has_value());
+        TFReportPreview preview(t, std::move(data), std::move(*doc), &window);
+        preview.show();
+        ASSERT_TRUE(waitUntil([&] { return preview.isVisible(); }));
+    }
+    CBackgroundRelease::waitForDone();
+    ASSERT_NE(where->load(), nullptr);
+    EXPECT_NE(where->load(), QThread::currentThread());
 }

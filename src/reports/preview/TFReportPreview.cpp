@@ -1,5 +1,6 @@
 #include "TFReportPreview.h"
 
+#include "CBackgroundRelease.h"
 #include "CDialogFolder.h"
 #include "CReportProgress.h"
 #include "CReportCsvWriter.h"
@@ -76,6 +77,12 @@ TFReportPreview::TFReportPreview(const CReportTemplate &t, std::shared_ptr<const
     if (const QScreen *s = QGuiApplication::primaryScreen())
         resize(std::min(1000, s->availableSize().width() - 40), s->availableSize().height() - 60);
     showPage(0);
+}
+
+TFReportPreview::~TFReportPreview()
+{
+    CBackgroundRelease::release(std::move(m_data));
+    CBackgroundRelease::release(std::move(m_doc.pages));
 }
 
 void TFReportPreview::showPage(int page)

@@ -22,6 +22,8 @@ public:
     // Over a document laid out already (layOut).
     TFReportPreview(const CReportTemplate &t, std::shared_ptr<const CReportData> data, CReportDocument doc,
                     QWidget *parent = nullptr);
+    // The rows and pages of a large report are freed off the window's thread.
+    ~TFReportPreview() override;
 
     // Lays the report out page by page with its progress shown over parent; nothing when the clerk
     // stopped it.

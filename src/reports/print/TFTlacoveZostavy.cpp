@@ -1,5 +1,6 @@
 #include "TFTlacoveZostavy.h"
 
+#include "CBackgroundRelease.h"
 #include "CExceptionTrail.h"
 #include "CQuestionDialog.h"
 #include "CReportFetch.h"
@@ -10,6 +11,7 @@
 #include "TFReportPreview.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -340,6 +342,8 @@ void TFTlacoveZostavy::prehlad()
     fromControls();
     m_logic.upresniIndikator();
     CTlacoveZostavy::Run run;
+    // The rows of a large report are freed off the window's thread, once its preview is closed.
+    const auto release = qScopeGuard([&run] { CBackgroundRelease::release(std::move(run.data)); });
     try {
         // The letters of every contract are many: they are made with their progress, and may be stopped.
         CReportProgress letters(u"Pripravené listy: %1"_s, 0, this);
