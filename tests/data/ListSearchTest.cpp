@@ -150,7 +150,8 @@ protected:
 } // namespace
 
 // Every search column of every list, in either direction of its order, finds the first row of the
-// order whose value begins with the typed text, as a plain condition over the whole copy picks them: on
+// order whose value begins with the typed text, as a plain condition over the whole copy picks them, and
+// the rows from it are the order's: on
 // a copy whose order has no index of its own (read by scans), and on one rebuilt with the index of every
 // order (read by seeks).
 TEST_P(ListSearches, EveryColumnFindsTheFirstRowThatBeginsWithTheText)
@@ -190,6 +191,11 @@ TEST_P(ListSearches, EveryColumnFindsTheFirstRowThatBeginsWithTheText)
                     }
                     EXPECT_EQ(scanned.locate(s->searchColumnType, t), expected);
                     EXPECT_EQ(indexed.locate(s->searchColumnType, t), expected);
+                    // The screen from the row found (read with it where the search reads the order).
+                    if (expected >= 0) {
+                        EXPECT_EQ(scanned.rows(expected, 40), listing.mid(expected, 40));
+                        EXPECT_EQ(indexed.rows(expected, 40), listing.mid(expected, 40));
+                    }
                 }
                 EXPECT_FALSE(scanned.isOrderIndexed() && sort.code != def.defaultSort);
             }

@@ -226,9 +226,9 @@ TEST_F(ListPage, IncrementalSearchAndEscape)
     EXPECT_FALSE(page->searchPanel->isVisible());
 }
 
-// In a long list, a search that finds a row out of sight shows it at the top with the rows after it, read
-// from the copy in one statement beside the search's own two (the row found, the rows before it counted):
-// the rows on the screen are never read in parts around the found row. Rows read in blocks aligned to
+// In a long list, a search that finds a row out of sight shows it at the top with the rows after it: the
+// row is found with the rows after it in one statement, the rows before it counted in another, and the
+// screen is painted from the rows read with it, never read again in parts around it. Rows read in blocks aligned to
 // found rows are the list's own rows wherever the clerk then goes.
 TEST_F(ListPage, ARowFoundOutOfSightIsShownAtTheTopReadWithTheRowsAfterIt)
 {
@@ -253,7 +253,7 @@ TEST_F(ListPage, ARowFoundOutOfSightIsShownAtTheTopReadWithTheRowsAfterIt)
     ASSERT_GT(page->currentRow(), CListCopy::kScanRows + CListTableModel::kBlockRows);
     ASSERT_LT(page->currentRow() + CListCopy::kScanRows + CListTableModel::kBlockRows, page->model()->rowCount() - 300);
     EXPECT_EQ(page->table->rowAt(0), page->currentRow());
-    EXPECT_EQ(statements, 3);
+    EXPECT_EQ(statements, 2);
     EXPECT_FALSE(page->list()->isOrderIndexed());
 
     // The list's rows as one read of the copy gives them, then the model's rows around found rows, up

@@ -839,6 +839,12 @@ QList<QVariantList> CListCopy::rows(int first, int count)
     QList<QVariantList> out;
     if (!isBuilt() || count <= 0)
         return out;
+    // The rows read with the row a search found.
+    if (m_found.first >= 0 && first >= m_found.first) {
+        const int end = std::min(first + count, rowCount());
+        if (end <= m_found.first + m_found.rows.size())
+            return m_found.rows.mid(first - m_found.first, std::max(0, end - first));
+    }
     // The first screens of an order are read by a scan, and so are the rows near a row found or read
     // before; other deeper reads want its index.
     if (first + count > kScanRows) {
@@ -1058,7 +1064,68 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values, 
     for (int i = 0; i < keys.size(); ++i)
         found.keys << q.value(i + 1);
     q.finish();
+    return placeFound(std::move(found));
+}
 
+std::optional<int> CListCopy::firstMatchOnward(const QString &condition, const QVariantList &values, const QVariant &bound)
+{
+    if (!isBuilt())
+        return -1;
+    // The order's rows from the bound on, as a screen is read (by the order's index, or picked by their
+    // keys in a scan), each told whether it matches.
+    QStringList keys;
+    for (const ListSortKey &k : m_keys)
+        keys << keyExpr(k);
+    const QString order = orderBy(m_descending);
+    const QString from = keys.first() + (m_descending ? QStringLiteral(" < ?") : QStringLiteral(" >= ?"));
+    const QString picked = isOrderIndexed()
+                               ? QStringLiteral("%1 WHERE %2 ORDER BY %3 LIMIT ?").arg(m_table.name(), from, order)
+                               : QStringLiteral("%1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT ?) ORDER BY %5")
+                                     .arg(m_table.name(), kRowKey, m_dialect.scannedTable(m_table.name()), from, order);
+    const QStringList fields = fieldNames();
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT %1, %2, %3, CASE WHEN %4 THEN 1 ELSE 0 END FROM %5")
+                                   .arg(fields.join(QStringLiteral(", ")), kRowKey, keys.join(QStringLiteral(", ")), condition, picked),
+                               QVariantList(values) << bound << kFoundRows)
+                      .exec(m_db);
+    const int n = int(fields.size());
+    auto anchorOf = [&] {
+        Anchor a;
+        a.rowKey = q.value(n).toLongLong();
+        for (int i = 0; i < keys.size(); ++i)
+            a.keys << q.value(n + 1 + i);
+        return a;
+    };
+    QList<QVariantList> rows;
+    Anchor found, last;
+    while (q.next()) {
+        if (rows.isEmpty()) {
+            // Where the first does not match, the first match lies further on (or nowhere).
+            if (q.value(n + int(keys.size()) + 1).toInt() != 1) {
+                q.finish();
+                return std::nullopt;
+            }
+            found = anchorOf();
+        }
+        rows << SqlStatement::rowValues(q, n);
+        last = anchorOf();
+    }
+    q.finish();
+    // Every matching key lies there: no row, no match.
+    if (rows.isEmpty())
+        return -1;
+    const int at = placeFound(std::move(found));
+    if (at < 0)
+        return at;
+    // The last row read is an anchor too, so that the rows after these are read on from it.
+    const int lastAt = at + int(rows.size()) - 1;
+    last.position = m_descending ? rowCount() - 1 - lastAt : lastAt;
+    addAnchor(std::move(last));
+    m_found = {at, std::move(rows)};
+    return at;
+}
+
+int CListCopy::placeFound(Anchor found)
+{
     // The rows from the found one on are counted as one comparison of the whole order, each key computed
     // once (a row that compares as unknown has a NULL key where the found row has a value, so it lies
     // before), by a scan or as one range of the order's index; the rows before it are the rest. (The rows
@@ -1094,6 +1161,9 @@ namespace {
 struct Prefix {
     QString condition;
     QVariantList values;
+    // Where the matching values lie, where the search knows it: key (the key compared) from .. before to.
+    QString key;
+    QVariant from, to;
 };
 
 // keyExpr: the field's Slovak key as the copy gives it (its column, or the expression); seek: an index
@@ -1108,7 +1178,7 @@ Prefix prefixOf(const QString &keyExpr, const QString &field, const WorkField *w
     // field itself is compared instead of computing its key for each row.
     const bool letterless = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() || c.unicode() >= 0x80; });
     if (textField && !keyed && letterless)
-        return {QStringLiteral("substr(%1, 1, %2) = ?").arg(field).arg(text.size()), {text}};
+        return {QStringLiteral("substr(%1, 1, %2) = ?").arg(field).arg(text.size()), {text}, {}, {}, {}};
     if (textField) {
         // The range lets an index on the key seek straight to the first candidate and stop after the last:
         // every key that begins with the text lies between the text and the text followed by the highest
@@ -1123,7 +1193,9 @@ Prefix prefixOf(const QString &keyExpr, const QString &field, const WorkField *w
                        .arg(key.size());
             values += seek ? QVariantList{key, key + highest, key} : QVariantList{key};
         }
-        return {any.size() > 1 ? QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')') : any.first(), values};
+        const QStringList keys = CDbFunctions::slovakPrefixKeys(text);
+        return {any.size() > 1 ? QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')') : any.first(), values, expr,
+                *std::min_element(keys.begin(), keys.end()), *std::max_element(keys.begin(), keys.end()) + highest};
     }
     QString value = text.trimmed();
     if (test == SearchTest::Date) {
@@ -1132,9 +1204,9 @@ Prefix prefixOf(const QString &keyExpr, const QString &field, const WorkField *w
         // A date's rows are one range of the order by it: the index seeks to them.
         if (seek)
             return {QStringLiteral("%1 >= ? AND %1 < ? AND substr(CAST(%1 AS TEXT), 1, %2) = ?").arg(field).arg(value.size()),
-                    {day, day.addDays(1), value}};
+                    {day, day.addDays(1), value}, field, day, day.addDays(1)};
     }
-    return {QStringLiteral("substr(CAST(%1 AS TEXT), 1, %2) = ?").arg(field).arg(value.size()), {value}};
+    return {QStringLiteral("substr(CAST(%1 AS TEXT), 1, %2) = ?").arg(field).arg(value.size()), {value}, {}, {}, {}};
 }
 
 // The values of a number column whose text, as the list shows it (an amount with two decimals, a whole
@@ -1222,6 +1294,12 @@ int CListCopy::locate(int searchColumnType, const QString &text)
     }
     const Prefix p = prefixOf(keyExpr({s->field, true}), s->field, m_table.field(s->field), s->test, text,
                               isOrderIndexed() || !m_dialect.scansCopiesCheaply(), m_keyColumns.contains(s->field));
+    // Searched by the order's first key: the row found is the first of the rows from where the matching
+    // keys begin, read with the rows after it.
+    if (p.from.isValid() && p.key == keyExpr(m_keys.first())) {
+        if (const std::optional<int> at = firstMatchOnward(p.condition, p.values, m_descending ? p.to : p.from))
+            return *at;
+    }
     return firstMatch(p.condition, p.values);
 }
 

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 // One list of the main window held as a connection-private working copy (a TEMP table), kept
 // current by polling the database's change stamps, and read in ordered blocks: the rows never
@@ -54,6 +55,8 @@ public:
     // (CSqlDialect::keepsSortKeyColumns); only an order by a key computed as it is read is indexed at its
     // first search.
     static constexpr int kScanRows = 1000;
+    // The rows read with the row a search found: a screen from it, and more.
+    static constexpr int kFoundRows = 128;
 
     CListCopy(QSqlDatabase db, ListKind kind);
     ~CListCopy();
@@ -199,6 +202,7 @@ private:
         ++m_revision;
         m_count = -1;
         m_anchors.clear();
+        m_found = {};
     }
     // A row whose place in the ascending order is known, with its sort values: the rows near it are
     // read counted from it, by a scan that needs no index.
@@ -213,6 +217,14 @@ private:
     // order's index; empty when a key of the anchor is NULL.
     QPair<QString, QVariantList> after(const Anchor &a, bool withAnchor) const;
     void addAnchor(Anchor a);
+    // The first row matching condition among the order's rows from bound on (its first key at or after
+    // bound; before it, in the descending order), read with the rows after it, which are kept for the
+    // screen from it; -1 where no row lies there, nothing where the first does not match (a match lies
+    // further on, if any).
+    std::optional<int> firstMatchOnward(const QString &condition, const QVariantList &values, const QVariant &bound);
+    // The position of a found row in the current order, counted, the row kept as an anchor; -1 where the
+    // count failed.
+    int placeFound(Anchor found);
     // Rows first .. first + count - 1 read from the nearest anchor within kScanRows; false when none is.
     // seekOnly: only from an anchor the rows follow in the ascending order, by a range of the index.
     bool rowsNearAnchor(int first, int count, QList<QVariantList> &out, bool seekOnly);
@@ -242,6 +254,12 @@ private:
     QSet<QString> m_keyColumns; // fields whose Slovak key the copy keeps in a column
     QStringList m_fieldNames;   // the list's fields, without those key columns
     QList<Anchor> m_anchors;       // of the current order and rows, the latest last
+    // The rows read with the row a search found (a screen from it), in the current order and rows.
+    struct FoundRows {
+        int first = -1; // the found row's position in the current order; -1: none kept
+        QList<QVariantList> rows;
+    };
+    FoundRows m_found;
     CKeptStatement m_block; // the block read of the current order, prepared once per order and session
     QString m_blockSql;
     std::unique_ptr<PendingBuild> m_pending; // the rebuild under way
