@@ -44,6 +44,13 @@ void keepHeadingsWithTheirText(QTextDocument &doc)
     }
 }
 
+// A template read into doc, filled with the values: each heading kept on the page of its text.
+void filled(QTextDocument &doc, const CTagFiller::Values &values)
+{
+    CTagFiller::fill(doc, values);
+    keepHeadingsWithTheirText(doc);
+}
+
 QString at(const QStringList &p, int i)
 {
     return p.value(i);
@@ -410,15 +417,13 @@ V CListy::hodnotyNedoplatku(const QSqlDatabase &db, qint64 zmluvaId, const QStri
 void CListy::vypln(QTextDocument &doc, const QString &sablona, const V &values)
 {
     CRtfReader::loadText(sablona, doc);
-    CTagFiller::fill(doc, values);
-    keepHeadingsWithTheirText(doc);
+    filled(doc, values);
 }
 
 QString CListy::vypln(const QTextDocument &form, const V &values)
 {
     const std::unique_ptr<QTextDocument> doc(form.clone());
-    CTagFiller::fill(*doc, values);
-    keepHeadingsWithTheirText(*doc);
+    filled(*doc, values);
     return QString::fromLatin1(CRtfWriter::toRtf(*doc));
 }
 
