@@ -810,7 +810,8 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
         EXPECT_EQ(zs.positionOfId(id), fresh.positionOfId(id)) << id;
     EXPECT_EQ(zs.positionOfId(160), -1);
 
-    // A piece at a step: the rows of the list's own table in pieces, then the step that shows them.
+    // A piece at a step: the rows of the list's own table in pieces, then (on the server) the step that
+    // samples the new copy for the planner, then the step that shows them.
     zs.rebuild();
     int steps = 0;
     while (zs.isRebuilding() && steps < 100) {
@@ -820,14 +821,15 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
     // A piece holds fewer rows the more indexes the new copy keeps.
     const qsizetype orders = ListDefinition::of(ListKind::Zosnuly).sorts.size();
     const int pieceRows = CListCopy::kPieceRows * 3 / int(2 + orders) / (GetParam() == DbEngine::PostgreSQL ? 4 : 1);
-    EXPECT_EQ(steps, rowCount("Zosnuly") / pieceRows + 1 + 1);
+    EXPECT_EQ(steps, rowCount("Zosnuly") / pieceRows + 1 + (GetParam() == DbEngine::PostgreSQL ? 1 : 0) + 1);
     EXPECT_EQ(inOrder(zs), inOrder(fresh));
 }
 
 // A first copy of many rows in the clerk's own file is shown without its indexes, its rows, order and
 // positions those of an indexed copy; meanwhile another clerk's writes are merged into it by scans (no
-// index is made for a copy about to go), and the idle steps rebuild it in pieces with both indexes, missing
-// no write. On the server the first copy has its indexes at once; a small copy has them everywhere.
+// index is made for a copy about to go), and the idle steps rebuild it in pieces with the index of its IDs
+// and of every order, missing no write. On the server the first copy has the indexes of its IDs and its
+// order at once, and the idle steps rebuild it the same way; a small copy has its two everywhere.
 TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
 {
     const bool later = GetParam() == DbEngine::SQLite;
@@ -851,7 +853,7 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     CListCopy &zs = *slot;
     ASSERT_TRUE(zs.sortBy(7));
     zs.build();
-    EXPECT_EQ(zs.isRebuilding(), later);
+    EXPECT_TRUE(zs.isRebuilding());
     EXPECT_EQ(zs.isOrderIndexed(), !later);
     EXPECT_EQ(indexesOf(copy).size(), later ? 0 : 2);
     ASSERT_EQ(zs.rowCount(), many + 3);
@@ -864,15 +866,13 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     EXPECT_EQ(inOrder(zs), inOrder(fresh));
 
     // Another clerk writes while the rebuild is under way: the shown copy takes it.
-    if (later) {
-        ASSERT_TRUE(zs.settle()); // the first piece
-    }
+    ASSERT_TRUE(zs.settle()); // the first piece
     waitForNextSecond();
     write("UPDATE Zosnuly SET Priezvisko = 'Aaron' WHERE ID = 150"); // in the first piece
     write(QStringLiteral("DELETE FROM Zosnuly WHERE ID = %1").arg(100 + many - 5)); // in a piece still to come
     write("DELETE FROM Zosnuly WHERE ID = 160");
     EXPECT_EQ(zs.poll(), CListCopy::Poll::Merged);
-    EXPECT_EQ(zs.isRebuilding(), later);
+    EXPECT_TRUE(zs.isRebuilding());
     EXPECT_EQ(zs.rowCount(), many + 1);
     EXPECT_EQ(rowsOf(ListKind::Zosnuly).value(0).value("Priezvisko").toString(), QStringLiteral("Aaron"));
     EXPECT_EQ(indexesOf(copy).filter(QStringLiteral("_ID_"), Qt::CaseInsensitive).size(), later ? 0 : 1) << "a merge indexed the IDs of a copy about to be replaced";
@@ -883,10 +883,19 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     EXPECT_LT(steps, 100);
     EXPECT_FALSE(zs.isRebuilding());
     EXPECT_TRUE(zs.isOrderIndexed());
-    // The copy the idle steps rebuilt keeps the index of every order; one made with its indexes, those of
-    // its IDs and its order.
-    EXPECT_EQ(indexesOf(copy).size(), later ? 1 + ListDefinition::of(ListKind::Zosnuly).sorts.size() : 2)
+    // The copy the idle steps rebuilt keeps the index of every order.
+    EXPECT_EQ(indexesOf(copy).size(), 1 + ListDefinition::of(ListKind::Zosnuly).sorts.size())
         << indexesOf(copy).join(u' ').toStdString();
+    if (!later) {
+        // The server's planner was told what the rebuilt copy holds: its indexes were made while it was
+        // empty, and a few rows' range of its row keys was read by scanning every row.
+        QSqlQuery plan(db);
+        ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN SELECT COUNT(*) FROM %1 WHERE WorkRowID > %2").arg(copy).arg(many - 3)));
+        QString steps;
+        while (plan.next())
+            steps += plan.value(0).toString() + u'\n';
+        EXPECT_FALSE(steps.contains(QStringLiteral("Seq Scan"))) << steps.toStdString();
+    }
     EXPECT_FALSE(hasWorkingTable(copy + "_old"));
     EXPECT_FALSE(hasWorkingTable(copy + "_new"));
     settle(ListKind::Zosnuly);
@@ -897,14 +906,14 @@ TEST_P(ListCopies, ALargeFirstCopyIsShownAtOnceAndGetsItsIndexesOnTheIdleSteps)
     after.build();
     EXPECT_EQ(inOrder(zs), inOrder(after));
     EXPECT_EQ(zs.positionOfId(150), 0);
+    // A header click: the copy the idle steps brought keeps every order's index, so the first screen and a
+    // read deep into the order come from the index, not from a scan of every row.
+    ASSERT_TRUE(zs.sortBy(6));
+    ASSERT_TRUE(zs.isOrderIndexed());
+    zs.rows(0, 60);
+    zs.rows(many / 2, 60);
+    ASSERT_TRUE(zs.isOrderIndexed());
     if (later) {
-        // A header click: the copy the idle steps brought keeps every order's index, so the first screen
-        // and a read deep into the order come from the index, not from a scan of every row.
-        ASSERT_TRUE(zs.sortBy(6));
-        ASSERT_TRUE(zs.isOrderIndexed());
-        zs.rows(0, 60);
-        zs.rows(many / 2, 60);
-        ASSERT_TRUE(zs.isOrderIndexed());
         EXPECT_LT(engineSteps([&zs] { zs.rows(0, 60); }), many);
     }
 

@@ -230,17 +230,22 @@ bool CListCopy::buildCopy(bool indexesLater)
     // A first copy of many rows in the clerk's own file is shown at once, read by scans meanwhile:
     // building its two indexes would double what the clerk waits for at the start. The new copy a
     // rebuild fills in pieces keeps them, and those of the list's other orders, as it writes, at a piece
-    // an idle tick (build). On the server the copy is written and indexed by the server: its indexes are
-    // made with it. (A rebuild in pieces there would send a statement at every idle tick for a minute
-    // after each start, and one sent as the network path stops answering holds the window until the loss
-    // is noticed.)
-    if (indexesLater && m_dialect.isSqlite() && lastRowKey() > kPieceRows) {
+    // an idle tick (build).
+    const bool large = indexesLater && lastRowKey() > kPieceRows;
+    if (large && m_dialect.isSqlite()) {
         m_indexesWait = true;
         return true;
     }
+    // On the server the copy is written and indexed by the server: its IDs and its order are indexed
+    // with it. A large one is then built again in pieces on the idle ticks, into a copy that keeps
+    // every order's index (as above): the server scans a copy several times slower than SQLite does, and
+    // a header clicked or a search typed in an order without its index scanned the whole copy two or
+    // three times (a third of a second and more on a large town), where it now reads a range of an
+    // index. The pieces wait while the server's answers do not (CListSynchronizer), so none is sent into
+    // a network path that has stopped answering.
     ensureIdIndex();
     ensureOrderIndex();
-    return false;
+    return large;
 }
 
 CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames)
@@ -293,6 +298,7 @@ struct CListCopy::PendingBuild {
     QDateTime openWrite;
     QVariant from;     // the first ID of the next piece
     bool done = false;
+    bool sampled = false; // the server's planner told what the new copy holds
 };
 
 void CListCopy::rebuild()
@@ -354,6 +360,13 @@ void CListCopy::rebuildStep()
 {
     PendingBuild &p = *m_pending;
     if (p.done) {
+        // The new copy's indexes were made while it was empty: on the server the planner is told what it
+        // holds, at a step of its own, before it is shown.
+        if (!p.sampled && m_dialect.isPostgres()) {
+            CWorkingTable::sample(m_db, p.table.name());
+            p.sampled = true;
+            return;
+        }
         replaceByPending();
         return;
     }
@@ -405,6 +418,9 @@ void CListCopy::replaceByPending()
     m_block.reset();
     m_blockSql.clear();
     touched();
+    // The pieces only appended, each row numbered after the last: the last row key is the count, which
+    // the list asks for at once (a count of the whole copy would grow with the town).
+    m_count = int(lastRowKey());
     adopt(p->stamps, p->openWrite);
 }
 

@@ -72,8 +72,10 @@ public:
     // Builds the copy anew from the database, keeping the current order. The stamps of the list's
     // own (first) table are read first, so nothing written during the build is missed. A large first
     // copy in the clerk's own file (SQLite) is shown without its indexes: a rebuild in pieces
-    // (isRebuilding) brings a copy that has them on the idle ticks after. Where no idle tick runs (the
-    // clerk synchronises by hand) the indexes are made with the copy.
+    // (isRebuilding) brings a copy that has them, and those of every other order, on the idle ticks
+    // after. On the server a copy is made with the indexes of its IDs and its order, and a large one is
+    // rebuilt in pieces the same way for the other orders' indexes. Where no idle tick runs (the clerk
+    // synchronises by hand) the two indexes are made with the copy, and nothing follows.
     enum class Indexes { WithTheCopy, LaterWhereLarge };
     void build(Indexes indexes = Indexes::LaterWhereLarge);
     // Builds a shown copy anew in pieces, one at each settle(), the old copy shown until the new one
@@ -150,8 +152,9 @@ public:
     static bool keepsBookkeeping(QSqlDatabase db);
 
 private:
-    // True when the copy was left without its indexes for a rebuild in pieces to bring them
-    // (indexesLater: a first build that may).
+    // True when a rebuild in pieces is to follow (indexesLater: a first build that may): the copy was
+    // left without its indexes for it to bring them, or, on the server, it is large and the rebuild
+    // brings the index of every order.
     bool buildCopy(bool indexesLater = false);
     // A new, empty copy of that name, with a column for each Slovak key the copy keeps; its key
     // columns and the list's field names through the arguments.

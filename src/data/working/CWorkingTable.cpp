@@ -131,6 +131,16 @@ bool CWorkingTable::exists(QSqlDatabase db, const QString &name)
     return q.next() && q.value(0).toBool();
 }
 
+void CWorkingTable::sample(QSqlDatabase db, const QString &name)
+{
+    if (!CSqlDialect::of(db).isPostgres())
+        return;
+    CConnectionOwner::require(db, QStringLiteral("CWorkingTable.sample ") + name);
+    SqlStatement(QStringLiteral("SET default_statistics_target = 10")).exec(db);
+    SqlStatement(QStringLiteral("ANALYZE ") + CSqlDialect::of(db).tempTable(checkedName(name))).exec(db);
+    SqlStatement(QStringLiteral("RESET default_statistics_target")).exec(db);
+}
+
 void CWorkingTable::drop(QSqlDatabase db, const QString &name)
 {
     CConnectionOwner::require(db, QStringLiteral("CWorkingTable.drop ") + name);

@@ -63,6 +63,10 @@ public:
     // Drops the connection's working table of that name, if there is one (never a real table).
     static void drop(QSqlDatabase db, const QString &name);
     void drop() const { drop(m_db, m_name); }
+    // Tells the server's planner what a working table filled after its indexes were made holds, from a
+    // small sample: it otherwise takes the table for as small as it was then, and reads a range of an
+    // index by scanning every row. Nothing on SQLite, whose planner goes by the indexes.
+    static void sample(QSqlDatabase db, const QString &name);
 
     bool isValid() const { return !m_name.isEmpty(); }
     const QString &name() const { return m_name; }

@@ -317,13 +317,9 @@ bool CTenantPickerList::step()
             return false;
         }
         if (m_indexesLeft > 0) {
-            if (CSqlDialect::of(m_db).isPostgres()) {
-                // A copy the planner has never seen sampled passes for a few rows: it would count a third
-                // of them through the index one row at a time. A small sample tells it enough.
-                SqlStatement(u"SET default_statistics_target = 10"_s).exec(m_db);
-                SqlStatement(u"ANALYZE %1"_s.arg(kTable)).exec(m_db);
-                SqlStatement(u"RESET default_statistics_target"_s).exec(m_db);
-            }
+            // A copy the planner has never seen sampled passes for a few rows: it would count a third of
+            // them through the index one row at a time.
+            CWorkingTable::sample(m_db, kTable);
             m_indexesLeft = 0;
         }
         CWorkingTable::drop(m_db, kFirstTable);
