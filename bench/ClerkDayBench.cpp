@@ -37,6 +37,7 @@
 #include "CSqlDialect.h"
 #include "CStartupLoader.h"
 #include "CTenantPickerList.h"
+#include "CWorkerConnection.h"
 #include "IdleSteps.h"
 #include "SqlStatement.h"
 #include "TDMDefault.h"
@@ -494,18 +495,36 @@ int main(int argc, char **argv)
             add({QStringLiteral("tenant picker (on a person), longest step"), longest, 0});
         }
 
-        // --- the debtors window: its rows read and its last screen shown ---
+        // --- the debtors window: its rows read as the window reads them (on a thread and a connection of
+        // their own), then taken by the list and its last screen shown on the window's thread ---
         {
             const SqlStatement source = CSqlReports::getDlznik(QString());
             t.restart();
+            QList<QVariantList> read;
+            std::exception_ptr failed;
+            QThread *reader = QThread::create([&, connection = db.connectionName(), password = dm.connectionTarget().password] {
+                try {
+                    CWorkerConnection own(connection, password);
+                    read = CDlznikList::read(own.database(), QString());
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+            reader->start();
+            reader->wait();
+            delete reader;
+            if (failed)
+                std::rethrow_exception(failed);
+            add({QStringLiteral("debtors read"), ms(t), plainRead(db, source.sql, source.values), true});
+            t.restart();
             CDlznikList debtors(db);
-            debtors.build(QString());
+            debtors.take(std::move(read));
             const int rows = debtors.rowCount();
             volatile qint64 sink = 0;
             for (int r = std::max(0, rows - kScreenRows); r < rows; ++r)
                 for (const QString &f : CDlznikList::fieldNames())
                     sink = sink + debtors.value(r, f).toString().size();
-            add({QStringLiteral("debtors window opened"), ms(t), plainRead(db, source.sql, source.values)});
+            add({QStringLiteral("debtors window, rows shown"), ms(t), 0});
             std::printf("debtors: %d rows\n", rows);
         }
 

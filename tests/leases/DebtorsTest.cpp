@@ -1,7 +1,9 @@
 #include "CDlznikList.h"
+#include "EventWait.h"
 #include "ModalDriver.h"
 #include "OrganisationDbTest.h"
 #include "TFDlznik.h"
+#include "TableLockedByAnotherClerk.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -10,7 +12,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +47,11 @@ protected:
         period(31, 3, d(2015, 1, 1), d(2024, 12, 31), d(2015, 1, 1), 10, 100, {}, 100);
         period(40, 4, d(2015, 1, 1), d(2034, 12, 31), d(2015, 1, 10), 12.5, 250, {}, {});
         period(50, 5, d(2010, 5, 1), d(2020, 4, 30), d(2010, 5, 1), 1.25, 12.5, {}, {});
+    }
+    // The window's rows read, as the clerk sees them come.
+    static bool loaded(const TFDlznik &w)
+    {
+        return waitUntil([&] { return !w.isLoading(); });
     }
     QStringList column(const CDlznikList &l, const QString &field)
     {
@@ -116,6 +125,7 @@ TEST_P(Debtors, WindowChoosesAContractAndPrints)
     {
         TFDlznik w(dm);
         EXPECT_TRUE(TFDlznik::getSelectedID().isEmpty());
+        ASSERT_TRUE(loaded(w));
         EXPECT_EQ(w.grid()->model()->rowCount(), 3);
         EXPECT_TRUE(w.grid()->isColumnHidden(0));
         EXPECT_EQ(w.grid()->currentIndex().row(), 2);
@@ -146,6 +156,7 @@ TEST_P(Debtors, WindowChoosesAContractAndPrints)
 
     run(u"UPDATE Zmluva SET ZmlDo = ?"_s, {d(2024, 1, 1)});
     TFDlznik empty(dm);
+    ASSERT_TRUE(loaded(empty));
     EXPECT_EQ(empty.grid()->model()->rowCount(), 0);
     EXPECT_FALSE(empty.vybrat()->isEnabled());
     empty.choose();
@@ -160,6 +171,7 @@ TEST_P(Debtors, EscapeStepsBackBeforeClosing)
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kEventWaitMs));
+    ASSERT_TRUE(loaded(w));
     const auto escape = [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape); };
     w.showFilter();
     QTest::keyClicks(w.filterEdit(), u"4/"_s);
@@ -176,6 +188,40 @@ TEST_P(Debtors, EscapeStepsBackBeforeClosing)
     escape();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(TFDlznik::getSelectedID().isEmpty());
+}
+
+// Every open contract's balance is reckoned for the window on a thread and a connection of its own: the
+// window is there at once, its list empty and closed to the clerk under "Načítavajú sa dlžníci…", and it
+// answers while the statement runs (on the server, held here by another clerk's lock on the periods); the
+// rows come when the read ends, the last one current and the grid in the focus.
+TEST_P(Debtors, TheWindowAnswersWhileItsRowsAreRead)
+{
+    std::optional<TableLockedByAnotherClerk> lock;
+    if (GetParam() == DbEngine::PostgreSQL) {
+        lock.emplace(*testDb, u"Lehota"_s);
+        ASSERT_TRUE(lock->held());
+    }
+    TFDlznik w(dm);
+    w.show();
+    EXPECT_TRUE(w.isLoading());
+    EXPECT_FALSE(w.grid()->isEnabled());
+    EXPECT_FALSE(w.vybrat()->isEnabled());
+    EXPECT_EQ(w.label()->text(), u"Načítavajú sa dlžníci…"_s);
+    EXPECT_EQ(w.grid()->model()->rowCount(), 0);
+    if (lock) {
+        bool answered = false;
+        QTimer::singleShot(0, &w, [&] { answered = true; });
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
+        EXPECT_TRUE(w.isLoading()) << "the rows came while the periods were held";
+        lock->release();
+    }
+    ASSERT_TRUE(loaded(w));
+    EXPECT_TRUE(w.grid()->isEnabled());
+    EXPECT_EQ(w.grid()->model()->rowCount(), 3);
+    EXPECT_EQ(w.grid()->currentIndex().row(), 2);
+    EXPECT_TRUE(w.vybrat()->isEnabled());
+    EXPECT_EQ(w.label()->text(), u"Hľadanie podľa \"Číslo\":"_s);
+    EXPECT_TRUE(isFocusOfItsWindow(w.grid()));
 }
 
 KOLVARY_BOTH_ENGINES(Debtors);

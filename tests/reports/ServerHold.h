@@ -1,10 +1,7 @@
 #pragma once
 
 #include "CReportProgress.h"
-#include "TestDatabase.h"
-
-#include <QSqlQuery>
-#include <gtest/gtest.h>
+#include "TableLockedByAnotherClerk.h"
 
 // The progress windows of the reports show at once while it lives.
 class ProgressShownAtOnce {
@@ -16,32 +13,4 @@ public:
 
 private:
     int m_kept;
-};
-
-// A table of the server's test database locked by another clerk's open transaction, so that every
-// statement reading it waits, until release() or the end of the object.
-class TableLockedByAnotherClerk {
-public:
-    TableLockedByAnotherClerk(TestDatabase &db, const QString &table)
-        : m_connection(db.open(QStringLiteral("other_clerk"))), m_query(m_connection)
-    {
-        EXPECT_TRUE(m_query.exec(QStringLiteral("BEGIN")));
-        m_held = m_query.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
-    }
-    ~TableLockedByAnotherClerk() { release(); }
-    TableLockedByAnotherClerk(const TableLockedByAnotherClerk &) = delete;
-    TableLockedByAnotherClerk &operator=(const TableLockedByAnotherClerk &) = delete;
-
-    bool held() const { return m_held; }
-    void release()
-    {
-        if (m_held)
-            EXPECT_TRUE(m_query.exec(QStringLiteral("ROLLBACK")));
-        m_held = false;
-    }
-
-private:
-    QSqlDatabase m_connection;
-    QSqlQuery m_query;
-    bool m_held = false;
 };

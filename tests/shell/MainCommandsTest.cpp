@@ -233,6 +233,7 @@ TEST_F(MainCommands, DebtorChosenInTheLegendsListIsLocated)
         .then("TFDlznik",
               [](QWidget *w) {
                   auto *d = static_cast<TFDlznik *>(w);
+                  ASSERT_TRUE(waitUntil([d] { return !d->isLoading(); }));
                   QAbstractItemModel *m = d->grid()->model();
                   for (int r = 0; r < m->rowCount(); ++r)
                       if (d->list().value(r, u"Cislo"_s).toString() == u"2/2015"_s)

@@ -98,11 +98,16 @@ CDlznikList::~CDlznikList() = default;
 
 void CDlznikList::build(const QString &isJednorazovyPop, const QDate &today)
 {
+    take(read(m_db, isJednorazovyPop, today));
+}
+
+QList<QVariantList> CDlznikList::read(QSqlDatabase db, const QString &isJednorazovyPop, const QDate &today)
+{
     // The rows are read straight from the statement: a working table filled row by row first cost
     // several times the statement itself.
     QList<QVariantList> rows;
     try {
-        QSqlQuery ds = CSqlReports::getDlznik(isJednorazovyPop).exec(m_db);
+        QSqlQuery ds = CSqlReports::getDlznik(isJednorazovyPop).exec(db);
         const QSqlRecord rec = ds.record();
         const int iId = rec.indexOf(u"zmlID"_s), iCislo = rec.indexOf(u"Cislo"_s), iOd = rec.indexOf(u"zmlOd"_s),
                   iName = rec.indexOf(u"MenoPriezvisko"_s);
@@ -128,6 +133,11 @@ void CDlznikList::build(const QString &isJednorazovyPop, const QDate &today)
         throw CKolvaryException(CKolvaryException::messageOf(e) + u" "_s + CKolvaryException::classNameOf(e)
                                 + u" - TFDlznik.createAdsTableDlznik>> "_s);
     }
+    return rows;
+}
+
+void CDlznikList::take(QList<QVariantList> rows)
+{
     m_rows = std::move(rows);
     m_columns = QList<Column>(sortColumns().size());
     m_sort = 0;

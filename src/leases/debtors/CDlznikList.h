@@ -32,6 +32,11 @@ public:
     // Reads the debtors anew; isJednorazovyPop is the text of the one-off fee setting. Sorted by the
     // number, no filter. Failures raise CKolvaryException with the list's trail.
     void build(const QString &isJednorazovyPop, const QDate &today = QDate::currentDate());
+    // The same in two steps: the rows read on any connection (a worker's among them, on its thread),
+    // then taken by the list on its own thread.
+    static QList<QVariantList> read(QSqlDatabase db, const QString &isJednorazovyPop,
+                                    const QDate &today = QDate::currentDate());
+    void take(QList<QVariantList> rows);
 
     int rowCount() const { return m_view.size(); }
     QVariant value(int row, const QString &field) const;

@@ -3,6 +3,7 @@
 #include "CBasedConfig.h"
 #include "CDlznikModel.h"
 #include "CWindowService.h"
+#include "CWorkerConnection.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
 #include "TFTlacoveZostavy.h"
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,8 +36,6 @@ TFDlznik::TFDlznik(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm),
     setObjectName(u"FDlznik"_s);
     setWindowTitle(u"Dlžník"_s);
     g_selectedId.clear();
-
-    m_list.build(CBasedConfig().text(CBasedConfig::JednoRazPopl));
 
     auto *root = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -132,12 +132,65 @@ TFDlznik::TFDlznik(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm),
         m_grid->setFocus();
     });
 
-    sortBy(0);
-    goToRow(m_model->rowCount() - 1);
     resize(900, 520);
+    startLoading();
 }
 
-TFDlznik::~TFDlznik() = default;
+TFDlznik::~TFDlznik()
+{
+    // The statement cannot be called back: the window waits for what is left of it as it goes.
+    if (m_loader)
+        m_loader->wait();
+}
+
+void TFDlznik::startLoading()
+{
+    // Reckoning every open contract's balance takes a few hundred milliseconds on a large town: the rows
+    // are read on a thread of the window's own, on a connection of its own, and the window answers
+    // meanwhile (Escape closes it), its list shown empty and closed to the clerk until they come.
+    m_grid->setEnabled(false);
+    m_label->setText(u"Načítavajú sa dlžníci…"_s);
+    goToRow(-1);
+    auto result = std::make_shared<Loaded>();
+    const QString flag = CBasedConfig().text(CBasedConfig::JednoRazPopl);
+    const QString connection = m_dm.getAdsConnection().connectionName();
+    const QString password = m_dm.connectionTarget().password;
+    const QDate today = QDate::currentDate();
+    m_loader = QThread::create([result, flag, connection, password, today] {
+        try {
+            CWorkerConnection own(connection, password);
+            result->rows = CDlznikList::read(own.database(), flag, today);
+        } catch (...) {
+            result->failure = std::current_exception();
+        }
+    });
+    m_loader->setParent(this);
+    connect(m_loader, &QThread::finished, this, [this, result] { takeLoaded(*result); });
+    m_loader->start();
+}
+
+void TFDlznik::takeLoaded(Loaded &result)
+{
+    m_loader->deleteLater();
+    m_loader = nullptr;
+    if (result.failure) {
+        try {
+            std::rethrow_exception(result.failure);
+        } catch (const std::exception &e) {
+            TFErrorMsg::showException(e, u"TFDlznik.FormCreate"_s, this);
+        }
+        reject();
+        emit loaded();
+        return;
+    }
+    // The order the clerk may have chosen meanwhile stays; the last row is current, as it always was.
+    const int sort = m_list.sortIndex();
+    m_list.take(std::move(result.rows));
+    m_grid->setEnabled(true);
+    sortBy(sort);
+    goToRow(m_model->rowCount() - 1);
+    emit loaded();
+}
 
 void TFDlznik::setLabel(bool filter)
 {

@@ -3,18 +3,21 @@
 #include "CDlznikList.h"
 
 #include <QDialog>
+#include <exception>
 
 class CDlznikModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QThread;
 class QToolButton;
 class TDMDefault;
 
 // "Dlžník": the open contracts whose current lease period is not paid in full. The caller creates the
-// window (which builds the list), shows it modally and, after freeing it, reads getSelectedID(): the
-// chosen contract's ID, empty when the window closed without a choice.
+// window (which starts reading the list on a thread of its own: loaded() tells when the rows are in, or
+// when the read failed, which is shown and closes the window), shows it modally and, after freeing it,
+// reads getSelectedID(): the chosen contract's ID, empty when the window closed without a choice.
 class TFDlznik : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +28,7 @@ public:
     static QString getSelectedID();
 
     CDlznikList &list() { return m_list; }
+    bool isLoading() const { return m_loader != nullptr; }
     QTableView *grid() const { return m_grid; }
     QLineEdit *searchEdit() const { return m_search; }
     QLineEdit *filterEdit() const { return m_filter; }
@@ -42,11 +46,20 @@ public:
     // "Tlač": the print window with the unpaid fees.
     void print();
 
+signals:
+    void loaded();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    struct Loaded {
+        QList<QVariantList> rows;
+        std::exception_ptr failure;
+    };
+    void startLoading();
+    void takeLoaded(Loaded &result);
     void refresh(int row);
     void goToRow(int row);
     void setLabel(bool filter);
@@ -62,4 +75,5 @@ private:
     QToolButton *m_hideFilter = nullptr;
     QPushButton *m_vybrat = nullptr;
     QPushButton *m_tlac = nullptr;
+    QThread *m_loader = nullptr; // reading the rows, until they are taken
 };
