@@ -147,7 +147,7 @@ void TFDlznik::startLoading()
 {
     // Reckoning every open contract's balance takes a few hundred milliseconds on a large town: the rows
     // are read on a thread of the window's own, on a connection of its own, and the window answers
-    // meanwhile (Escape closes it), its list shown empty and closed to the clerk until they come.
+    // meanwhile (it can be closed), its list shown empty and closed to the clerk until they come.
     m_grid->setEnabled(false);
     m_label->setText(u"Načítavajú sa dlžníci…"_s);
     goToRow(-1);
@@ -178,6 +178,7 @@ void TFDlznik::takeLoaded(Loaded &result)
             std::rethrow_exception(result.failure);
         } catch (const std::exception &e) {
             TFErrorMsg::showException(e, u"TFDlznik.FormCreate"_s, this);
+        } catch (...) {
         }
         reject();
         emit loaded();
