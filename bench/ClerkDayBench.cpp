@@ -37,7 +37,6 @@
 #include "CSqlDialect.h"
 #include "CStartupLoader.h"
 #include "CTenantPickerList.h"
-#include "CWorkerConnection.h"
 #include "IdleSteps.h"
 #include "SqlStatement.h"
 #include "TDMDefault.h"
@@ -504,8 +503,7 @@ int main(int argc, char **argv)
             std::exception_ptr failed;
             QThread *reader = QThread::create([&, connection = db.connectionName(), password = dm.connectionTarget().password] {
                 try {
-                    CWorkerConnection own(connection, password);
-                    read = CDlznikList::read(own.database(), QString());
+                    read = CDlznikList::readApart(connection, password, QString());
                 } catch (...) {
                     failed = std::current_exception();
                 }

@@ -5,6 +5,7 @@
 #include "CService.h"
 #include "CSqlCatalogueBase.h"
 #include "CSqlReports.h"
+#include "CWorkerConnection.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -134,6 +135,13 @@ QList<QVariantList> CDlznikList::read(QSqlDatabase db, const QString &isJednoraz
                                 + u" - TFDlznik.createAdsTableDlznik>> "_s);
     }
     return rows;
+}
+
+QList<QVariantList> CDlznikList::readApart(const QString &mainConnection, const QString &password,
+                                           const QString &isJednorazovyPop, const QDate &today)
+{
+    CWorkerConnection own(mainConnection, password);
+    return read(own.database(), isJednorazovyPop, today);
 }
 
 void CDlznikList::take(QList<QVariantList> rows)

@@ -3,7 +3,6 @@
 #include "CBasedConfig.h"
 #include "CDlznikModel.h"
 #include "CWindowService.h"
-#include "CWorkerConnection.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
 #include "TFTlacoveZostavy.h"
@@ -158,8 +157,7 @@ void TFDlznik::startLoading()
     const QDate today = QDate::currentDate();
     m_loader = QThread::create([result, flag, connection, password, today] {
         try {
-            CWorkerConnection own(connection, password);
-            result->rows = CDlznikList::read(own.database(), flag, today);
+            result->rows = CDlznikList::readApart(connection, password, flag, today);
         } catch (...) {
             result->failure = std::current_exception();
         }
