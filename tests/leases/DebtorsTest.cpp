@@ -147,8 +147,7 @@ TEST_P(Debtors, WindowChoosesAContractAndPrints)
         }
         EXPECT_FALSE(printed.isEmpty());
 
-        w.searchEdit()->setText(u"4/"_s);
-        w.searchEdit()->textEdited(u"4/"_s);
+        QTest::keyClicks(w.searchEdit(), u"4/"_s);
         EXPECT_EQ(w.grid()->currentIndex().row(), 1);
         w.choose();
     }
