@@ -35,6 +35,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -85,10 +86,19 @@ protected:
         if (HasFatalFailure())
             return;
         clerk = otherClerk(u"clerkB"_s);
+        // What the connection watch did, with its times, is told when the case fails.
+        CConnectionWatch &watch = window->connectionWatch();
+        clock.start();
+        note(watch.isLost() ? u"started, the connection lost"_s : u"started"_s);
+        QObject::connect(&watch, &CConnectionWatch::lost, [this] { note(u"lost"_s); });
+        QObject::connect(&watch, &CConnectionWatch::reconnected, [this] { note(u"reconnected"_s); });
+        QObject::connect(&watch, &CConnectionWatch::attemptFailed, [this](const QString &reason) { note(u"attempt failed: "_s + reason); });
     }
 
     void TearDown() override
     {
+        if (HasFailure())
+            std::fprintf(stderr, "The connection watch, ms from the start:\n%s\n", qPrintable(timeline.join(u"\n"_s)));
         if (admin.isValid()) {
             // A case that failed half-way must not leave the database refusing the next one.
             allowConnections(true);
@@ -188,8 +198,19 @@ protected:
         return pid;
     }
 
+    // The notices counted and what the watch says, for a failure's message.
+    std::string watchState(const QSignalSpy &lost) const
+    {
+        const CConnectionWatch &watch = window->connectionWatch();
+        return u"notices %1, the watch %2 %3"_s.arg(lost.count()).arg(watch.isLost() ? u"lost:"_s : u"connected:"_s, watch.lastAttemptError()).toStdString();
+    }
+    // A line of the case's timeline.
+    void note(const QString &what) { timeline << u"%1 %2"_s.arg(clock.elapsed(), 6).arg(what); }
+
     QSqlDatabase clerk;
     QSqlDatabase admin;
+    QElapsedTimer clock;
+    QStringList timeline;
 };
 
 // The program reaches its server through a proxy of the test's, which can hold or cut its traffic.
@@ -218,14 +239,16 @@ protected:
     // Waits until the watch has read the server and every list it told has been polled.
     bool listsSettled()
     {
-        return waitFor([&] {
+        const bool settled = waitFor([&] {
             const CListSynchronizer &sync = window->listSynchronizer();
             for (int i = 0; i < kListCount; ++i) {
                 if (sync.isTimerActive(ListKind(i)) && sync.isMarkedChanged(ListKind(i)))
                     return false;
             }
-            return window->connectionWatch().counts().cemeteries >= 0;
+            return !window->connectionWatch().isLost() && window->connectionWatch().counts().cemeteries >= 0;
         });
+        note(settled ? u"lists settled"_s : u"lists not settled"_s);
+        return settled;
     }
 
     // What the program's watchdog brings (it ends a read after CServerPoller::answerDeadlineMs) is
@@ -241,7 +264,9 @@ protected:
     bool noticeCame(const QSignalSpy &lost)
     {
         StepDeadline deadline = watchdogDeadline("the notice of the lost connection");
-        return waitFor([&] { return lost.count() == 1; }) && !deadline.expired();
+        const bool came = waitFor([&] { return lost.count() == 1; }) && !deadline.expired();
+        note(came ? u"the notice awaited"_s : u"no notice"_s);
+        return came;
     }
     // The port of this machine that the program's main connection (the window's thread's) talks from,
     // as the proxy sees it; 0 when it has no socket.
@@ -291,6 +316,7 @@ TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
         TickGap gap;
         QElapsedTimer held;
         held.start();
+        note(u"the path holds"_s);
         proxy->hold();
         const auto release = releasedAtTheEnd();
         ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection while the path was silent";
@@ -307,6 +333,7 @@ TEST_F(NetworkFault, PostgresWindowStaysResponsiveWhileTheNetworkHolds)
         EXPECT_EQ(tenants->model()->rowCount(), 2);
         EXPECT_TRUE(tenants->waitLabel->isVisibleTo(tenants));
 
+        note(u"the path forwards"_s);
         proxy->forward();
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
             << window->connectionWatch().lastAttemptError().toStdString();
@@ -350,9 +377,10 @@ TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
         }
         ASSERT_FALSE(others.isEmpty());
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+        note(u"the path cut"_s);
         proxy->cutWithoutClose();
         const auto release = releasedAtTheEnd();
-        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection";
+        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
             << window->connectionWatch().lastAttemptError().toStdString();
         EXPECT_FALSE(sessionExists(before));
@@ -399,6 +427,7 @@ TEST_F(NetworkFault, PostgresSaveDuringANetworkHoldEndsWithTheNotice)
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         QElapsedTimer held;
         held.start();
+        note(u"the path holds"_s);
         proxy->hold();
         const auto release = releasedAtTheEnd();
         // The click returns once the save has ended: it waits on the network no longer than the watch
@@ -426,6 +455,7 @@ TEST_F(NetworkFault, PostgresSaveDuringANetworkHoldEndsWithTheNotice)
         RecordProperty("longest_pause_ms", std::to_string(gap.longestMs()));
         EXPECT_TRUE(window->connectionWatch().isLost());
 
+        note(u"the path forwards"_s);
         proxy->forward();
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
             << window->connectionWatch().lastAttemptError().toStdString();
@@ -466,12 +496,13 @@ TEST_P(QuietReconnect, PostgresReconnectWritesNothingToStandardError)
         ASSERT_GT(before, 0);
         QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 9"_s);
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+        note(u"the connection ends"_s);
         if (GetParam() == Loss::PathCut)
             proxy->cutWithoutClose();
         else
             endOwnSession(before);
         const auto release = releasedAtTheEnd();
-        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection";
+        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
             << window->connectionWatch().lastAttemptError().toStdString();
         ASSERT_TRUE(waitFor([&] { return tenants->model()->rowCount() == 2 && !tenants->waitLabel->isVisibleTo(tenants); }));
