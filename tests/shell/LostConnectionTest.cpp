@@ -472,6 +472,33 @@ TEST_F(NetworkFault, PostgresSaveDuringANetworkHoldEndsWithTheNotice)
     EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == 3; })) << tenants->listRowCount();
 }
 
+// The program's session ends while every new connection over the path signs in late: later than a
+// brief attempt would wait, within what a sign-in may take. The program connects again by itself, its
+// watch reads the server again on a connection of its own, and the lists follow another clerk's change.
+TEST_F(NetworkFault, PostgresConnectsAgainOverAPathThatSignsInSlowly)
+{
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
+    ASSERT_TRUE(tenants);
+    ModalWatch modals;
+    ASSERT_TRUE(listsSettled());
+    const qint64 before = ownSession();
+    QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+    note(u"new connections sign in late"_s);
+    proxy->delayNew(4000);
+    endOwnSession(before);
+    ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
+    ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
+        << window->connectionWatch().lastAttemptError().toStdString();
+    EXPECT_NE(ownSession(), before);
+    SqlStatement(u"UPDATE Najomnik SET Ulica = 'Nová' WHERE ID = 2"_s).exec(clerk);
+    EXPECT_TRUE(waitFor([&] {
+        const int row = tenants->list()->positionOfId(2);
+        return row >= 0 && tenants->model()->value(row, u"Ulica"_s).toString() == u"Nová"_s;
+    }));
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+}
+
 // How the program's server session is lost.
 enum class Loss { PathCut, SessionEnded };
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <algorithm>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -66,6 +67,13 @@ void TcpProxy::cutWithoutClose()
     std::lock_guard lock(m_mutex);
     m_cut = true;
     m_mode = Mode::Forward;
+    wake();
+}
+
+void TcpProxy::delayNew(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_delay = std::chrono::milliseconds(ms);
     wake();
 }
 
@@ -135,9 +143,17 @@ void TcpProxy::run()
                 m_closeAbandoned = false;
             }
         }
+        // How long the poll below may sleep: until the next delayed connection is due.
+        int pollMs = 1000;
         if (mode == Mode::Forward) {
+            const Clock::time_point now = Clock::now();
             for (Pair &p : m_pairs) {
-                if (p.server < 0 && !connectUpstream(p)) {
+                if (p.server >= 0)
+                    continue;
+                if (p.passFrom > now) {
+                    const auto due = std::chrono::ceil<std::chrono::milliseconds>(p.passFrom - now).count();
+                    pollMs = std::min<int>(pollMs, int(due));
+                } else if (!connectUpstream(p)) {
                     std::lock_guard lock(m_mutex);
                     closePair(p);
                 }
@@ -150,11 +166,13 @@ void TcpProxy::run()
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
         if (mode == Mode::Forward) {
             for (const Pair &p : m_pairs) {
-                fds.push_back({p.client, POLLIN, 0});
+                // A delayed connection is not read before it is passed on (its server side is -1, which
+                // poll leaves out).
+                fds.push_back({p.server < 0 ? -1 : p.client, POLLIN, 0});
                 fds.push_back({p.server, POLLIN, 0});
             }
         }
-        if (::poll(fds.data(), fds.size(), 1000) < 0 && errno != EINTR)
+        if (::poll(fds.data(), fds.size(), pollMs) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN) {
             while (::read(m_wake[0], buffer, sizeof buffer) > 0) {
@@ -166,7 +184,7 @@ void TcpProxy::run()
             const int client = ::accept4(m_listen, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_CLOEXEC);
             if (client >= 0) {
                 std::lock_guard lock(m_mutex);
-                m_pairs.push_back({client, -1, ntohs(peer.sin_port)});
+                m_pairs.push_back({client, -1, ntohs(peer.sin_port), Clock::now() + m_delay});
             }
         }
         if (mode != Mode::Forward)

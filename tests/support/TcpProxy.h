@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     void forward();
     void hold();
     void cutWithoutClose();
+    // Passes on each connection made from now on only ms after it came (held until then, as a slow
+    // path or a busy server that signs a connection in late); 0 passes them at once again.
+    void delayNew(int ms);
     // Lets every peer that waits go on: held connections are forwarded again, and the ones cut
     // without closing are closed now, so their peers hear of the cut.
     void release();
@@ -33,10 +37,12 @@ public:
 
 private:
     enum class Mode { Forward, Hold };
+    using Clock = std::chrono::steady_clock;
     struct Pair {
         int client = -1;
         int server = -1; // -1 while held before it was connected
         int clientPort = 0;
+        Clock::time_point passFrom{}; // not connected to the server before then
     };
     void run();
     void wake();
@@ -52,6 +58,7 @@ private:
     Mode m_mode = Mode::Forward;
     bool m_cut = false;
     bool m_closeAbandoned = false;
+    Clock::duration m_delay{};
     std::atomic<bool> m_ending{false};
     std::vector<Pair> m_pairs;
     std::vector<int> m_abandoned;

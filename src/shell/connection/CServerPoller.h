@@ -27,9 +27,14 @@ class CServerPoller : public QObject {
     Q_OBJECT
 public:
     static constexpr int answerDeadlineMs = 5000;
-    // Opening the poller's own connection asks the server several times (sign-in, settings).
-    static constexpr int openDeadlineMs = 8000;
-    static constexpr int probeTimeoutSeconds = 3;
+    // Opening the poller's own connection signs in twice (whether the server wants a password, then
+    // the connection), each as long as any sign-in may take, and asks a few short things (settings).
+    static constexpr int openDeadlineMs = 2 * TDMDefault::connectTimeoutSeconds * 1000 + answerDeadlineMs;
+    // Whether the server lets a connection in is asked on this thread, so the window never waits on
+    // it: it waits as long as the program's sign-in does. A shorter limit would refuse, again and
+    // again, a server or a path that signs a connection in slower than that limit but within the
+    // sign-in's (a busy server, a slow link), and the program would never connect again by itself.
+    static constexpr int probeTimeoutSeconds = TDMDefault::connectTimeoutSeconds;
 
     // The main connection's server session, as the server names it.
     struct MainSession {
