@@ -698,6 +698,34 @@ TEST_F(LostConnection, PostgresEditorIsRefusedWhenAnotherClerkTookTheRecordMeanw
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 2);
 }
 
+// The watch finds the server silent, and on a busy window's thread the server's next answer is handled
+// before the loss's signal has had its turn: the loss is still told, once, and before the reconnection,
+// so the notice is shown and taken down again and the lists are built anew on the new connection.
+TEST_F(LostConnection, PostgresALossMendedBeforeItIsToldIsToldFirst)
+{
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
+    ASSERT_TRUE(tenants);
+    ModalWatch modals;
+    CConnectionWatch &watch = window->connectionWatch();
+    QStringList told;
+    QObject::connect(&watch, &CConnectionWatch::lost, [&] { told << u"lost"_s; });
+    QObject::connect(&watch, &CConnectionWatch::reconnected, [&] { told << u"reconnected"_s; });
+    const qint64 before = ownSession();
+    watch.declareLost(u"server neodpovedá"_s);
+    ASSERT_TRUE(watch.reconnectNow(true)) << watch.lastAttemptError().toStdString();
+    QCoreApplication::processEvents(); // the loss's own turn, after the reconnection
+    EXPECT_EQ(told.join(u", "_s).toStdString(), "lost, reconnected");
+    EXPECT_FALSE(watch.isLost());
+    EXPECT_EQ(noticesShown(), 0);
+    EXPECT_NE(ownSession(), before);
+    SqlStatement(u"UPDATE Najomnik SET Ulica = 'Nová' WHERE ID = 2"_s).exec(clerk);
+    EXPECT_TRUE(waitFor([&] {
+        const int row = tenants->list()->positionOfId(2);
+        return row >= 0 && tenants->model()->value(row, u"Ulica"_s).toString() == u"Nová"_s;
+    }));
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+}
+
 // The server refuses connections for a while, as during a restart: no error window however many
 // ticks pass, the failed attempts are told on the notice, and 'Pripojiť znova' connects at once when the
 // server answers again, the lists then following the other clerks' changes.

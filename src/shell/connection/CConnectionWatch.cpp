@@ -99,11 +99,17 @@ bool CConnectionWatch::checkLost()
     if (m_polling)
         QMetaObject::invokeMethod(m_poller, [p = m_poller] { p->probe(); }, Qt::QueuedConnection);
     // Signalled from the event loop: whoever noticed the loss is still inside its failing call.
-    QTimer::singleShot(0, this, [this] {
-        if (m_lost)
-            emit lost();
-    });
+    m_lostUntold = true;
+    QTimer::singleShot(0, this, &CConnectionWatch::tellLost);
     return true;
+}
+
+void CConnectionWatch::tellLost()
+{
+    if (!m_lostUntold)
+        return;
+    m_lostUntold = false;
+    emit lost();
 }
 
 void CConnectionWatch::declareLost(const QString &reason)
@@ -147,6 +153,10 @@ bool CConnectionWatch::reconnectNow(bool serverAnswered)
         emit attemptFailed(m_lastError);
         return false;
     }
+    // A loss mended before its signal's turn came (the server's answer was handled first, on a busy
+    // window's thread) is still told, and before the reconnection: every loss is told once, and the
+    // holders of the old connection's state see the loss and then the new connection.
+    tellLost();
     m_lost = false;
     m_lastError.clear();
     if (m_polling)
@@ -169,6 +179,7 @@ void CConnectionWatch::requestAttempt()
 void CConnectionWatch::reset()
 {
     m_lost = false;
+    m_lostUntold = false;
     m_lastError.clear();
     stop();
 }

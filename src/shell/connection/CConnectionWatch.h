@@ -20,7 +20,7 @@ class TDMDefault;
 // as they are.
 //
 // Whoever sees a failure asks checkLost(): the first time it is true, lost() is signalled (from the
-// event loop, once per loss) and the poller asks the server every interval whether it answers again;
+// event loop, once per loss, always before that loss's reconnected()) and the poller asks the server every interval whether it answers again;
 // the first answer connects the main connection again (reconnectNow()) and signals reconnected(), on
 // which the holders of the old connection's state (the lists) build it anew. requestAttempt() asks
 // once at once, for the clerk. Window-free; the main window shows the texts.
@@ -68,6 +68,7 @@ private:
     void onAnswered();
     void onProbeFailed(const QString &reason);
     void watchAgain();
+    void tellLost();
 
     TDMDefault &m_dm;
     QThread m_thread;
@@ -76,6 +77,7 @@ private:
     CStatusPanel::Counts m_counts;
     bool m_polling = false;
     bool m_lost = false;
+    bool m_lostUntold = false; // lost() not signalled yet for the current loss
     bool m_attempting = false;
     QString m_lastError;
 };
