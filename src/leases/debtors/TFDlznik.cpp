@@ -2,6 +2,7 @@
 
 #include "CBasedConfig.h"
 #include "CDlznikModel.h"
+#include "CKolvaryException.h"
 #include "CWindowService.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
@@ -177,6 +178,8 @@ void TFDlznik::takeLoaded(Loaded &result)
         } catch (const std::exception &e) {
             TFErrorMsg::showException(e, u"TFDlznik.FormCreate"_s, this);
         } catch (...) {
+            TFErrorMsg::showException(CKolvaryException(u"Dlžníkov sa nepodarilo načítať (neznáma chyba)."_s),
+                                      u"TFDlznik.FormCreate"_s, this);
         }
         reject();
         emit loaded();

@@ -20,10 +20,11 @@ class TDMDefault;
 // as they are.
 //
 // Whoever sees a failure asks checkLost(): the first time it is true, lost() is signalled (from the
-// event loop, once per loss, always before that loss's reconnected()) and the poller asks the server every interval whether it answers again;
-// the first answer connects the main connection again (reconnectNow()) and signals reconnected(), on
-// which the holders of the old connection's state (the lists) build it anew. requestAttempt() asks
-// once at once, for the clerk. Window-free; the main window shows the texts.
+// event loop, once per loss, always before that loss's reconnected()) and the poller asks the server
+// every interval whether it answers again; the first answer connects the main connection again
+// (reconnectNow()) and signals reconnected(), on which the holders of the old connection's state (the
+// lists) build it anew. requestAttempt() asks once at once, for the clerk. Window-free; the main window
+// shows the texts.
 class CConnectionWatch : public QObject {
     Q_OBJECT
 public:

@@ -156,7 +156,7 @@ void CServerPoller::readOnce()
             const QString end = CSqlDialect::of(m_connection->database()).endOwnSession();
             if (m_dropped.process != 0 && !end.isEmpty()) {
                 try {
-                    m_deadline = nowMs() + openDeadlineMs;
+                    m_deadline = nowMs() + endDroppedDeadlineMs;
                     SqlStatement(end, {m_dropped.process, m_dropped.started}).exec(m_connection->database());
                 } catch (const std::exception &) {
                 }

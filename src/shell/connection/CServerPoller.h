@@ -30,6 +30,8 @@ public:
     // Opening the poller's own connection signs in twice (whether the server wants a password, then
     // the connection), each as long as any sign-in may take, and asks a few short things (settings).
     static constexpr int openDeadlineMs = 2 * TDMDefault::connectTimeoutSeconds * 1000 + answerDeadlineMs;
+    // Ending the session of the connection dropped last: the server waits up to 5 s for it to go.
+    static constexpr int endDroppedDeadlineMs = 8000;
     // Whether the server lets a connection in is asked on this thread, so the window never waits on
     // it: it waits as long as the program's sign-in does. A shorter limit would refuse, again and
     // again, a server or a path that signs a connection in slower than that limit but within the
