@@ -625,6 +625,50 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
     EXPECT_EQ(rtf.count('{'), rtf.count('}'));
 }
 
+// A letter's RTF in a report names, in every paragraph and table cell, the font size the program lays
+// it out in: an empty paragraph its own, a cell's run without a size of its own the report's, a run of
+// another family that family. An indented paragraph's tab stops are measured from the margin, and where
+// the program breaks a line inside a run without a blank the word processor is let break too.
+TEST(ReportRtf, LetterNamesItsSizesTabStopsAndBreaksAsLaidOut)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({"bands": [
+        {"type": "data", "height": 0, "cells": [{"type": "richtext", "x": 5, "w": 60, "field": "letter", "font": {"size": 10}}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"letter"_s});
+    const QString letter = uR"({\rtf1\ansi\ansicpg1250\deff0{\fonttbl{\f0 DejaVu Sans;}{\f1 DejaVu Serif;}}
+\pard\plain\fs28 \par
+\pard\plain\tx1000\tx3000 \u218\'davod\tab A\tab B\par
+\trowd\cellx2000\cellx4000\pard\intbl\plain bunka\cell\pard\intbl\plain\f1\fs16 druh\u225\'e1\cell\row
+\pard\plain Koll\'e1rIgor(narod.:12.10.1903,\'famrt.:01.02.1980,pochovan\'fd:03.02.1980)Koll\'e1rov\'e1Anna(narod.:04.05.1910)\par})"_s;
+    data.dataset(1).appendRow({letter});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_EQ(doc.richTexts.size(), 1);
+    const QByteArray rtf = CRtfWriter::toRtf(doc);
+    // Every paragraph and cell, from its \\pard to the next, names a size.
+    int pards = 0;
+    for (qsizetype at = rtf.indexOf("\\pard"); at >= 0; at = rtf.indexOf("\\pard", at + 1)) {
+        const qsizetype next = rtf.indexOf("\\pard", at + 1);
+        const QByteArray paragraph = rtf.mid(at, next < 0 ? -1 : next - at);
+        EXPECT_TRUE(paragraph.contains("\\fs")) << paragraph.constData();
+        ++pards;
+    }
+    EXPECT_GE(pards, 5);
+    static const QRegularExpression emptyParagraph(uR"(\\pard\\plain[^ {]*\\fs28 \\par)"_s);
+    EXPECT_TRUE(QString::fromLatin1(rtf).contains(emptyParagraph)) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\fs20 bunka}")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("{\\f1\\fs16 druh")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("{\\f1\\fnil\\fcharset238 DejaVu Serif;}")) << rtf.constData();
+    // The tab stops stand 5 mm (the letter's cell) in from the margin, and so does the paragraph.
+    EXPECT_TRUE(rtf.contains("\\li283")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\tx1283\\tx3283")) << rtf.constData();
+    // The deceased's paragraph breaks inside its runs without blanks.
+    const QTextBlock deceased = doc.richTexts[0]->lastBlock();
+    ASSERT_GE(deceased.layout()->lineCount(), 3);
+    EXPECT_EQ(rtf.count("\\u8203?"), deceased.layout()->lineCount() - 1);
+    const QString firstLine = deceased.text().left(deceased.layout()->lineAt(1).textStart());
+    EXPECT_TRUE(rtf.contains(CRtfWriter::escape(firstLine) + "\\u8203?")) << rtf.constData();
+}
+
 TEST(ReportCsv, LetterGivesItsTextNotItsMarkup)
 {
     // The letters reach the report as RTF; rich text from the editor comes as HTML.

@@ -103,10 +103,34 @@ public:
             m_cursor.deletePreviousChar();
             return;
         }
-        m_cursor.setBlockFormat(m_block);
+        m_cursor.setBlockFormat(blockFormat());
     }
 
 private:
+    // The paragraph's format: RTF measures tab stops from the margin, a text document from the
+    // paragraph's left edge.
+    QTextBlockFormat blockFormat() const
+    {
+        QTextBlockFormat f = m_block;
+        if (f.leftMargin() > 0 && !f.tabPositions().isEmpty()) {
+            QList<QTextOption::Tab> tabs;
+            for (QTextOption::Tab t : f.tabPositions()) {
+                t.position -= f.leftMargin();
+                if (t.position > 0)
+                    tabs << t;
+            }
+            f.setTabPositions(tabs);
+        }
+        return f;
+    }
+
+    // An empty paragraph is as high as the font in force at its end.
+    void markFont()
+    {
+        if (m_cursor.block().length() <= 1)
+            m_cursor.setBlockCharFormat(charFormat());
+    }
+
     CharState &st() { return m_state.back(); }
 
     // Characters still to be skipped after a \u character.
@@ -216,8 +240,9 @@ private:
     {
         flushAll();
         place();
-        m_cursor.setBlockFormat(m_block);
-        m_cursor.insertBlock(m_block, charFormat());
+        markFont();
+        m_cursor.setBlockFormat(blockFormat());
+        m_cursor.insertBlock(blockFormat(), charFormat());
     }
 
     // Puts the cursor where the coming text belongs: into the next cell of the table row that a paragraph
@@ -321,7 +346,8 @@ private:
             m_text += u'\t'; // a cell of a row this reader cannot place
             return;
         }
-        m_cursor.setBlockFormat(m_block);
+        markFont();
+        m_cursor.setBlockFormat(blockFormat());
         if (++m_cell < m_cellColumns.size())
             m_cursor = m_table->cellAt(m_table->rows() - 1, m_cellColumns[m_cell]).firstCursorPosition();
     }

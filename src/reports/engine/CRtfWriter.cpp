@@ -87,6 +87,7 @@ QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr)
         out += "\\sa" + QByteArray::number(after);
     if (f.textIndent() != 0)
         out += "\\fi" + number(f.textIndent() * 15.0);
+    // The program measures tab stops from the paragraph's left edge, word processors from the margin.
     for (const QTextOption::Tab &t : f.tabPositions()) {
         if (t.type == QTextOption::RightTab)
             out += "\\tqr";
@@ -94,37 +95,102 @@ QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr)
             out += "\\tqc";
         else if (t.type == QTextOption::DelimiterTab)
             out += "\\tqdec";
-        out += "\\tx" + QByteArray::number(CRtfReader::tabPositionToTwips(t.position));
+        out += "\\tx" + QByteArray::number(std::max(0, left) + CRtfReader::tabPositionToTwips(t.position));
+    }
+    return out;
+}
+
+using FontIndex = std::function<int(const QString &)>;
+
+// The font and size of a text as RTF words: the font table's number where fontIndex gives one, the size
+// in half points.
+QByteArray fontWords(const QFont &font, const FontIndex &fontIndex)
+{
+    QByteArray out;
+    const int f = fontIndex ? fontIndex(font.family()) : -1;
+    if (f >= 0)
+        out += "\\f" + QByteArray::number(f);
+    if (font.pointSizeF() > 0)
+        out += "\\fs" + number(font.pointSizeF() * 2);
+    return out;
+}
+
+// The font a paragraph's mark has as the text's layout sets it: an empty paragraph is as high as its
+// block's font, another ends in its last run's. Where the text is not laid out (a template), only a
+// size of its own.
+QByteArray markWords(const QTextBlock &b, const FontIndex &fontIndex, bool laidOut)
+{
+    QTextCharFormat cf = b.charFormat();
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().isValid())
+            cf = it.fragment().charFormat();
+    if (laidOut)
+        return fontWords(cf.font().resolve(b.document()->defaultFont()), fontIndex);
+    return cf.fontPointSize() > 0 ? "\\fs" + number(cf.fontPointSize() * 2) : QByteArray();
+}
+
+// Where the layout breaks the paragraph's lines inside a word (no blank before the break), as positions in
+// the paragraph: a word processor is let break there too, or its lines run longer than the program's.
+QList<int> breaksInsideWords(const QTextBlock &b)
+{
+    QList<int> out;
+    const QTextLayout *layout = b.layout();
+    if (!layout)
+        return out;
+    const QString text = b.text();
+    for (int i = 1; i < layout->lineCount(); ++i) {
+        const int at = layout->lineAt(i).textStart();
+        if (at > 0 && at <= text.size() && !text.at(at - 1).isSpace() && text.at(at - 1) != u'-' && !text.at(at).isSpace())
+            out << at;
     }
     return out;
 }
 
 // A paragraph's runs of text with their fonts and styles. fontIndex gives the font table's number of a
-// family (-1: leave the font to the paragraph).
-void writeRuns(QByteArray &out, const QTextBlock &b, const std::function<int(const QString &)> &fontIndex)
+// family (-1: leave the font to the paragraph). A laid-out text names each run's font and size as the
+// layout sets them and lets a word processor break its lines where the layout did.
+void writeRuns(QByteArray &out, const QTextBlock &b, const FontIndex &fontIndex, bool laidOut)
 {
+    const QList<int> breaks = laidOut ? breaksInsideWords(b) : QList<int>();
+    qsizetype nextBreak = 0;
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         if (!frag.isValid())
             continue;
         const QTextCharFormat cf = frag.charFormat();
         out += '{';
-        const QStringList families = cf.fontFamilies().toStringList();
-        const int f = fontIndex && !families.isEmpty() ? fontIndex(families.first()) : -1;
-        if (f >= 0)
-            out += "\\f" + QByteArray::number(f);
+        if (laidOut) {
+            out += fontWords(cf.font().resolve(b.document()->defaultFont()), fontIndex);
+        } else {
+            const QStringList families = cf.fontFamilies().toStringList();
+            const int f = fontIndex && !families.isEmpty() ? fontIndex(families.first()) : -1;
+            if (f >= 0)
+                out += "\\f" + QByteArray::number(f);
+        }
         if (cf.fontWeight() >= QFont::Bold)
             out += "\\b";
         if (cf.fontItalic())
             out += "\\i";
         if (cf.fontUnderline())
             out += "\\ul";
-        if (cf.fontPointSize() > 0)
+        if (!laidOut && cf.fontPointSize() > 0)
             out += "\\fs" + number(cf.fontPointSize() * 2);
         // A blank ends a control word; right after the brace it would be text.
         if (!out.endsWith('{'))
             out += ' ';
-        out += CRtfWriter::escape(frag.text()) + '}';
+        // The text, with a zero-width space where the layout breaks inside a word: LibreOffice breaks a line
+        // there, and takes no \zwbo.
+        const QString text = frag.text();
+        const int from = frag.position() - b.position();
+        int done = 0;
+        while (nextBreak < breaks.size() && breaks[nextBreak] < from)
+            ++nextBreak;
+        while (nextBreak < breaks.size() && breaks[nextBreak] < from + text.size()) {
+            const int at = breaks[nextBreak++] - from;
+            out += CRtfWriter::escape(text.mid(done, at - done) + QChar(0x200B));
+            done = at;
+        }
+        out += CRtfWriter::escape(text.mid(done)) + '}';
     }
 }
 
@@ -168,7 +234,7 @@ QByteArray cellBorders(const QTextTableCellFormat &f)
 // columns ends where its last column does) and borders, each cell's paragraphs marked as in the table.
 // Column widths are the table's fixed widths; others share the text's width.
 void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
-                const std::function<int(const QString &)> &fontIndex, const Placed *placed = nullptr)
+                const FontIndex &fontIndex, const Placed *placed = nullptr)
 {
     const QTextTableFormat tf = table.format();
     const QList<QTextLength> constraints = tf.columnWidthConstraints();
@@ -219,12 +285,13 @@ void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
                         flow.before = above < 0 ? 0 : placed->twips(box.top() - above);
                         above = box.bottom();
                     }
-                    cells += "\\pard\\intbl\\plain" + blockCodes(b.blockFormat(), placed ? &flow : nullptr) + ' ';
-                    writeRuns(cells, b, fontIndex);
+                    cells += "\\pard\\intbl\\plain" + blockCodes(b.blockFormat(), placed ? &flow : nullptr)
+                        + markWords(b, fontIndex, placed != nullptr) + ' ';
+                    writeRuns(cells, b, fontIndex, placed != nullptr);
                 }
             }
             if (cells.isEmpty() || cells.endsWith("\\cell "))
-                cells += "\\pard\\intbl\\plain ";
+                cells += "\\pard\\intbl\\plain" + (placed ? fontWords(table.document()->defaultFont(), fontIndex) : QByteArray()) + ' ';
             cells += "\\cell ";
             c += span;
         }
@@ -235,7 +302,7 @@ void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
 // Paragraphs of a rich text with their runs, and its tables as RTF tables. fontIndex gives the font
 // table's number of a family (-1: leave the font to the paragraph). A report's laid-out rich text is
 // written as placed.
-void writeRich(QByteArray &out, const QTextDocument &doc, const std::function<int(const QString &)> &fontIndex,
+void writeRich(QByteArray &out, const QTextDocument &doc, const FontIndex &fontIndex,
                bool lastParagraphEnds, const Placed *placed = nullptr)
 {
     const double textWidth = doc.textWidth() > 0 ? doc.textWidth() : doc.pageSize().width();
@@ -287,8 +354,8 @@ void writeRich(QByteArray &out, const QTextDocument &doc, const std::function<in
                 if (const QTextTable *table = QTextCursor(next).currentTable())
                     flow.after = placed->twips(placed->box(*table).top() - above);
         }
-        out += "\\pard\\plain" + blockCodes(b.blockFormat(), placed ? &flow : nullptr) + ' ';
-        writeRuns(out, b, fontIndex);
+        out += "\\pard\\plain" + blockCodes(b.blockFormat(), placed ? &flow : nullptr) + markWords(b, fontIndex, placed != nullptr) + ' ';
+        writeRuns(out, b, fontIndex, placed != nullptr);
         if (lastParagraphEnds || b.next().isValid())
             out += "\\par";
         out += '\n';
@@ -382,7 +449,7 @@ void writeRow(QByteArray &out, const CReportDocument &doc, const QList<const CRe
     for (const CReportItem *c : cells) {
         if (c->rect.left() > x + kNarrowestGap) { // the gap before the cell
             defs += "\\cellx" + QByteArray::number(twips(c->rect.left() - doc.marginLeft));
-            texts += "\\pard\\intbl\\cell ";
+            texts += "\\pard\\intbl\\plain" + fontCodes(doc.fonts.value(c->font)) + " \\cell ";
         }
         if (c->border & CReportItem::Left)
             defs += "\\clbrdrl\\brdrs\\brdrw10";
@@ -421,7 +488,19 @@ QList<QList<const CReportItem *>> rowsOf(const QList<const CReportItem *> &items
 QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::Progress &progress)
 {
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset238 "
-        + escape(doc.fontFamily.isEmpty() ? u"Arial"_s : doc.fontFamily) + ";}}\n";
+        + escape(doc.fontFamily.isEmpty() ? u"Arial"_s : doc.fontFamily) + ";}";
+    // The families of the rich texts get their numbers as they are written, after the report's own.
+    const qsizetype fontTableEnd = out.size();
+    out += "}\n";
+    QStringList families = {doc.fontFamily.isEmpty() ? u"Arial"_s : doc.fontFamily};
+    const auto fontIndex = [&families](const QString &family) {
+        qsizetype i = families.indexOf(family);
+        if (i < 0) {
+            families << family;
+            i = families.size() - 1;
+        }
+        return int(i);
+    };
     out += "\\paperw" + QByteArray::number(twips(doc.pageWidth)) + "\\paperh" + QByteArray::number(twips(doc.pageHeight))
         + "\\margl" + QByteArray::number(twips(doc.marginLeft)) + "\\margr" + QByteArray::number(twips(doc.marginRight))
         + "\\margt" + QByteArray::number(twips(doc.marginTop)) + "\\margb" + QByteArray::number(twips(doc.marginBottom));
@@ -524,7 +603,7 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
                             for (const CReportItem &next : doc.pages[q].items)
                                 if (next.kind == CReportItem::Kind::Rich && next.rich == it.rich && next.richOffset > 0)
                                     placed.pageTops << next.richOffset * CReportDocument::richDpi() / 25.4;
-                        writeRich(out, *rich, {}, true, &placed);
+                        writeRich(out, *rich, fontIndex, true, &placed);
                     }
                 continue;
             }
@@ -555,6 +634,10 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
     // A document may not end with a table: the paragraph a word processor adds after it would take a
     // line of its own, on a page of its own when the last page is full.
     out += kEmptyParagraph + "\n}\n";
+    QByteArray fonts;
+    for (qsizetype i = 1; i < families.size(); ++i)
+        fonts += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset238 " + escape(families[i]) + ";}";
+    out.insert(fontTableEnd, fonts);
     return out;
 }
 

@@ -135,6 +135,21 @@ TEST(RtfReader, ReadsBackWhatTheWriterWrites)
     EXPECT_TRUE(formatAt(back, u"Šťastná"_s).fontItalic());
 }
 
+// RTF measures tab stops from the page's margin, a text document from the paragraph's left edge: an
+// indented paragraph's stops are read and written with its indent taken into account.
+TEST(RtfReader, TabStopsOfAnIndentedParagraphAreMeasuredFromTheMargin)
+{
+    QTextDocument doc;
+    CRtfReader::read(uR"({\rtf1\ansi \pard\li1000\tx1500\tx4000 a\tab b\tab c\par})"_s, doc);
+    const QTextBlockFormat f = doc.firstBlock().blockFormat();
+    EXPECT_EQ(CRtfReader::tabPositionToTwips(f.leftMargin()), 1000);
+    ASSERT_EQ(f.tabPositions().size(), 2);
+    EXPECT_EQ(CRtfReader::tabPositionToTwips(f.tabPositions()[0].position), 500);
+    EXPECT_EQ(CRtfReader::tabPositionToTwips(f.tabPositions()[1].position), 3000);
+    const QByteArray rtf = CRtfWriter::toRtf(doc);
+    EXPECT_TRUE(rtf.contains("\\li1000\\tx1500\\tx4000")) << rtf.constData();
+}
+
 // Each character above ASCII is written as \\u with its Windows-1250 byte as the stand-in, which a
 // reader that skips \\u (as older ones do) shows instead; one outside the code page gets "?".
 TEST(RtfWriter, UnicodeEscapesCarryTheWindows1250ByteForOlderReaders)

@@ -214,8 +214,9 @@ TEST_P(SampleVillageLetters, RtfSpacesAndIndentsParagraphsAsThePdf)
 
 // LibreOffice lays each letter's RTF out as the program printed it: the same pages, each page after the
 // first beginning within a line of where the program's does, and the letter's text as far in from the
-// page's edge (within a point). It takes a while and LibreOffice is large: run on asking, with
-// KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
+// page's edge (within a point); a letter whose lines the program breaks inside a run without a blank
+// among them. It takes a while and LibreOffice is large: run on asking, with KOLVARY_TEST_LIBREOFFICE=1
+// where LibreOffice is installed.
 TEST_P(SampleVillageLetters, LibreOfficeBreaksTheRtfsPagesWhereThePdfDoes)
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
@@ -227,6 +228,15 @@ TEST_P(SampleVillageLetters, LibreOfficeBreaksTheRtfsPagesWhereThePdfDoes)
     std::vector<Letter> letters = longLetters(u"NajomnaZmluva"_s, true);
     for (Letter &l : longLetters(u"NajomnaZmluvaSoZosnulych"_s, true))
         letters.push_back(std::move(l));
+    // And every letter with deceased whose lines the program breaks inside a run without a blank, which a
+    // word processor is let break at the same spot.
+    int brokenInside = 0;
+    for (Letter &l : longLetters(u"NajomnaZmluvaSoZosnulych"_s))
+        if (l.contract % 10 != 4 && CRtfWriter::toRtf(l.doc).contains("\\u8203?")) {
+            letters.push_back(std::move(l));
+            ++brokenInside;
+        }
+    std::printf("%d letters with deceased broken inside a run\n", brokenInside);
     const auto name = [](const Letter &l) { return l.indicator + QString::number(l.contract); };
     for (const Letter &l : letters) {
         CRtfWriter::writeFile(l.doc, dir.filePath(name(l) + u".rtf"_s));
@@ -268,6 +278,101 @@ TEST_P(SampleVillageLetters, LibreOfficeBreaksTheRtfsPagesWhereThePdfDoes)
                                                   << qPrintable(own.value(ownBreak).words.join(u' '));
         }
     }
+}
+
+// LibreOffice puts an amendment's table of places in the program's columns (its tab stops measured from
+// the page's margin, where the paragraph stands indented) and leaves the program's room above the paragraph
+// after the empty one before it (which has the program's font size). Run on asking, with
+// KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
+TEST_P(SampleVillageLetters, LibreOfficePutsAnAmendmentsColumnsAndGapsWhereThePdfDoes)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
+        GTEST_SKIP() << "set KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed";
+    QTemporaryDir dir, profile;
+    QStringList args{u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
+                     u"--outdir"_s, dir.path()};
+    QList<qint64> contracts;
+    QSqlQuery ids = SqlStatement(u"SELECT ID FROM Zmluva ORDER BY ID"_s).exec(db);
+    while (ids.next() && contracts.size() < 6) {
+        const qint64 id = ids.value(0).toLongLong();
+        CTlacoveZostavy z(home.path());
+        z.setParametre(u"DodatokNajomZmluva"_s, u"Dodatok"_s, CTlacoveParametre::zmluvaBlok(db, id), CTlacoveParametre::lehotyZmluvy(db, id), id);
+        const CTlacoveZostavy::Run run = z.prepare(db, kToday);
+        if (run.kind != CTlacoveZostavy::Run::Kind::Letter)
+            continue;
+        const CReportDocument doc = CReportLayout::layout(CReportTemplate::load(run.templateFile), run.data);
+        const QString name = u"dodatok%1"_s.arg(id);
+        CRtfWriter::writeFile(doc, dir.filePath(name + u".rtf"_s));
+        doc.writePdf(dir.filePath(name + u"-own.pdf"_s));
+        args << dir.filePath(name + u".rtf"_s);
+        contracts << id;
+    }
+    ASSERT_EQ(contracts.size(), 6);
+    QProcess office;
+    office.start(soffice, args);
+    ASSERT_TRUE(office.waitForFinished(20 * 60 * 1000));
+    double worstColumn = 0, worstGap = 0;
+    QString worstWord;
+    int columns = 0, gaps = 0;
+    for (qint64 id : contracts) {
+        const QString name = u"dodatok%1"_s.arg(id);
+        SCOPED_TRACE(name.toStdString());
+        const QList<PdfLine> own = pdfLines(dir.filePath(name + u"-own.pdf"_s));
+        const QList<PdfLine> converted = pdfLines(dir.filePath(name + u".pdf"_s));
+        ASSERT_FALSE(converted.isEmpty());
+        // The words of each line of the table (a word standing more than 20 points after the one before it:
+        // a tab stop's column) at the same places in LibreOffice's line of the same words.
+        const QList<QList<PdfText::Word>> ownWords = PdfText::words(dir.filePath(name + u"-own.pdf"_s));
+        const QList<QList<PdfText::Word>> theirWords = PdfText::words(dir.filePath(name + u".pdf"_s));
+        const auto lineWords = [](const QList<QList<PdfText::Word>> &pages, const PdfLine &line) {
+            QList<PdfText::Word> out;
+            for (const PdfText::Word &w : pages.value(line.page))
+                if (std::abs(w.yMin - line.top) <= 1)
+                    out << w;
+            std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.xMin < b.xMin; });
+            return out;
+        };
+        qsizetype from = 0;
+        for (const PdfLine &line : own) {
+            const QList<PdfText::Word> words = lineWords(ownWords, line);
+            bool tabbed = false;
+            for (qsizetype k = 1; k < words.size(); ++k)
+                tabbed = tabbed || words[k].xMin - words[k - 1].xMax > 20;
+            if (!tabbed)
+                continue;
+            qsizetype at = from;
+            while (at < converted.size() && converted[at].words != line.words)
+                ++at;
+            ASSERT_LT(at, converted.size()) << "not in LibreOffice's PDF: " << qPrintable(line.words.join(u' '));
+            from = at + 1;
+            const QList<PdfText::Word> theirs = lineWords(theirWords, converted[at]);
+            ASSERT_EQ(theirs.size(), words.size());
+            for (qsizetype k = 0; k < words.size(); ++k) {
+                if (std::abs(theirs[k].xMin - words[k].xMin) > worstColumn) {
+                    worstColumn = std::abs(theirs[k].xMin - words[k].xMin);
+                    worstWord = u"\"%1\" at %2 pt, in the PDF at %3 pt"_s.arg(words[k].text).arg(theirs[k].xMin).arg(words[k].xMin);
+                }
+                EXPECT_NEAR(theirs[k].xMin, words[k].xMin, 1) << qPrintable(words[k].text) << " in " << qPrintable(line.words.join(u' '));
+                ++columns;
+            }
+        }
+        // The room between the line before "Nájomné na ďalšie obdobie…" and it.
+        const QStringList rent{u"Nájomné"_s, u"na"_s, u"ďalšie"_s};
+        const qsizetype mine = findLine(own, rent, 1), theirs = findLine(converted, rent, 1);
+        ASSERT_GT(mine, 0);
+        ASSERT_GT(theirs, 0);
+        if (own[mine - 1].page != own[mine].page || converted[theirs - 1].page != converted[theirs].page)
+            continue;
+        const double ownGap = own[mine].top - own[mine - 1].top, theirGap = converted[theirs].top - converted[theirs - 1].top;
+        worstGap = std::max(worstGap, std::abs(theirGap - ownGap));
+        EXPECT_NEAR(theirGap, ownGap, 1) << "the room above \"Nájomné na ďalšie obdobie\"";
+        ++gaps;
+    }
+    std::printf("%d words of the tables, the farthest %.2f pt from the PDF's (%s); %d gaps, the farthest %.2f pt off\n", columns,
+                worstColumn, qPrintable(worstWord), gaps, worstGap);
+    EXPECT_GE(columns, 6 * 4);
+    EXPECT_GE(gaps, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SampleVillageLetters, ::testing::Values(DbEngine::SQLite), engineParamName);
