@@ -9,8 +9,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPdfWriter>
 #include <QSet>
 #include <QTemporaryDir>
@@ -39,8 +41,9 @@ protected:
         CReportTemplate layout;
         CReportDocument doc;
     };
-    // Every list report, the overviews with and without contracts in each of their three kinds.
-    std::vector<Report> reports()
+    // Every list report, the overviews with and without contracts in each of their three kinds; only the
+    // report of one indicator where given.
+    std::vector<Report> reports(const char *only = nullptr)
     {
         struct Kind {
             const char *indicator;
@@ -53,6 +56,8 @@ protected:
                               Kind{"KoniecPlatnostPrenajmu"}, Kind{"UkonceneZmluvy"}, Kind{"TypHrobov"},
                               Kind{"VypocetZauctovanie"}, Kind{"PlatZadanomTerm"}, Kind{"PrehladPopl"},
                               Kind{"NezaplatPoplatky"}, Kind{"Stav"}}) {
+            if (only && qstrcmp(only, k.indicator) != 0)
+                continue;
             CTlacoveZostavy z(home.path());
             z.setParametre(QString::fromLatin1(k.indicator), QString::fromLatin1(k.indicator), {QString()});
             CTlacoveZostavy::Choices &c = z.choices();
@@ -144,8 +149,10 @@ QList<RtfRow> tableRows(const QByteArray &rtf)
             r.cellx << c.next().captured(1).toInt();
         QStringList cells = row.captured(2).split(u"\\cell"_s);
         cells.removeLast(); // after the last cell
+        // A page's rules are drawing objects in its first cell, no value of it.
+        static const QRegularExpression shapes(u"\\{\\\\shp.*\\}\\}\\}\\}"_s);
         for (QString cell : cells)
-            r.filled << !cell.trimmed().remove(controls).trimmed().isEmpty();
+            r.filled << !cell.remove(shapes).trimmed().remove(controls).trimmed().isEmpty();
         rows << r;
     }
     return rows;
@@ -467,6 +474,134 @@ TEST(RtfPageBreaks, EveryPageBeginsWithItsHeadingRowLevel)
         ASSERT_EQ(baselines.size(), 3);
         EXPECT_NEAR(baselines[0], baselines[1], 0.5);
         EXPECT_NEAR(baselines[0], baselines[2], 0.5);
+    }
+}
+
+// Each rule a report draws (its line elements) is in its RTF as a line drawn on its page where the page has
+// it, to the twip.
+TEST_P(RtfPages, EveryRuleIsDrawnOnItsPage)
+{
+    static const QRegularExpression shape(u"\\\\shpleft(\\d+)\\\\shptop(\\d+)\\\\shpright(\\d+)\\\\shpbottom(\\d+)"_s);
+    int rules = 0;
+    for (const Report &r : reports()) {
+        SCOPED_TRACE(r.indicator.toStdString());
+        const QByteArray rtf = CRtfWriter::toRtf(r.doc);
+        // The RTF of each page: from the paragraph that starts it.
+        QList<qsizetype> starts{0};
+        for (qsizetype at = rtf.indexOf("\\pagebb"); at >= 0; at = rtf.indexOf("\\pagebb", at + 1))
+            starts << at;
+        starts << rtf.size();
+        ASSERT_EQ(starts.size(), r.doc.pageCount() + 1);
+        for (int p = 0; p < r.doc.pageCount(); ++p) {
+            QList<QRect> written;
+            for (auto m = shape.globalMatch(QString::fromLatin1(rtf.mid(starts[p], starts[p + 1] - starts[p]))); m.hasNext();) {
+                const auto hit = m.next();
+                written << QRect(QPoint(hit.captured(1).toInt(), hit.captured(2).toInt()), QPoint(hit.captured(3).toInt(), hit.captured(4).toInt()));
+            }
+            QList<QRect> drawn;
+            for (const CReportItem &it : r.doc.pages[p].items)
+                if (it.kind == CReportItem::Kind::Line)
+                    drawn << QRect(QPoint(twipsOf(it.rect.left()), twipsOf(it.rect.top())), QPoint(twipsOf(it.rect.right()), twipsOf(it.rect.bottom())));
+            EXPECT_EQ(written, drawn) << "page " << p + 1;
+            rules += int(drawn.size());
+        }
+    }
+    EXPECT_GT(rules, 100);
+}
+
+// LibreOffice draws the rules of every report that has them where the program's PDF has them (within a
+// point): on each of the first ten pages at least nine in ten, the state report's first page among them.
+// Each rule is looked for in a picture of the page at 144 dots per inch (a third of a second a page): a
+// dark run along it. Run on asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
+TEST_P(RtfPages, LibreOfficeDrawsTheReportsRules)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
+        GTEST_SKIP() << "set KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed";
+    QTemporaryDir dir, profile;
+    QStringList args{u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
+                     u"--outdir"_s, dir.path()};
+    std::vector<Report> ruled;
+    for (Report &r : reports()) {
+        bool rules = false;
+        for (const CReportPage &page : r.doc.pages)
+            for (const CReportItem &it : page.items)
+                rules = rules || it.kind == CReportItem::Kind::Line;
+        if (!rules)
+            continue;
+        CRtfWriter::writeFile(r.doc, dir.filePath(r.indicator + u".rtf"_s));
+        r.doc.writePdf(dir.filePath(r.indicator + u"-own.pdf"_s));
+        args << dir.filePath(r.indicator + u".rtf"_s);
+        ruled.push_back(std::move(r));
+    }
+    ASSERT_GE(ruled.size(), 4u);
+    QProcess office;
+    office.start(soffice, args);
+    ASSERT_TRUE(office.waitForFinished(20 * 60 * 1000));
+    constexpr double dpi = 144, pxPerMm = dpi / 25.4;
+    constexpr int pages = 10;
+    // The pictures of a PDF's first pages, in one run of poppler (each page's file numbered with as many
+    // digits as the last page's number has).
+    const auto pictures = [&](const QString &pdf) {
+        const QString prefix = pdf + u"-page"_s;
+        PdfText::run(u"pdftoppm"_s, {u"-gray"_s, u"-r"_s, QString::number(dpi), u"-l"_s, QString::number(pages), u"-png"_s, pdf, prefix});
+        QStringList files = QDir(dir.path()).entryList({QFileInfo(prefix).fileName() + u"-*.png"_s}, QDir::Files, QDir::Name);
+        QList<QImage> out;
+        for (const QString &f : files)
+            out << QImage(dir.filePath(f)).convertToFormat(QImage::Format_Grayscale8);
+        return out;
+    };
+    // Whether the picture has a dark run along the line, within a point of it across.
+    const auto drawn = [&](const QImage &page, const QRectF &line) {
+        const bool across = line.width() >= line.height();
+        const double along0 = (across ? line.left() : line.top()) * pxPerMm + 2, along1 = (across ? line.right() : line.bottom()) * pxPerMm - 2;
+        const double at = (across ? line.top() : line.left()) * pxPerMm;
+        int dark = 0, all = 0;
+        for (int a = int(along0); a <= int(along1); ++a, ++all) {
+            bool hit = false;
+            for (int d = int(std::floor(at - 2)); d <= int(std::ceil(at + 2)) && !hit; ++d) {
+                const QPoint pt = across ? QPoint(a, d) : QPoint(d, a);
+                hit = page.valid(pt) && qGray(page.pixel(pt)) < 160;
+            }
+            dark += hit;
+        }
+        return all > 0 && dark >= all * 0.95;
+    };
+    for (const Report &r : ruled) {
+        SCOPED_TRACE(r.indicator.toStdString());
+        const QString own = dir.filePath(r.indicator + u"-own.pdf"_s), converted = dir.filePath(r.indicator + u".pdf"_s);
+        ASSERT_EQ(PdfText::pageCount(converted), r.doc.pageCount());
+        const QList<QImage> ownPages = pictures(own), theirPages = pictures(converted);
+        const int pictured = std::min(pages, int(r.doc.pageCount()));
+        ASSERT_EQ(ownPages.size(), pictured);
+        ASSERT_EQ(theirPages.size(), pictured);
+        int rules = 0, inOwn = 0, inConverted = 0, firstPage = 0, firstPageDrawn = 0;
+        for (int p = 0; p < pictured; ++p) {
+            const QImage &mine = ownPages[p], &theirs = theirPages[p];
+            ASSERT_FALSE(mine.isNull());
+            ASSERT_FALSE(theirs.isNull());
+            int here = 0, drawnHere = 0;
+            for (const CReportItem &it : r.doc.pages[p].items) {
+                if (it.kind != CReportItem::Kind::Line)
+                    continue;
+                ++here;
+                inOwn += drawn(mine, it.rect);
+                drawnHere += drawn(theirs, it.rect);
+            }
+            EXPECT_GE(drawnHere, here * 0.9) << "page " << p + 1 << ": " << drawnHere << " of " << here;
+            if (p == 0) {
+                firstPage = here;
+                firstPageDrawn = drawnHere;
+            }
+            rules += here;
+            inConverted += drawnHere;
+        }
+        std::printf("%s: %d rules on %d pages, %d in the PDF, %d in LibreOffice's (page 1: %d of %d)\n", qPrintable(r.indicator), rules,
+                    pictured, inOwn, inConverted, firstPageDrawn, firstPage);
+        EXPECT_EQ(inOwn, rules) << "the pictures of the program's own PDF";
+        if (r.indicator == u"Stav"_s) {
+            EXPECT_GE(firstPage, 5);
+        }
     }
 }
 

@@ -435,21 +435,43 @@ QByteArray pageFields(const QString &text, qsizetype pages)
     return out + CRtfWriter::escape(text.mid(at));
 }
 
+// A line of the page (a rule of the report) as a drawing object placed on the page where the program
+// draws it, 0.2 mm wide as on the page; it is anchored in the page's first paragraph.
+QByteArray lineShape(const CReportItem &line)
+{
+    const QRectF &r = line.rect;
+    const auto sp = [](const char *name, int value) {
+        return "{\\sp{\\sn " + QByteArray(name) + "}{\\sv " + QByteArray::number(value) + "}}";
+    };
+    return "{\\shp{\\*\\shpinst\\shpleft" + QByteArray::number(twips(r.left())) + "\\shptop" + QByteArray::number(twips(r.top()))
+        + "\\shpright" + QByteArray::number(twips(r.right())) + "\\shpbottom" + QByteArray::number(twips(r.bottom()))
+        + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz0" + sp("shapeType", 20)
+        + sp("posrelh", 1) + sp("posrelv", 1) + sp("fLayoutInCell", 0) + sp("fAllowOverlap", 1) + sp("lineColor", 0)
+        + sp("lineWidth", int(std::lround(0.2 * 36000))) + sp("fFilled", 0) + "}}";
+}
+
 // Gaps between cells narrower than this (millimetres) are no cells of their own: word processors
 // merge or drop cells a few twips wide.
 constexpr double kNarrowestGap = 0.5;
 
 // One table row of cells (left to right) at a height; text gives each cell's text.
+// anchor: drawing objects the row's first paragraph carries (taken from it).
 void writeRow(QByteArray &out, const CReportDocument &doc, const QList<const CReportItem *> &cells, double height,
-              const std::function<QByteArray(const CReportItem &)> &text)
+              const std::function<QByteArray(const CReportItem &)> &text, QByteArray *anchor = nullptr)
 {
+    const auto anchored = [anchor] {
+        QByteArray a;
+        if (anchor)
+            a.swap(*anchor);
+        return a;
+    };
     out += "\\trowd\\trgaph28\\trleft0\\trrh-" + QByteArray::number(std::max(1, twips(height)));
     QByteArray defs, texts;
     double x = doc.marginLeft;
     for (const CReportItem *c : cells) {
         if (c->rect.left() > x + kNarrowestGap) { // the gap before the cell
             defs += "\\cellx" + QByteArray::number(twips(c->rect.left() - doc.marginLeft));
-            texts += "\\pard\\intbl\\plain" + fontCodes(doc.fonts.value(c->font)) + " \\cell ";
+            texts += "\\pard\\intbl\\plain" + fontCodes(doc.fonts.value(c->font)) + ' ' + anchored() + "\\cell ";
         }
         if (c->border & CReportItem::Left)
             defs += "\\clbrdrl\\brdrs\\brdrw10";
@@ -461,8 +483,8 @@ void writeRow(QByteArray &out, const CReportDocument &doc, const QList<const CRe
             defs += "\\clbrdrb\\brdrs\\brdrw10";
         x = std::max(x + 0.1, c->rect.right());
         defs += "\\cellx" + QByteArray::number(twips(x - doc.marginLeft));
-        texts += "\\pard\\intbl" + alignCode(c->align) + "\\plain" + fontCodes(doc.fonts.value(c->font)) + ' ' + text(*c)
-            + "\\cell ";
+        texts += "\\pard\\intbl" + alignCode(c->align) + "\\plain" + fontCodes(doc.fonts.value(c->font)) + ' ' + anchored()
+            + text(*c) + "\\cell ";
     }
     out += defs + '\n' + texts + "\\row\n";
 }
@@ -580,9 +602,16 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
         const QList<QList<const CReportItem *>> rows = rowsOf(items);
         const double contentWidth = doc.pageWidth - doc.marginLeft - doc.marginRight;
         // An empty row standing for the room between bands, which the word processor would close up.
+        // The page's rules, drawn where the page has them.
+        QByteArray anchor;
+        for (const CReportItem &it : doc.pages[p].items)
+            if (it.kind == CReportItem::Kind::Line && !isFooter(it))
+                anchor += lineShape(it);
         const auto gapRow = [&](double height) {
             out += "\\trowd\\trgaph28\\trleft0\\trrh-" + QByteArray::number(std::max(1, twips(height))) + "\\cellx"
-                + QByteArray::number(std::max(1, twips(contentWidth))) + "\n\\pard\\intbl\\plain\\fs2\\cell\\row\n";
+                + QByteArray::number(std::max(1, twips(contentWidth))) + "\n\\pard\\intbl\\plain\\fs2 " + anchor
+                + "\\cell\\row\n";
+            anchor.clear();
         };
         if (from < 0 && !rows.isEmpty()) {
             const double gap = rows.first().first()->rect.top() - doc.marginTop;
@@ -619,14 +648,15 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
                 if (c.pageVars)
                     text.replace(u"[pages]"_s, QString::fromLatin1(pageCnt)).replace(u"[page]"_s, QString::fromLatin1(pageNo));
                 return escape(text);
-            });
+            }, &anchor);
         }
         if (breakAt >= 0) {
             const qsizetype first = out.indexOf("\\pard", breakAt);
             if (first >= 0)
                 out.insert(first + 5, "\\pagebb");
             else // a page without a row still takes its page
-                out += "\\pard\\pagebb\\plain\\fs2\\sl-1\\slmult0\\par\n";
+                out += "\\pard\\pagebb\\plain\\fs2\\sl-1\\slmult0 " + anchor + "\\par\n";
+            anchor.clear();
         }
         if (progress && !progress(int(p + 1)))
             return {};

@@ -7,8 +7,9 @@ class QTextDocument;
 
 // Writes a laid-out report as RTF that word processors open: each page's rows of cells become table rows
 // of the same widths and heights, every row of a band with all the band's cells, each page begins with a page
-// break, rich texts become paragraphs with their bold, italic and underlined runs, and a report with rich
-// text (a letter) has its page footer as the document's footer. Text outside ASCII is written as \u escapes.
+// break, the page's rules are lines drawn where the page has them, rich texts become paragraphs with their
+// fonts, sizes and bold, italic and underlined runs as laid out, and a report with rich text (a letter) has
+// its page footer as the document's footer. Text outside ASCII is written as \u escapes.
 class CRtfWriter {
 public:
     // progress: told the pages written after each page; when it answers false the work stops and the
