@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,14 @@ struct CharState {
     bool skip = false;      // inside a destination whose text is not shown
     bool ignorable = false; // inside a {\\* ...} destination: nothing of it is text
     bool fontTable = false; // inside the font table
+    bool styleSheet = false; // inside the style sheet
+};
+
+// The character formatting a style of the style sheet gives (-1: the style leaves it to the style it is
+// based on, or to the document).
+struct Style {
+    int basedOn = -1;
+    int font = -1, halfPoints = -1, bold = -1, italic = -1, underline = -1;
 };
 
 // The borders of a cell: width in twips (-1: the style's own) and style of each side, top, left, bottom
@@ -72,6 +81,11 @@ public:
             const QChar c = m_in.at(m_pos);
             if (c == u'{') {
                 flushBytes();
+                // A style of the style sheet begins; a style without a number is the normal one.
+                if (m_state.back().styleSheet && m_state.size() == m_styleSheetDepth) {
+                    m_styleId = 0;
+                    m_style = Style();
+                }
                 m_state.push_back(m_state.back());
                 m_groupStart = true;
                 ++m_pos;
@@ -81,6 +95,8 @@ public:
                 flushAll();
                 if (m_state.back().fontTable && m_state.size() > 1 && !m_state[m_state.size() - 2].fontTable)
                     endFontName();
+                if (m_state.back().styleSheet && m_state.size() == m_styleSheetDepth + 1 && m_styleId != kNoStyle)
+                    m_styles[m_styleId] = m_style;
                 if (m_state.size() > 1)
                     m_state.pop_back();
                 m_groupStart = false;
@@ -107,6 +123,10 @@ public:
     }
 
 private:
+    static constexpr int kNoStyle = std::numeric_limits<int>::min();
+    // Character styles (\cs) are kept apart from paragraph styles (\s) of the same number.
+    static constexpr int kCharStyles = 1 << 20;
+
     // The paragraph's format: RTF measures tab stops from the margin, a text document from the
     // paragraph's left edge.
     QTextBlockFormat blockFormat() const
@@ -131,6 +151,59 @@ private:
             m_cursor.setBlockCharFormat(charFormat());
     }
 
+    // The character formatting of a style, with what the styles it is based on give.
+    void applyStyle(int id)
+    {
+        Style merged;
+        for (int depth = 0; depth < 16 && m_styles.contains(id); ++depth) {
+            const Style &s = m_styles[id];
+            for (auto [mine, theirs] : {std::pair{&merged.font, s.font}, std::pair{&merged.halfPoints, s.halfPoints},
+                                        std::pair{&merged.bold, s.bold}, std::pair{&merged.italic, s.italic},
+                                        std::pair{&merged.underline, s.underline}})
+                if (*mine < 0)
+                    *mine = theirs;
+            if (s.basedOn < 0 || s.basedOn == id)
+                break;
+            id = s.basedOn + (id >= kCharStyles ? kCharStyles : 0);
+        }
+        CharState &st = m_state.back();
+        if (merged.font >= 0)
+            st.font = merged.font;
+        if (merged.halfPoints > 0)
+            st.halfPoints = merged.halfPoints;
+        if (merged.bold >= 0)
+            st.bold = merged.bold;
+        if (merged.italic >= 0)
+            st.italic = merged.italic;
+        if (merged.underline >= 0)
+            st.underline = merged.underline;
+    }
+
+    // A word of a style's definition in the style sheet.
+    void styleWord(const QString &w, bool hasParam, int p)
+    {
+        const int on = !hasParam || p != 0;
+        if (w == u"s"_s)
+            m_styleId = p;
+        else if (w == u"cs"_s)
+            m_styleId = kCharStyles + p;
+        else if (w == u"ds"_s || w == u"ts"_s)
+            m_styleId = kNoStyle; // section and table styles carry no text formatting here
+        else if (w == u"sbasedon"_s)
+            m_style.basedOn = p;
+        else if (w == u"f"_s)
+            m_style.font = p;
+        else if (w == u"fs"_s)
+            m_style.halfPoints = p;
+        else if (w == u"b"_s)
+            m_style.bold = on;
+        else if (w == u"i"_s)
+            m_style.italic = on;
+        else if (w == u"ul"_s)
+            m_style.underline = on;
+        else if (w == u"ulnone"_s)
+            m_style.underline = 0;
+    }
     CharState &st() { return m_state.back(); }
 
     // Characters still to be skipped after a \u character.
@@ -444,7 +517,7 @@ private:
     void apply(const QString &w, bool hasParam, int p, bool groupStart)
     {
         static const QSet<QString> skipped = {
-            u"colortbl"_s, u"stylesheet"_s, u"info"_s,    u"pict"_s,     u"header"_s,     u"footer"_s,
+            u"colortbl"_s, u"info"_s,    u"pict"_s,     u"header"_s,     u"footer"_s,
             u"headerl"_s,  u"headerr"_s,    u"headerf"_s, u"footerl"_s,  u"footerr"_s,    u"footerf"_s,
             u"object"_s,   u"fldinst"_s,    u"listtable"_s, u"listoverridetable"_s, u"rsidtbl"_s,
             u"generator"_s, u"xmlnstbl"_s,  u"themedata"_s, u"colorschememapping"_s, u"datastore"_s,
@@ -454,6 +527,18 @@ private:
         if (skipped.contains(w)) {
             flushAll();
             s.skip = true;
+            return;
+        }
+        if (w == u"stylesheet"_s) {
+            flushAll();
+            s.styleSheet = true;
+            s.skip = true;
+            m_styleSheetDepth = m_state.size();
+            m_styleId = kNoStyle;
+            return;
+        }
+        if (s.styleSheet) {
+            styleWord(w, hasParam, p);
             return;
         }
         if (w == u"fonttbl"_s) {
@@ -498,6 +583,12 @@ private:
         }
         if (s.skip)
             return;
+        // A paragraph or character style: its fonts and sizes, as the words after it may change.
+        if (w == u"s"_s || w == u"cs"_s) {
+            flushAll();
+            applyStyle(w == u"s"_s ? p : kCharStyles + p);
+            return;
+        }
         // Special characters.
         static const QHash<QString, char16_t> chars = {
             {u"emdash"_s, 0x2014}, {u"endash"_s, 0x2013}, {u"lquote"_s, 0x2018}, {u"rquote"_s, 0x2019},
@@ -663,6 +754,11 @@ private:
     int m_bytesCodePage = 1250;
     QString m_text;
     QTextBlockFormat m_block;
+    // The style sheet: its styles, the depth of its group, and the style being read.
+    QHash<int, Style> m_styles;
+    std::size_t m_styleSheetDepth = 0;
+    int m_styleId = kNoStyle;
+    Style m_style;
     // Tables: the one being read, the right edges of its columns and of the cells of the row being
     // defined (twips), whether the paragraph is in the table, and the row and cell the text goes to.
     QTextTable *m_table = nullptr;

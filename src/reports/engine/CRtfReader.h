@@ -12,8 +12,9 @@ class QTextTable;
 // paragraphs, tabs and tab stops, line breaks, bold, italic, underline, font and size, alignment,
 // indents and spacing, with 8-bit text in the document's or the font's code page (Central European by default) and
 // \u characters, and tables (rows of cells of fixed widths, a cell spanning columns, the cells' borders
-// in black). Pictures, styles and other destinations are skipped. Unknown control words are ignored, so
-// any RTF gives its text.
+// in black), and the style sheet's fonts and sizes for the text that uses a style. Tab stops are measured
+// from the margin, as RTF does. Pictures and other destinations are skipped. Unknown control words are
+// ignored, so any RTF gives its text.
 class CRtfReader {
 public:
     // True when the text starts (after blanks) with "{\rtf".

@@ -1,11 +1,16 @@
+#include "CReportLayout.h"
 #include "CRtfReader.h"
 #include "CRtfWriter.h"
 #include "QtPrinters.h"
+#include "../PdfText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -133,6 +138,119 @@ TEST(RtfReader, ReadsBackWhatTheWriterWrites)
     EXPECT_EQ(title.fontFamilies().toStringList().value(0), u"DejaVu Serif"_s);
     EXPECT_TRUE(formatAt(back, u"Šťastná"_s).fontUnderline());
     EXPECT_TRUE(formatAt(back, u"Šťastná"_s).fontItalic());
+}
+
+// Paragraphs and cells that take their font from the style sheet (as LibreOffice saves a table's font in
+// its paragraph styles) get the style's font and size, with what the style it is based on gives, and a
+// character style's look; an empty paragraph is as high as its style's font. Written again by the editor and
+// read back, they keep them.
+TEST(RtfReader, StylesGiveTheirFontsAndSizesToTheTextThatUsesThem)
+{
+    const QString rtf = uR"({\rtf1\ansi\ansicpg1250\deff0{\fonttbl{\f0\fswiss DejaVu Sans;}{\f1\froman Liberation Serif{\*\falt Times New Roman};}}
+{\stylesheet{\s0\snext0\f0\fs20 Normal;}{\s20\sbasedon0\snext20\f1\fs24 Table Contents;}{\s21\sbasedon20\b Table Heading;}
+{\*\cs30\i Emphasis;}}
+\pard\plain\s0 \u218\'davod\par
+\trowd\cellx3000\cellx6000\pard\plain\s21\intbl Hrob\cell\pard\plain\s20\intbl 12 {\cs30 nov\u233\'e9}\cell\row
+\pard\plain\s20 \par
+\pard\plain\s0 Koniec\par})"_s;
+    QTextDocument doc;
+    CRtfReader::read(rtf, doc);
+    const auto check = [](const QTextDocument &d) {
+        const struct {
+            const char *text;
+            const char *family;
+            double size;
+            bool bold, italic;
+        } cases[] = {{"Úvod", "DejaVu Sans", 10, false, false},     {"Hrob", "Liberation Serif", 12, true, false},
+                     {"12", "Liberation Serif", 12, false, false},  {"nové", "Liberation Serif", 12, false, true},
+                     {"Koniec", "DejaVu Sans", 10, false, false}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.text);
+            const QTextCharFormat f = formatAt(d, QString::fromUtf8(c.text));
+            EXPECT_EQ(f.fontFamilies().toStringList().value(0), QString::fromLatin1(c.family));
+            EXPECT_DOUBLE_EQ(f.fontPointSize(), c.size);
+            EXPECT_EQ(f.fontWeight() >= QFont::Bold, c.bold);
+            EXPECT_EQ(f.fontItalic(), c.italic);
+        }
+        // The empty paragraph between the table and "Koniec".
+        const QTextBlock empty = d.findBlock(int(d.toPlainText().indexOf(u"Koniec"_s))).previous();
+        ASSERT_TRUE(empty.isValid());
+        EXPECT_TRUE(empty.text().isEmpty());
+        EXPECT_DOUBLE_EQ(empty.charFormat().fontPointSize(), 12);
+    };
+    check(doc);
+    QTextDocument back;
+    CRtfReader::read(QString::fromLatin1(CRtfWriter::toRtf(doc)), back);
+    check(back);
+}
+
+// A template saved by LibreOffice whose table takes its font and size from a paragraph style ("Table
+// Contents": DejaVu Serif, 12 points; the rest of the text DejaVu Sans, 10 points) prints its table in
+// that font and size. LibreOffice makes the template from a document of its own. Run on asking, with
+// KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
+TEST(RtfReader, TemplateSavedByLibreOfficePrintsItsTableInItsStylesFont)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
+        GTEST_SKIP() << "set KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed";
+    QTemporaryDir dir, profile;
+    QFile document(dir.filePath(u"sablona.fodt"_s));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:font-face-decls>
+  <style:font-face style:name="DejaVu Serif" svg:font-family="'DejaVu Serif'" style:font-family-generic="roman"/>
+  <style:font-face style:name="DejaVu Sans" svg:font-family="'DejaVu Sans'" style:font-family-generic="swiss"/>
+ </office:font-face-decls>
+ <office:styles>
+  <style:default-style style:family="paragraph"><style:text-properties style:font-name="DejaVu Sans" fo:font-size="10pt"/></style:default-style>
+  <style:style style:name="Standard" style:family="paragraph"/>
+  <style:style style:name="Table_20_Contents" style:display-name="Table Contents" style:family="paragraph" style:parent-style-name="Standard">
+   <style:text-properties style:font-name="DejaVu Serif" fo:font-size="12pt"/></style:style>
+ </office:styles>
+ <office:body><office:text>
+  <text:p text:style-name="Standard">Nájomná zmluva</text:p>
+  <table:table table:name="Miesta"><table:table-column table:number-columns-repeated="2"/>
+   <table:table-row><table:table-cell><text:p text:style-name="Table_20_Contents">Cintorín Sever</text:p></table:table-cell>
+    <table:table-cell><text:p text:style-name="Table_20_Contents">Hrob 12</text:p></table:table-cell></table:table-row>
+  </table:table>
+  <text:p text:style-name="Standard">Koniec zmluvy</text:p>
+ </office:text></office:body>
+</office:document>
+)");
+    document.close();
+    QProcess office;
+    office.start(soffice, {u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"rtf"_s,
+                           u"--outdir"_s, dir.path(), document.fileName()});
+    ASSERT_TRUE(office.waitForFinished(10 * 60 * 1000));
+    QFile saved(dir.filePath(u"sablona.rtf"_s));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString rtf = QString::fromLatin1(saved.readAll());
+    // The template read, saved by the editor and read again prints as read.
+    QTextDocument read, again;
+    CRtfReader::read(rtf, read);
+    CRtfReader::read(QString::fromLatin1(CRtfWriter::toRtf(read)), again);
+    const CReportTemplate t = CReportTemplate::parse(R"({"font": {"family": "DejaVu Sans"}, "bands": [
+        {"type": "data", "height": 0, "cells": [{"type": "richtext", "w": 190, "field": "letter"}]}]})");
+    for (const QString &letter : {rtf, QString::fromLatin1(CRtfWriter::toRtf(again))}) {
+        CReportData data;
+        data.dataset(1) = CReportDataset({u"letter"_s});
+        data.dataset(1).appendRow({letter});
+        const CReportDocument doc = CReportLayout::layout(t, data);
+        const QString pdf = dir.filePath(u"list.pdf"_s);
+        doc.writePdf(pdf);
+        const QString fonts = PdfText::run(u"pdffonts"_s, {pdf});
+        EXPECT_TRUE(fonts.contains(u"DejaVuSerif"_s)) << qPrintable(fonts);
+        // The table's words are taller (12 points) than the text's (10 points).
+        QMap<QString, double> height;
+        for (const PdfText::Word &w : PdfText::words(pdf).value(0))
+            height[w.text] = w.yMax - w.yMin;
+        ASSERT_TRUE(height.contains(u"Sever"_s) && height.contains(u"zmluvy"_s));
+        EXPECT_GT(height[u"Sever"_s] / height[u"zmluvy"_s], 1.08);
+    }
 }
 
 // RTF measures tab stops from the page's margin, a text document from the paragraph's left edge: an
