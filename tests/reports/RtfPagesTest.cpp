@@ -493,15 +493,18 @@ TEST_P(RtfPages, EveryRuleIsDrawnOnItsPage)
         starts << rtf.size();
         ASSERT_EQ(starts.size(), r.doc.pageCount() + 1);
         for (int p = 0; p < r.doc.pageCount(); ++p) {
-            QList<QRect> written;
+            // Each line as "left,top-right,bottom" in twips.
+            const auto line = [](int left, int top, int right, int bottom) {
+                return std::to_string(left) + ',' + std::to_string(top) + '-' + std::to_string(right) + ',' + std::to_string(bottom);
+            };
+            std::vector<std::string> written, drawn;
             for (auto m = shape.globalMatch(QString::fromLatin1(rtf.mid(starts[p], starts[p + 1] - starts[p]))); m.hasNext();) {
                 const auto hit = m.next();
-                written << QRect(QPoint(hit.captured(1).toInt(), hit.captured(2).toInt()), QPoint(hit.captured(3).toInt(), hit.captured(4).toInt()));
+                written.push_back(line(hit.captured(1).toInt(), hit.captured(2).toInt(), hit.captured(3).toInt(), hit.captured(4).toInt()));
             }
-            QList<QRect> drawn;
             for (const CReportItem &it : r.doc.pages[p].items)
                 if (it.kind == CReportItem::Kind::Line)
-                    drawn << QRect(QPoint(twipsOf(it.rect.left()), twipsOf(it.rect.top())), QPoint(twipsOf(it.rect.right()), twipsOf(it.rect.bottom())));
+                    drawn.push_back(line(twipsOf(it.rect.left()), twipsOf(it.rect.top()), twipsOf(it.rect.right()), twipsOf(it.rect.bottom())));
             EXPECT_EQ(written, drawn) << "page " << p + 1;
             rules += int(drawn.size());
         }

@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <cmath>
 
@@ -230,9 +231,19 @@ TEST_P(SampleVillageLetters, LibreOfficeBreaksTheRtfsPagesWhereThePdfDoes)
         letters.push_back(std::move(l));
     // And every letter with deceased whose lines the program breaks inside a run without a blank, which a
     // word processor is let break at the same spot.
+    const auto breaksInsideARun = [](const Letter &l) {
+        for (const auto &rich : l.doc.richTexts)
+            for (QTextBlock b = rich->begin(); b.isValid(); b = b.next())
+                for (int i = 1; b.layout() && i < b.layout()->lineCount(); ++i) {
+                    const int at = b.layout()->lineAt(i).textStart();
+                    if (at > 0 && !b.text().at(at - 1).isSpace() && b.text().at(at - 1) != u'-')
+                        return true;
+                }
+        return false;
+    };
     int brokenInside = 0;
     for (Letter &l : longLetters(u"NajomnaZmluvaSoZosnulych"_s))
-        if (l.contract % 10 != 4 && CRtfWriter::toRtf(l.doc).contains("\\u8203?")) {
+        if (l.contract % 10 != 4 && breaksInsideARun(l)) {
             letters.push_back(std::move(l));
             ++brokenInside;
         }
