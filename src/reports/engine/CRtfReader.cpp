@@ -204,6 +204,7 @@ private:
         else if (w == u"ulnone"_s)
             m_style.underline = 0;
     }
+
     CharState &st() { return m_state.back(); }
 
     // Characters still to be skipped after a \u character.
@@ -517,7 +518,7 @@ private:
     void apply(const QString &w, bool hasParam, int p, bool groupStart)
     {
         static const QSet<QString> skipped = {
-            u"colortbl"_s, u"info"_s,    u"pict"_s,     u"header"_s,     u"footer"_s,
+            u"colortbl"_s, u"info"_s,       u"pict"_s,    u"header"_s,     u"footer"_s,
             u"headerl"_s,  u"headerr"_s,    u"headerf"_s, u"footerl"_s,  u"footerr"_s,    u"footerf"_s,
             u"object"_s,   u"fldinst"_s,    u"listtable"_s, u"listoverridetable"_s, u"rsidtbl"_s,
             u"generator"_s, u"xmlnstbl"_s,  u"themedata"_s, u"colorschememapping"_s, u"datastore"_s,

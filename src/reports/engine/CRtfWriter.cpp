@@ -601,12 +601,13 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
                 items << &it;
         const QList<QList<const CReportItem *>> rows = rowsOf(items);
         const double contentWidth = doc.pageWidth - doc.marginLeft - doc.marginRight;
-        // An empty row standing for the room between bands, which the word processor would close up.
-        // The page's rules, drawn where the page has them.
+        // The page's rules, drawn where the page has them, go with the first cell of its rows; a page whose
+        // rows begin with a letter's text, which the word processor lays out itself, is left without them.
         QByteArray anchor;
         for (const CReportItem &it : doc.pages[p].items)
             if (it.kind == CReportItem::Kind::Line && !isFooter(it))
                 anchor += lineShape(it);
+        // An empty row standing for the room between bands, which the word processor would close up.
         const auto gapRow = [&](double height) {
             out += "\\trowd\\trgaph28\\trleft0\\trrh-" + QByteArray::number(std::max(1, twips(height))) + "\\cellx"
                 + QByteArray::number(std::max(1, twips(contentWidth))) + "\n\\pard\\intbl\\plain\\fs2 " + anchor
