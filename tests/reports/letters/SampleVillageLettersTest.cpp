@@ -7,6 +7,7 @@
 #include "../PdfText.h"
 #include "../ReportOrganisation.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -304,6 +305,8 @@ TEST_P(SampleVillageLetters, LibreOfficePutsAnAmendmentsColumnsAndGapsWhereThePd
     QStringList args{u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
                      u"--outdir"_s, dir.path()};
     QList<qint64> contracts;
+    // The words of each letter's lines that hold tabs: the table of places.
+    QMap<qint64, QList<QStringList>> tabbedLines;
     QSqlQuery ids = SqlStatement(u"SELECT ID FROM Zmluva ORDER BY ID"_s).exec(db);
     while (ids.next() && contracts.size() < 6) {
         const qint64 id = ids.value(0).toLongLong();
@@ -313,6 +316,11 @@ TEST_P(SampleVillageLetters, LibreOfficePutsAnAmendmentsColumnsAndGapsWhereThePd
         if (run.kind != CTlacoveZostavy::Run::Kind::Letter)
             continue;
         const CReportDocument doc = CReportLayout::layout(CReportTemplate::load(run.templateFile), run.data);
+        for (const auto &rich : doc.richTexts)
+            for (QTextBlock b = rich->begin(); b.isValid(); b = b.next())
+                for (const QString &line : b.text().split(QChar::LineSeparator))
+                    if (line.contains(u'\t'))
+                        tabbedLines[id] << line.simplified().split(u' ', Qt::SkipEmptyParts);
         const QString name = u"dodatok%1"_s.arg(id);
         CRtfWriter::writeFile(doc, dir.filePath(name + u".rtf"_s));
         doc.writePdf(dir.filePath(name + u"-own.pdf"_s));
@@ -332,8 +340,7 @@ TEST_P(SampleVillageLetters, LibreOfficePutsAnAmendmentsColumnsAndGapsWhereThePd
         const QList<PdfLine> own = pdfLines(dir.filePath(name + u"-own.pdf"_s));
         const QList<PdfLine> converted = pdfLines(dir.filePath(name + u".pdf"_s));
         ASSERT_FALSE(converted.isEmpty());
-        // The words of each line of the table (a word standing more than 20 points after the one before it:
-        // a tab stop's column) at the same places in LibreOffice's line of the same words.
+        // The words of each line of the table at the same places in LibreOffice's line of the same words.
         const QList<QList<PdfText::Word>> ownWords = PdfText::words(dir.filePath(name + u"-own.pdf"_s));
         const QList<QList<PdfText::Word>> theirWords = PdfText::words(dir.filePath(name + u".pdf"_s));
         const auto lineWords = [](const QList<QList<PdfText::Word>> &pages, const PdfLine &line) {
@@ -346,12 +353,9 @@ TEST_P(SampleVillageLetters, LibreOfficePutsAnAmendmentsColumnsAndGapsWhereThePd
         };
         qsizetype from = 0;
         for (const PdfLine &line : own) {
-            const QList<PdfText::Word> words = lineWords(ownWords, line);
-            bool tabbed = false;
-            for (qsizetype k = 1; k < words.size(); ++k)
-                tabbed = tabbed || words[k].xMin - words[k - 1].xMax > 20;
-            if (!tabbed)
+            if (!tabbedLines[id].contains(line.words))
                 continue;
+            const QList<PdfText::Word> words = lineWords(ownWords, line);
             qsizetype at = from;
             while (at < converted.size() && converted[at].words != line.words)
                 ++at;
