@@ -1,5 +1,5 @@
 // Times the bulk print of lease contracts to RTF files on a large town, and, for comparison, the same
-// letters laid out by the report layer into one PDF file.
+// letters laid out by the report layer into one PDF file and written from that layout as one RTF.
 //
 //   LettersBench --sqlite FILE [--count N]
 //
@@ -96,11 +96,16 @@ int main(int argc, char **argv)
         const CReportDocument doc = CReportLayout::layout(tpl, data);
         doc.writePdf(out.filePath(QStringLiteral("letters.pdf")));
         const double pdfMs = t.nsecsElapsed() / 1e6;
+        // The laid-out letters as one RTF, as the print window exports them.
+        t.restart();
+        const qsizetype rtfBytes = CRtfWriter::toRtf(doc).size();
+        const double exportMs = t.nsecsElapsed() / 1e6;
         db.rollback();
         say(QStringLiteral("contracts %1 files %2 rtf %3 ms (%4 ms a letter)").arg(run.pocet()).arg(files).arg(rtfMs, 0, 'f', 0)
                 .arg(rtfMs / std::max<qsizetype>(1, files), 0, 'f', 2));
         say(QStringLiteral("pdf of the same letters: %1 pages %2 ms (filling %3 ms)").arg(doc.pageCount()).arg(pdfMs, 0, 'f', 0)
                 .arg(fillMs, 0, 'f', 0));
+        say(QStringLiteral("rtf of the laid-out letters: %1 kB %2 ms").arg(rtfBytes / 1024).arg(exportMs, 0, 'f', 0));
         return 0;
     } catch (const std::exception &e) {
         say(CKolvaryException::messageOf(e));
