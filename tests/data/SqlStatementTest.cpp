@@ -1,3 +1,4 @@
+#include "CKeptStatement.h"
 #include "CKeptStatements.h"
 #include "CKolvaryException.h"
 #include "CRefusal.h"
@@ -123,23 +124,23 @@ TEST_P(BoundValues, AKeptQueryRunsItsStatementAgainWithEachRowsValues)
     for (int id = 1; id <= 3; ++id)
         SqlStatement(QStringLiteral("INSERT INTO t (ID, a) VALUES (?, ?)"), {id, QStringLiteral("row %1").arg(id)}).exec(db);
     const auto byId = [](int id) { return SqlStatement(QStringLiteral("SELECT a FROM t WHERE ID >= ? ORDER BY ID"), {id}); };
-    QSqlQuery kept;
+    CKeptStatement kept;
     for (int id : {3, 1, 2}) {
         byId(id).execIn(kept, db);
-        ASSERT_TRUE(kept.next()) << id;
-        EXPECT_EQ(kept.value(0).toString(), QStringLiteral("row %1").arg(id));
+        ASSERT_TRUE(kept.query().next()) << id;
+        EXPECT_EQ(kept.query().value(0).toString(), QStringLiteral("row %1").arg(id));
         // Left before its end once: the next run starts afresh.
         if (id != 1)
-            EXPECT_EQ(kept.next(), id < 3) << id;
+            EXPECT_EQ(kept.query().next(), id < 3) << id;
     }
     SqlStatement(QStringLiteral("SELECT COUNT(*) FROM t WHERE ID > ?"), {0}).execIn(kept, db);
-    ASSERT_TRUE(kept.next());
-    EXPECT_EQ(kept.value(0).toInt(), 3);
+    ASSERT_TRUE(kept.query().next());
+    EXPECT_EQ(kept.query().value(0).toInt(), 3);
     const SqlStatement wrong(QStringLiteral("SELECT a FROM t WHERE ID = ? AND nosuchcolumn = 1"), {1});
     EXPECT_THROW(wrong.execIn(kept, db), CKolvaryException);
     byId(2).execIn(kept, db);
-    ASSERT_TRUE(kept.next());
-    EXPECT_EQ(kept.value(0).toString(), QStringLiteral("row 2"));
+    ASSERT_TRUE(kept.query().next());
+    EXPECT_EQ(kept.query().value(0).toString(), QStringLiteral("row 2"));
 }
 
 KOLVARY_BOTH_ENGINES(BoundValues);

@@ -223,4 +223,45 @@ TEST_P(Debtors, TheWindowAnswersWhileItsRowsAreRead)
     EXPECT_TRUE(isFocusOfItsWindow(w.grid()));
 }
 
+// Closing the window while its rows are read (the statement waiting on the server for another clerk's
+// lock on the periods) stops the read: the window closes and is freed while the other clerk still holds
+// the table, and the read's statement and its connection end on the server without waiting for that.
+TEST_P(Debtors, ClosingTheWindowWhileItReadsStopsTheRead)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a reader of a SQLite file never waits for another clerk's writes";
+    const auto backends = [&] {
+        return count(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()"_s);
+    };
+    const auto waitingOnLock = [&] {
+        return count(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'"_s);
+    };
+    const auto periodsHeld = [&] {
+        return count(u"SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                     "WHERE lower(c.relname) = 'lehota' AND l.mode = 'AccessExclusiveLock' AND l.granted"_s) == 1;
+    };
+    const qint64 before = backends();
+    TableLockedByAnotherClerk lock(*testDb, u"Lehota"_s);
+    ASSERT_TRUE(lock.held());
+    auto w = std::make_unique<TFDlznik>(dm);
+    w->show();
+    ASSERT_TRUE(waitUntil([&] { return waitingOnLock() == 1; })) << "the read never waited on the periods";
+    ASSERT_TRUE(w->isLoading());
+    QPushButton *koniec = nullptr;
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == u"Koniec"_s)
+            koniec = b;
+    ASSERT_NE(koniec, nullptr);
+    QTest::mouseClick(koniec, Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->isLoading());
+    w.reset();
+    EXPECT_TRUE(periodsHeld()) << "the window waited for the other clerk's hold to end";
+    // Nothing of the read is left: no statement waits on the periods, its connection is gone.
+    EXPECT_TRUE(waitUntil([&] { return waitingOnLock() == 0 && backends() == before + 1; }))
+        << waitingOnLock() << " waiting, " << backends() << " connections, " << before + 1 << " expected";
+    EXPECT_TRUE(periodsHeld());
+    EXPECT_TRUE(TFDlznik::getSelectedID().isEmpty());
+}
+
 KOLVARY_BOTH_ENGINES(Debtors);

@@ -127,18 +127,20 @@ QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
     return q;
 }
 
-void SqlStatement::execIn(QSqlQuery &kept, const QSqlDatabase &db) const
+void SqlStatement::execIn(CKeptStatement &kept, const QSqlDatabase &db) const
 {
-    if (values.isEmpty() || kept.lastQuery() != sql || kept.driver() != db.driver() || !db.isOpen()) {
-        kept = exec(db);
+    if (values.isEmpty() || kept.isNull() || !kept.isLive() || kept.query().lastQuery() != sql
+        || kept.query().driver() != db.driver() || !db.isOpen()) {
+        kept = CKeptStatement(exec(db), db);
         return;
     }
-    kept.finish();
+    QSqlQuery &q = kept.query();
+    q.finish();
     for (int i = 0; i < values.size(); ++i)
-        kept.bindValue(i, values.at(i));
-    if (!kept.exec()) {
-        const QSqlError error = kept.lastError();
-        CKeptStatement(std::exchange(kept, QSqlQuery()), db).reset();
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        kept.reset();
         CStatementFailure::raise(error, sql, db);
     }
 }

@@ -11,6 +11,8 @@
 // the text. Fragments are composed only by appending (+, +=, join): the text and the values grow in the
 // same order, so a fragment's values always stay with its own placeholders. A statement whose
 // placeholders and values differ in number is refused before it reaches the database.
+class CKeptStatement;
+
 struct SqlStatement {
     QString sql;
     QVariantList values;
@@ -54,10 +56,12 @@ struct SqlStatement {
     // forward-only result is streamed: read it to the end before the next statement on the connection,
     // or ask for a scrollable one.
     QSqlQuery exec(const QSqlDatabase &db, bool forwardOnly = true) const;
-    // The same through a query kept for it: one that ran this very text on db before is run again with
-    // these values, without being prepared anew (a statement run for each of many rows); any other is
-    // replaced by exec()'s. Failures are thrown as by exec(); one of the kept query leaves it empty.
-    void execIn(QSqlQuery &kept, const QSqlDatabase &db) const;
+    // The same through a statement kept for it: one that ran this very text on db's live session before
+    // is run again with these values, without being prepared anew (a statement run for each of many
+    // rows); any other is replaced by exec()'s, and so is one of a session that has ended (a connection
+    // lost, or opened again on a new session while events were handled between the runs), which is never
+    // run again. Failures are thrown as by exec(); one of the kept statement leaves it empty.
+    void execIn(CKeptStatement &kept, const QSqlDatabase &db) const;
 };
 
 // A script: statements that run together in one transaction.

@@ -91,7 +91,18 @@ bool CHomeLayout::removeLeftStaging() const
     const QFileInfo info(path);
     if (info.isSymLink() || (info.exists() && !info.isDir()))
         return QFile::remove(path);
-    return !info.exists() || QDir(path).removeRecursively();
+    if (!info.exists())
+        return true;
+    QFile record(path + QLatin1Char('/') + unfinishedArchiveRecord());
+    if (record.open(QIODevice::ReadOnly)) {
+        // Only a copy of our own naming: the record is never taken as leave to remove anything else.
+        const QString copy = QString::fromUtf8(record.readAll()).trimmed();
+        const QFileInfo copyInfo(copy);
+        if (copy.endsWith(unfinishedArchiveSuffix()) && copyInfo.isAbsolute() && (copyInfo.isFile() || copyInfo.isSymLink()))
+            if (!QFile::remove(copy))
+                return false; // the record stays for the next start
+    }
+    return QDir(path).removeRecursively();
 }
 
 void CHomeLayout::makeFolder(const QString &relative, QStringList &created)

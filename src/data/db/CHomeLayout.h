@@ -35,9 +35,14 @@ public:
     QStringList ensure();
 
     // Removes what an archive or a restore that was killed midway left in the staging folder (a whole
-    // copy of an organisation database). For the program's start only, when no other instance runs;
-    // false when something could not be removed.
+    // copy of an organisation database), and the unfinished copy of an archive that its record in the
+    // staging folder names. For the program's start only, when no other instance runs; false when
+    // something could not be removed.
     bool removeLeftStaging() const;
+    // The file in the staging folder that names, while an archive is copied into a folder on another
+    // file system, the copy made there under a name of its own: zip name + unfinishedArchiveSuffix().
+    static QString unfinishedArchiveRecord() { return QStringLiteral("nedokonceny-archiv.txt"); }
+    static QString unfinishedArchiveSuffix() { return QStringLiteral(".nedokonceny"); }
 
     // Builds a new organisation database (schema and shipped rows) at target under a temporary name
     // and renames it when complete; an existing target is left alone and false is returned. Throws

@@ -2,6 +2,7 @@
 
 #include "CDbFunctions.h"
 #include "CKolvaryException.h"
+#include "CReadStop.h"
 #include "CService.h"
 #include "CSqlCatalogueBase.h"
 #include "CSqlReports.h"
@@ -102,7 +103,8 @@ void CDlznikList::build(const QString &isJednorazovyPop, const QDate &today)
     take(read(m_db, isJednorazovyPop, today));
 }
 
-QList<QVariantList> CDlznikList::read(QSqlDatabase db, const QString &isJednorazovyPop, const QDate &today)
+QList<QVariantList> CDlznikList::read(QSqlDatabase db, const QString &isJednorazovyPop, const QDate &today,
+                                      const CReadStop *stop)
 {
     // The rows are read straight from the statement: a working table filled row by row first cost
     // several times the statement itself.
@@ -114,7 +116,7 @@ QList<QVariantList> CDlznikList::read(QSqlDatabase db, const QString &isJednoraz
                   iName = rec.indexOf(u"MenoPriezvisko"_s);
         const int iAmount[] = {rec.indexOf(u"UhradaSKK"_s), rec.indexOf(u"UhradaEur"_s), rec.indexOf(u"Predpis"_s),
                                rec.indexOf(u"dlh"_s)};
-        while (ds.next()) {
+        while ((!stop || !stop->stopped()) && ds.next()) {
             QVariantList row;
             row.reserve(kDateKey + 1);
             row << integerValue(ds.value(iId)) << textValue(ds.value(iCislo), 50);
@@ -138,10 +140,15 @@ QList<QVariantList> CDlznikList::read(QSqlDatabase db, const QString &isJednoraz
 }
 
 QList<QVariantList> CDlznikList::readApart(const QString &mainConnection, const QString &password,
-                                           const QString &isJednorazovyPop, const QDate &today)
+                                           const QString &isJednorazovyPop, const QDate &today, CReadStop *stop)
 {
     CWorkerConnection own(mainConnection, password);
-    return read(own.database(), isJednorazovyPop, today);
+    if (!stop)
+        return read(own.database(), isJednorazovyPop, today);
+    const CReadStop::Armed armed(*stop, own.database());
+    if (stop->stopped())
+        return {};
+    return read(own.database(), isJednorazovyPop, today, stop);
 }
 
 void CDlznikList::take(QList<QVariantList> rows)

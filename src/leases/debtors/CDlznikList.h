@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class CReadStop;
+
 // The debtors list without a window: the open contracts whose current lease period is not paid in full,
 // read once straight from the database and kept in memory, where it is sorted by one column, searched by
 // prefix and filtered by prefix. Texts compare with case and Slovak accents folded; each column's keys
@@ -33,13 +35,16 @@ public:
     // number, no filter. Failures raise CKolvaryException with the list's trail.
     void build(const QString &isJednorazovyPop, const QDate &today = QDate::currentDate());
     // The same in two steps: the rows read on any connection (a worker's among them, on its thread),
-    // then taken by the list on its own thread.
+    // then taken by the list on its own thread. With a stop, asked after each row: once stopped, the
+    // rows read so far are returned.
     static QList<QVariantList> read(QSqlDatabase db, const QString &isJednorazovyPop,
-                                    const QDate &today = QDate::currentDate());
+                                    const QDate &today = QDate::currentDate(), const CReadStop *stop = nullptr);
     // read() on a connection of the calling worker thread's own, a copy of the main connection (its
-    // name and password read on the main thread), opened and closed here.
+    // name and password read on the main thread), opened and closed here. A stop given meanwhile ends
+    // the statement the engine is running (which then fails) and the reading.
     static QList<QVariantList> readApart(const QString &mainConnection, const QString &password,
-                                         const QString &isJednorazovyPop, const QDate &today = QDate::currentDate());
+                                         const QString &isJednorazovyPop, const QDate &today = QDate::currentDate(),
+                                         CReadStop *stop = nullptr);
     void take(QList<QVariantList> rows);
 
     int rowCount() const { return m_view.size(); }

@@ -3,6 +3,7 @@
 #include "CBasedConfig.h"
 #include "CDlznikModel.h"
 #include "CKolvaryException.h"
+#include "CReadStop.h"
 #include "CWindowService.h"
 #include "TDMDefault.h"
 #include "TFErrorMsg.h"
@@ -138,9 +139,28 @@ TFDlznik::TFDlznik(TDMDefault &dm, QWidget *parent) : QDialog(parent), m_dm(dm),
 
 TFDlznik::~TFDlznik()
 {
-    // The statement cannot be called back: the window waits for what is left of it as it goes.
-    if (m_loader)
-        m_loader->wait();
+    stopLoading();
+}
+
+void TFDlznik::done(int result)
+{
+    // A window closed while its rows are read does not wait for them.
+    stopLoading();
+    QDialog::done(result);
+}
+
+void TFDlznik::stopLoading()
+{
+    if (!m_loader)
+        return;
+    m_stop->stop();
+    QThread *left = std::exchange(m_loader, nullptr);
+    disconnect(left, nullptr, this, nullptr);
+    left->setParent(nullptr);
+    // What is left of the interrupted statement ends on the thread; the thread object goes with it.
+    connect(left, &QThread::finished, left, &QObject::deleteLater);
+    if (left->isFinished())
+        left->deleteLater();
 }
 
 void TFDlznik::startLoading()
@@ -152,19 +172,25 @@ void TFDlznik::startLoading()
     m_label->setText(u"Načítavajú sa dlžníci…"_s);
     goToRow(-1);
     auto result = std::make_shared<Loaded>();
+    auto stop = std::make_shared<CReadStop>();
+    m_stop = stop;
     const QString flag = CBasedConfig().text(CBasedConfig::JednoRazPopl);
     const QString connection = m_dm.getAdsConnection().connectionName();
     const QString password = m_dm.connectionTarget().password;
     const QDate today = QDate::currentDate();
-    m_loader = QThread::create([result, flag, connection, password, today] {
+    m_loader = QThread::create([result, stop, flag, connection, password, today] {
         try {
-            result->rows = CDlznikList::readApart(connection, password, flag, today);
+            result->rows = CDlznikList::readApart(connection, password, flag, today, stop.get());
         } catch (...) {
             result->failure = std::current_exception();
         }
     });
     m_loader->setParent(this);
-    connect(m_loader, &QThread::finished, this, [this, result] { takeLoaded(*result); });
+    // A read stopped when the window closed is left alone, even when its end was already on its way.
+    connect(m_loader, &QThread::finished, this, [this, result, loader = m_loader] {
+        if (m_loader == loader)
+            takeLoaded(*result);
+    });
     m_loader->start();
 }
 

@@ -4,8 +4,10 @@
 
 #include <QDialog>
 #include <exception>
+#include <memory>
 
 class CDlznikModel;
+class CReadStop;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +20,8 @@ class TDMDefault;
 // window (which starts reading the list on a thread of its own: loaded() tells when the rows are in, or
 // when the read failed, which is shown and closes the window), shows it modally and, after freeing it,
 // reads getSelectedID(): the chosen contract's ID, empty when the window closed without a choice.
+// Closing the window while the rows are read stops the read (its statement interrupted on the engine)
+// and neither the close nor the window's end waits for it: the read ends on its own thread.
 class TFDlznik : public QDialog {
     Q_OBJECT
 public:
@@ -49,6 +53,9 @@ public:
 signals:
     void loaded();
 
+public slots:
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -59,6 +66,8 @@ private:
         std::exception_ptr failure;
     };
     void startLoading();
+    // Stops a read still running and lets its thread end by itself.
+    void stopLoading();
     void takeLoaded(Loaded &result);
     void refresh(int row);
     void goToRow(int row);
@@ -76,4 +85,5 @@ private:
     QPushButton *m_vybrat = nullptr;
     QPushButton *m_tlac = nullptr;
     QThread *m_loader = nullptr; // reading the rows, until they are taken
+    std::shared_ptr<CReadStop> m_stop; // the running read's, shared with its thread
 };

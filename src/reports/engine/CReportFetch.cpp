@@ -1,6 +1,5 @@
 #include "CReportFetch.h"
 
-#include "CStatementInterrupt.h"
 #include "CWorkerConnection.h"
 #include "TDMDefault.h"
 
@@ -22,10 +21,7 @@ CReportFetch::~CReportFetch()
 
 void CReportFetch::stop()
 {
-    m_stop = true;
-    const QMutexLocker lock(&m_interruptMutex);
-    if (m_interrupt)
-        m_interrupt->interrupt();
+    m_stop.stop();
 }
 
 void CReportFetch::moveDataInto(CReportData &data)
@@ -65,18 +61,18 @@ bool CReportFetch::read(const QSqlDatabase &db, const QList<Query> &queries, CRe
 }
 
 void CReportFetch::readInto(const QSqlDatabase &db, const QList<Query> &queries, CReportData &data,
-                            const std::atomic_bool *stop, std::atomic<qint64> *rows)
+                            const CReadStop *stop, std::atomic<qint64> *rows)
 {
     for (const Query &q : queries) {
-        if (stop && *stop)
+        if (stop && stop->stopped())
             return;
         QSqlQuery query = q.statement.exec(db);
         CReportDataset ds = CReportDataset::fromQuery(query, [stop, rows] {
             if (rows)
                 ++*rows;
-            return !(stop && *stop);
+            return !(stop && stop->stopped());
         });
-        if (stop && *stop)
+        if (stop && stop->stopped())
             return;
         data.dataset(q.dataset) = std::move(ds);
     }
@@ -86,23 +82,11 @@ void CReportFetch::run()
 {
     try {
         CWorkerConnection connection(m_mainConnection, m_password);
-        CStatementInterrupt interrupt(connection.database());
-        {
-            const QMutexLocker lock(&m_interruptMutex);
-            m_interrupt = &interrupt;
-        }
-        struct Unpublish {
-            CReportFetch *f;
-            ~Unpublish()
-            {
-                const QMutexLocker lock(&f->m_interruptMutex);
-                f->m_interrupt = nullptr;
-            }
-        } unpublish{this};
+        const CReadStop::Armed armed(m_stop, connection.database());
         readInto(connection.database(), m_queries, m_data, &m_stop, &m_rows);
     } catch (...) {
         // An interrupted statement fails: that is the stop, not a failure.
-        if (!m_stop)
+        if (!m_stop.stopped())
             m_failure = std::current_exception();
     }
 }

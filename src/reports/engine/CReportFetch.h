@@ -1,18 +1,16 @@
 #pragma once
 
+#include "CReadStop.h"
 #include "CReportDataset.h"
 #include "CReportDocument.h"
 #include "SqlStatement.h"
 
 #include <QList>
-#include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <exception>
-
-class CStatementInterrupt;
 
 // The rows of a report's statements, read on a thread of its own through its own connection (a copy of
 // the window's connection), so that the window's thread goes on while a large report's statements run:
@@ -37,7 +35,7 @@ public:
     qint64 rowsRead() const { return m_rows.load(); }
     // Any thread: ends the reading at the next row, interrupting a statement the engine is running.
     void stop();
-    bool stopped() const { return m_stop.load(); }
+    bool stopped() const { return m_stop.stopped(); }
     // After the thread has finished: the failure (none when stopped), and the datasets read.
     std::exception_ptr failure() const { return m_failure; }
     void moveDataInto(CReportData &data);
@@ -50,7 +48,7 @@ public:
                      const CReportDocument::Progress &progress = {});
     // Reads the statements on the calling thread, through db: the rows of each go to its dataset.
     static void readInto(const QSqlDatabase &db, const QList<Query> &queries, CReportData &data,
-                         const std::atomic_bool *stop = nullptr, std::atomic<qint64> *rows = nullptr);
+                         const CReadStop *stop = nullptr, std::atomic<qint64> *rows = nullptr);
 
 protected:
     void run() override;
@@ -61,8 +59,6 @@ private:
     QList<Query> m_queries;
     CReportData m_data;
     std::exception_ptr m_failure;
-    std::atomic_bool m_stop{false};
+    CReadStop m_stop;
     std::atomic<qint64> m_rows{0};
-    QMutex m_interruptMutex;
-    CStatementInterrupt *m_interrupt = nullptr; // while a statement may run
 };

@@ -7,6 +7,7 @@
 #include "CListy.h"
 #include "CReportLayout.h"
 #include "CRtfWriter.h"
+#include "CSqlDialect.h"
 #include "CTlacoveParametre.h"
 #include "CTlacoveZostavy.h"
 #include "CUsersConsolWindowText.h"
@@ -127,6 +128,9 @@ void CHromadnaTlac::list(qint64 id, const QString &cislo, bool zosnulym, QTextDo
     try {
         p = CTlacoveParametre::zmluvaBlok(m_db, id);
     } catch (const std::exception &e) {
+        // A lost connection reads nothing more: the run ends with it instead of making letters of no values.
+        if (CSqlDialect::of(m_db).isConnectionBroken(m_db))
+            throw;
         // The letter is still made, with none of another contract's values.
         m_chyby << u" TTlacThread.najomnaZmluva2 - setParameter>> "_s + CKolvaryException::classNameOf(e) + u" - "_s
                        + CKolvaryException::messageOf(e);

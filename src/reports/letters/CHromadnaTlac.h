@@ -49,9 +49,10 @@ public:
     // message that ends the run, or nothing.
     std::optional<QString> skontroluj(const Nastavenia &n);
     // One contract: fills its letter and saves it (or calls print with the laid-out letter). Returns false
-    // when there is no contract left. Throws when a letter cannot be saved or printed. A contract whose
-    // data cannot be read still gets its letter with the values that could be read; the failure is kept in
-    // chyby().
+    // when there is no contract left. Throws when a letter cannot be saved or printed, or when the
+    // connection is lost. A contract whose data cannot be read otherwise still gets its letter with the
+    // values that could be read; the failure is kept in chyby(). Each step reads on the connection's
+    // session of the moment, so a run goes on after the connection was opened again between steps.
     bool krok(const Nastavenia &n, const std::function<void(const CReportDocument &)> &print = {},
               const QDateTime &cas = QDateTime::currentDateTime());
     const QStringList &chyby() const { return m_chyby; }

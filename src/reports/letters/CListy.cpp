@@ -218,7 +218,7 @@ CListy::Vysledok vsetkyOznamenia(const QSqlDatabase &db, bool upozornenia, const
             return v.isNull() ? QString() : v.toString();
         };
         QHash<qint64, QList<CZoznamHrobov::Miesto>> miestaZmluv;
-        QSqlQuery miestaDotaz; // prepared once for the places of every contract
+        CKeptStatement miestaDotaz; // prepared once for the places of every contract, on the session it ran on
         // The template is read once; each letter is filled in a copy of it.
         QTextDocument form;
         CRtfReader::loadText(*sablona, form);

@@ -66,13 +66,14 @@ const QList<double> &CZoznamHrobov::tabulatoryOdsadene()
     return t;
 }
 
-QList<CZoznamHrobov::Miesto> CZoznamHrobov::nacitaj(const QSqlDatabase &db, qint64 zmluvaId, bool soZosnulymi, QSqlQuery *places)
+QList<CZoznamHrobov::Miesto> CZoznamHrobov::nacitaj(const QSqlDatabase &db, qint64 zmluvaId, bool soZosnulymi, CKeptStatement *places)
 {
     QList<Miesto> out;
     {
-        QSqlQuery own;
-        QSqlQuery &q = places ? *places : own;
-        CSQLCommand::NajomnaZmluvaUdajeByZmlID2(zmluvaId).execIn(q, db);
+        CKeptStatement own;
+        CKeptStatement &kept = places ? *places : own;
+        CSQLCommand::NajomnaZmluvaUdajeByZmlID2(zmluvaId).execIn(kept, db);
+        QSqlQuery &q = kept.query();
         while (q.next()) {
             Miesto m;
             m.cintorin = q.value(u"Nazov"_s).toString();

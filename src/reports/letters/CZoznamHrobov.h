@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CKeptStatement.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -20,8 +22,9 @@ public:
     };
 
     // The places of the contract with that ID by the place's ID (with their deceased when asked).
-    // places: a query kept for the places of many contracts read one after another (prepared once).
-    static QList<Miesto> nacitaj(const QSqlDatabase &db, qint64 zmluvaId, bool soZosnulymi, QSqlQuery *places = nullptr);
+    // places: a statement kept for the places of many contracts read one after another (prepared once
+    // per session of the connection).
+    static QList<Miesto> nacitaj(const QSqlDatabase &db, qint64 zmluvaId, bool soZosnulymi, CKeptStatement *places = nullptr);
 
     // Tab table: a header line and one line per place, columns padded to their widest text and joined by
     // tabs, every line ending with a carriage return; with the deceased, a "Zosnulý:" line after each place.

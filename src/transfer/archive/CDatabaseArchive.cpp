@@ -4,6 +4,7 @@
 #include "CColumnValue.h"
 #include "CGlobalVar.h"
 #include "CDbSchema.h"
+#include "CHomeLayout.h"
 #include "CKolvaryException.h"
 #include "COrganizacie.h"
 #include "CSqlDialect.h"
@@ -20,8 +21,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sqlite3.h>
+#include <system_error>
 #include <zip.h>
 
 namespace {
@@ -136,6 +140,71 @@ void zipProgress(zip_t *, double done, void *state)
         (*progress)(QString(), int(done * 100));
 }
 
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Copies from into a file made here (QFile::copy would leave a temporary file of its own, unnamed
+// anywhere, when killed midway); the percentage copied goes to progress.
+void copyWhole(const QString &from, const QString &to, const CDatabaseArchive::Progress &progress)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("Archív %1 nemožno zapísať: %2").arg(to, in.isOpen() ? out.errorString() : in.errorString()));
+    const qint64 size = std::max<qint64>(1, in.size());
+    qint64 copied = 0;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), block.size());
+        if (n < 0)
+            fail(QStringLiteral("Archív %1 nemožno prečítať: %2").arg(from, in.errorString()));
+        if (n == 0)
+            break;
+        if (out.write(block.constData(), n) != n)
+            fail(QStringLiteral("Archív %1 nemožno zapísať: %2").arg(to, out.errorString()));
+        copied += n;
+        if (progress)
+            progress(QString(), int(copied * 100 / size));
+    }
+    if (!out.flush())
+        fail(QStringLiteral("Archív %1 nemožno zapísať: %2").arg(to, out.errorString()));
+}
+
+// Moves the archive made in the staging folder to zipPath, over a file of that name. Onto another file
+// system (a removable disk) it is copied beside zipPath under a name of its own first, and that name is
+// written into the staging folder for as long as the copy is not whole: a start after a kill removes
+// the copy with the staging folder (CHomeLayout::removeLeftStaging).
+void moveArchive(const QString &staged, const QString &zipPath, const QString &stagingFolder,
+                 const CDatabaseArchive::Progress &progress)
+{
+    std::error_code error;
+    std::filesystem::rename(fsPath(staged), fsPath(zipPath), error);
+    if (!error)
+        return;
+    if (error != std::errc::cross_device_link)
+        fail(QStringLiteral("Archív %1 nemožno zapísať: %2").arg(zipPath, QString::fromLocal8Bit(error.message())));
+    const QString part = zipPath + CHomeLayout::unfinishedArchiveSuffix();
+    const QString record = stagingFolder + QLatin1Char('/') + CHomeLayout::unfinishedArchiveRecord();
+    {
+        QFile r(record);
+        if (!r.open(QIODevice::WriteOnly | QIODevice::Truncate) || r.write(part.toUtf8()) != part.toUtf8().size()
+            || !r.flush())
+            fail(QStringLiteral("Súbor %1 nemožno zapísať: %2").arg(record, r.errorString()));
+    }
+    try {
+        copyWhole(staged, part, progress);
+        std::filesystem::rename(fsPath(part), fsPath(zipPath), error);
+        if (error)
+            fail(QStringLiteral("Archív %1 nemožno zapísať: %2").arg(zipPath, QString::fromLocal8Bit(error.message())));
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    QFile::remove(record);
+}
+
 } // namespace
 
 QString CDatabaseArchive::archiveFileName(const QString &namePrefix, const QString &version, const QDateTime &when)
@@ -214,7 +283,11 @@ void CDatabaseArchive::archive(QSqlDatabase db, const QString &databaseFolder, c
             }
         } cleanup{stagingFolder};
         CZipExtractor::resetFolder(stagingFolder, true);
-        const QString inside = stagingFolder + QLatin1Char('/') + folderName;
+        // The files to pack lie in a folder of their own, the archive is made beside it and only a
+        // whole archive goes to the chosen folder: one stopped midway leaves nothing there.
+        const QString content = stagingFolder + QStringLiteral("/obsah");
+        const QString staged = stagingFolder + QLatin1Char('/') + QFileInfo(zipPath).fileName();
+        const QString inside = content + QLatin1Char('/') + folderName;
         if (!QDir().mkpath(inside))
             fail(QStringLiteral("Priečinok %1 nemožno vytvoriť.").arg(inside));
         if (progress)
@@ -229,7 +302,8 @@ void CDatabaseArchive::archive(QSqlDatabase db, const QString &databaseFolder, c
                     fail(QStringLiteral("Súbor %1 nemožno skopírovať.").arg(f.fileName()));
             }
         }
-        zipFolder(stagingFolder, zipPath, progress);
+        zipFolder(content, staged, progress);
+        moveArchive(staged, zipPath, stagingFolder, progress);
     } catch (const std::exception &e) {
         throw CKolvaryException(CKolvaryException::messageOf(e) + CKolvaryException::classNameOf(e)
                                     + QStringLiteral(" <<createZipArchive>>"),

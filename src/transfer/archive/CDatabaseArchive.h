@@ -16,7 +16,9 @@
 //  - the other plain files of the database folder, never the journal, write-ahead log, shared-memory
 //    or record-lock files.
 // Entries are stored as "<folder>/<file>", Zip64 where sizes need it. The staging folder is emptied
-// first and removed at the end, also after a failure.
+// first and removed at the end, also after a failure. The archive is made in the staging folder and
+// moved to its place whole, so an archive stopped midway (the program killed) leaves nothing in the
+// chosen folder, or only a copy that the next start removes (see CHomeLayout::removeLeftStaging).
 class CDatabaseArchive {
 public:
     // progress: "Balenie: " + the file being packed, and the percentage done.

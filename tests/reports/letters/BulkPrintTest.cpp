@@ -1,3 +1,4 @@
+#include "../ClerkBehindProxy.h"
 #include "CHromadnaTlac.h"
 #include "CRtfReader.h"
 #include "CSampleTown.h"
@@ -5,6 +6,7 @@
 #include "TFHromadnaTlac.h"
 #include "QtPrinters.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -260,6 +263,62 @@ TEST_P(BulkPrint, WindowPrintsEachLetter)
     EXPECT_EQ(w.exec(), QDialog::Accepted);
     EXPECT_EQ(w.logic()->hotovo(), 3);
     EXPECT_GT(QFileInfo(out.filePath(u"tlac.pdf"_s)).size(), 1000);
+}
+
+// The window's run to files across a loss of the connection between two steps (events are handled
+// between them): connected again by the next step, the run goes on on the new session and saves every
+// contract's letter; still lost, the run ends with one message telling the failure, and no letter is
+// made of a contract whose data could not be read.
+TEST_P(BulkPrint, PostgresWindowRunAcrossALostConnection)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    contracts(12);
+    for (const bool back : {true, false}) {
+        SCOPED_TRACE(back ? "connected again" : "still lost");
+        ClerkBehindProxy clerk(*testDb);
+        ASSERT_TRUE(clerk.connected());
+        QTemporaryDir out;
+        CHromadnaTlac::ulozNastavenia(home.path(), {true, out.path(), false});
+        TFHromadnaTlac w(clerk.dm.getAdsConnection(), nullptr, home.path());
+        QStringList failures, messages;
+        w.showFailure = [&](const QString &text) { failures << text; };
+        w.setudaje(u"NajomnaZmluva"_s, u"Zmluva"_s, {QString()}, u"FKolvary"_s);
+        bool lost = false;
+        QTimer between;
+        QObject::connect(&between, &QTimer::timeout, [&] {
+            // Any other window over the run is a message; it is noted and closed.
+            if (QWidget *m = QApplication::activeModalWidget(); m && m != &w) {
+                messages << QString::fromLatin1(m->metaObject()->className());
+                m->close();
+            }
+            if (!lost && w.logic()->hotovo() >= 3) {
+                lost = true;
+                EXPECT_TRUE(clerk.lose());
+                if (back)
+                    EXPECT_TRUE(clerk.reconnect()) << clerk.dm.lastConnectError().toStdString();
+            }
+        });
+        between.start(0);
+        QTimer::singleShot(0, &w, [&] { QTest::mouseClick(w.tlacButton(), Qt::LeftButton); });
+        w.exec();
+        between.stop();
+        EXPECT_TRUE(lost);
+        EXPECT_FALSE(w.running());
+        EXPECT_EQ(messages, QStringList());
+        const QStringList files = QDir(out.path()).entryList(QDir::Files);
+        if (back) {
+            EXPECT_EQ(failures, QStringList());
+            EXPECT_EQ(w.logic()->hotovo(), 12);
+            EXPECT_EQ(files.size(), 12);
+            EXPECT_TRUE(w.logic()->chyby().isEmpty()) << w.logic()->chyby().join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
+            EXPECT_EQ(files.size(), w.logic()->hotovo());
+            EXPECT_LT(files.size(), 12);
+            EXPECT_TRUE(w.logic()->chyby().isEmpty()) << w.logic()->chyby().join(u'\n').toStdString();
+        }
+    }
 }
 
 TEST_P(BulkPrint, EmptyListEndsAtOnce)

@@ -1,4 +1,6 @@
+#include "../ClerkBehindProxy.h"
 #include "CFormulare.h"
+#include "CKolvaryException.h"
 #include "CListy.h"
 #include "CRtfReader.h"
 #include "CTagFiller.h"
@@ -239,6 +241,56 @@ TEST_P(Notices, PostgresPrintWindowStopsTheRunForAllOnZrusit)
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(waitUntil([&] { return waitingSessions() == 0; }));
     lock.release();
+}
+
+// The notices of every contract, made with events handled between the letters, across a loss of the
+// connection after the statement kept for the places of every contract was prepared: connected again
+// by the next letter, the run prepares it anew on the new session and completes with the very letters
+// of a run without a loss; still lost, the run ends with the failure. Neither runs a statement of the
+// lost session.
+TEST_P(Notices, PostgresRunForAllAcrossALostConnection)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    const CListy::Vysledok plain = CListy::priprav(db, u"allOznamenieUplynutieObdobie"_s, 0, QStringList(20), std::nullopt, now);
+    ASSERT_GT(plain.data.dataset(1).rowCount(), 3);
+    for (const bool back : {true, false}) {
+        SCOPED_TRACE(back ? "connected again" : "still lost");
+        ClerkBehindProxy clerk(*testDb);
+        ASSERT_TRUE(clerk.connected());
+        bool lost = false;
+        const auto progress = [&](int made) {
+            // Two letters made: the places' statement has run on the session that is now lost.
+            if (made == 2 && !lost) {
+                lost = true;
+                EXPECT_TRUE(clerk.lose());
+                if (back)
+                    EXPECT_TRUE(clerk.reconnect()) << clerk.dm.lastConnectError().toStdString();
+            }
+            return true;
+        };
+        const auto run = [&] {
+            return CListy::priprav(clerk.dm.getAdsConnection(), u"allOznamenieUplynutieObdobie"_s, 0, QStringList(20),
+                                   std::nullopt, now, progress);
+        };
+        if (!back) {
+            EXPECT_THROW(run(), std::exception);
+            EXPECT_TRUE(lost);
+            continue;
+        }
+        CListy::Vysledok r;
+        try {
+            r = run();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << CKolvaryException::messageOf(e).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(lost);
+        EXPECT_FALSE(r.zastavene);
+        ASSERT_EQ(r.data.dataset(1).rowCount(), plain.data.dataset(1).rowCount());
+        for (qsizetype i = 0; i < r.data.dataset(1).rowCount(); ++i)
+            EXPECT_EQ(r.data.dataset(1).value(i, 0), plain.data.dataset(1).value(i, 0)) << i;
+    }
 }
 
 KOLVARY_BOTH_ENGINES(Notices);
