@@ -2,6 +2,7 @@
 #include "CDbSchema.h"
 #include "CKolvaryException.h"
 #include "CSQLCommand.h"
+#include "CSqlCatalogueBase.h"
 #include "CWorkingTable.h"
 #include "OrganisationDbTest.h"
 
@@ -614,4 +615,22 @@ TEST(CatalogueStamps, HandReadAndWrittenStampsAgreeWithQt)
         EXPECT_EQ(CSqlCatalogueBase::timestamp(dt).toString(), dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
     EXPECT_TRUE(CSqlCatalogueBase::timestamp(QDateTime()).isNull());
+}
+
+// A date of an export or a form (dd.MM.yyyy) and one the database gives back (yyyy-MM-dd) are read as the
+// calendar has them; anything else, a day the month lacks among it, is no date.
+TEST(CatalogueDates, AreReadAsTheCalendarHasThem)
+{
+    const struct {
+        const char *text;
+        QDate date;
+    } cases[] = {
+        {"02.02.2000", QDate(2000, 2, 2)},   {" 05.03.1930 ", QDate(1930, 3, 5)}, {"29.02.2024", QDate(2024, 2, 29)},
+        {"29.02.2023", QDate()},             {"31.04.2000", QDate()},             {"00.01.2000", QDate()},
+        {"01.13.2000", QDate()},             {"2a.01.2000", QDate()},             {"01.01.0000", QDate()},
+        {"01-01-2000", QDate()},             {"2000-01-31", QDate(2000, 1, 31)},
+        {"2000-02-30", QDate()},             {"", QDate()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CSqlCatalogueBase::parseDate(QString::fromUtf8(c.text)), c.date) << c.text;
 }

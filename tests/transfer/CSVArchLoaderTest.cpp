@@ -1,6 +1,8 @@
 #include "CCSV.h"
 #include "CCSVArchLoader.h"
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
+#include "CSqlRestore.h"
 #include "OrganisationDbTest.h"
 
 #include <QSqlQuery>
@@ -72,6 +74,68 @@ TEST_P(CSVArchLoader, AFailingLineWritesNothingOfItsFile)
         EXPECT_TRUE(e.message().startsWith("CCSV.readArch:")) << e.message().toStdString();
     }
     EXPECT_TRUE(column("SELECT Cislo FROM Zmluva").isEmpty());
+}
+
+// A deceased's export, loaded into the empty table (its triggers set aside and their work done once at
+// the end) and then into the table holding rows (row by row through the triggers), leaves what the
+// triggers leave: every row stamped and keyed for the search, the trigrams and indexes of the keys, the
+// table's change counted, and the triggers at work for the rows written after.
+TEST_P(CSVArchLoader, ADeceasedExportLeavesWhatTheTriggersLeaveIntoAnEmptyTableAndAFullOne)
+{
+    const QStringList header{"ID", "RodCislo1", "RodCislo2", "Priezvisko", "Meno", "Roden", "DatumNarod", "NarodRok",
+                             "MiestoNarod", "PSC", "Obec", "Ulica", "SupisneCislo", "OrientacCislo", "DatumUmrtia",
+                             "UmrtRok", "MiestoUmrtia", "DatumUlozenia", "UlozenRok", "NebezpChoroba", "Hlbka", "SpecHr",
+                             "HroboveMiestoID"};
+    auto deceased = [](const char *id, const char *priezvisko, const char *meno, const char *place) {
+        return QStringList{id, "451212", "1234", QString::fromUtf8(priezvisko), QString::fromUtf8(meno), "", "01.01.1930", "",
+                           "Senica", "90501", "Senica", "Hlavná", "5", "", "02.02.2000", "", "Senica", "05.02.2000", "",
+                           "", "1,8", "", place};
+    };
+    const QStringList kept = triggersAndIndexes();
+    ASSERT_TRUE(kept.join(QLatin1Char('\n')).contains(QStringLiteral("ix_Zosnuly_") + CDbTriggers::deceasedSearchColumn(), Qt::CaseInsensitive));
+    const QString key = CDbTriggers::deceasedSearchColumn();
+    auto found = [&](const char *text) {
+        QStringList places;
+        QSqlQuery q = CSqlRestore::getMiestaZosnulychByMeno(QString::fromUtf8(text), true, 10,
+                                                            CDbTriggers::keepsDeceasedTrigramTable(db))
+                          .exec(db);
+        while (q.next())
+            places << q.value(0).toString();
+        places.sort();
+        return places;
+    };
+    auto writes = [&] { return count("SELECT lstModCount FROM SynchCount WHERE tbName = 'Zosnuly'"); };
+
+    struct Load {
+        const char *what;
+        QList<QStringList> rows;
+        const char *searched;
+        QStringList places;
+    };
+    const Load loads[] = {
+        {"into the empty table", {deceased("1", "ŠŤASTNÝ", "Ľubomír", "10"), deceased("2", "", "", "20"), deceased("3", "Nováková", "Ján", "30")},
+         "ľubomír šťast", {"10"}},
+        {"into the table holding rows", {deceased("4", "Šťastná", "ÁGNES", "40"), deceased("5", "Kováč", "Ján", "50")},
+         "šťastn", {"10", "40"}},
+    };
+    for (const Load &load : loads) {
+        SCOPED_TRACE(load.what);
+        const qint64 before = writes();
+        EXPECT_EQ(CCSVArchLoader::readArch(db, file(header, load.rows), "Zosnuly"), load.rows.size());
+        EXPECT_EQ(triggersAndIndexes(), kept);
+        EXPECT_GT(writes(), before);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE ModifyDate IS NULL"), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Zosnuly WHERE COALESCE(%1, '-') <> COALESCE(%2, '-')")
+                            .arg(key, CDbTriggers::deceasedSearchKey(QString()))), 0);
+        EXPECT_EQ(found(load.searched), load.places);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM Zosnuly WHERE ID = 1").arg(key)).toString(), QString::fromUtf8("ľubomír šťastný"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM Zosnuly WHERE ID = 4").arg(key)).toString(), QString::fromUtf8("ágnes šťastná"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT %1 FROM Zosnuly WHERE ID = 2").arg(key)).isNull());
+    EXPECT_EQ(found("nováková"), QStringList{"30"});
+    // A deceased added afterwards is keyed by the triggers again.
+    exec("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (6, 'Mária', 'ŠŤASTNÁ', 60)");
+    EXPECT_EQ(found("šťastn"), (QStringList{"10", "40", "60"}));
 }
 
 TEST_P(CSVArchLoader, DosCemeteriesAreNumberedByTheirLines)

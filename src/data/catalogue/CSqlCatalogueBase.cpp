@@ -180,6 +180,22 @@ QDate CSqlCatalogueBase::parseDate(const QString &text)
     // microseconds a date and tens of milliseconds on a list of thousands.
     if (t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-'))
         return QDate::fromString(t, Qt::ISODate);
+    // So are the dates of an export, written dd.MM.yyyy, a few of them in each of many thousand lines.
+    if (t.size() == 10 && t.at(2) == QLatin1Char('.') && t.at(5) == QLatin1Char('.')) {
+        auto digits = [&](int from, int n) {
+            int v = 0;
+            for (int i = from; i < from + n; ++i) {
+                const char16_t c = t.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const int d = digits(0, 2), m = digits(3, 2), y = digits(6, 4);
+        if (d >= 0 && m >= 0 && y >= 0)
+            return QDate(y, m, d);
+    }
     for (const char *format : {"dd.MM.yyyy", "yyyy-MM-dd"}) {
         const QDate d = QDate::fromString(t, QLatin1String(format));
         if (d.isValid())

@@ -5,6 +5,7 @@
 #include "CKolvaryException.h"
 #include "CScopedTransaction.h"
 #include "CService.h"
+#include "CStatementFailure.h"
 #include "CWorkingCopies.h"
 
 #include <QSqlError>
@@ -85,7 +86,7 @@ CListCopy::CListCopy(QSqlDatabase db, ListKind kind)
 
 CListCopy::~CListCopy() = default;
 
-CListCopy::Stamps CListCopy::readStamps(QSqlDatabase db, const QStringList &tables, bool withBookkeeping)
+CListCopy::Stamps CListCopy::readStamps(QSqlDatabase db, const QStringList &tables, bool withBookkeeping, CKeptStatement *kept)
 {
     // The clock comes first, so a change stamped after it is never older than the clock read here.
     QString sql = QStringLiteral("SELECT 0 AS k, NULL AS tbName, %1 AS v, CAST(NULL AS bigint) AS n").arg(CSqlDialect::of(db).nowTimestampSql());
@@ -109,7 +110,25 @@ CListCopy::Stamps CListCopy::readStamps(QSqlDatabase db, const QStringList &tabl
         sql += QStringLiteral(" UNION ALL SELECT 4, NULL, NULL, MIN(Seq) FROM %1 UNION ALL SELECT 5, NULL, NULL, MAX(Seq) FROM %1")
                    .arg(CDbTriggers::deletionLogTable());
     }
-    QSqlQuery q = SqlStatement(sql, values).exec(db);
+    QSqlQuery own;
+    QSqlQuery *read = &own;
+    if (kept) {
+        // An idle tick is this statement alone: preparing it took most of the tick.
+        if (kept->isNull() || !kept->isLive() || kept->query().lastQuery() != sql)
+            *kept = CKeptStatement(SqlStatement(sql, values).prepare(db), db);
+        else
+            for (qsizetype i = 0; i < values.size(); ++i)
+                kept->query().bindValue(int(i), values.at(i));
+        if (!kept->query().exec()) {
+            const QSqlError error = kept->query().lastError();
+            kept->reset();
+            CStatementFailure::raise(error, sql, db);
+        }
+        read = &kept->query();
+    } else {
+        own = SqlStatement(sql, values).exec(db);
+    }
+    QSqlQuery &q = *read;
     Stamps st;
     while (q.next()) {
         const int kind = q.value(0).toInt();
@@ -122,6 +141,7 @@ CListCopy::Stamps CListCopy::readStamps(QSqlDatabase db, const QStringList &tabl
         case 5: st.logLast = q.value(3).toLongLong(); break;
         }
     }
+    q.finish();
     return st;
 }
 
@@ -214,8 +234,14 @@ bool CListCopy::buildCopy(bool indexesLater)
     m_idIndexed = false;
     // The indexes of a copy set aside keep their names: the new copy's carry its generation.
     ++m_generation;
-    CWorkingTable table = createCopy(m_def->copyName, m_keyColumns, m_fieldNames);
+    // SQLite computes a copy's every generated column as it writes a row, read or not: the columns of the
+    // keys computed from the fields come after the fill, which then writes the fields alone (adding a
+    // column whose value is computed as read rewrites nothing).
+    QStringList keysAfterFill;
+    CWorkingTable table = createCopy(m_def->copyName, m_keyColumns, m_fieldNames, m_dialect.isSqlite() ? &keysAfterFill : nullptr);
     m_def->fill(SqlStatement(m_def->source), table);
+    for (const QString &sql : std::as_const(keysAfterFill))
+        run(m_db, sql);
     m_table = table;
     m_indexedOrders.clear();
     // The IDs that every change of the list looks up and the order the list shows, whose first screen
@@ -248,7 +274,8 @@ bool CListCopy::buildCopy(bool indexesLater)
     return large;
 }
 
-CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames)
+CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames,
+                                    QStringList *computedLater)
 {
     CWorkingTable table = m_def->create(m_db, name);
     // A list's copy is built anew on a new connection: it is not kept row for row.
@@ -274,7 +301,12 @@ CWorkingTable CListCopy::createCopy(const QString &name, QSet<QString> &keyColum
                     run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table.name(), column, m_dialect.sortKeyType()));
                     fields << WorkField{column, DbColumnType::Memo};
                 } else {
-                    run(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table.name(), m_dialect.copyKeyColumn(column, k.field)));
+                    const QString add =
+                        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table.name(), m_dialect.copyKeyColumn(column, k.field));
+                    if (computedLater)
+                        *computedLater << add;
+                    else
+                        run(m_db, add);
                 }
                 keyColumns.insert(k.field);
             }
@@ -532,7 +564,7 @@ CListCopy::Poll CListCopy::poll()
 
 CListCopy::Poll CListCopy::pollByLog()
 {
-    const Stamps st = readStamps(m_db, m_def->stampTables, true);
+    const Stamps st = readStamps(m_db, m_def->stampTables, true, &m_stampsRead);
     if (!isBuilt()) {
         const QDateTime open = oldestOpenWrite();
         buildCopy();

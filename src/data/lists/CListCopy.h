@@ -147,7 +147,9 @@ public:
         QHash<QString, qint64> counts;
         qint64 logFirst = 0, logLast = 0;
     };
-    static Stamps readStamps(QSqlDatabase db, const QStringList &tables, bool withBookkeeping = false);
+    // kept: a statement kept for the caller's reads of the same tables, prepared at the first.
+    static Stamps readStamps(QSqlDatabase db, const QStringList &tables, bool withBookkeeping = false,
+                             CKeptStatement *kept = nullptr);
     // Whether the database keeps the write counts and the deletion log.
     static bool keepsBookkeeping(QSqlDatabase db);
 
@@ -157,8 +159,10 @@ private:
     // brings the index of every order.
     bool buildCopy(bool indexesLater = false);
     // A new, empty copy of that name, with a column for each Slovak key the copy keeps; its key
-    // columns and the list's field names through the arguments.
-    CWorkingTable createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames);
+    // columns and the list's field names through the arguments. With computedLater, the statements
+    // adding the columns computed from the copy's fields go there instead, for the caller to run.
+    CWorkingTable createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames,
+                             QStringList *computedLater = nullptr);
     void dropSetAside();
     // One piece of the dropping of the copy a rebuild replaced (settle).
     void dropSetAsidePiece();
@@ -264,6 +268,7 @@ private:
     };
     FoundRows m_found;
     CKeptStatement m_block; // the block read of the current order, prepared once per order and session
+    CKeptStatement m_stampsRead; // the poll's read of the stamps, prepared once per session
     QString m_blockSql;
     std::unique_ptr<PendingBuild> m_pending; // the rebuild under way
 };

@@ -55,9 +55,13 @@ CBulkRewrite::CBulkRewrite(QSqlDatabase db, const QStringList &tables, Indexes i
         for (const QString &t : std::as_const(m_tables))
             for (const DbIndex &ix : CDbSchema::organisationTable(t)->indexes)
                 SqlStatement(QStringLiteral("DROP INDEX IF EXISTS ") + ix.name).exec(m_db);
-        // The trigram index of the deceased's search key too: a key set row by row updates it word by word.
-        if (m_tables.contains(QStringLiteral("Zosnuly")) && m_dialect.isPostgres())
-            run(m_db, CDbTriggers::dropDeceasedTrigramStatements(m_dialect));
+        // The indexes of the deceased's search key too: the key is set for every row at the end, and the
+        // trigram index would take a key set row by row word by word.
+        if (m_tables.contains(QStringLiteral("Zosnuly"))) {
+            CDbTriggers::dropDeceasedSearchIndex().exec(m_db);
+            if (m_dialect.isPostgres())
+                run(m_db, CDbTriggers::dropDeceasedTrigramStatements(m_dialect));
+        }
         m_indexesBuilt = false;
     }
     emptyTables();
@@ -104,24 +108,37 @@ void CBulkRewrite::finish()
 {
     if (!m_setAside)
         return; // the triggers did their work row by row
+    // The rows written are stamped and keyed before the indexes set aside are built: each index then
+    // sorts rows that change no more, instead of taking every change row by row.
+    auto stampUnstamped = [&](const QString &t) {
+        const SqlStatement stamp = CDbTriggers::stampUnstampedRows(t, m_dialect);
+        if (!stamp.isEmpty())
+            stamp.exec(m_db);
+    };
+    const bool deceased = m_tables.contains(QStringLiteral("Zosnuly"));
+    if (deceased) {
+        // The deceased's search key, which their triggers keep (a database of an older version lacks it).
+        if (CDbTriggers::keepsDeceasedSearch(m_db)) {
+            run(m_db, CDbTriggers::fillDeceasedSearch());
+            CDbTriggers::deceasedSearchIndex().exec(m_db);
+        } else {
+            run(m_db, CDbTriggers::deceasedSearchStatements(m_dialect));
+        }
+    }
+    for (const QString &t : std::as_const(m_tables))
+        if (t != kContractList)
+            stampUnstamped(t);
     // tbDataZmluva's fill looks its rows up by its key index.
     buildIndexes();
     // The triggers made again below count and log into these (a database of an older version lacks them).
     run(m_db, CDbTriggers::bookkeepingStatements(m_dialect));
     fillContractList();
-    if (m_tables.contains(QStringLiteral("Zosnuly"))) {
-        // The deceased's search key, which their triggers keep (a database of an older version lacks it).
-        if (CDbTriggers::keepsDeceasedSearch(m_db))
-            run(m_db, CDbTriggers::fillDeceasedSearch());
-        else
-            run(m_db, CDbTriggers::deceasedSearchStatements(m_dialect));
+    if (m_tables.contains(kContractList))
+        stampUnstamped(kContractList);
+    if (deceased)
         run(m_db, CDbTriggers::deceasedTrigramStatements(m_db));
-    }
     const QStringList &stamped = CDbSchema::stampedTables();
     for (const QString &t : std::as_const(m_tables)) {
-        const SqlStatement stamp = CDbTriggers::stampUnstampedRows(t, m_dialect);
-        if (!stamp.isEmpty())
-            stamp.exec(m_db);
         if (!stamped.contains(t))
             continue;
         QSqlQuery any = SqlStatement(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(t)).exec(m_db);

@@ -13,7 +13,7 @@
 // The constructor drops the triggers of the tables (and of tbDataZmluva when one of them feeds it),
 // and their indexes when asked, and empties them. The caller then writes the rows, stamping ModifyDate of every row it writes or
 // changes itself (CStatementRunner::insert does). finish() does what the triggers would have done:
-// builds the indexes, fills tbDataZmluva, stamps the rows still without ModifyDate, moves the tables' change
+// stamps the rows still without ModifyDate (and keys the deceased), builds the indexes, fills tbDataZmluva, moves the tables' change
 // and delete stamps, logs each table as rewritten whole (the rows written may keep stamps older than a
 // list has seen, so the lists build themselves again), and creates the triggers again from CDbTriggers.
 // DDL is transactional on both engines: a failure before the commit rolls the triggers back with

@@ -687,18 +687,26 @@ SqlScript CDbTriggers::deceasedSearchStatements(const CSqlDialect &dialect)
     s << SqlStatement(QStringLiteral("ALTER TABLE Zosnuly ADD COLUMN %1 %2")
                           .arg(deceasedSearchColumn(), dialect.columnType(DbColumnType::Memo)));
     s << fillDeceasedSearch();
-    // With the place, an engine reads the index alone for a search: the names are shorter than the rows.
-    s << SqlStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Zosnuly_%1 ON Zosnuly (%1, HroboveMiestoID)")
-                          .arg(deceasedSearchColumn()));
+    s << deceasedSearchIndex();
     return s;
 }
 
 SqlScript CDbTriggers::fillDeceasedSearch()
 {
-    SqlScript s;
-    for (const QString &step : deceasedSearchSteps(QString()))
-        s << SqlStatement(QStringLiteral("UPDATE Zosnuly SET %1 = %2").arg(deceasedSearchColumn(), step));
-    return s;
+    // One pass: a second over every row of a large town costs as much as the first.
+    return SqlScript{SqlStatement(QStringLiteral("UPDATE Zosnuly SET %1 = %2").arg(deceasedSearchColumn(), deceasedSearchKey(QString())))};
+}
+
+SqlStatement CDbTriggers::deceasedSearchIndex()
+{
+    // With the place, an engine reads the index alone for a search: the names are shorter than the rows.
+    return SqlStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Zosnuly_%1 ON Zosnuly (%1, HroboveMiestoID)")
+                            .arg(deceasedSearchColumn()));
+}
+
+SqlStatement CDbTriggers::dropDeceasedSearchIndex()
+{
+    return SqlStatement(QStringLiteral("DROP INDEX IF EXISTS ix_Zosnuly_%1").arg(deceasedSearchColumn()));
 }
 
 bool CDbTriggers::keepsDeceasedSearch(QSqlDatabase db)

@@ -74,14 +74,21 @@ public:
     static QString foldedSql(const QString &expr);
     // "first name surname" of a row (row: "NEW." in a trigger, "zs." or "" in a statement on Zosnuly).
     static QString deceasedName(const QString &row);
-    // The key over a row's Meno and Priezvisko, in one expression (PostgreSQL's trigger).
+    // The key over a row's Meno and Priezvisko, in one expression (PostgreSQL's trigger, and a statement
+    // on either engine).
     static QString deceasedSearchKey(const QString &row);
-    // The same in two steps: the first over the row, the second over the key column the first wrote.
+    // The same in two steps for SQLite's triggers, inside which the one expression nests deeper than its
+    // parser takes: the first over the row, the second over the key column the first wrote.
     static QStringList deceasedSearchSteps(const QString &row);
     // Adds the column and its index to a database that lacks them, and fills it (with the triggers set
     // aside by the caller, so no stamp moves).
     static SqlScript deceasedSearchStatements(const CSqlDialect &dialect);
+    // Fills the column of every row in one pass.
     static SqlScript fillDeceasedSearch();
+    // The index of the key with the place, made where it is missing, and its removal (a bulk writer
+    // fills the key before it makes the index).
+    static SqlStatement deceasedSearchIndex();
+    static SqlStatement dropDeceasedSearchIndex();
     static bool keepsDeceasedSearch(QSqlDatabase db);
     // The search key also gets a trigram index, so a search for a part of a name reads the index instead
     // of every deceased's key: on the server a GIN index of the extension pg_trgm, on SQLite a full-text

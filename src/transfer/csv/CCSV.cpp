@@ -119,6 +119,9 @@ QString CCSV::escapeValue(const QString &value)
 
 QString CCSV::unescapeValue(const QString &value)
 {
+    // Every mark begins with '<': most values hold none, and each search for a mark costs a matcher.
+    if (!value.contains(QLatin1Char('<')))
+        return value;
     QString s = value;
     s.replace(kSpace, QStringLiteral(" "), Qt::CaseInsensitive);
     s.replace(kSemicolon, QStringLiteral(";"), Qt::CaseInsensitive);

@@ -1,7 +1,9 @@
 #include "CCSVArchLoader.h"
 
 #include "CAktualization.h"
+#include "CBulkRewrite.h"
 #include "CCSV.h"
+#include "CDbTriggers.h"
 #include "CKolvaryException.h"
 #include "CSqlCodeLists.h"
 #include "CSqlDialect.h"
@@ -194,6 +196,23 @@ int inTransaction(QSqlDatabase db, const std::function<int()> &load)
     return n;
 }
 
+bool holdsRows(const QSqlDatabase &db, const QString &table)
+{
+    // Table names come from the schema.
+    QSqlQuery q = SqlStatement(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table)).exec(db);
+    return q.next();
+}
+
+// Whether the rows of a file loaded into the table may be written with its triggers set aside
+// (CBulkRewrite), which then do their work once for all of them: where the table, and the contract list
+// it feeds, hold no rows yet, a rewrite of them leaves what the triggers would have left row by row.
+bool loadsAsRewrite(const QSqlDatabase &db, const QString &table)
+{
+    if (holdsRows(db, table))
+        return false;
+    return !CDbTriggers::contractListSources().contains(table) || !holdsRows(db, QStringLiteral("tbDataZmluva"));
+}
+
 } // namespace
 
 int CCSVArchLoader::readArch(QSqlDatabase db, const QString &filePath, const QString &tbName)
@@ -204,9 +223,17 @@ int CCSVArchLoader::readArch(QSqlDatabase db, const QString &filePath, const QSt
             return 0;
         const CCSVTable table = CCSV::readCSV(filePath);
         return inTransaction(db, [&] {
+            // Row by row, the triggers of a table cost several times its rows (a deceased's search key and
+            // its trigrams, the stamps).
+            std::optional<CBulkRewrite> rewrite;
+            if (!table.rows.isEmpty() && loadsAsRewrite(db, tbName))
+                rewrite.emplace(db, QStringList{tbName}, CBulkRewrite::Indexes::BuiltAfterFill);
             CStatementRunner sql(db);
+            // Bound straight to SQLite where the engine is SQLite.
             for (const Line &line : table.rows)
-                sql.run((*builder)(line));
+                sql.execute((*builder)(line));
+            if (rewrite)
+                rewrite->finish();
             return int(table.rows.size());
         });
     } catch (const std::exception &e) {
