@@ -64,10 +64,13 @@ void TcpProxy::hold()
 
 void TcpProxy::cutWithoutClose()
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_cut = true;
     m_mode = Mode::Forward;
     wake();
+    // Bounded all the same: the thread may be stuck sending to a peer that reads nothing.
+    if (m_thread.joinable())
+        m_cutTaken.wait_for(lock, std::chrono::seconds(10), [this] { return !m_cut; });
 }
 
 void TcpProxy::delayNew(int ms)
@@ -135,6 +138,7 @@ void TcpProxy::run()
                 }
                 m_pairs.clear();
                 m_cut = false;
+                m_cutTaken.notify_all();
             }
             if (m_closeAbandoned) {
                 for (int fd : m_abandoned)

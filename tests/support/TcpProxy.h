@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     int port() const { return m_port; }
     void forward();
     void hold();
+    // Returns once the proxy's thread has taken the cut: a connection made after it is a new one and
+    // is forwarded, never abandoned with the old ones.
     void cutWithoutClose();
     // Passes on each connection made from now on only ms after it came (held until then, as a slow
     // path or a busy server that signs a connection in late); 0 passes them at once again.
@@ -57,6 +60,7 @@ private:
     std::mutex m_mutex; // guards the mode, the flags, and the sockets of m_pairs and m_abandoned as they close
     Mode m_mode = Mode::Forward;
     bool m_cut = false;
+    std::condition_variable m_cutTaken;
     bool m_closeAbandoned = false;
     Clock::duration m_delay{};
     std::atomic<bool> m_ending{false};
