@@ -140,7 +140,7 @@ QList<int> breaksInsideWords(const QTextBlock &b)
     const QString text = b.text();
     for (int i = 1; i < layout->lineCount(); ++i) {
         const int at = layout->lineAt(i).textStart();
-        if (at > 0 && at <= text.size() && !text.at(at - 1).isSpace() && text.at(at - 1) != u'-' && !text.at(at).isSpace())
+        if (at > 0 && at < text.size() && !text.at(at - 1).isSpace() && text.at(at - 1) != u'-' && !text.at(at).isSpace())
             out << at;
     }
     return out;

@@ -186,9 +186,10 @@ TEST(RtfReader, StylesGiveTheirFontsAndSizesToTheTextThatUsesThem)
 
 // A template saved by LibreOffice whose table takes its font and size from a paragraph style ("Table
 // Contents": DejaVu Serif, 12 points; the rest of the text DejaVu Sans, 10 points) prints its table in
-// that font and size. LibreOffice makes the template from a document of its own. Run on asking, with
+// that font and size, and its empty paragraph under a heading of 20 points as high as LibreOffice prints it
+// (in its own 10 points). LibreOffice makes the template from a document of its own. Run on asking, with
 // KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
-TEST(RtfReader, TemplateSavedByLibreOfficePrintsItsTableInItsStylesFont)
+TEST(RtfReader, TemplateSavedByLibreOfficePrintsItsTableAndEmptyParagraphInItsStylesFonts)
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
     if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
@@ -208,11 +209,15 @@ TEST(RtfReader, TemplateSavedByLibreOfficePrintsItsTableInItsStylesFont)
  <office:styles>
   <style:default-style style:family="paragraph"><style:text-properties style:font-name="DejaVu Sans" fo:font-size="10pt"/></style:default-style>
   <style:style style:name="Standard" style:family="paragraph"/>
+  <style:style style:name="Nadpis" style:family="paragraph" style:parent-style-name="Standard">
+   <style:text-properties fo:font-size="20pt"/></style:style>
   <style:style style:name="Table_20_Contents" style:display-name="Table Contents" style:family="paragraph" style:parent-style-name="Standard">
    <style:text-properties style:font-name="DejaVu Serif" fo:font-size="12pt"/></style:style>
  </office:styles>
  <office:body><office:text>
-  <text:p text:style-name="Standard">Nájomná zmluva</text:p>
+  <text:p text:style-name="Nadpis">Nájomná zmluva</text:p>
+  <text:p text:style-name="Standard"/>
+  <text:p text:style-name="Standard">Úvod zmluvy</text:p>
   <table:table table:name="Miesta"><table:table-column table:number-columns-repeated="2"/>
    <table:table-row><table:table-cell><text:p text:style-name="Table_20_Contents">Cintorín Sever</text:p></table:table-cell>
     <table:table-cell><text:p text:style-name="Table_20_Contents">Hrob 12</text:p></table:table-cell></table:table-row>
@@ -229,6 +234,24 @@ TEST(RtfReader, TemplateSavedByLibreOfficePrintsItsTableInItsStylesFont)
     QFile saved(dir.filePath(u"sablona.rtf"_s));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QString rtf = QString::fromLatin1(saved.readAll());
+    // LibreOffice's own print of the template it saved.
+    office.start(soffice, {u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
+                           u"--outdir"_s, dir.path(), saved.fileName()});
+    ASSERT_TRUE(office.waitForFinished(10 * 60 * 1000));
+    // The room from the heading's top to the top of the text under its empty paragraph, in points.
+    const auto headingToText = [](const QString &pdf) {
+        double heading = -1, text = -1;
+        for (const PdfText::Word &w : PdfText::words(pdf).value(0)) {
+            if (w.text == u"Nájomná"_s)
+                heading = w.yMin;
+            else if (w.text == u"Úvod"_s)
+                text = w.yMin;
+        }
+        EXPECT_GE(heading, 0) << qPrintable(pdf);
+        EXPECT_GE(text, 0) << qPrintable(pdf);
+        return text - heading;
+    };
+    const double theirs = headingToText(dir.filePath(u"sablona.pdf"_s));
     // The template read, saved by the editor and read again prints as read.
     QTextDocument read, again;
     CRtfReader::read(rtf, read);
@@ -250,6 +273,9 @@ TEST(RtfReader, TemplateSavedByLibreOfficePrintsItsTableInItsStylesFont)
             height[w.text] = w.yMax - w.yMin;
         ASSERT_TRUE(height.contains(u"Sever"_s) && height.contains(u"zmluvy"_s));
         EXPECT_GT(height[u"Sever"_s] / height[u"zmluvy"_s], 1.08);
+        const double mine = headingToText(pdf);
+        std::printf("from the heading to the text: %.2f pt, in LibreOffice %.2f pt\n", mine, theirs);
+        EXPECT_NEAR(mine, theirs, 1);
     }
 }
 
