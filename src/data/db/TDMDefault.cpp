@@ -519,6 +519,16 @@ bool TDMDefault::reconnect(bool serverAnswered)
     return true;
 }
 
+QList<QPair<QString, qint64>> TDMDefault::lostLocks() const
+{
+    QList<QPair<QString, qint64>> lost;
+    for (auto it = m_orphanedLocks.cbegin(); it != m_orphanedLocks.cend(); ++it) {
+        if (!it->pending)
+            lost << it.key();
+    }
+    return lost;
+}
+
 bool TDMDefault::isLockLost(qint64 id, const QString &tbName) const
 {
     return m_orphanedLocks.contains(qMakePair(CRecordTables::canonical(tbName), id));
@@ -962,6 +972,10 @@ bool TDMDefault::lockAtVersion(qint64 id, const QString &tb, const QVariant &ver
     const int table = CRecordTables::number(tb);
     if (!m_locks->tryLock(table, id))
         return false;
+    // A lock lost in an outage and now taken afresh: the record is read anew by the window that takes
+    // it, so its saves are no longer refused (the window open across the outage has closed: only one
+    // window edits a record of this connection at a time).
+    m_orphanedLocks.remove(qMakePair(tb, id));
     // The rows it stands for are read once it is held: none of them is written by another clerk's
     // window from then on, and the window reads them after.
     QStringList versions{versionLine(tb, id, version)};

@@ -407,7 +407,8 @@ void CContractSession::close()
 void CContractSession::releaseLocks()
 {
     QList<QPair<QString, qint64>> held;
-    for (const auto &[tb, id] : CContractSave::heldLocks(m_dm)) {
+    // Those lost in an outage go too: the contract opened again must save as any other.
+    for (const auto &[tb, id] : CContractSave::heldLocks(m_dm) + m_dm.lostLocks()) {
         if (!m_locksBefore.contains(qMakePair(tb, id)))
             held << qMakePair(tb, id);
     }
