@@ -1011,12 +1011,15 @@ bool TDMDefault::unlockRecords(qint64 id, const QString &tbName)
             if (entry.tb != tb || !entry.idList.contains(id))
                 continue;
             entry.idList.removeOne(id);
-            if (!entry.idList.contains(id)) {
+            const bool last = !entry.idList.contains(id);
+            if (last)
                 entry.versions.remove(id);
-                m_locks->unlock(CRecordTables::number(tb), id);
-            }
             if (entry.idList.isEmpty())
                 m_lockTableList.removeAt(i);
+            // The listing is gone before the server is asked: an unlock that fails on a lost connection
+            // leaves nothing to be taken again at the reconnection (the lock went with the session).
+            if (last)
+                m_locks->unlock(CRecordTables::number(tb), id);
             return true;
         }
         // A lock of a lost session: its window lets it go, and nothing is left to release.
