@@ -319,7 +319,8 @@ const QList<LostLockSave> &lostLockSaves()
 
 // Every editor's save through a lock lost in an outage, taken or changed by another clerk meanwhile, is
 // refused with message 53 naming the record; the other clerk's values stay, the period's paid sums
-// still equal its payments, and a save through a lock held is written as before.
+// still equal its payments, and a save through a lock held is written as before. The record locked
+// afresh once the other clerk let it go saves.
 TEST_P(LostLockSaves, PostgresSaveThroughALockLostInAnOutageIsRefused)
 {
     if (GetParam() != DbEngine::PostgreSQL)
@@ -359,9 +360,15 @@ TEST_P(LostLockSaves, PostgresSaveThroughALockLostInAnOutageIsRefused)
         ASSERT_TRUE(dm.lockRecords(3, "Najomnik"));
         EXPECT_NO_THROW(dm.adsConnTransaction([&] { dm.insertintoLockedRecord(workingRow(3, "Ďalšia"), 3, "Najomnik"); }));
         EXPECT_EQ(row("Najomnik", 3).value("Ulica").toString(), "Ďalšia");
-        dm.unlockAllRecords();
+        // Once the other clerk has let go, the record locked afresh (opened again) saves as any other.
         if (c.otherKeepsLock)
             scalar("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))", key);
+        for (const auto &[table, id] : c.locks)
+            ASSERT_TRUE(dm.lockRecords(id, table));
+        EXPECT_TRUE(dm.lostLocks().isEmpty());
+        EXPECT_NO_THROW(c.save(dm));
+        EXPECT_NE(scalar(QString::fromUtf8(c.check)).toString(), c.kept.toString());
+        dm.unlockAllRecords();
     }
 }
 

@@ -235,7 +235,8 @@ TEST_P(ContractButtons, ContractOpenAcrossALostConnectionIsSaved)
 // opens payment 13 of the contract's current period from the payment list, types 87 over its 80 and
 // saves. The path comes back and the program connects again: the contract's lock stays lost, as a row
 // it stands for changed, and "Uložiť" is refused with message 53 naming the contract: the payment stays
-// 87, the period's paid sum equals its payments, and the typed number stays in the window.
+// 87, the period's paid sum equals its payments, and the typed number stays in the window. Closed and
+// opened again, the contract saves, and so does a payment of it from the payment list.
 TEST_P(ContractButtons, PostgresContractOpenAcrossACutDoesNotOverwriteAPaymentSavedMeanwhile)
 {
     if (GetParam() != DbEngine::PostgreSQL)
@@ -326,4 +327,61 @@ TEST_P(ContractButtons, PostgresContractOpenAcrossACutDoesNotOverwriteAPaymentSa
     EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(),
                      scalar(u"SELECT SUM(PlatbaEur) FROM PlatobneUdaje WHERE LehotaID = 7"_s).toDouble());
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), contractBefore);
+
+    // As the message says, the clerk closes the window without saving and opens the contract again:
+    // the lost lock went with the window, the contract holds nothing, and what is typed now is saved,
+    // and so is a payment of the contract from the payment list.
+    {
+        ModalDriver driver;
+        driver.then("CQuestionDialog", [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::No)->click(); });
+        QTest::keyClick(cislo, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return driver.done() && !w->isVisible(); }));
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    EXPECT_TRUE(first->lostLocks().isEmpty());
+    EXPECT_TRUE(first->lockTableList().isEmpty());
+    EXPECT_FALSE(dm->isLockedRecord(3, u"Zmluva"_s));
+    w.reset();
+    w = std::make_unique<TFZmluva>(*first);
+    w->openDB(u"3"_s, u"4"_s, QString(), 2);
+    ASSERT_NE(w->session(), nullptr);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    cislo = w->field(u"Cislo"_s);
+    QTest::mouseClick(cislo, Qt::LeftButton);
+    QTest::keyClick(cislo, Qt::Key_End);
+    QTest::keyClicks(cislo, u"B"_s);
+    {
+        ModalDriver quiet;
+        quiet.then("-", {});
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return !w->isVisible(); }));
+        EXPECT_TRUE(quiet.unexpected().isEmpty()) << quiet.unexpected().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), contractBefore + u"B"_s);
+    {
+        ModalDriver driver;
+        driver
+            .then("TFPlatobneUdajeFromDBGridKolvary",
+                  [](QWidget *shown) {
+                      auto *payment = static_cast<TFPlatbaForm *>(shown);
+                      QLineEdit *amount = payment->field(u"PlatbaEur"_s);
+                      QTest::mouseClick(amount, Qt::LeftButton);
+                      ASSERT_TRUE(waitUntil([amount] { return amount->hasFocus(); }));
+                      QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+                      QTest::keyClicks(amount, u"88"_s);
+                      ASSERT_TRUE(waitUntil([payment] { return payment->ulozit()->isEnabled(); }));
+                      QTimer::singleShot(0, payment, [payment] { QTest::mouseClick(payment->ulozit(), Qt::LeftButton); });
+                  })
+            .then("CQuestionDialog",
+                  [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::Yes)->click(); });
+        TFPlatobneUdajeFromDBGridKolvary::editFromList(*first, 7, 13, nullptr);
+        EXPECT_TRUE(driver.done()) << driver.pending().join(u';').toStdString();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 13"_s).toDouble(), 88.0);
+    EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(), 168.0);
+    EXPECT_TRUE(first->lockTableList().isEmpty());
+    EXPECT_FALSE(dm->isLockedRecord(3, u"Zmluva"_s));
+    EXPECT_FALSE(dm->isLockedRecord(7, u"Lehota"_s));
 }

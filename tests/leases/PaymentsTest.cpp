@@ -719,6 +719,62 @@ TEST_P(Payments, PaymentListEditAndTheContractEditorExcludeEachOther)
     EXPECT_TRUE(other->lockRecords(1, u"Zmluva"_s));
 }
 
+// The payment from the list is closed with "Koniec" while its closing write of the period's paid sums
+// fails: the program's session has ended (the connection lost as the clerk presses it), or, back on a
+// new session, the contract's lock was lost because another clerk changed its grave place meanwhile
+// (the write is refused with message 53). Either way the period's and the contract's locks go with the
+// window: none is listed, none is lost, none is taken again at the next connection, and another clerk
+// can take both.
+TEST_P(Payments, PostgresPaymentListEditorLeavesNoLockWhenItsClosingWriteFails)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    exec(u"INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd) VALUES (1, '1/2010', 7, ?)"_s, {QDate(2010, 1, 1)});
+    exec(u"INSERT INTO Lehota (ID, ZmluvaID, UhradaEur) VALUES (7, 1, 10)"_s);
+    exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur, DatumPlatby) VALUES (10, 7, 10, ?)"_s, {QDate(2010, 2, 1)});
+    exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, ZmluvaID) VALUES (1, 1, 'S', 'R', 7, 1)"_s);
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused with 53" : "the connection lost");
+        bool tried = false;
+        QString told;
+        {
+            ModalDriver driver;
+            driver.then("TFPlatobneUdajeFromDBGridKolvary", [&](QWidget *w) {
+                ASSERT_NO_FATAL_FAILURE(endServerSession(*dm));
+                if (refused) {
+                    EXPECT_THROW(dm->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
+                    exec(u"UPDATE HroboveMiesta SET HrobRad = 'R2' WHERE ID = 1"_s);
+                    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+                    ASSERT_TRUE(dm->isLockLost(1, u"Zmluva"_s));
+                    ASSERT_FALSE(dm->isLockLost(7, u"Lehota"_s));
+                }
+                tried = true;
+                QTest::mouseClick(static_cast<TFPlatbaForm *>(w)->koniec(), Qt::LeftButton);
+            });
+            // The failed write is told.
+            driver.then("TFErrorMsg", [&](QWidget *e) {
+                told = static_cast<TFErrorMsg *>(e)->labelText();
+                e->close();
+            });
+            TFPlatobneUdajeFromDBGridKolvary::editFromList(*dm, 7, 10, nullptr);
+            EXPECT_TRUE(driver.done()) << driver.pending().join(u';').toStdString();
+            EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+        }
+        ASSERT_TRUE(tried);
+        if (refused)
+            EXPECT_TRUE(told.endsWith(u"Kód riešenia:53"_s)) << told.toStdString();
+        EXPECT_TRUE(CContractSave::heldLocks(*dm).isEmpty());
+        EXPECT_TRUE(dm->lostLocks().isEmpty());
+        if (!refused) {
+            ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+            EXPECT_TRUE(CContractSave::heldLocks(*dm).isEmpty()) << "a lock was taken again at the reconnection";
+        }
+        auto other = newUser();
+        EXPECT_FALSE(other->isLockedRecord(7, u"Lehota"_s));
+        EXPECT_FALSE(other->isLockedRecord(1, u"Zmluva"_s));
+    }
+}
+
 // A payment added to the period of a new contract in the contract editor: the contract then saves with
 // it. Before, the period's new sums were stamped with the program clock bound as it stood (with its
 // milliseconds), which the period's working row then no longer read as a time: on SQLite the save of the

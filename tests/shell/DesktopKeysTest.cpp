@@ -1,11 +1,16 @@
+#include "CConnectionWatch.h"
 #include "CFocusReturn.h"
 #include "CGridFocusMark.h"
 #include "CListPage.h"
 #include "CQuestionDialog.h"
 #include "CSetup.h"
 #include "FrameFixture.h"
+#include "OrganisationFrame.h"
 #include "TFAddEditCintoriny.h"
 #include "TFCintoriny.h"
+#include "TFConnectionLost.h"
+#include "TFErrorMsg.h"
+#include "TFPlatobneUdajeFromDBGridKolvary.h"
 #include "TFNajomnikEdit.h"
 #include "TFZmluva.h"
 
@@ -13,10 +18,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -293,9 +302,166 @@ TEST_F(DesktopKeysChild, ListHasTheFocusAfterNoToTheEditorsQuestion)
     EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
 }
 
-// The cases above, run in a process of their own on a private X server of 1366x768 with openbox, as CI
-// runs them. Skipped only where the desktop's programs are not installed.
-TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
+namespace {
+
+// The X windows the window manager stacks, bottom first (_NET_CLIENT_LIST_STACKING of the root window).
+QList<WId> stackingOrder()
+{
+    QProcess xprop;
+    xprop.start(QStandardPaths::findExecutable(u"xprop"_s), {u"-root"_s, u"_NET_CLIENT_LIST_STACKING"_s});
+    xprop.waitForFinished();
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    QList<WId> ids;
+    const qsizetype hash = out.indexOf(u'#');
+    if (hash < 0)
+        return ids;
+    for (const QString &id : out.mid(hash + 1).split(u',', Qt::SkipEmptyParts))
+        ids << id.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// The organisation of a clerk with contract 1/2004, its period 1 and its payment 1, on the test's
+// PostgreSQL server, on the desktop; the program's connection can be lost and given back.
+class DesktopOutageChild : public PostgresFrame {
+protected:
+    void SetUp() override
+    {
+        PostgresFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        prepare(u"INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (1, 'Novák Ján')"_s);
+        prepare(u"INSERT INTO Lehota (ID, ZmluvaID, PrenajateOd, PrenajateDo, Vystaveni, PoplatokNaRok, PracovnaSadzb, Predpis, UhradaEur) "
+                "VALUES (1, 1, '2004-01-01', '2033-12-31', '2004-01-01', 10, 10, 300, 10)"_s);
+        prepare(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID, LehotaID, ZmlOd) VALUES (1, '1/2004', 1, 1, '2004-01-01')"_s);
+        prepare(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp, ZmluvaID) "
+                "VALUES (1, 1, 'A', '1', 1, 'H1', 1)"_s);
+        prepare(u"INSERT INTO PlatobneUdaje (ID, LehotaID, DatumPlatby, PlatbaEur) VALUES (1, 1, '2004-02-01', 10)"_s);
+    }
+    void TearDown() override
+    {
+        if (admin.isValid()) {
+            allowConnections(true);
+            admin.close();
+            admin = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"desktop_admin"_s);
+        }
+        PostgresFrame::TearDown();
+    }
+    static bool onTheDesktop() { return !qEnvironmentVariable(kChildVariable).isEmpty(); }
+    // The server refuses new connections to the organisation's database, as during a restart, or lets
+    // them in again.
+    void allowConnections(bool on)
+    {
+        if (!admin.isValid()) {
+            admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"desktop_admin"_s);
+            admin.setHostName(TestDatabase::pgHost());
+            admin.setPort(TestDatabase::pgPort());
+            admin.setUserName(TestDatabase::pgUser());
+            admin.setDatabaseName(u"postgres"_s);
+            ASSERT_TRUE(admin.open());
+        }
+        SqlStatement(u"ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2"_s.arg(pg->databaseName(), on ? u"true"_s : u"false"_s)).exec(admin);
+    }
+    // Ends the program's own session while new ones are refused: the connection stays lost.
+    void loseConnection()
+    {
+        QSqlQuery own = SqlStatement(u"SELECT pg_backend_pid()"_s).exec(dm.getAdsConnection());
+        ASSERT_TRUE(own.next());
+        const qint64 pid = own.value(0).toLongLong();
+        own.finish();
+        ASSERT_NO_FATAL_FAILURE(allowConnections(false));
+        SqlStatement(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {pid}).exec(admin);
+    }
+
+    QSqlDatabase admin;
+};
+
+} // namespace
+
+// The connection is lost while the payment from the list is open with a changed amount; the notice
+// comes over the editor. "Koniec" asks "Skutočne zmeniť údaje?": the question stands above the notice
+// in the window manager's stacking, visible and active, also after the program's next failed attempts
+// to connect again, and the notice is still shown under it.
+TEST_F(DesktopOutageChild, PostgresQuestionOpenedWhileTheConnectionIsLostStandsAboveTheNotice)
+{
+    if (!onTheDesktop())
+        GTEST_SKIP() << "started only by the desktop test, on its own X server";
+    startOnOrganisation();
+    ASSERT_TRUE(window->openPage(ListPageId::PlatobneUdaje));
+    window->resumeActivePage();
+    auto *payments = dynamic_cast<CListPage *>(window->listPage(ListPageId::PlatobneUdaje));
+    ASSERT_TRUE(payments);
+    ASSERT_TRUE(waitUntil([&] { return payments->listRowCount() == 1; }));
+    CConnectionWatch &watch = window->connectionWatch();
+
+    bool questionAbove = false, questionActive = false, noticeShown = false;
+    QString stacking;
+    ModalDriver driver;
+    driver
+        .then("TFPlatobneUdajeFromDBGridKolvary",
+              [&](QWidget *w) {
+                  auto *editor = static_cast<TFPlatbaForm *>(w);
+                  QLineEdit *amount = editor->field(u"PlatbaSkk"_s);
+                  QTest::mouseClick(amount, Qt::LeftButton);
+                  QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+                  QTest::keyClicks(amount, u"11"_s);
+                  QSignalSpy lost(&watch, &CConnectionWatch::lost);
+                  ASSERT_NO_FATAL_FAILURE(loseConnection());
+                  ASSERT_TRUE(waitUntil([&] { return lost.count() == 1; })) << "no notice of the lost connection";
+                  TFConnectionLost *notice = window->connectionLostNotice();
+                  ASSERT_TRUE(notice);
+                  ASSERT_TRUE(waitUntil([&] { return stackingOrder().contains(notice->winId()); }));
+                  shoot(u"outage-notice-over-editor"_s);
+                  QTimer::singleShot(0, editor, [editor] { QTest::mouseClick(editor->koniec(), Qt::LeftButton); });
+              })
+        .then("CQuestionDialog", [&](QWidget *w) {
+            auto *question = static_cast<CQuestionDialog *>(w);
+            // The program's attempts to connect again fail meanwhile (the server refuses); two of them
+            // after the question opened.
+            QSignalSpy failed(&watch, &CConnectionWatch::attemptFailed);
+            EXPECT_TRUE(waitUntil([&] { return failed.count() >= 2; })) << "no failed attempts";
+            TFConnectionLost *notice = window->connectionLostNotice();
+            noticeShown = notice && notice->isVisible();
+            const WId editor = question->parentWidget()->window()->winId();
+            const auto above = [&] {
+                const QList<WId> order = stackingOrder();
+                return notice && order.contains(notice->winId()) && order.indexOf(question->winId()) > order.indexOf(notice->winId());
+            };
+            questionAbove = waitUntil(above) && above();
+            questionActive = QApplication::activeWindow() == question && question->isVisible();
+            for (const WId id : stackingOrder())
+                stacking += QString::number(id, 16) + u' ';
+            stacking += u"; editor "_s + QString::number(editor, 16) + u", question "_s + QString::number(question->winId(), 16)
+                        + (notice ? u", notice "_s + QString::number(notice->winId(), 16) : QString());
+            shoot(u"outage-question-over-notice"_s);
+            question->button(CQuestionDialog::Answer::No)->click();
+        });
+    // Whatever the editor's closing writes on the lost connection may be told: such a message is closed.
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (driver.done())
+            if (auto *message = qobject_cast<TFErrorMsg *>(QApplication::activeModalWidget()))
+                message->close();
+    });
+    closer.start();
+    QTest::keyClick(payments->table, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return driver.done() && !QApplication::activeModalWidget(); }))
+        << "awaited: " << driver.pending().join(u',').toStdString() << "; in front: "
+        << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "nothing")
+        << "; closed as not awaited: " << driver.unexpected().join(u',').toStdString();
+    EXPECT_TRUE(noticeShown) << "the notice is not shown under the question";
+    EXPECT_TRUE(questionAbove) << "the question stands under the notice: " << stacking.toStdString();
+    EXPECT_TRUE(questionActive) << "the question is not the active window";
+    ASSERT_NO_FATAL_FAILURE(allowConnections(true));
+    EXPECT_TRUE(waitUntil([&] { return !watch.isLost(); })) << watch.lastAttemptError().toStdString();
+}
+
+namespace {
+
+// The cases of filter, run in a process of their own on a private X server of 1366x768 with openbox, as
+// CI runs them. Skipped only where the desktop's programs are not installed.
+void runOnADesktop(const QString &filter)
 {
     for (const QString &tool : kTools) {
         if (QStandardPaths::findExecutable(tool).isEmpty())
@@ -376,7 +542,7 @@ TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
     env.insert(QString::fromLatin1(kChildVariable), u"1"_s);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=DesktopKeysChild.*"_s});
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + filter});
     ASSERT_TRUE(child.waitForStarted());
     Stop endChild{[&] { stop(child); }};
     const bool ended = waitUntil([&] { return child.state() == QProcess::NotRunning; }, 280000);
@@ -388,4 +554,16 @@ TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(u"[  PASSED  ]"_s)) << out.toStdString();
     EXPECT_FALSE(out.contains(u"[  SKIPPED ]"_s)) << out.toStdString();
+}
+
+} // namespace
+
+TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
+{
+    runOnADesktop(u"DesktopKeysChild.*"_s);
+}
+
+TEST(DesktopKeys, PostgresQuestionsDuringAnOutageUnderAWindowManager)
+{
+    runOnADesktop(u"DesktopOutageChild.*"_s);
 }

@@ -519,6 +519,16 @@ bool TDMDefault::reconnect(bool serverAnswered)
     return true;
 }
 
+QList<QPair<QString, qint64>> TDMDefault::lostLocks() const
+{
+    QList<QPair<QString, qint64>> lost;
+    for (auto it = m_orphanedLocks.cbegin(); it != m_orphanedLocks.cend(); ++it) {
+        if (!it->pending)
+            lost << it.key();
+    }
+    return lost;
+}
+
 bool TDMDefault::isLockLost(qint64 id, const QString &tbName) const
 {
     return m_orphanedLocks.contains(qMakePair(CRecordTables::canonical(tbName), id));
@@ -962,6 +972,10 @@ bool TDMDefault::lockAtVersion(qint64 id, const QString &tb, const QVariant &ver
     const int table = CRecordTables::number(tb);
     if (!m_locks->tryLock(table, id))
         return false;
+    // A lock lost in an outage and now taken afresh: the record is read anew by the window that takes
+    // it, so its saves are no longer refused (the window open across the outage has closed: only one
+    // window edits a record of this connection at a time).
+    m_orphanedLocks.remove(qMakePair(tb, id));
     // The rows it stands for are read once it is held: none of them is written by another clerk's
     // window from then on, and the window reads them after.
     QStringList versions{versionLine(tb, id, version)};
@@ -997,12 +1011,15 @@ bool TDMDefault::unlockRecords(qint64 id, const QString &tbName)
             if (entry.tb != tb || !entry.idList.contains(id))
                 continue;
             entry.idList.removeOne(id);
-            if (!entry.idList.contains(id)) {
+            const bool last = !entry.idList.contains(id);
+            if (last)
                 entry.versions.remove(id);
-                m_locks->unlock(CRecordTables::number(tb), id);
-            }
             if (entry.idList.isEmpty())
                 m_lockTableList.removeAt(i);
+            // The listing is gone before the server is asked: an unlock that fails on a lost connection
+            // leaves nothing to be taken again at the reconnection (the lock went with the session).
+            if (last)
+                m_locks->unlock(CRecordTables::number(tb), id);
             return true;
         }
         // A lock of a lost session: its window lets it go, and nothing is left to release.

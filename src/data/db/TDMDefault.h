@@ -120,7 +120,7 @@ public:
     // for (RlockedtbNameID::versions) are the very rows, at the very versions, they were when locked or
     // last written by this connection: none changed, none added, none removed. The others are lost
     // (isLockLost): a write through a lost lock is refused with message 53 until the window that took
-    // it releases it. connectionGeneration() then
+    // it releases it, or the record is locked afresh. connectionGeneration() then
     // moves on, and everything the old session held (working tables, prepared statements, the
     // connection object itself) is gone: holders open theirs again on getAdsConnection().
     // The server session of the lost connection, when it is still there (a network that dropped the
@@ -138,6 +138,8 @@ public:
     quint64 connectionGeneration() const { return m_generation; }
     // True when this lock was held when the connection was lost and could not be taken again.
     bool isLockLost(qint64 id, const QString &tbName) const;
+    // Every such lock, (table, ID): gone when its window lets it go or the record is locked afresh.
+    QList<QPair<QString, qint64>> lostLocks() const;
     // Raises the refusal of a save through that lost lock (message 53 naming the record, in the words
     // every save through it is refused with) when it is lost; returns otherwise.
     void refuseWhenLockLost(qint64 id, const QString &tbName) const;

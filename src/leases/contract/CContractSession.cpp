@@ -11,6 +11,7 @@
 #include "CWorkingCopies.h"
 #include "TDMDefault.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <tuple>
 
@@ -395,19 +396,28 @@ void CContractSession::close()
     if (m_closed)
         return;
     m_closed = true;
+    // The locks go whatever the removal of the placeholders meets: a failure is told, and no lock of the
+    // contract outlives its window.
+    const auto release = qScopeGuard([this] {
+        try {
+            releaseLocks();
+        } catch (const std::exception &) {
+            // Lost with the connection: the listings are gone all the same.
+        }
+    });
     const qint64 zml = contractId();
     if (zml > 0)
         dropPlaceholder(QStringLiteral("Zmluva"), zml);
     const QList<QSqlRecord> tenant = m_tables.najomnik.isValid() ? m_tables.najomnik.rows() : QList<QSqlRecord>();
     if (!tenant.isEmpty() && idOf(tenant.first().value(kID)) > 0)
         dropPlaceholder(QStringLiteral("Najomnik"), idOf(tenant.first().value(kID)));
-    releaseLocks();
 }
 
 void CContractSession::releaseLocks()
 {
     QList<QPair<QString, qint64>> held;
-    for (const auto &[tb, id] : CContractSave::heldLocks(m_dm)) {
+    // Those lost in an outage go too: the contract opened again must save as any other.
+    for (const auto &[tb, id] : CContractSave::heldLocks(m_dm) + m_dm.lostLocks()) {
         if (!m_locksBefore.contains(qMakePair(tb, id)))
             held << qMakePair(tb, id);
     }

@@ -29,6 +29,8 @@ CPaymentFromList::CPaymentFromList(TDMDefault &dm, QString lehotaId, QString zml
 
 CPaymentFromList::~CPaymentFromList()
 {
+    // Destructors do not throw; the connection's end removes what is left. Each step is tried on its
+    // own: the reserved ID's lock goes even when its removal failed.
     try {
         // A reserved ID that was never written goes away again.
         if (m_reserved > 0 && !m_posted) {
@@ -36,12 +38,17 @@ CPaymentFromList::~CPaymentFromList()
             if (empty.next() && empty.value(0).toInt() > 0)
                 m_dm.adsConnExecute(SqlStatement(QStringLiteral("DELETE FROM PlatobneUdaje WHERE ID = ?"), {m_reserved}));
         }
+    } catch (...) {
+    }
+    try {
         if (m_reserved > 0)
             m_dm.unlockRecords(m_reserved, QStringLiteral("PlatobneUdaje"));
+    } catch (...) {
+    }
+    try {
         if (m_table.isValid())
             m_table.drop();
     } catch (...) {
-        // Destructors do not throw; the connection's end removes what is left.
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTimer>
@@ -161,11 +162,20 @@ void TFPlatobneUdajeFromDBGridKolvary::editFromList(TDMDefault &dm, qint64 lehot
                                     QStringLiteral("53"), parent);
             return;
         }
-        const auto release = [&] {
-            dm.unlockRecords(lehotaId, QStringLiteral("Lehota"));
-            if (zmluvaId > 0)
-                dm.unlockRecords(zmluvaId, QStringLiteral("Zmluva"));
-        };
+        // Released on every way out, a failed write of the sums included (refused, or the connection
+        // lost while the window closed): a lock left listed would be taken again at the reconnection
+        // and kept from the other clerks until the program ends. An unlock the lost connection fails
+        // has lost its lock with it.
+        const auto release = qScopeGuard([&] {
+            const QList<QPair<QString, qint64>> held{{QStringLiteral("Zmluva"), zmluvaId}, {QStringLiteral("Lehota"), lehotaId}};
+            for (const auto &[table, id] : held) {
+                try {
+                    if (id > 0)
+                        dm.unlockRecords(id, table);
+                } catch (const std::exception &) {
+                }
+            }
+        });
         try {
             TFPlatobneUdajeFromDBGridKolvary window(dm, parent);
             window.setFormKeyPreview();
@@ -174,12 +184,14 @@ void TFPlatobneUdajeFromDBGridKolvary::editFromList(TDMDefault &dm, qint64 lehot
             window.setPlatUdajeID(QString::number(paymentId), QStringLiteral("Order by ID"));
             window.exec();
         } catch (...) {
-            CPaymentFromList::writePeriodSums(dm, lehotaId);
-            release();
+            // The window's own failure is the one told.
+            try {
+                CPaymentFromList::writePeriodSums(dm, lehotaId);
+            } catch (const std::exception &) {
+            }
             throw;
         }
         // The sums are written while the period is still locked by this connection.
         CPaymentFromList::writePeriodSums(dm, lehotaId);
-        release();
     }, parent);
 }

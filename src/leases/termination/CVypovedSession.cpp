@@ -7,6 +7,7 @@
 #include "CService.h"
 #include "TDMDefault.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -231,17 +232,19 @@ void CVypovedSession::close()
     const qint64 id = m_noticeId;
     m_locked = false;
     m_noticeId = 0;
+    // Released whatever the removal of the placeholder meets, its reading included.
+    const auto release = qScopeGuard([this, id] {
+        try {
+            m_dm.unlockRecords(id, kVypoved);
+        } catch (const std::exception &) {
+            // Lost with the connection.
+        }
+    });
     bool placeholder = false;
     {
         QSqlQuery q = m_dm.getDataSet(CSQLCommand::selectVypovedEmpthyRow(id));
         placeholder = q.next() && q.value(0).toLongLong() > 0;
     }
-    try {
-        if (placeholder)
-            m_dm.adsConnExecute(SqlStatement(QStringLiteral("DELETE FROM Vypoved WHERE ID = ?"), {id}));
-    } catch (...) {
-        m_dm.unlockRecords(id, kVypoved);
-        throw;
-    }
-    m_dm.unlockRecords(id, kVypoved);
+    if (placeholder)
+        m_dm.adsConnExecute(SqlStatement(QStringLiteral("DELETE FROM Vypoved WHERE ID = ?"), {id}));
 }

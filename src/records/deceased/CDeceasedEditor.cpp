@@ -8,6 +8,8 @@
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
 
+#include <QScopeGuard>
+
 namespace {
 const QString kZosnuly = QStringLiteral("Zosnuly");
 const QString kTable = QStringLiteral("tmp_TempZosnuly");
@@ -123,6 +125,19 @@ bool CDeceasedEditor::deleteCurrent()
 
 void CDeceasedEditor::releaseTaken()
 {
+    // The locks go whatever the removal of the reservations meets: a failure is told, and no lock of the
+    // window outlives it (the start-up clean-up removes an empty reservation nobody holds).
+    const auto release = qScopeGuard([this] {
+        for (qint64 id : std::as_const(m_locked)) {
+            try {
+                m_dm.unlockRecords(id, kZosnuly);
+            } catch (const std::exception &) {
+                // Lost with the connection.
+            }
+        }
+        m_locked.clear();
+        m_reserved.clear();
+    });
     SqlScript removals;
     for (qint64 id : std::as_const(m_reserved)) {
         if (isEmptyReservation(id))
@@ -130,10 +145,6 @@ void CDeceasedEditor::releaseTaken()
     }
     if (!removals.isEmpty())
         m_dm.adsConnExecute(removals);
-    for (qint64 id : std::as_const(m_locked))
-        m_dm.unlockRecords(id, kZosnuly);
-    m_locked.clear();
-    m_reserved.clear();
 }
 
 void CDeceasedEditor::close()

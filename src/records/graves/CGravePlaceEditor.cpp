@@ -7,6 +7,8 @@
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
 
+#include <QScopeGuard>
+
 namespace {
 const QString kHroboveMiesta = QStringLiteral("HroboveMiesta");
 const QString kTable = QStringLiteral("tmp_TempHroboveMiesta");
@@ -135,6 +137,15 @@ void CGravePlaceEditor::close()
     if (!m_locked)
         return;
     m_locked = false;
+    // Released whatever the removal of a reservation meets: a failure is told, and the lock does not
+    // outlive the window.
+    const auto release = qScopeGuard([this] {
+        try {
+            m_dm.unlockRecords(m_id, kHroboveMiesta);
+        } catch (const std::exception &) {
+            // Lost with the connection.
+        }
+    });
     QSqlQuery q = m_dm.getDataSet(CSQLCommand::selecCountHrobEmthyRow(m_id));
     if (q.next() && q.value(0).toLongLong() > 0) {
         // Removed while still held, so no other user can take the reservation in between.
@@ -142,5 +153,4 @@ void CGravePlaceEditor::close()
             SqlStatement(QStringLiteral("DELETE FROM Zosnuly WHERE HroboveMiestoID = ?"), {m_id}),
             SqlStatement(QStringLiteral("DELETE FROM HroboveMiesta WHERE ID = ?"), {m_id})});
     }
-    m_dm.unlockRecords(m_id, kHroboveMiesta);
 }

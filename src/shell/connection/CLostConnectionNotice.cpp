@@ -1,10 +1,13 @@
 #include "CLostConnectionNotice.h"
 
 #include "CConnectionWatch.h"
+#include "CQuestionDialog.h"
 #include "TFConnectionLost.h"
+#include "TFErrorMsg.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTime>
 #include <QWidget>
 
@@ -47,6 +50,13 @@ QWidget *windowOver(QWidget *notice)
     }
     return nullptr;
 }
+
+// A question or a message: the clerk answers it, so it stands above the notice, seen before its keys
+// are pressed.
+bool isMessage(const QWidget *w)
+{
+    return qobject_cast<const CQuestionDialog *>(w) || qobject_cast<const TFErrorMsg *>(w) || qobject_cast<const QMessageBox *>(w);
+}
 } // namespace
 
 void CLostConnectionNotice::bringToFront()
@@ -60,6 +70,24 @@ void CLostConnectionNotice::bringToFront()
     // A message over the notice stays in front of it until the clerk closes it.
     if (m_notice && (front == m_notice || front->parentWidget() == m_notice))
         return;
+    // A question or message opened meanwhile (an editor's "Skutočne zmeniť údaje?") stays in front: the
+    // notice is shown under it (a window manager may keep the question's own window between them), and
+    // comes in front again once the question is answered.
+    if (isMessage(front)) {
+        QWidget *owner = front->parentWidget() ? front->parentWidget()->window() : m_mainWindow.data();
+        if (!m_notice) {
+            m_notice = new TFConnectionLost(CConnectionWatch::lostText(), owner);
+            connect(m_notice, &TFConnectionLost::reconnectRequested, &m_watch, &CConnectionWatch::requestAttempt);
+        } else if (m_notice->isVisible()) {
+            return;
+        } else if (m_notice->parentWidget() != owner) {
+            m_notice->setParent(owner, m_notice->windowFlags());
+        }
+        m_notice->show();
+        front->raise();
+        front->activateWindow();
+        return;
+    }
     if (!m_notice) {
         m_notice = new TFConnectionLost(CConnectionWatch::lostText(), front);
         connect(m_notice, &TFConnectionLost::reconnectRequested, &m_watch, &CConnectionWatch::requestAttempt);

@@ -11,8 +11,9 @@ class TFConnectionLost;
 // window the clerk works in (an open editor included, whose modality would otherwise hide it and keep
 // its button from being pressed), back again when it was closed while the server is still away, and
 // gone when the connection is back. A message shown meanwhile opens over it (TFErrorMsg's message
-// owner) and stays in front of it; the notice goes only after that message is closed. Its button asks
-// the server once at once.
+// owner) and stays in front of it; the notice goes only after that message is closed. A question or
+// message an open window asks meanwhile stays in front of it too, the notice under it until it is
+// answered. Its button asks the server once at once.
 class CLostConnectionNotice : public QObject {
     Q_OBJECT
 public:

@@ -702,6 +702,41 @@ bool CListPage::keyInSearchPanel(QLineEdit *edit, int key)
     return true;
 }
 
+bool CListPage::swallowedAfterSortingPress(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((!m_sortingPress.active && !m_sortingPress.held)
+        || (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonPress
+            && type != QEvent::MouseButtonDblClick))
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (type) {
+    case QEvent::MouseMove:
+        // Dragging on from the press would select the rows now under the pointer.
+        return m_sortingPress.held && mouse->buttons() != Qt::NoButton;
+    case QEvent::MouseButtonRelease:
+        return std::exchange(m_sortingPress.held, false);
+    case QEvent::MouseButtonPress:
+        // The second press of a double click stays with the record pressed first.
+        if (m_sortingPress.active && mouse->timestamp() - m_sortingPress.at <= quint64(QApplication::doubleClickInterval())
+            && (mouse->position().toPoint() - m_sortingPress.where).manhattanLength() <= QApplication::startDragDistance()) {
+            m_sortingPress.held = true;
+            return true;
+        }
+        m_sortingPress = {};
+        return false;
+    case QEvent::MouseButtonDblClick:
+        if (!m_sortingPress.active)
+            return false;
+        // A double click edits the record pressed, the current one; its release is swallowed still.
+        m_sortingPress.active = false;
+        request(btnEditovat, Action::Editovat);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CListPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == legendDlznik && event->type() == QEvent::MouseButtonDblClick) {
@@ -712,6 +747,8 @@ bool CListPage::eventFilter(QObject *watched, QEvent *event)
         if (auto *edit = qobject_cast<QLineEdit *>(watched))
             return keyInSearchPanel(edit, static_cast<QKeyEvent *>(event)->key());
     }
+    if (watched == table->viewport() && swallowedAfterSortingPress(event))
+        return true;
     // A press anywhere in the grid, on a data row as well as on the titles, sorts by that column.
     if (event->type() == QEvent::MouseButtonPress && listExists()
         && (watched == table->viewport() || watched == table->horizontalHeader()->viewport())) {
@@ -719,10 +756,25 @@ bool CListPage::eventFilter(QObject *watched, QEvent *event)
         const int column = table->horizontalHeader()->logicalIndexAt(mouse->position().toPoint().x());
         // A press on the sorted column's title turns the order round; anywhere else it sorts ascending.
         if (column >= 0 && m_list->definition().sort(column)) {
-            if (m_list->order().code != column)
+            if (m_list->order().code != column) {
+                // The pressed row is the clerk's record: it is made current before the sort, which keeps
+                // it current and in sight, and the press is not handed on to pick whatever row lies under
+                // the pointer in the new order.
+                const bool onRow = watched == table->viewport();
+                if (onRow) {
+                    const int row = table->rowAt(mouse->position().toPoint().y());
+                    if (row >= 0)
+                        setCurrentRow(row);
+                }
                 sortBy(column);
-            else if (watched == table->horizontalHeader()->viewport())
+                if (onRow) {
+                    table->setFocus(Qt::MouseFocusReason);
+                    m_sortingPress = {true, true, mouse->timestamp(), mouse->position().toPoint()};
+                    return true;
+                }
+            } else if (watched == table->horizontalHeader()->viewport()) {
                 sortBy(column, !m_list->descending());
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

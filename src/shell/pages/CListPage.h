@@ -5,6 +5,7 @@
 #include "CListTableModel.h"
 #include "IListPage.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -127,6 +128,8 @@ private:
     void applyColumns();
     void onListChanged(ListKind kind);
     bool keyInSearchPanel(QLineEdit *edit, int key);
+    // True when event (on the grid's viewport) follows a press that sorted the list and is not handed on.
+    bool swallowedAfterSortingPress(QEvent *event);
     // Makes the row find() gives current; false when there is none or the list could not be read
     // (the failure is shown).
     bool locateRow(const std::function<int()> &find);
@@ -139,6 +142,14 @@ private:
     QPointer<CListSynchronizer> m_syncAlive; // the window may end the synchroniser before its pages
     CListTableModel *m_model = nullptr;
     QVariant m_keptId; // the current row's ID when the connection was lost
+    // The last press on a data row, when it sorted the list by its column: the events that follow it
+    // (the drag, the release, a double click's second press) must not pick the row now under the pointer.
+    struct SortingPress {
+        bool active = false;
+        bool held = false; // its button is still down
+        quint64 at = 0;    // the press's timestamp
+        QPoint where;
+    } m_sortingPress;
     CListRowRules::Marking m_marking;
     bool m_oneOff = false;
 };
