@@ -784,7 +784,7 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
     sync.tick(ListKind::Zosnuly);
     EXPECT_EQ(rowCount(pending), filled) << "a piece went to a server that may not answer";
     QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, &sync, &CListSynchronizer::serverAnswered);
+    QObject::connect(&watcher, &QTimer::timeout, &sync, [&sync] { sync.serverAnswered(); });
     watcher.start(200);
     sync.serverAnswered();
     sync.tick(ListKind::Zosnuly);

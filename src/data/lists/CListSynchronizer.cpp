@@ -2,6 +2,9 @@
 
 #include "CKolvaryException.h"
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <utility>
 
 CListSynchronizer::CListSynchronizer(QObject *parent) : QObject(parent)
@@ -50,6 +53,23 @@ void CListSynchronizer::setTimerActive(ListKind kind, bool active)
         t->stop();
 }
 
+namespace {
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void CListSynchronizer::serverAnswered(qint64 agoMs)
+{
+    m_answeredAt = steadyMs() - std::max<qint64>(0, agoMs);
+}
+
+qint64 CListSynchronizer::sinceAnswer() const
+{
+    return m_answeredAt < 0 ? std::numeric_limits<qint64>::max() : steadyMs() - m_answeredAt;
+}
+
 void CListSynchronizer::setToldMode(bool told)
 {
     // The watcher's first reading tells every list, so that what changed before it is polled once.
@@ -78,12 +98,12 @@ void CListSynchronizer::tick(ListKind kind)
     // A told list is polled right after the watcher's answer (its reading, or the end of a piece that
     // ran meanwhile); later it waits for the next answer, so that its statement does not go into a
     // path that may have fallen silent since.
-    const bool justAnswered = m_answered.isValid() && m_answered.elapsed() < kJustAnsweredMs;
+    const bool justAnswered = sinceAnswer() < kJustAnsweredMs;
     if (!m_told || (e.changed && justAnswered)) {
         e.changed = false;
         ok = pollNow(kind, &result);
     }
-    const bool serverFresh = !m_told || (m_answered.isValid() && m_answered.elapsed() < kFreshAnswerMs);
+    const bool serverFresh = !m_told || sinceAnswer() < kFreshAnswerMs;
     if (ok && e.list && serverFresh && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()))
         settleNow(kind);
     if (active) {
@@ -162,7 +182,7 @@ void CListSynchronizer::settledAside(ListKind kind)
     }
     Entry &e = m_entries[int(kind)];
     // The rebuild goes on at the next turn of the events, as a piece on the window's thread does.
-    if (e.list && e.timer->isActive() && e.list->isRebuilding() && m_answered.isValid() && m_answered.elapsed() < kFreshAnswerMs) {
+    if (e.list && e.timer->isActive() && e.list->isRebuilding() && sinceAnswer() < kFreshAnswerMs) {
         QTimer::singleShot(0, this, [this, kind] {
             if (m_entries[int(kind)].timer->isActive())
                 tick(kind);

@@ -41,10 +41,13 @@ public:
     void setToldMode(bool told);
     bool toldMode() const { return m_told; }
     void markChanged(ListKind kind) { m_entries[int(kind)].changed = true; }
-    void serverAnswered() { m_answered.restart(); }
+    // The watcher's reading was answered agoMs ago (it may have waited for the window's thread since).
+    void serverAnswered(qint64 agoMs = 0);
+    // Milliseconds since the watcher's last answer (a large number before the first).
+    qint64 sinceAnswer() const;
     static constexpr int kFreshAnswerMs = 1500;
     // How soon after the watcher's answer a told list is polled (see tick()).
-    static constexpr int kJustAnsweredMs = 500;
+    static constexpr int kJustAnsweredMs = 300;
     bool isMarkedChanged(ListKind kind) const { return m_entries[int(kind)].changed; }
     bool manualMode() const { return m_manual; }
     // Text of the failure, with the list's trail, and what that text stands in for when a step replaced
@@ -155,6 +158,6 @@ private:
     int m_aside = -1; // the list whose piece runs aside, -1: none
     quint32 m_skipped = 0; // lists whose ticks came meanwhile
     quint64 m_asideRevision = 0;
-    QElapsedTimer m_answered;
+    qint64 m_answeredAt = -1; // the steady clock's ms at the watcher's last answer; -1: none yet
     ErrorHandler m_onError;
 };

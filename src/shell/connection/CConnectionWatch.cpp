@@ -77,7 +77,8 @@ void CConnectionWatch::onRead(quint32 changedLists, const CStatusPanel::Counts &
     m_counts = counts;
     if (!m_sync)
         return;
-    m_sync->serverAnswered();
+    // As long ago as the server answered: the reading may have waited for this thread meanwhile.
+    m_sync->serverAnswered(m_poller->sinceLastAnswer());
     // Polled at once, while the server has just answered: a list's poll runs on the window's thread.
     // A list told before and not polled yet (its tick came while a piece ran aside) is polled now too.
     for (int i = 0; i < kListCount; ++i) {
