@@ -46,8 +46,9 @@ class QThread;
 // merging what changes; the new copy takes its place once complete, and polls on from the stamps read
 // before its first piece, so whatever was written meanwhile is applied to it then.
 //
-// Used only by the thread that owns the connection. Failures raise CKolvaryException with the
-// list's trail (the poll's or the build's).
+// Used only by the thread that owns the connection, but for settleAside(), whose thread the connection
+// is lent to for one idle piece. Failures raise CKolvaryException with the list's trail (the poll's or
+// the build's).
 class CListCopy {
 public:
     enum class Poll { Unchanged, Merged, Rebuilt };

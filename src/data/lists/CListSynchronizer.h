@@ -34,10 +34,11 @@ public:
     void setManualMode(bool manual) { m_manual = manual; }
     // Told mode: a tick polls only a list told to have changed (markChanged), by a watcher that reads the
     // database's stamps on a connection of its own, so an idle tick sends nothing on this connection.
-    // A told list stays told until a tick polls it (a paused timer polls it when it runs again). The work
-    // a rebuild leaves for the idle ticks goes on only while the watcher's last reading is fresh
-    // (serverAnswered()): a piece sent to a server that has stopped answering would hold the window until
-    // the loss is noticed.
+    // A told list stays told until a tick polls it, right after one of the watcher's answers (a paused
+    // timer's list is polled when it runs again). The work a rebuild leaves for the idle ticks goes on
+    // only while the watcher's last reading is fresh (serverAnswered()), each piece on a thread of its
+    // own (CListCopy::settleAside): a piece sent into a path that falls silent meanwhile holds that
+    // thread, not the window's, until the loss is noticed.
     void setToldMode(bool told);
     bool toldMode() const { return m_told; }
     void markChanged(ListKind kind) { m_entries[int(kind)].changed = true; }
