@@ -6,14 +6,22 @@
 // of a 50 ms timer on this thread is measured for N seconds (20 by default) with the path answering, then
 // for N seconds with it held; beside it, how long the lost connection took to be noticed, how long the
 // connection took to come back once the path answered again, and how many bytes the window's connection
-// sent into the silent path (anything it sends there waits for an answer). Last line:
+// sent into the silent path (anything it sends there waits for an answer). Then the same pause across
+// three more events: the path held right after the lists are built again (their copies' pieces still
+// going on the idle ticks) until the connection is back; the program's server session ended and the
+// connection made again, the lists built again on it; and the same with every new connection signed in
+// 4 s late. Last lines:
 //   idle-pause-ms <idle> held-pause-ms <held> notice-ms <notice> back-ms <back> unsent-bytes <bytes>
+//   fresh-held-pause-ms <p> fresh-notice-ms <n> reconnect-pause-ms <p> (<p> until connected) reconnect-ms <t>
+//   slow-reconnect-pause-ms <p> (<p> until connected) slow-reconnect-ms <t>
 
 #include "CConnectionWatch.h"
 #include "CListCopy.h"
 #include "CListSynchronizer.h"
 #include "CSqlDialect.h"
+#include "CWorkerConnection.h"
 #include "EventWait.h"
+#include "SqlStatement.h"
 #include "TDMDefault.h"
 #include "TcpProxy.h"
 #include "TickGap.h"
@@ -23,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <stdexcept>
@@ -125,14 +134,115 @@ int main(int argc, char **argv)
         proxy.forward();
         const qint64 back = waitUntil([&] { return !watch.isLost(); }) ? answering.elapsed() : -1;
         say(QStringLiteral("path answering again: connected after %1 ms").arg(back));
+        const auto summary = QStringLiteral("idle-pause-ms %1 held-pause-ms %2 notice-ms %3 back-ms %4 unsent-bytes %5")
+                                 .arg(idle)
+                                 .arg(pause)
+                                 .arg(notice)
+                                 .arg(back)
+                                 .arg(unsent);
+
+        // The lists' copies are made anew on every new connection, as the main window makes them when
+        // it opens them (a large one then brings its other orders' indexes in pieces on the idle ticks).
+        bool rebuilt = false;
+        const auto buildLists = [&] {
+            for (int i = 0; i < kListCount; ++i) {
+                try {
+                    auto list = std::make_unique<CListCopy>(dm.getAdsConnection(), ListKind(i));
+                    list->build();
+                    sync.setList(ListKind(i), list.get());
+                    lists[i] = std::move(list);
+                } catch (const std::exception &e) {
+                    say(QStringLiteral("list build: ") + QString::fromUtf8(e.what()));
+                }
+            }
+            rebuilt = true;
+        };
+        // The longest pause until the connection is back, before its lists are built again.
+        std::function<void()> atBack;
+        QObject::connect(&watch, &CConnectionWatch::reconnected, [&] {
+            if (atBack)
+                atBack();
+            buildLists();
+        });
+        const auto ready = [&] { return !watch.isLost() && rebuilt; };
+
+        // The path held right after the lists are built again.
+        qint64 freshPause = 0, freshNotice = -1;
+        {
+            lost = false;
+            rebuilt = false;
+            buildLists();
+            if (!waitUntil(ready) || !waitUntil([&] { return watch.counts().cemeteries >= 0; }))
+                throw std::runtime_error("the lists were not built again");
+            int rebuilding = 0;
+            for (int i = 0; i < kListCount; ++i)
+                rebuilding += lists[i]->isRebuilding() ? 1 : 0;
+            TickGap gap;
+            QElapsedTimer t;
+            t.start();
+            proxy.hold();
+            if (waitUntil([&] { return lost; }, 30000))
+                freshNotice = t.elapsed();
+            runFor(int(qMax<qint64>(0, seconds * 1000 - t.elapsed())));
+            // While held: the lists built again once the path answers are the reconnection's.
+            freshPause = gap.longestMs();
+            proxy.forward();
+            if (!waitUntil(ready, 30000))
+                throw std::runtime_error("the connection did not come back after the held path");
+            say(QStringLiteral("path held right after the lists were built (%1 copies in pieces): noticed after %2 ms, longest pause %3 ms")
+                    .arg(rebuilding)
+                    .arg(freshNotice)
+                    .arg(freshPause));
+        }
+
+        // The program's session ended by the server; then with new connections signed in 4 s late.
+        qint64 untilBack = 0;
+        const auto reconnectPause = [&](int delayMs, qint64 &took) {
+            runFor(2000);
+            CWorkerConnection admin(dm.connectionTarget());
+            proxy.delayNew(delayMs);
+            lost = false;
+            rebuilt = false;
+            const qint64 pid = dm.sessionProcess();
+            TickGap gap;
+            QElapsedTimer t;
+            t.start();
+            atBack = [&] { untilBack = gap.longestMs(); };
+            SqlStatement(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"), {pid}).exec(admin.database());
+            if (!waitUntil([&] { return lost; }, 30000) || !waitUntil(ready, 30000))
+                throw std::runtime_error("the connection did not come back");
+            atBack = {};
+            took = t.elapsed();
+            const qint64 longest = gap.longestMs();
+            proxy.delayNew(0);
+            return longest;
+        };
+        qint64 reconnectMs = 0, slowReconnectMs = 0;
+        const qint64 reconnectGap = reconnectPause(0, reconnectMs);
+        const qint64 reconnectUntilBack = untilBack;
+        say(QStringLiteral("session ended: back with the lists built after %1 ms, longest pause %2 ms (%3 ms until connected)")
+                .arg(reconnectMs)
+                .arg(reconnectGap)
+                .arg(reconnectUntilBack));
+        const qint64 slowGap = reconnectPause(4000, slowReconnectMs);
+        say(QStringLiteral("session ended, sign-in 4 s late: back with the lists built after %1 ms, longest pause %2 ms (%3 ms until connected)")
+                .arg(slowReconnectMs)
+                .arg(slowGap)
+                .arg(untilBack));
+
         watch.stop();
         sync.stopAll();
-        say(QStringLiteral("idle-pause-ms %1 held-pause-ms %2 notice-ms %3 back-ms %4 unsent-bytes %5")
-                .arg(idle)
-                .arg(pause)
-                .arg(notice)
-                .arg(back)
-                .arg(unsent));
+        say(summary);
+        say(QStringLiteral("fresh-held-pause-ms %1 fresh-notice-ms %2 reconnect-pause-ms %3 (%4 until connected) reconnect-ms %5 "
+                           "slow-reconnect-pause-ms %6 (%7 until connected) slow-reconnect-ms %8")
+                .arg(freshPause)
+                .arg(freshNotice)
+                .arg(reconnectGap)
+                .arg(reconnectUntilBack)
+                .arg(reconnectMs)
+                .arg(slowGap)
+                .arg(untilBack)
+                .arg(slowReconnectMs));
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

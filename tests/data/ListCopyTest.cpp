@@ -681,10 +681,12 @@ TEST_P(ListCopies, AListBuiltAgainWhileShownLeavesItsIndexesToTheIdleTicks)
     CListSynchronizer sync;
     sync.setList(ListKind::Zosnuly, &zs);
     sync.setToldMode(true); // nothing told: the ticks poll nothing
-    // Each tick follows a fresh reading of the watcher, which lets the idle work go on.
+    // Each tick follows a fresh reading of the watcher, which lets the idle work go on; its step runs on a
+    // thread of its own, whose end the synchroniser takes between events.
     const auto tickAfterReading = [&sync] {
         sync.serverAnswered();
         sync.tick(ListKind::Zosnuly);
+        EXPECT_TRUE(waitUntil([&] { return !sync.isSettlingAside(); }));
     };
     // The old copy goes first, taken apart: its two indexes, then its rows (a range at a step on SQLite)
     // and the table.
@@ -782,7 +784,7 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
     sync.tick(ListKind::Zosnuly);
     EXPECT_EQ(rowCount(pending), filled) << "a piece went to a server that may not answer";
     QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, &sync, &CListSynchronizer::serverAnswered);
+    QObject::connect(&watcher, &QTimer::timeout, &sync, [&sync] { sync.serverAnswered(); });
     watcher.start(200);
     sync.serverAnswered();
     sync.tick(ListKind::Zosnuly);

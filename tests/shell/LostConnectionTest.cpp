@@ -6,6 +6,7 @@
 #include "CQuestionDialog.h"
 #include "CRefusal.h"
 #include "CRecordTables.h"
+#include "CSessionCut.h"
 #include "CSqlDialect.h"
 #include "OrganisationFrame.h"
 #include "TFAddHroboveMiesto.h"
@@ -289,6 +290,19 @@ protected:
     std::unique_ptr<StepDeadline> wholeCase;
 };
 
+
+// The tenant list is large enough that its copy is built again in pieces on the idle ticks after it
+// opens, bringing the indexes of its other orders.
+class NetworkFaultLargeList : public NetworkFault {
+protected:
+    static constexpr int kTenants = 6002;
+    void beforeStart() override
+    {
+        NetworkFault::beforeStart();
+        prepare(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec) SELECT g, 'Nájomca ' || g, 'Lumenorovo' FROM generate_series(3, %1) g"_s
+                    .arg(kTenants));
+    }
+};
 } // namespace
 
 // The network path stops answering for a minute (packets acknowledged, nothing answered) while the
@@ -497,6 +511,77 @@ TEST_F(NetworkFault, PostgresConnectsAgainOverAPathThatSignsInSlowly)
     }));
     EXPECT_EQ(lost.count(), 1);
     EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+}
+
+// The path goes silent while the tenant list's copy is still built again in pieces after the list
+// opened: the piece that waits for the silent server holds a thread of its own, not the window's, which
+// goes on handling events until the notice comes; once the path forwards, the list is back whole.
+TEST_F(NetworkFaultLargeList, PostgresWindowAnswersWhenThePathHoldsRightAfterTheListsOpen)
+{
+    CListPage *tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ModalWatch modals;
+    const int mainPort = mainConnectionPort();
+    ASSERT_GT(mainPort, 0);
+    ASSERT_TRUE(waitFor([&] { return tenants->list()->isRebuilding(); })) << "the copy was not built again in pieces";
+    QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+    const std::shared_ptr<CSessionCut> cut = dm.sessionCut();
+    TickGap gap;
+    note(u"the path holds"_s);
+    proxy->hold();
+    const auto release = releasedAtTheEnd();
+    // A piece has gone into the silent path and waits there, the session not yet ended by the watch,
+    // while this check runs on the window's thread between its events.
+    {
+        StepDeadline deadline = watchdogDeadline("a piece of the copy waiting on the silent path");
+        EXPECT_TRUE(waitFor([&] { return proxy->unsentFrom(mainPort) > 0 && !cut->wasCut(); }) && !deadline.expired())
+            << "the window's thread waited for the silent server (" << watchState(lost) << ")";
+    }
+    ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
+    RecordProperty("longest_pause_ms", std::to_string(gap.longestMs()));
+    note(u"the path forwards"_s);
+    proxy->forward();
+    ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
+        << window->connectionWatch().lastAttemptError().toStdString();
+    EXPECT_TRUE(waitFor([&] { return noticesShown() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == kTenants; })) << tenants->listRowCount();
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+}
+
+// The program's session ends while every new connection over the path signs in 4 s late: the program
+// signs in again off the window's thread, so the clerk's keys reach the open editor meanwhile; the
+// notice stays until the lists are back, and the editor then saves what was typed.
+TEST_F(NetworkFault, PostgresWindowAnswersWhileTheProgramSignsInAgainSlowly)
+{
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
+    ASSERT_TRUE(tenants);
+    ModalWatch modals;
+    ASSERT_TRUE(listsSettled());
+    bool saved = false;
+    editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
+        const qint64 before = holderOfTenant(1);
+        ASSERT_GT(before, 0);
+        CConnectionWatch &watch = window->connectionWatch();
+        QSignalSpy lost(&watch, &CConnectionWatch::lost);
+        note(u"new connections sign in late"_s);
+        proxy->delayNew(4000);
+        endOwnSession(before);
+        ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
+        // Seen between the window's events: the sign-in runs while the window handles them.
+        ASSERT_TRUE(waitFor([&] { return watch.isReconnecting(); })) << "the sign-in was never seen under way (" << watchState(lost) << ")";
+        note(u"signing in"_s);
+        EXPECT_TRUE(window->connectionLostNotice());
+        QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 5"_s);
+        ASSERT_TRUE(waitFor([&] { return !watch.isLost(); })) << watch.lastAttemptError().toStdString();
+        EXPECT_TRUE(waitFor([&] { return noticesShown() == 0; }));
+        ASSERT_TRUE(waitFor([&] { return tenants->model()->rowCount() == 2 && !tenants->waitLabel->isVisibleTo(tenants); }));
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        saved = waitFor([&] { return !editor->isVisible(); });
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 5"_s);
+    EXPECT_EQ(holderOfTenant(1), 0);
 }
 
 // How the program's server session is lost.

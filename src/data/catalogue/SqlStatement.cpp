@@ -1,5 +1,6 @@
 #include "SqlStatement.h"
 
+#include "CConnectionOwner.h"
 #include "CKeptStatement.h"
 #include "CKolvaryException.h"
 #include "CStatementFailure.h"
@@ -84,6 +85,8 @@ void requireMatchingValues(const SqlStatement &st)
 // anyway, Qt's driver would also write a warning.
 void requireOpen(const QSqlDatabase &db, const SqlStatement &st)
 {
+    // A connection lent to a worker for a moment is used once it is back.
+    CConnectionOwner::awaitReturn(db);
     if (!db.isOpen())
         throw CKolvaryException(QStringLiteral("Databáza nie je pripojená. - ") + st.sql);
 }
@@ -129,6 +132,7 @@ QSqlQuery SqlStatement::exec(const QSqlDatabase &db, bool forwardOnly) const
 
 void SqlStatement::execIn(CKeptStatement &kept, const QSqlDatabase &db) const
 {
+    CConnectionOwner::awaitReturn(db);
     if (values.isEmpty() || kept.isNull() || !kept.isLive() || kept.query().lastQuery() != sql
         || kept.query().driver() != db.driver() || !db.isOpen()) {
         kept = CKeptStatement(exec(db), db);

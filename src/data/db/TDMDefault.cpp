@@ -25,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QStringConverter>
+#include <QThread>
 #include <algorithm>
 #include <utility>
 
@@ -147,7 +148,7 @@ TDMDefault::~TDMDefault()
 
 void TDMDefault::requireOwner(const char *operation) const
 {
-    CConnectionOwner::require(m_owner, QStringLiteral("TDMDefault.") + QLatin1String(operation));
+    CConnectionOwner::require(m_owner, m_connectionName, QStringLiteral("TDMDefault.") + QLatin1String(operation));
 }
 
 QSqlDatabase TDMDefault::getAdsConnection() const
@@ -158,6 +159,8 @@ QSqlDatabase TDMDefault::getAdsConnection() const
 
 bool TDMDefault::isConnected() const
 {
+    if (m_signIn && QThread::currentThread() == m_owner)
+        return false;
     requireOwner("isConnected");
     return QSqlDatabase::contains(m_connectionName) && getAdsConnection().isOpen();
 }
@@ -329,7 +332,8 @@ void TDMDefault::endLostSession(const QSqlDatabase &db)
 
 void TDMDefault::setDisconnect()
 {
-    requireOwner("setDisconnect");
+    CConnectionOwner::require(m_owner, QStringLiteral("TDMDefault.setDisconnect"));
+    abandonSignIn();
     m_reconnectTarget = {};
     m_orphanedLocks.clear();
     if (!QSqlDatabase::contains(m_connectionName))
@@ -347,6 +351,7 @@ void TDMDefault::setDisconnect()
 
 void TDMDefault::closeConnection()
 {
+    CConnectionOwner::awaitReturn(m_connectionName);
     m_existsQueries.clear();
     m_transactionStatements.clear();
     m_locks.reset();
@@ -368,6 +373,9 @@ void TDMDefault::closeConnection()
 
 bool TDMDefault::isConnectionLost() const
 {
+    // Signing in again on a thread of its own: lost until it is set up, and asked without waiting.
+    if (m_signIn && QThread::currentThread() == m_owner)
+        return true;
     requireOwner("isConnectionLost");
     if (!QSqlDatabase::contains(m_connectionName))
         return false;
@@ -381,13 +389,11 @@ bool TDMDefault::isConnectionLost() const
 
 void TDMDefault::reopen(const ConnectTarget &target)
 {
-    if (QSqlDatabase::contains(m_connectionName))
-        CKeptStatement::endSession(QSqlDatabase::database(m_connectionName, false));
-    m_existsQueries.clear();
-    m_transactionStatements.clear();
-    m_locks.reset();
-    m_target = {};
     if (!QSqlDatabase::contains(m_connectionName)) {
+        m_existsQueries.clear();
+        m_transactionStatements.clear();
+        m_locks.reset();
+        m_target = {};
         connectTo(target);
         CWorkingCopies::restore(getAdsConnection());
         return;
@@ -395,6 +401,21 @@ void TDMDefault::reopen(const ConnectTarget &target)
     // The connection object stays and opens a new session: the windows' working tables and models
     // hold it, and the working tables the old session took with it are written back under it.
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    closeForReopen(db, target);
+    if (const QString failure = signIn(db, target); !failure.isEmpty()) {
+        db.setPassword(QString());
+        throw CKolvaryException(failure);
+    }
+    setUpReopened(db, target);
+}
+
+void TDMDefault::closeForReopen(QSqlDatabase &db, const ConnectTarget &target)
+{
+    CKeptStatement::endSession(db);
+    m_existsQueries.clear();
+    m_transactionStatements.clear();
+    m_locks.reset();
+    m_target = {};
     if (m_session.process != 0)
         m_lostSession = m_session;
     m_session = {};
@@ -402,14 +423,23 @@ void TDMDefault::reopen(const ConnectTarget &target)
     db.close();
     if (!target.password.isEmpty())
         db.setPassword(target.password);
-    const bool ok = db.open();
+}
+
+QString TDMDefault::signIn(QSqlDatabase &db, const ConnectTarget &target)
+{
+    if (db.open())
+        return {};
+    QString reason = db.lastError().text();
+    if (!target.password.isEmpty())
+        reason.replace(target.password, QStringLiteral("***"));
+    return reason.trimmed();
+}
+
+void TDMDefault::setUpReopened(QSqlDatabase &db, const ConnectTarget &target)
+{
     db.setPassword(QString());
-    if (!ok) {
-        QString reason = db.lastError().text();
-        if (!target.password.isEmpty())
-            reason.replace(target.password, QStringLiteral("***"));
-        throw CKolvaryException(reason.trimmed());
-    }
+    if (!db.isOpen())
+        return;
     try {
         afterOpen(QStringLiteral("Databáza %1").arg(target.fileName));
         endLostSession(db);
@@ -426,8 +456,98 @@ void TDMDefault::reopen(const ConnectTarget &target)
     ++m_generation;
 }
 
+void TDMDefault::orphanHeldLocks()
+{
+    // The old session's locks wait, with the versions of the rows they stand for, for the new connection.
+    for (const RlockedtbNameID &e : std::as_const(m_lockTableList)) {
+        for (const qint64 id : e.idList) {
+            OrphanedLock &o = m_orphanedLocks[qMakePair(e.tb, id)];
+            ++o.listings;
+            o.versions = e.versions.value(id);
+            o.pending = true;
+        }
+    }
+    m_lockTableList.clear();
+}
+
+bool TDMDefault::beginReconnect(QObject *context, std::function<void()> signedIn)
+{
+    CConnectionOwner::require(m_owner, QStringLiteral("TDMDefault.beginReconnect"));
+    m_lastConnectError.clear();
+    if (m_signIn)
+        return true;
+    const ConnectTarget target = m_reconnectTarget;
+    if (target.fileName.isEmpty() || target.type != ServerType::Remote || !QSqlDatabase::contains(m_connectionName))
+        return false;
+    if (isConnected() && !isConnectionLost())
+        return false;
+    orphanHeldLocks();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    closeForReopen(db, target);
+    m_signInTarget = target;
+    m_signInError.clear();
+    // The client library lets one thread at a time use a connection: this one keeps off it until the
+    // sign-in thread gives it back (CConnectionOwner), and asks only this module's flags meanwhile.
+    // Whatever needs the connection on this thread before signedIn has run ends the loan itself, so
+    // that no statement runs on the new session before its working tables and locks are back.
+    m_signIn.reset(QThread::create([this, db, target]() mutable { m_signInError = signIn(db, target); }));
+    m_signIn->setObjectName(QStringLiteral("SignInAgain"));
+    CConnectionOwner::lend(m_connectionName, m_signIn.get(), [this] { completeSignIn(); });
+    QObject::connect(m_signIn.get(), &QThread::finished, context, [done = std::move(signedIn)] { done(); }, Qt::QueuedConnection);
+    m_signIn->start();
+    return true;
+}
+
+bool TDMDefault::finishReconnect()
+{
+    CConnectionOwner::require(m_owner, QStringLiteral("TDMDefault.finishReconnect"));
+    completeSignIn();
+    return isConnected() && !isConnectionLost();
+}
+
+void TDMDefault::completeSignIn()
+{
+    if (!m_signIn)
+        return;
+    m_signIn->wait();
+    m_signIn.reset();
+    CConnectionOwner::giveBack(m_connectionName);
+    const ConnectTarget target = std::exchange(m_signInTarget, ConnectTarget{});
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!m_signInError.isEmpty()) {
+        m_lastConnectError = m_signInError;
+        db.setPassword(QString());
+        return;
+    }
+    try {
+        setUpReopened(db, target);
+    } catch (const std::exception &e) {
+        m_lastConnectError = CKolvaryException::messageOf(e);
+        return;
+    }
+    retakeOrphanedLocks();
+}
+
+void TDMDefault::abandonSignIn()
+{
+    if (!m_signIn)
+        return;
+    m_signIn->wait();
+    m_signIn.reset();
+    CConnectionOwner::giveBack(m_connectionName);
+    m_signInTarget = {};
+    if (QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.setPassword(QString());
+        db.close();
+    }
+}
+
 bool TDMDefault::reconnect(bool serverAnswered)
 {
+    CConnectionOwner::require(m_owner, QStringLiteral("TDMDefault.reconnect"));
+    if (m_signIn)
+        return finishReconnect();
     requireOwner("reconnect");
     const ConnectTarget target = m_reconnectTarget;
     if (target.fileName.isEmpty())
@@ -450,22 +570,19 @@ bool TDMDefault::reconnect(bool serverAnswered)
             return false;
         }
     }
-    // The old session's locks wait, with the versions of the rows they stand for, for the new connection.
-    for (const RlockedtbNameID &e : std::as_const(m_lockTableList)) {
-        for (const qint64 id : e.idList) {
-            OrphanedLock &o = m_orphanedLocks[qMakePair(e.tb, id)];
-            ++o.listings;
-            o.versions = e.versions.value(id);
-            o.pending = true;
-        }
-    }
-    m_lockTableList.clear();
+    orphanHeldLocks();
     try {
         reopen(target);
     } catch (const std::exception &e) {
         m_lastConnectError = CKolvaryException::messageOf(e);
         return false;
     }
+    retakeOrphanedLocks();
+    return true;
+}
+
+void TDMDefault::retakeOrphanedLocks()
+{
     // Taken again only over the very rows locked: a record another clerk locked and saved meanwhile,
     // or one of whose rows (a payment of its period, a deceased of its place, a place) another clerk
     // wrote, added or removed from its own window, reads otherwise, and its lock stays lost even when
@@ -516,7 +633,6 @@ bool TDMDefault::reconnect(bool serverAnswered)
         entry->versions.insert(id, o.versions);
         it = m_orphanedLocks.erase(it);
     }
-    return true;
 }
 
 QList<QPair<QString, qint64>> TDMDefault::lostLocks() const

@@ -128,6 +128,17 @@ public:
     // again. serverAnswered: the caller has just seen the server answer, so it is not asked first.
     bool reconnect(bool serverAnswered = false);
     static constexpr int reconnectProbeSeconds = 2;
+    // The same in two steps, so that the window's thread never waits on the server's sign-in (a slow
+    // server or path): beginReconnect() puts the old session's locks aside and signs the connection in
+    // again on a thread of its own, the connection lent to it (CConnectionOwner); once that has ended,
+    // signedIn runs on this module's thread (queued to context), where finishReconnect() sets the new
+    // session up (its settings, the working tables the old one held, the locks taken again) and answers
+    // as reconnect() does. Meanwhile the connection counts as lost and not connected. For a server
+    // connection that was open before; false otherwise (lastConnectError() tells why, empty when nothing
+    // was lost).
+    bool beginReconnect(QObject *context, std::function<void()> signedIn);
+    bool isReconnecting() const { return m_signIn != nullptr; }
+    bool finishReconnect();
     // Lets another thread end the waits of this connection's session (see CSessionCut); after a cut
     // the connection counts as lost. The same object for the module's whole life.
     std::shared_ptr<CSessionCut> sessionCut() const { return m_cut; }
@@ -245,6 +256,19 @@ private:
     void connectTo(const ConnectTarget &target);
     // Opens the connection again on a new server session, with the working tables the old one held.
     void reopen(const ConnectTarget &target);
+    // reopen()'s steps: the old session closed and forgotten, the new one signed in (on any thread, the
+    // connection lent to it), and set up with the working tables the old one held.
+    void closeForReopen(QSqlDatabase &db, const ConnectTarget &target);
+    static QString signIn(QSqlDatabase &db, const ConnectTarget &target);
+    void setUpReopened(QSqlDatabase &db, const ConnectTarget &target);
+    // The old session's locks set aside for the new one; then taken again where nothing changed.
+    void orphanHeldLocks();
+    void retakeOrphanedLocks();
+    // Waits for a sign-in under way and ends it unfinished (its connection closed again).
+    void abandonSignIn();
+    // Waits for a sign-in under way, takes the connection back and sets the new session up: by
+    // finishReconnect(), or by whatever needs the connection on this thread first.
+    void completeSignIn();
     void requireHeld(qint64 id, const QString &tb) const;
     // Per lost lock (table, ID), the versions of the rows it stands for, read in the open transaction.
     using CoveredRows = QList<QPair<QPair<QString, qint64>, QStringList>>;
@@ -312,4 +336,9 @@ private:
         bool pending = true;
     };
     QHash<QPair<QString, qint64>, OrphanedLock> m_orphanedLocks;
+    // The sign-in of beginReconnect() under way, and what it found (written by its thread before it
+    // gives the connection back).
+    std::unique_ptr<QThread> m_signIn;
+    ConnectTarget m_signInTarget;
+    QString m_signInError;
 };

@@ -1,5 +1,6 @@
 #include "CListCopy.h"
 
+#include "CConnectionOwner.h"
 #include "CDbFunctions.h"
 #include "CDbTriggers.h"
 #include "CKolvaryException.h"
@@ -8,7 +9,9 @@
 #include "CStatementFailure.h"
 #include "CWorkingCopies.h"
 
+#include <QObject>
 #include <QSqlError>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,7 +87,17 @@ CListCopy::CListCopy(QSqlDatabase db, ListKind kind)
 {
 }
 
-CListCopy::~CListCopy() = default;
+CListCopy::~CListCopy()
+{
+    awaitAside();
+}
+
+void CListCopy::awaitAside() const
+{
+    if (m_aside && QThread::currentThread() != m_aside.get())
+        m_aside->wait();
+}
+
 
 CListCopy::Stamps CListCopy::readStamps(QSqlDatabase db, const QStringList &tables, bool withBookkeeping, CKeptStatement *kept)
 {
@@ -154,6 +167,7 @@ bool CListCopy::keepsBookkeeping(QSqlDatabase db)
 
 void CListCopy::build(Indexes indexes)
 {
+    awaitAside();
     try {
         if (m_logged < 0)
             m_logged = keepsBookkeeping(m_db) ? 1 : 0;
@@ -331,10 +345,53 @@ struct CListCopy::PendingBuild {
     QVariant from;     // the first ID of the next piece
     bool done = false;
     bool sampled = false; // the server's planner told what the new copy holds
+    bool renamed = false; // in place on the server, to be taken in (adoptPending)
+    qint64 count = -1;    // its rows, read once in place
 };
+
+void CListCopy::settleAside(QObject *context, std::function<void()> done)
+{
+    // One at a time: an earlier one's outcome, not asked for, goes.
+    awaitAside();
+    m_aside.reset();
+    m_asideResult = false;
+    m_asideFailure = nullptr;
+    const QString connection = m_db.connectionName();
+    m_aside.reset(QThread::create([this, connection] {
+        try {
+            m_asideResult = settle();
+        } catch (...) {
+            m_asideFailure = std::current_exception();
+        }
+        CConnectionOwner::giveBack(connection);
+    }));
+    m_aside->setObjectName(QStringLiteral("ListSettle"));
+    CConnectionOwner::lend(connection, m_aside.get());
+    QObject::connect(m_aside.get(), &QThread::finished, context, [d = std::move(done)] { d(); }, Qt::QueuedConnection);
+    m_aside->start();
+}
+
+bool CListCopy::endSettleAside()
+{
+    if (!m_aside)
+        return false;
+    m_aside->wait();
+    m_aside.reset();
+    if (m_pending && m_pending->renamed)
+        adoptPending();
+    if (std::exception_ptr failure = std::exchange(m_asideFailure, nullptr))
+        std::rethrow_exception(failure);
+    return m_asideResult;
+}
+
+bool CListCopy::onAside() const
+{
+    return m_aside && QThread::currentThread() == m_aside.get();
+}
 
 void CListCopy::rebuild()
 {
+    awaitAside();
     try {
         if (m_logged < 0)
             m_logged = keepsBookkeeping(m_db) ? 1 : 0;
@@ -399,7 +456,10 @@ void CListCopy::rebuildStep()
             p.sampled = true;
             return;
         }
-        replaceByPending();
+        if (onAside())
+            renamePending();
+        else
+            replaceByPending();
         return;
     }
     // A piece is a range of the own table's IDs holding kPieceRows of its rows: every row of an ID (a
@@ -432,14 +492,30 @@ void CListCopy::rebuildStep()
 
 void CListCopy::replaceByPending()
 {
-    std::unique_ptr<PendingBuild> p = std::move(m_pending);
+    renamePending();
+    adoptPending();
+}
+
+void CListCopy::renamePending()
+{
+    PendingBuild &p = *m_pending;
     // The shown copy is set aside under the name a synchronous rebuild gives it, and dropped on a later
     // idle step; the new copy takes the list's name.
     dropSetAside();
     const QString aside = m_def->copyName + QStringLiteral("_old");
     run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(m_def->copyName), aside));
     m_setAside = aside;
-    run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(p->table.name()), m_def->copyName));
+    run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(p.table.name()), m_def->copyName));
+    p.renamed = true;
+    // The pieces only appended, each row numbered after the last: the last row key is the count, which
+    // the list asks for at once (a count of the whole copy would grow with the town).
+    QSqlQuery top = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(kRowKey, m_def->copyName)).exec(m_db);
+    p.count = top.next() ? top.value(0).toLongLong() : -1;
+}
+
+void CListCopy::adoptPending()
+{
+    std::unique_ptr<PendingBuild> p = std::move(m_pending);
     m_table = CWorkingTable(m_db, m_def->copyName, p->table.fields(), p->table.longText());
     m_keyColumns = p->keyColumns;
     m_fieldNames = p->fieldNames;
@@ -450,9 +526,7 @@ void CListCopy::replaceByPending()
     m_block.reset();
     m_blockSql.clear();
     touched();
-    // The pieces only appended, each row numbered after the last: the last row key is the count, which
-    // the list asks for at once (a count of the whole copy would grow with the town).
-    m_count = int(lastRowKey());
+    m_count = p->count >= 0 ? int(p->count) : -1;
     adopt(p->stamps, p->openWrite);
 }
 
@@ -526,6 +600,7 @@ void CListCopy::dropSetAside()
 
 bool CListCopy::settle()
 {
+    awaitAside();
     try {
         if (m_pending) {
             rebuildStep();
@@ -553,6 +628,7 @@ bool CListCopy::settle()
 
 CListCopy::Poll CListCopy::poll()
 {
+    awaitAside();
     try {
         if (m_logged < 0)
             m_logged = keepsBookkeeping(m_db) ? 1 : 0;
@@ -809,6 +885,7 @@ void CListCopy::merge(const QDateTime &since)
 
 bool CListCopy::sortBy(int code, bool descending)
 {
+    awaitAside();
     const ListSort *s = m_def->sort(code);
     if (!s)
         return false;
@@ -877,13 +954,16 @@ int CListCopy::rowCount()
 {
     if (!isBuilt())
         return 0;
-    if (m_count < 0)
+    if (m_count < 0) {
+        awaitAside();
         m_count = m_table.rowCount();
+    }
     return m_count;
 }
 
 QList<QVariantList> CListCopy::rows(int first, int count)
 {
+    awaitAside();
     QList<QVariantList> out;
     if (!isBuilt() || count <= 0)
         return out;
@@ -1195,6 +1275,7 @@ int CListCopy::placeFound(Anchor found)
 
 int CListCopy::positionOfId(const QVariant &id)
 {
+    awaitAside();
     if (id.isNull() || id.toString().isEmpty() || !isBuilt())
         return -1;
     // Until a rebuilt copy's indexes are made, the row is found by a scan, which costs less than the index.
@@ -1304,6 +1385,7 @@ std::optional<QList<QPair<double, double>>> shownNumberRanges(const QString &typ
 
 int CListCopy::locate(int searchColumnType, const QString &text)
 {
+    awaitAside();
     const ListSearch *s = m_def->search(searchColumnType);
     if (!s || text.isEmpty() || !passesSearchTest(s->test, text) || !isBuilt())
         return -1;
@@ -1354,6 +1436,7 @@ int CListCopy::locate(int searchColumnType, const QString &text)
 int CListCopy::locateByPlace(const QString &cintorinCislo, const QString &hrobSekcia, const QString &hrobRad,
                              const QString &hrobCislo)
 {
+    awaitAside();
     bool okC = false, okH = false;
     const qint64 cintorin = cintorinCislo.trimmed().toLongLong(&okC);
     const qint64 hrob = hrobCislo.trimmed().toLongLong(&okH);

@@ -11,8 +11,13 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QObject;
+class QThread;
 
 // One list of the main window held as a connection-private working copy (a TEMP table), kept
 // current by polling the database's change stamps, and read in ordered blocks: the rows never
@@ -41,8 +46,9 @@
 // merging what changes; the new copy takes its place once complete, and polls on from the stamps read
 // before its first piece, so whatever was written meanwhile is applied to it then.
 //
-// Used only by the thread that owns the connection. Failures raise CKolvaryException with the
-// list's trail (the poll's or the build's).
+// Used only by the thread that owns the connection, but for settleAside(), whose thread the connection
+// is lent to for one idle piece. Failures raise CKolvaryException with the list's trail (the poll's or
+// the build's).
 class CListCopy {
 public:
     enum class Poll { Unchanged, Merged, Rebuilt };
@@ -66,6 +72,8 @@ public:
     const ListDefinition &definition() const { return *m_def; }
     ListKind kind() const { return m_def->kind; }
     QSqlDatabase database() const { return m_db; }
+    // These few read only what the window shows, which a settle aside leaves alone: they never wait
+    // for it.
     bool isBuilt() const { return m_table.isValid(); }
     const CWorkingTable &table() const { return m_table; }
 
@@ -93,6 +101,20 @@ public:
     // index at a step, then on SQLite a range of its rows at a step, then the table), then (after build())
     // the ID index and the current order's index. False when nothing is left.
     bool settle();
+    // Whether settle() has anything to do (asks nothing of the database).
+    bool hasSettleWork() const { return m_pending || !m_setAside.isEmpty() || (isBuilt() && m_indexesWait); }
+    // settle() on a thread of its own, the connection lent to it (CConnectionOwner), so that the window's
+    // thread never waits for the server's answer to an idle piece: a path that falls silent holds that
+    // thread, not the window's, until the connection's watch ends the session. done runs on context's
+    // thread once it has ended; endSettleAside() then tells its outcome. Meanwhile every other member
+    // waits for it first (as long as a piece takes while the server answers).
+    // On a thread of its own settle() changes nothing the window shows: the last piece of a rebuild
+    // puts the new copy in place on the server, and endSettleAside() takes it in.
+    void settleAside(QObject *context, std::function<void()> done);
+    bool isSettlingAside() const { return m_aside != nullptr; }
+    // Ends the settle aside (waiting for it when it still runs): what settle() answered, or its failure
+    // raised; false when none ran.
+    bool endSettleAside();
 
     QDateTime lastChange() const { return m_lastChange; }
     QDateTime lastDelete() const { return m_lastDelete; }
@@ -136,7 +158,13 @@ public:
     // Moves with every change of the rows or of the order: readers of blocks drop theirs.
     quint64 revision() const { return m_revision; }
     // Whether the current order's index exists on the copy.
-    bool isOrderIndexed() const { return isBuilt() && m_indexedOrders.contains(m_order->code); }
+    bool isOrderIndexed() const
+    {
+        awaitAside();
+        return isBuilt() && m_indexedOrders.contains(m_order->code);
+    }
+    // The settle aside's thread, when one runs, has ended (its outcome kept for endSettleAside()).
+    void awaitAside() const;
 
     // The database clock and the stamps of the given tables, read in one statement.
     struct Stamps {
@@ -174,6 +202,11 @@ private:
     // The next piece of the rebuild under way; the last one puts the new copy in place.
     void rebuildStep();
     void replaceByPending();
+    // replaceByPending()'s steps: the new copy renamed into place on the server (where a settle aside
+    // runs), and taken in as the shown copy (on the window's thread).
+    void renamePending();
+    void adoptPending();
+    bool onAside() const;
     void indexIdsUnlessReplaced();
     QString idIndexStatement(const QString &table, int generation) const;
     // The index of a sort's order (its keys, the tie-break keys, the row key) on a copy.
@@ -271,4 +304,8 @@ private:
     CKeptStatement m_stampsRead; // the poll's read of the stamps, prepared once per session
     QString m_blockSql;
     std::unique_ptr<PendingBuild> m_pending; // the rebuild under way
+    // The settle aside (settleAside()) and what it answered or raised.
+    std::unique_ptr<QThread> m_aside;
+    bool m_asideResult = false;
+    std::exception_ptr m_asideFailure;
 };

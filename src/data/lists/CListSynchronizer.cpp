@@ -2,6 +2,11 @@
 
 #include "CKolvaryException.h"
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <utility>
+
 CListSynchronizer::CListSynchronizer(QObject *parent) : QObject(parent)
 {
     for (int i = 0; i < kListCount; ++i) {
@@ -13,6 +18,7 @@ CListSynchronizer::CListSynchronizer(QObject *parent) : QObject(parent)
     }
 }
 
+// A piece still running aside is awaited by its list, whose thread it is.
 CListSynchronizer::~CListSynchronizer() = default;
 
 void CListSynchronizer::setList(ListKind kind, CListCopy *list)
@@ -47,6 +53,23 @@ void CListSynchronizer::setTimerActive(ListKind kind, bool active)
         t->stop();
 }
 
+namespace {
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void CListSynchronizer::serverAnswered(qint64 agoMs)
+{
+    m_answeredAt = steadyMs() - std::max<qint64>(0, agoMs);
+}
+
+qint64 CListSynchronizer::sinceAnswer() const
+{
+    return m_answeredAt < 0 ? std::numeric_limits<qint64>::max() : steadyMs() - m_answeredAt;
+}
+
 void CListSynchronizer::setToldMode(bool told)
 {
     // The watcher's first reading tells every list, so that what changed before it is polled once.
@@ -58,6 +81,12 @@ void CListSynchronizer::tick(ListKind kind)
     Entry &e = m_entries[int(kind)];
     if (m_manual || e.busy || !e.list)
         return;
+    // The lists share one connection: while a piece runs aside, a tick would wait for it. It ticks
+    // once the piece has ended.
+    if (m_aside >= 0) {
+        m_skipped |= 1u << int(kind);
+        return;
+    }
     // The timer waits while its step runs: an error window's message loop must not re-enter it.
     const bool active = e.timer->isActive();
     e.timer->stop();
@@ -66,15 +95,21 @@ void CListSynchronizer::tick(ListKind kind)
     // answered what waits: the list shows its old rows until the new copy is complete.
     CListCopy::Poll result = CListCopy::Poll::Unchanged;
     bool ok = true;
-    if (!m_told || e.changed) {
+    // A told list is polled right after the watcher's answer (its reading, or the end of a piece that
+    // ran meanwhile); later it waits for the next answer, so that its statement does not go into a
+    // path that may have fallen silent since.
+    const bool justAnswered = sinceAnswer() < kJustAnsweredMs;
+    if (!m_told || (e.changed && justAnswered)) {
         e.changed = false;
         ok = pollNow(kind, &result);
     }
-    const bool serverFresh = !m_told || (m_answered.isValid() && m_answered.elapsed() < kFreshAnswerMs);
+    const bool serverFresh = !m_told || sinceAnswer() < kFreshAnswerMs;
     if (ok && e.list && serverFresh && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()))
         settleNow(kind);
     if (active) {
         e.timer->start();
+        if (m_aside >= 0)
+            return; // the piece's end ticks again
         if (e.list && e.list->isRebuilding() && serverFresh) {
             QTimer::singleShot(0, this, [this, kind] {
                 if (m_entries[int(kind)].timer->isActive())
@@ -89,6 +124,7 @@ bool CListSynchronizer::pollNow(ListKind kind, CListCopy::Poll *result)
     Entry &e = m_entries[int(kind)];
     if (!e.list)
         return true;
+    endAside();
     const bool wasBusy = e.busy;
     e.busy = true;
     const bool ok = runPoll(kind, result);
@@ -99,20 +135,75 @@ bool CListSynchronizer::pollNow(ListKind kind, CListCopy::Poll *result)
 void CListSynchronizer::settleNow(ListKind kind)
 {
     Entry &e = m_entries[int(kind)];
+    const quint64 revision = e.list->revision();
+    if (m_told) {
+        if (!e.list->hasSettleWork())
+            return;
+        // A piece sent to a server whose path falls silent meanwhile waits on its own thread until the
+        // connection's watch ends the session; the window goes on answering.
+        m_aside = int(kind);
+        m_asideRevision = revision;
+        e.list->settleAside(this, [this, kind] { settledAside(kind); });
+        return;
+    }
     const bool wasBusy = e.busy;
     e.busy = true;
-    const quint64 revision = e.list->revision();
     try {
         e.list->settle();
     } catch (const std::exception &ex) {
         report(kind, CKolvaryException::messageOf(ex), CKolvaryException::causeOf(ex));
     }
     e.busy = wasBusy;
+    afterSettle(kind, revision);
+}
+
+void CListSynchronizer::afterSettle(ListKind kind, quint64 revision)
+{
     // The last piece of a rebuild puts the new copy in place.
-    if (e.list->revision() != revision) {
+    if (m_entries[int(kind)].list->revision() != revision) {
         if (const QString failed = announceChange(kind); !failed.isEmpty())
             report(kind, failed);
     }
+}
+
+void CListSynchronizer::settledAside(ListKind kind)
+{
+    if (m_aside != int(kind))
+        return; // ended already by a list action
+    endAside();
+    const quint32 skipped = std::exchange(m_skipped, 0u);
+    for (int i = 0; i < kListCount; ++i) {
+        if ((skipped & (1u << i)) && i != int(kind)) {
+            QTimer::singleShot(0, this, [this, i] {
+                if (m_entries[i].timer->isActive())
+                    tick(ListKind(i));
+            });
+        }
+    }
+    Entry &e = m_entries[int(kind)];
+    // The rebuild goes on at the next turn of the events, as a piece on the window's thread does.
+    if (e.list && e.timer->isActive() && e.list->isRebuilding() && sinceAnswer() < kFreshAnswerMs) {
+        QTimer::singleShot(0, this, [this, kind] {
+            if (m_entries[int(kind)].timer->isActive())
+                tick(kind);
+        });
+    }
+}
+
+void CListSynchronizer::endAside()
+{
+    if (m_aside < 0)
+        return;
+    const ListKind kind = ListKind(std::exchange(m_aside, -1));
+    Entry &e = m_entries[int(kind)];
+    if (!e.list)
+        return;
+    try {
+        e.list->endSettleAside();
+    } catch (const std::exception &ex) {
+        report(kind, CKolvaryException::messageOf(ex), CKolvaryException::causeOf(ex));
+    }
+    afterSettle(kind, m_asideRevision);
 }
 
 bool CListSynchronizer::runPoll(ListKind kind, CListCopy::Poll *result)
@@ -165,6 +256,7 @@ bool CListSynchronizer::refreshManually(ListKind kind, const QDateTime &programC
     Entry &e = m_entries[int(kind)];
     if (!m_manual || !e.list || e.busy)
         return false;
+    endAside();
     const QDateTime clock = programClock.addYears(-1);
     e.list->setLastChange(QDateTime(clock.date(), QTime(clock.time().hour(), clock.time().minute(), clock.time().second())));
     return pollNow(kind);
@@ -176,6 +268,8 @@ CListSynchronizer::EditScope CListSynchronizer::beginEdit(ListKind kind, std::in
                                                           bool pollFirst)
 {
     EditScope scope;
+    // A list action finds the connection free: a piece running aside ends first.
+    endAside();
     Entry &e = m_entries[int(kind)];
     if (e.busy)
         return scope;
@@ -237,6 +331,7 @@ void CListSynchronizer::EditScope::finish()
 CListSynchronizer::PauseScope CListSynchronizer::pauseAll(Resume resume)
 {
     PauseScope scope;
+    endAside();
     for (const Entry &e : m_entries) {
         if (e.busy)
             return scope;

@@ -34,15 +34,21 @@ public:
     void setManualMode(bool manual) { m_manual = manual; }
     // Told mode: a tick polls only a list told to have changed (markChanged), by a watcher that reads the
     // database's stamps on a connection of its own, so an idle tick sends nothing on this connection.
-    // A told list stays told until a tick polls it (a paused timer polls it when it runs again). The work
-    // a rebuild leaves for the idle ticks goes on only while the watcher's last reading is fresh
-    // (serverAnswered()): a piece sent to a server that has stopped answering would hold the window until
-    // the loss is noticed.
+    // A told list stays told until a tick polls it, right after one of the watcher's answers (a paused
+    // timer's list is polled when it runs again). The work a rebuild leaves for the idle ticks goes on
+    // only while the watcher's last reading is fresh (serverAnswered()), each piece on a thread of its
+    // own (CListCopy::settleAside): a piece sent into a path that falls silent meanwhile holds that
+    // thread, not the window's, until the loss is noticed.
     void setToldMode(bool told);
     bool toldMode() const { return m_told; }
     void markChanged(ListKind kind) { m_entries[int(kind)].changed = true; }
-    void serverAnswered() { m_answered.restart(); }
+    // The watcher's reading was answered agoMs ago (it may have waited for the window's thread since).
+    void serverAnswered(qint64 agoMs = 0);
+    // Milliseconds since the watcher's last answer (a large number before the first).
+    qint64 sinceAnswer() const;
     static constexpr int kFreshAnswerMs = 1500;
+    // How soon after the watcher's answer a told list is polled (see tick()).
+    static constexpr int kJustAnsweredMs = 300;
     bool isMarkedChanged(ListKind kind) const { return m_entries[int(kind)].changed; }
     bool manualMode() const { return m_manual; }
     // Text of the failure, with the list's trail, and what that text stands in for when a step replaced
@@ -57,6 +63,8 @@ public:
     bool isTimerActive(ListKind kind) const { return m_entries[int(kind)].timer->isActive(); }
     void setTimerActive(ListKind kind, bool active);
     bool isBusy(ListKind kind) const { return m_entries[int(kind)].busy; }
+    // True while a piece of a list's rebuild runs off the window's thread.
+    bool isSettlingAside() const { return m_aside >= 0; }
 
     // A timer tick: nothing in manual mode, else one polling step (in told mode only for a told list),
     // and where that found nothing new, or a rebuild is under way, one piece of the work a rebuild
@@ -132,6 +140,12 @@ private:
     };
     bool runPoll(ListKind kind, CListCopy::Poll *result);
     void settleNow(ListKind kind);
+    // In told mode (a server) a piece runs on a thread of its own (CListCopy::settleAside): the window's
+    // thread does not wait for its answer, and no list ticks until it has ended.
+    void settledAside(ListKind kind);
+    // Ends the piece running aside, waiting for it (a list action must find the connection free).
+    void endAside();
+    void afterSettle(ListKind kind, quint64 revision);
     // Emits listChanged; the failure of a view that could not re-read its rows, empty when none.
     QString announceChange(ListKind kind);
     // Shows the failure through the error handler, unless it is the one shown last.
@@ -142,6 +156,9 @@ private:
     std::array<Entry, kListCount> m_entries;
     bool m_manual = false;
     bool m_told = false;
-    QElapsedTimer m_answered;
+    int m_aside = -1; // the list whose piece runs aside, -1: none
+    quint32 m_skipped = 0; // lists whose ticks came meanwhile
+    quint64 m_asideRevision = 0;
+    qint64 m_answeredAt = -1; // the steady clock's ms at the watcher's last answer; -1: none yet
     ErrorHandler m_onError;
 };

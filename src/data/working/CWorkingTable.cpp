@@ -60,7 +60,8 @@ QSqlQuery &CWorkingTable::run(const QString &sql, const QVariantList &values) co
 
 void CWorkingTable::requireOwner(const char *operation) const
 {
-    CConnectionOwner::require(m_owner, QStringLiteral("CWorkingTable.") + QLatin1String(operation) + QLatin1Char(' ') + m_name);
+    CConnectionOwner::require(m_owner, m_db.connectionName(),
+                              QStringLiteral("CWorkingTable.") + QLatin1String(operation) + QLatin1Char(' ') + m_name);
 }
 
 QString CWorkingTable::checkedName(const QString &name)

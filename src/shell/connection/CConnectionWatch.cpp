@@ -77,13 +77,14 @@ void CConnectionWatch::onRead(quint32 changedLists, const CStatusPanel::Counts &
     m_counts = counts;
     if (!m_sync)
         return;
-    m_sync->serverAnswered();
+    // As long ago as the server answered: the reading may have waited for this thread meanwhile.
+    m_sync->serverAnswered(m_poller->sinceLastAnswer());
     // Polled at once, while the server has just answered: a list's poll runs on the window's thread.
+    // A list told before and not polled yet (its tick came while a piece ran aside) is polled now too.
     for (int i = 0; i < kListCount; ++i) {
-        if (!(changedLists & (1u << i)))
-            continue;
-        m_sync->markChanged(ListKind(i));
-        if (m_sync->isTimerActive(ListKind(i)))
+        if (changedLists & (1u << i))
+            m_sync->markChanged(ListKind(i));
+        if (m_sync->isMarkedChanged(ListKind(i)) && m_sync->isTimerActive(ListKind(i)))
             m_sync->tick(ListKind(i));
     }
 }
@@ -129,7 +130,28 @@ void CConnectionWatch::onAnswered()
             watchAgain();
         return;
     }
+    if (m_attempting)
+        return;
+    // Signed in on a thread of its own: a server or path that lets a connection in slowly holds the
+    // window no longer than its own sign-in holds it.
+    m_attempting = true;
+    if (m_dm.beginReconnect(this, [this] { onSignedIn(); }))
+        return;
+    m_attempting = false;
     if (!reconnectNow(true))
+        QMetaObject::invokeMethod(m_poller, [p = m_poller] { p->probe(); }, Qt::QueuedConnection);
+}
+
+void CConnectionWatch::onSignedIn()
+{
+    if (!m_attempting)
+        return;
+    const bool back = m_dm.finishReconnect();
+    m_attempting = false;
+    if (!m_lost)
+        return;
+    afterAttempt(back);
+    if (!back && m_polling)
         QMetaObject::invokeMethod(m_poller, [p = m_poller] { p->probe(); }, Qt::QueuedConnection);
 }
 
@@ -148,10 +170,16 @@ bool CConnectionWatch::reconnectNow(bool serverAnswered)
     m_attempting = true;
     const bool back = m_dm.reconnect(serverAnswered);
     m_attempting = false;
+    afterAttempt(back);
+    return back;
+}
+
+void CConnectionWatch::afterAttempt(bool back)
+{
     if (!back) {
         m_lastError = m_dm.lastConnectError();
         emit attemptFailed(m_lastError);
-        return false;
+        return;
     }
     // A loss mended before its signal's turn came (the server's answer was handled first, on a busy
     // window's thread) is still told, and before the reconnection: every loss is told once, and the
@@ -162,7 +190,6 @@ bool CConnectionWatch::reconnectNow(bool serverAnswered)
     if (m_polling)
         watchAgain();
     emit reconnected();
-    return true;
 }
 
 void CConnectionWatch::requestAttempt()
@@ -178,6 +205,7 @@ void CConnectionWatch::requestAttempt()
 
 void CConnectionWatch::reset()
 {
+    m_attempting = false;
     m_lost = false;
     m_lostUntold = false;
     m_lastError.clear();

@@ -45,6 +45,8 @@ public:
     // Connects the lost connection again now, on the window's thread; true when it is back (or was never
     // lost). serverAnswered: the poller has just seen the server let a connection in.
     bool reconnectNow(bool serverAnswered = false);
+    // True while the connection signs in again on a thread of its own (the poller saw the server answer).
+    bool isReconnecting() const { return m_attempting; }
     // Asks the server once, off the window's thread; a refusal is told by attemptFailed().
     void requestAttempt();
     // Forgets a loss (a new sign-in or organisation opens a connection of its own).
@@ -67,6 +69,9 @@ signals:
 private:
     void onRead(quint32 changedLists, const CStatusPanel::Counts &counts);
     void onAnswered();
+    // The sign-in off the window's thread has ended: the new session is set up, or the server asked again.
+    void onSignedIn();
+    void afterAttempt(bool back);
     void onProbeFailed(const QString &reason);
     void watchAgain();
     void tellLost();

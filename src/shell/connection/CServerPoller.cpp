@@ -53,6 +53,11 @@ CServerPoller::~CServerPoller()
     dropConnection();
 }
 
+qint64 CServerPoller::sinceLastAnswer() const
+{
+    return nowMs() - m_lastAnswer.load();
+}
+
 void CServerPoller::cutOwnSession()
 {
     std::lock_guard lock(m_mutex);
@@ -196,6 +201,8 @@ void CServerPoller::readOnce()
         silentNow(failure);
         return;
     }
+    if (failure.isEmpty())
+        m_lastAnswer = nowMs();
     if (!failure.isEmpty()) {
         emit failed(failure);
         return;

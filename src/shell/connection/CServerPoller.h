@@ -49,6 +49,8 @@ public:
 
     // Cuts the connection's socket now (from any thread): its statement, if one runs, ends.
     void cutOwnSession();
+    // Milliseconds since the server last answered a reading (any thread); read() may be handled later.
+    qint64 sinceLastAnswer() const;
 
 public slots:
     // Reads the database every interval on a connection of its own to target, and whether the main
@@ -96,6 +98,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_ending = false;
+    std::atomic<qint64> m_lastAnswer{0}; // when the last reading was answered (ms, steady clock)
     std::atomic<qint64> m_deadline{0}; // when the running step must be done (ms, steady clock); 0: none runs
     std::thread m_watchdog;
 };

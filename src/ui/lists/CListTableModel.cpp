@@ -41,8 +41,18 @@ QPixmap CListTableModel::sortMarker(bool descending)
 
 CListTableModel::CListTableModel(CListCopy &list, QObject *parent) : QAbstractTableModel(parent), m_list(list)
 {
-    m_fields = list.isBuilt() ? list.fieldNames() : QStringList();
+    takeFields();
     m_rows = list.rowCount();
+}
+
+void CListTableModel::takeFields()
+{
+    m_fields = m_list.isBuilt() ? m_list.fieldNames() : QStringList();
+    m_types.clear();
+    for (const QString &name : std::as_const(m_fields)) {
+        const WorkField *f = m_list.table().field(name);
+        m_types << (f ? f->type : DbColumnType::Char);
+    }
 }
 
 int CListTableModel::rowCount(const QModelIndex &parent) const
@@ -62,7 +72,7 @@ void CListTableModel::refresh()
     beginResetModel();
     m_blocks.clear();
     m_recent.clear();
-    m_fields = m_list.isBuilt() ? m_list.fieldNames() : QStringList();
+    takeFields();
     try {
         m_rows = m_list.rowCount();
     } catch (...) {
@@ -153,15 +163,15 @@ QString CListTableModel::displayText(const QVariant &v, int column) const
 {
     if (v.isNull())
         return {};
-    const WorkField *f = m_list.table().field(m_fields.at(column));
-    switch (f ? f->type : DbColumnType::Char) {
+    const DbColumnType type = column >= 0 && column < m_types.size() ? m_types.at(column) : DbColumnType::Char;
+    switch (type) {
     case DbColumnType::Date:
     case DbColumnType::Timestamp: {
         const QDate d = CListRowRules::dateOf(v);
         if (!d.isValid())
             return v.toString();
         const QString text = d.toString(QStringLiteral("dd.MM.yyyy"));
-        if (f->type == DbColumnType::Date)
+        if (type == DbColumnType::Date)
             return text;
         const QString s = v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("HH:mm:ss"))
                                                                       : v.toString().mid(11, 8);

@@ -61,8 +61,12 @@ private:
     const Block *blockOf(int row, qsizetype &index) const;
     QString displayText(const QVariant &v, int column) const;
 
+    // The shown fields and their types, kept with them: painting reads the copy only for rows it lacks.
+    void takeFields();
+
     CListCopy &m_list;
     QStringList m_fields;
+    QList<DbColumnType> m_types;
     int m_rows = 0;
     CListRowRules::Marking m_marking;
     bool m_oneOff = false;
