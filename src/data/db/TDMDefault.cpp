@@ -12,6 +12,7 @@
 #include "CService.h"
 #include "CPgProbe.h"
 #include "CSqlDialect.h"
+#include "CStatementFailure.h"
 #include "CSqliteFile.h"
 #include "CWorkingCopies.h"
 
@@ -914,7 +915,7 @@ QVariant TDMDefault::rowVersion(const QString &tb, qint64 id)
     QSqlQuery &q = it->query();
     q.bindValue(0, id);
     if (!q.exec())
-        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + q.lastQuery());
+        throw CKolvaryException(CStatementFailure::withoutValues(q.lastError().text()) + QStringLiteral(" - ") + q.lastQuery());
     QVariant version;
     if (q.next())
         version = q.value(0).isNull() ? QVariant(QString()) : QVariant(q.value(0).toString());
