@@ -1023,8 +1023,7 @@ TEST_P(OutageSaves, PostgresSavePressedWhileTheConnectionIsLostIsToldOverTheNoti
     }
     ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join(u"\n"_s).toStdString();
     const ShownMessage &m = messages.shown.first();
-    EXPECT_TRUE(m.text.endsWith(u"Kód riešenia:54"_s)) << m.text.toStdString();
-    EXPECT_TRUE(m.text.contains(u"neuložili"_s)) << m.text.toStdString();
+    EXPECT_EQ(m.text, CRefusal::connectionLost().message() + u"Kód riešenia:54"_s);
     EXPECT_TRUE(m.overNotice) << "the message did not open over the notice";
     EXPECT_TRUE(m.inFront) << "the message is not the window in front";
     EXPECT_EQ(scalar(c.storedSql).toString(), c.stored);

@@ -95,11 +95,7 @@ QList<Dependents> coveredBy(const QString &lockedTable)
 // Message 53 for a record whose lock went with the old session and that another clerk took or wrote.
 CRefusal lostLockRefusal(const QString &table, qint64 id)
 {
-    return CRefusal(53, QStringLiteral("%1-%2-Záznam medzitým, kým bolo spojenie s databázou prerušené, prevzal alebo zmenil "
-                                       "iný používateľ, preto sa uložiť nedá. Zadané údaje zostávajú v okne; zavrite ho "
-                                       "a otvorte záznam znova.")
-                            .arg(table)
-                            .arg(id));
+    return CRefusal::lostLock(table, id);
 }
 
 // One row a lock stands for, as RlockedtbNameID::versions lists it.
