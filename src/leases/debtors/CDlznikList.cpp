@@ -137,10 +137,10 @@ QList<QVariantList> CDlznikList::read(QSqlDatabase db, const QString &isJednoraz
     return rows;
 }
 
-QList<QVariantList> CDlznikList::readApart(const QString &mainConnection, const QString &password,
-                                           const QString &isJednorazovyPop, const QDate &today)
+QList<QVariantList> CDlznikList::readApart(const QString &mainConnection, const QString &isJednorazovyPop,
+                                           const QDate &today)
 {
-    CWorkerConnection own(mainConnection, password);
+    CWorkerConnection own(mainConnection);
     return read(own.database(), isJednorazovyPop, today);
 }
 

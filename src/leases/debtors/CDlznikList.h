@@ -37,9 +37,9 @@ public:
     static QList<QVariantList> read(QSqlDatabase db, const QString &isJednorazovyPop,
                                     const QDate &today = QDate::currentDate());
     // read() on a connection of the calling worker thread's own, a copy of the main connection (its
-    // name and password read on the main thread), opened and closed here.
-    static QList<QVariantList> readApart(const QString &mainConnection, const QString &password,
-                                         const QString &isJednorazovyPop, const QDate &today = QDate::currentDate());
+    // name read on the main thread), opened and closed here.
+    static QList<QVariantList> readApart(const QString &mainConnection, const QString &isJednorazovyPop,
+                                         const QDate &today = QDate::currentDate());
     void take(QList<QVariantList> rows);
 
     int rowCount() const { return m_view.size(); }

@@ -154,11 +154,10 @@ void TFDlznik::startLoading()
     auto result = std::make_shared<Loaded>();
     const QString flag = CBasedConfig().text(CBasedConfig::JednoRazPopl);
     const QString connection = m_dm.getAdsConnection().connectionName();
-    const QString password = m_dm.connectionTarget().password;
     const QDate today = QDate::currentDate();
-    m_loader = QThread::create([result, flag, connection, password, today] {
+    m_loader = QThread::create([result, flag, connection, today] {
         try {
-            result->rows = CDlznikList::readApart(connection, password, flag, today);
+            result->rows = CDlznikList::readApart(connection, flag, today);
         } catch (...) {
             result->failure = std::current_exception();
         }

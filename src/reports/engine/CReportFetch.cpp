@@ -9,8 +9,7 @@
 #include <QSqlQuery>
 
 CReportFetch::CReportFetch(const QSqlDatabase &mainConnection, QList<Query> queries, QObject *parent)
-    : QThread(parent), m_mainConnection(mainConnection.connectionName()),
-      m_password(TDMDefault::typedPasswordOf(mainConnection.connectionName())), m_queries(std::move(queries))
+    : QThread(parent), m_mainConnection(mainConnection.connectionName()), m_queries(std::move(queries))
 {
 }
 
@@ -85,7 +84,7 @@ void CReportFetch::readInto(const QSqlDatabase &db, const QList<Query> &queries,
 void CReportFetch::run()
 {
     try {
-        CWorkerConnection connection(m_mainConnection, m_password);
+        CWorkerConnection connection(m_mainConnection);
         CStatementInterrupt interrupt(connection.database());
         {
             const QMutexLocker lock(&m_interruptMutex);
