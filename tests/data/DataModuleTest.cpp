@@ -558,7 +558,7 @@ TEST_P(DataModule, LockOfAnotherProcessConflictsAndDiesWithIt)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHolderFilter)});
     QByteArray out;
-    while (!out.contains("LOCKED") && !out.contains("FAILED") && child.waitForReadyRead(60000))
+    while (!out.contains("LOCKED") && !out.contains("FAILED") && child.waitForReadyRead(kEventWaitMs))
         out += child.readAllStandardOutput();
     ASSERT_TRUE(out.contains("LOCKED")) << out.toStdString() << child.readAllStandardError().toStdString();
 
@@ -567,7 +567,7 @@ TEST_P(DataModule, LockOfAnotherProcessConflictsAndDiesWithIt)
     EXPECT_TRUE(dm.lockRecords(2, QStringLiteral("Zmluva")));
 
     child.kill(); // SIGKILL: no clean-up runs in the child
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(kEventWaitMs));
     // The server notices a killed client's closed socket a moment later.
     EXPECT_TRUE(waitUntil([&] { return !dm.isLockedRecord(3, QStringLiteral("Zmluva")); }));
     EXPECT_TRUE(dm.lockRecords(3, QStringLiteral("Zmluva")));
@@ -594,7 +594,7 @@ TEST_P(DataModule, OrganisationOpenElsewhereIsNotHadAloneAndOneHadAloneCannotBeO
     other.setDisconnect();
     EXPECT_FALSE(dm.tryUseAlone()) << "another process has it open";
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(kEventWaitMs));
     // The server notices a killed client's closed socket a moment later; nothing signals it, so the
     // state is waited for, with the suite's bound a loaded machine cannot outrun.
     // Taking the organisation alone is not repeated once it succeeded (a second take would be counted).
@@ -636,7 +636,7 @@ TEST_P(DataModule, AnotherProgramOpeningAndClosingTheDatabaseLeavesItInUse)
         env.insert(QString::fromLatin1(kOpenCloseVar), file);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHolderFilter)});
-        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_TRUE(child.waitForFinished(kEventWaitMs));
         const QByteArray out = child.readAllStandardOutput();
         const qsizetype at = out.indexOf("ROWS ");
         EXPECT_GE(at, 0) << out.toStdString() << child.readAllStandardError().toStdString();

@@ -440,7 +440,7 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
     QApplication::setActiveWindow(&window);
     QLineEdit *pocet = window.form()->pocetPochov();
     QTest::mouseClick(pocet, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return pocet->hasFocus(); }, 10000)) << "the number of buried took no focus from a click";
+    ASSERT_TRUE(waitUntil([&] { return pocet->hasFocus(); })) << "the number of buried took no focus from a click";
     QTest::keyClick(pocet, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pocet, QStringLiteral("60"));
 

@@ -8,6 +8,7 @@
 #include "CRtfWriter.h"
 #include "FileSizeLimit.h"
 #include "PdfText.h"
+#include "EventWait.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -626,7 +627,7 @@ TEST(ReportPdf, TextLayerHoldsBlanksNotTabs)
 
     QProcess mupdf;
     mupdf.start(u"/usr/bin/python3"_s, {u"-c"_s, u"import fitz, sys\nprint(''.join(p.get_text() for p in fitz.open(sys.argv[1])))"_s, pdf});
-    if (!mupdf.waitForFinished(60000) || mupdf.exitCode() != 0)
+    if (!mupdf.waitForFinished(kEventWaitMs) || mupdf.exitCode() != 0)
         GTEST_SKIP() << "PyMuPDF is not installed: its reading is not checked";
     const QString read = QString::fromUtf8(mupdf.readAllStandardOutput());
     EXPECT_TRUE(read.contains(u"Typ hrobov a sadzby"_s)) << qPrintable(read);

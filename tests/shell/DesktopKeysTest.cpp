@@ -312,7 +312,7 @@ TEST(DesktopKeys, TypingAndFocusUnderAWindowManager)
     auto stop = [](QProcess &p) {
         if (p.state() != QProcess::NotRunning) {
             p.terminate();
-            if (!p.waitForFinished(10000)) {
+            if (!p.waitForFinished(kEventWaitMs)) {
                 p.kill();
                 p.waitForFinished();
             }

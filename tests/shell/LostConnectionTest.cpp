@@ -223,17 +223,18 @@ protected:
         const QByteArray host = TestDatabase::pgHost().toLatin1();
         proxy = std::make_unique<TcpProxy>(host.constData(), TestDatabase::pgPort());
         ASSERT_GT(proxy->port(), 0);
-        // The whole case, closing included, has a limit of its own below the test runner's: the longest
-        // holds the path for a minute, and each of its waits has the event wait's limit.
-        wholeCase = std::make_unique<StepDeadline>("the end of the case", 250000, [this] { proxy->release(); });
         CIniFile f(path(u"INI/DBConn.ini"_s));
         f.writeValue(u"ConnectPath"_s, u"%1:%2/%3"_s.arg(TestDatabase::pgHost()).arg(proxy->port()).arg(pg->databaseName()));
         f.save();
     }
     void TearDown() override
     {
-        LostConnection::TearDown();
-        wholeCase.reset();
+        {
+            // The closing, which may talk to the server over the path, has the event wait's limit; each
+            // step of the case before it has its own.
+            const StepDeadline closing("the end of the case", kEventWaitMs, [this] { proxy->release(); });
+            LostConnection::TearDown();
+        }
         proxy.reset();
     }
     bool sessionExists(qint64 pid) { return scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"_s, {pid}).toInt() > 0; }
@@ -288,7 +289,6 @@ protected:
     }
 
     std::unique_ptr<TcpProxy> proxy;
-    std::unique_ptr<StepDeadline> wholeCase;
 };
 
 } // namespace
