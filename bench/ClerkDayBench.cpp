@@ -501,9 +501,9 @@ int main(int argc, char **argv)
             t.restart();
             QList<QVariantList> read;
             std::exception_ptr failed;
-            QThread *reader = QThread::create([&, connection = db.connectionName(), password = dm.connectionTarget().password] {
+            QThread *reader = QThread::create([&, connection = db.connectionName()] {
                 try {
-                    read = CDlznikList::readApart(connection, password, QString());
+                    read = CDlznikList::readApart(connection, QString());
                 } catch (...) {
                     failed = std::current_exception();
                 }

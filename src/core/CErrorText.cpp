@@ -35,6 +35,18 @@ QString CErrorText::getErrorMsg(int kod) const
     return kod > 0 ? missingText(kod) : QString();
 }
 
+QString CErrorText::getErrorMsg(int kod, int entry) const
+{
+    int seen = 0;
+    for (const TErroTextFromCSV &e : m_entries) {
+        if (e.kod != kod)
+            continue;
+        if (seen++ == entry)
+            return e.text.trimmed().isEmpty() && kod > 0 ? missingText(kod) : e.text;
+    }
+    return getErrorMsg(kod);
+}
+
 QString CErrorText::missingText(int kod)
 {
     return QStringLiteral("Správa č. %1 (jej text v súbore správ chýba)").arg(kod);

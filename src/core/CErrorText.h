@@ -24,6 +24,10 @@ public:
     // The text of the first entry with that number. A message is never shown empty: a number the file
     // lacks, or gives no text, yields missingText (numbers below 1 yield the empty text).
     QString getErrorMsg(int kod) const;
+    // A number's later wording: the text of its entry-th entry (0 the first, as getErrorMsg gives), for a
+    // message told in two ways (53: a record another user holds now, or took while the connection was
+    // lost). A file without that entry gives the first one's text.
+    QString getErrorMsg(int kod, int entry) const;
     static QString missingText(int kod);
     // The built-in text shown when the file cannot be used, naming it (the program does not come up).
     static QString unreadableText(const QString &csvFile);

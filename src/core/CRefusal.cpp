@@ -3,13 +3,20 @@
 #include "CErrorText.h"
 
 namespace {
-QString textOf(int number)
+// The program's message texts; nullptr when the file cannot be read, which must not hide the refusal.
+const CErrorText *programTexts()
 {
     try {
-        return CErrorText::instance().getErrorMsg(number);
+        return &CErrorText::instance();
     } catch (const std::exception &) {
-        return CErrorText::missingText(number); // an unreadable message file must not hide the refusal
+        return nullptr;
     }
+}
+
+QString textOf(int number)
+{
+    const CErrorText *texts = programTexts();
+    return texts ? texts->getErrorMsg(number) : CErrorText::missingText(number);
 }
 } // namespace
 
@@ -28,12 +35,31 @@ QString CRefusal::code() const
 
 CRefusal CRefusal::connectionLost()
 {
-    return CRefusal(54, QStringLiteral("Údaje sa neuložili, lebo sa prerušilo spojenie so serverom databázy. Zadané údaje "
-                                       "zostávajú v okne; uložte ich znova, keď sa spojenie obnoví."));
+    return CRefusal(54);
+}
+
+CRefusal CRefusal::connectionLost(const CErrorText &texts)
+{
+    return CRefusal(54, texts.getErrorMsg(54));
 }
 
 CRefusal CRefusal::diskFull()
 {
-    return CRefusal(56, QStringLiteral("Údaje sa neuložili, lebo na disku s databázou nie je voľné miesto. Zadané údaje "
-                                       "zostávajú v okne; uložte ich znova, keď sa na disku uvoľní miesto."));
+    return CRefusal(56);
+}
+
+CRefusal CRefusal::diskFull(const CErrorText &texts)
+{
+    return CRefusal(56, texts.getErrorMsg(56));
+}
+
+CRefusal CRefusal::lostLock(const QString &table, qint64 id)
+{
+    const CErrorText *texts = programTexts();
+    return texts ? lostLock(table, id, *texts) : CRefusal(53, QStringLiteral("%1-%2-").arg(table).arg(id) + CErrorText::missingText(53));
+}
+
+CRefusal CRefusal::lostLock(const QString &table, qint64 id, const CErrorText &texts)
+{
+    return CRefusal(53, QStringLiteral("%1-%2-").arg(table).arg(id) + texts.getErrorMsg(53, 1));
 }

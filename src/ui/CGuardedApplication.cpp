@@ -3,6 +3,7 @@
 #include "CButtonFocus.h"
 #include "CFocusReturn.h"
 #include "CGridFocusMark.h"
+#include "COneLineFields.h"
 #include "CScreenFit.h"
 #include "CTextStart.h"
 #include "TFErrorMsg.h"
@@ -14,6 +15,7 @@ CGuardedApplication::CGuardedApplication(int &argc, char **argv) : QApplication(
     CGridFocusMark::install(*this);
     CButtonFocus::install(*this);
     CTextStart::install(*this);
+    COneLineFields::install(*this);
 }
 
 bool CGuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -6,7 +6,7 @@
 // The program's application object; its windows are kept on the screen (CScreenFit), the focus returns
 // to the window a modal window was opened from (CFocusReturn), a grid shows when it has the focus
 // (CGridFocusMark), and so does a button, which Enter presses (CButtonFocus); a field shows a text's
-// start (CTextStart). An exception that no handler of a window, timer or command caught would otherwise
+// start (CTextStart) and holds one line whatever is pasted into it (COneLineFields). An exception that no handler of a window, timer or command caught would otherwise
 // end the program with whatever the clerk had open; here it is shown in the error window (a CSilentAbort
 // silently) and the event counts as not handled, so the program goes on.
 class CGuardedApplication : public QApplication {

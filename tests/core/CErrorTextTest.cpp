@@ -2,6 +2,7 @@
 #include "CErrorLog.h"
 #include "CErrorText.h"
 #include "CKolvaryException.h"
+#include "CRefusal.h"
 #include "HomeFolderFixture.h"
 
 #include <QRegularExpression>
@@ -113,18 +114,53 @@ TEST_F(CErrorTextFile, UnreadableFileIsLoggedAndRaised)
     }
 }
 
+// The refusals of a lost lock (53), an outage (54) and a full disk (56) say what the message file says,
+// as every numbered message does; 53 takes its second wording, and the first when the file has one only.
+TEST_F(CErrorTextFile, RefusalsTakeTheirWordsFromTheFile)
+{
+    const CErrorText texts = load("Kod;Text\n"
+                                  "53;Iný práve upravuje\n"
+                                  "54;Spojenie vypadlo, nič sa neuložilo\n"
+                                  "53;Prevzal ho iný\n"
+                                  "56;Disk je plný\n");
+    struct Case {
+        CRefusal refusal;
+        int number;
+        QString text;
+    };
+    for (const Case &c : {Case{CRefusal::lostLock(QStringLiteral("Zmluva"), 7, texts), 53, QStringLiteral("Zmluva-7-Prevzal ho iný")},
+                          Case{CRefusal::connectionLost(texts), 54, QStringLiteral("Spojenie vypadlo, nič sa neuložilo")},
+                          Case{CRefusal::diskFull(texts), 56, QStringLiteral("Disk je plný")}}) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(c.refusal.number(), c.number);
+        EXPECT_EQ(c.refusal.message(), c.text);
+    }
+    EXPECT_EQ(texts.getErrorMsg(53), QStringLiteral("Iný práve upravuje"));
+    const CErrorText older = load("Kod;Text\n53;Iný práve upravuje\n");
+    EXPECT_EQ(CRefusal::lostLock(QStringLiteral("Najomnik"), 2, older).message(), QStringLiteral("Najomnik-2-Iný práve upravuje"));
+}
+
 TEST(CErrorTextShipped, EveryMessageHasAText)
 {
     const CErrorText texts(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
     for (int n = 1; n <= 70; ++n)
         EXPECT_NE(texts.getErrorMsg(n), CErrorText::missingText(n)) << n;
-    EXPECT_EQ(texts.entries().size(), 70);
+    // 53 twice: a record another user holds now, and one taken meanwhile under a lost lock.
+    EXPECT_EQ(texts.entries().size(), 71);
     QFile file(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(CCodePage::isValidUtf8(file.readAll()));
     // Texts that others continue keep their closing blank.
     EXPECT_TRUE(texts.getErrorMsg(8).endsWith(QLatin1Char(' ')));
     EXPECT_TRUE(texts.getErrorMsg(6).endsWith(QLatin1Char(' ')));
+    // The refusals of an outage and a full disk say that nothing was saved and the values stay; a lost
+    // lock's, that the record is to be opened again.
+    for (int n : {54, 56}) {
+        EXPECT_TRUE(texts.getErrorMsg(n).contains(QStringLiteral("neuložili"))) << n;
+        EXPECT_TRUE(texts.getErrorMsg(n).contains(QStringLiteral("zostávajú v okne"))) << n;
+    }
+    EXPECT_TRUE(texts.getErrorMsg(53, 1).contains(QStringLiteral("otvorte záznam znova")));
+    EXPECT_NE(texts.getErrorMsg(53, 1), texts.getErrorMsg(53));
 }
 
 // An entry of the error log is one line, whatever line breaks and tabs its text carries (the client

@@ -558,7 +558,7 @@ TEST_P(DataModule, LockOfAnotherProcessConflictsAndDiesWithIt)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHolderFilter)});
     QByteArray out;
-    while (!out.contains("LOCKED") && !out.contains("FAILED") && child.waitForReadyRead(60000))
+    while (!out.contains("LOCKED") && !out.contains("FAILED") && child.waitForReadyRead(kEventWaitMs))
         out += child.readAllStandardOutput();
     ASSERT_TRUE(out.contains("LOCKED")) << out.toStdString() << child.readAllStandardError().toStdString();
 
@@ -567,7 +567,7 @@ TEST_P(DataModule, LockOfAnotherProcessConflictsAndDiesWithIt)
     EXPECT_TRUE(dm.lockRecords(2, QStringLiteral("Zmluva")));
 
     child.kill(); // SIGKILL: no clean-up runs in the child
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(kEventWaitMs));
     // The server notices a killed client's closed socket a moment later.
     EXPECT_TRUE(waitUntil([&] { return !dm.isLockedRecord(3, QStringLiteral("Zmluva")); }));
     EXPECT_TRUE(dm.lockRecords(3, QStringLiteral("Zmluva")));
@@ -594,7 +594,7 @@ TEST_P(DataModule, OrganisationOpenElsewhereIsNotHadAloneAndOneHadAloneCannotBeO
     other.setDisconnect();
     EXPECT_FALSE(dm.tryUseAlone()) << "another process has it open";
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(kEventWaitMs));
     // The server notices a killed client's closed socket a moment later; nothing signals it, so the
     // state is waited for, with the suite's bound a loaded machine cannot outrun.
     // Taking the organisation alone is not repeated once it succeeded (a second take would be counted).
@@ -636,7 +636,7 @@ TEST_P(DataModule, AnotherProgramOpeningAndClosingTheDatabaseLeavesItInUse)
         env.insert(QString::fromLatin1(kOpenCloseVar), file);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHolderFilter)});
-        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_TRUE(child.waitForFinished(kEventWaitMs));
         const QByteArray out = child.readAllStandardOutput();
         const qsizetype at = out.indexOf("ROWS ");
         EXPECT_GE(at, 0) << out.toStdString() << child.readAllStandardError().toStdString();
@@ -691,6 +691,52 @@ TEST_P(DataModule, WriteOnAFullDiskIsRefusedWithoutItsValues)
         write();
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM Zmluva WHERE ID = 2")), typed);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT Poznamka FROM HroboveMiesta WHERE ID = 3")), typed);
+}
+
+// A statement the database refuses names itself in its failure, never the values bound to it: the server
+// quotes a value it cannot take and lists the failing row, key or parameter, and the failure's text
+// reaches the error window and the error log.
+TEST_P(DataModule, FailedStatementNamesNoBoundValue)
+{
+    const QString typed = QStringLiteral("Kováčová 785112");
+    struct Case {
+        const char *what;
+        SqlStatement statement;
+        bool read;
+        bool failsOnSqlite; // SQLite stores any value in any column
+    };
+    const Case cases[] = {
+        {"a text for a date", SqlStatement(QStringLiteral("UPDATE Zmluva SET ZmlOd = ? WHERE ID = ?"), {typed, 2}), false, false},
+        {"a text for a number", SqlStatement(QStringLiteral("UPDATE Zmluva SET NajomnikID = ? WHERE ID = ?"), {typed, 2}), false, false},
+        {"a row without its key", SqlStatement(QStringLiteral("INSERT INTO Najomnik (ID, MenoPriezvisko) VALUES (NULL, ?)"), {typed}), false, false},
+        {"a key that exists", SqlStatement(QStringLiteral("INSERT INTO Zmluva (ID, Cislo) VALUES (?, ?)"), {785112, typed}), false, true},
+        {"a text searched for as a date", SqlStatement(QStringLiteral("SELECT ID FROM Zmluva WHERE ZmlOd = ?"), {typed}), true, false},
+    };
+    SqlStatement(QStringLiteral("INSERT INTO Zmluva (ID, Cislo) VALUES (785112, 'Z785112')")).exec(db);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (GetParam() == DbEngine::SQLite && !c.failsOnSqlite)
+            continue;
+        QString message;
+        QString cause;
+        try {
+            if (c.read)
+                dm.getDataSet(c.statement);
+            else
+                dm.adsConnExecute(c.statement);
+            ADD_FAILURE() << "not refused";
+        } catch (const std::exception &e) {
+            message = CKolvaryException::messageOf(e);
+            cause = CKolvaryException::causeOf(e);
+        }
+        // The statement is named; what was bound to it is not, in either text.
+        EXPECT_TRUE(message.contains(c.statement.sql.left(12))) << message.toStdString();
+        for (const QString &text : {message, cause}) {
+            EXPECT_FALSE(text.contains(QStringLiteral("785112"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Kováčová"))) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Cislo FROM Zmluva WHERE ID = 2")), QStringLiteral("Z2"));
 }
 
 KOLVARY_BOTH_ENGINES(DataModule);

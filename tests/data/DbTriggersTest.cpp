@@ -4,6 +4,7 @@
 #include "CDbTriggers.h"
 #include "CListCopy.h"
 #include "CSqlRestore.h"
+#include "EventWait.h"
 #include "OrganisationDbTest.h"
 #include "QtPrinters.h"
 
@@ -492,7 +493,7 @@ TEST(DbTriggersSqlite, PlainShellWritesMoveTheStamps)
                                    "INSERT INTO HroboveMiesta (ID, HrobSekcia, ZmluvaID) VALUES (1, 'A', 1); "
                                    "UPDATE Zmluva SET Cislo = 'Z-1b' WHERE ID = 1;")
                         + readViews});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(kEventWaitMs));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
     EXPECT_EQ(::scalar(db, QStringLiteral("SELECT Cislo FROM tbDataZmluva WHERE ID = 1")).toString(), QStringLiteral("Z-1b"));
@@ -523,7 +524,7 @@ TEST(DbTriggersPostgres, PsqlWritesMoveTheStamps)
                    QStringLiteral("INSERT INTO Zmluva (ID, Cislo) VALUES (1, 'Z-1'); "
                                   "INSERT INTO HroboveMiesta (ID, HrobSekcia, ZmluvaID) VALUES (1, 'A', 1); "
                                   "UPDATE Zmluva SET Cislo = 'Z-1b' WHERE ID = 1;")});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(kEventWaitMs));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
     EXPECT_EQ(::scalar(db, QStringLiteral("SELECT Cislo FROM tbDataZmluva WHERE ID = 1")).toString(), QStringLiteral("Z-1b"));

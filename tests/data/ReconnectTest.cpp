@@ -505,7 +505,8 @@ TEST_P(CoveringLocks, PostgresLockIsTakenAgainOnlyWhenNoRowItStandsForChanged)
             EXPECT_TRUE(c.refused) << r.message().toStdString();
             EXPECT_EQ(r.code(), "53");
             EXPECT_TRUE(r.message().startsWith(QStringLiteral("%1-%2-").arg(table).arg(id))) << r.message().toStdString();
-            EXPECT_TRUE(r.message().contains(QStringLiteral("kým bolo spojenie s databázou prerušené"))) << r.message().toStdString();
+            // In the words every save through a lost lock is refused with.
+            EXPECT_EQ(r.message(), CRefusal::lostLock(table, id).message());
             EXPECT_EQ(row(table, id).value(QString::fromLatin1(c.column)).toString(), before);
         } catch (const std::exception &e) {
             ADD_FAILURE() << "not refused with message 53: " << e.what();

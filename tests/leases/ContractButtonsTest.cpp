@@ -1,3 +1,4 @@
+#include "CRefusal.h"
 #include "CContractSession.h"
 #include "CGravePlaceWindow.h"
 #include "CKolvaryException.h"
@@ -317,9 +318,7 @@ TEST_P(ContractButtons, PostgresContractOpenAcrossACutDoesNotOverwriteAPaymentSa
         EXPECT_TRUE(waitUntil([&] { return driver.done(); })) << "no message";
         EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
     }
-    EXPECT_TRUE(shown.startsWith(u"Zmluva-3-"_s)) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(u"kým bolo spojenie s databázou prerušené"_s)) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(u"Kód riešenia:53"_s)) << shown.toStdString();
+    EXPECT_EQ(shown, CRefusal::lostLock(u"Zmluva"_s, 3).message() + u"Kód riešenia:53"_s);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(cislo->text(), u"3/2010A"_s);
     EXPECT_DOUBLE_EQ(scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 13"_s).toDouble(), 87.0);

@@ -1,6 +1,7 @@
 #include "CContractSave.h"
 #include "CContractSession.h"
 #include "LeasesDbTest.h"
+#include "EventWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -89,7 +90,7 @@ TEST_P(ContractSaveKill, KilledSaverLeavesOnlyWholeContracts)
         env.insert(u"KOLVARY_HOME"_s, home.path());
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=ContractSaveKillChild.*"_s});
-        ASSERT_TRUE(child.waitForStarted(60000));
+        ASSERT_TRUE(child.waitForStarted(kEventWaitMs));
         // The commits the child reports, and the time between the last two; the kill falls a few
         // saves after the first commit.
         const int wanted = 2 + int(rng() % 3);
@@ -97,7 +98,7 @@ TEST_P(ContractSaveKill, KilledSaverLeavesOnlyWholeContracts)
         qint64 saveMs = 0;
         QElapsedTimer sinceSave;
         std::string output;
-        for (QDeadlineTimer limit(60000); saves < wanted && child.state() == QProcess::Running && !limit.hasExpired();) {
+        for (QDeadlineTimer limit(kEventWaitMs); saves < wanted && child.state() == QProcess::Running && !limit.hasExpired();) {
             if (!child.canReadLine()) {
                 child.waitForReadyRead(int(qMax<qint64>(1, limit.remainingTime())));
                 continue;
@@ -112,13 +113,13 @@ TEST_P(ContractSaveKill, KilledSaverLeavesOnlyWholeContracts)
         }
         if (saves < wanted) {
             child.kill();
-            child.waitForFinished(60000);
+            child.waitForFinished(kEventWaitMs);
         }
         ASSERT_GE(saves, wanted) << output << child.readAllStandardError().toStdString();
         // Not a wait for anything: a random point within the save that follows the last reported one.
         QThread::msleep(std::uniform_int_distribution<qint64>(0, saveMs)(rng));
         child.kill(); // SIGKILL
-        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.waitForFinished(kEventWaitMs));
         while (child.canReadLine())
             saves += child.readLine().startsWith("SAVED ") ? 1 : 0;
         reported += saves;

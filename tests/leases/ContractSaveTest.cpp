@@ -1,3 +1,4 @@
+#include "CRefusal.h"
 #include "CContractSave.h"
 #include "CControlFields.h"
 #include "CGlobalVar.h"
@@ -317,8 +318,7 @@ TEST_P(ContractSave, PostgresContractTakenDuringAnOutageIsRefusedNamingIt)
     save.setTenantEdited(false);
     EXPECT_FALSE(save.save());
     EXPECT_EQ(save.refusalCode(), u"53"_s);
-    EXPECT_TRUE(save.refusalText().startsWith(u"Zmluva-%1-"_s.arg(zmlId))) << save.refusalText().toStdString();
-    EXPECT_TRUE(save.refusalText().contains(u"iný používateľ"_s)) << save.refusalText().toStdString();
+    EXPECT_EQ(save.refusalText(), CRefusal::lostLock(u"Zmluva"_s, zmlId).message());
     const QStringList after = dump();
     EXPECT_TRUE(after == before) << difference(before, after);
     EXPECT_EQ(t.zmluva.row(t.zmluva.rowKeyOfId(zmlId)).value(u"Cislo"_s).toString(), u"2/2024"_s);

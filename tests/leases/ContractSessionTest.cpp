@@ -5,6 +5,7 @@
 #include "CKolvaryException.h"
 #include "CListDeletion.h"
 #include "CTenantPickerList.h"
+#include "EventWait.h"
 #include "LeasesDbTest.h"
 
 #include <QElapsedTimer>
@@ -733,7 +734,7 @@ TEST_P(ContractSession, CrossedPlaceSavesWaitInsteadOfDeadlocking)
                                           .exec(m.getAdsConnection());
                         if (q.next() && q.value(0).toInt() > 0)
                             return;
-                        if (waited.elapsed() > 60000)
+                        if (waited.elapsed() > kEventWaitMs)
                             throw CKolvaryException(u"the other save neither holds a place nor waits for one"_s);
                     }
                     other.holds.release();

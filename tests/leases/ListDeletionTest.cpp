@@ -96,7 +96,7 @@ TEST_P(ListDeletion, ContractGoesWithEverythingOnItAndNothingElse)
 TEST_P(ListDeletion, ContractQuestionNamesWhatGoesWithIt)
 {
     exec(u"INSERT INTO Zmluva (ID, Cislo, NajomnikID) VALUES (5, '5/2011', 1), (6, '6/2011', 1), (7, '7/2011', 1), "
-         "(8, '8/2011', 1), (9, '9/2011', 1)"_s);
+         "(8, '8/2011', 1), (9, '9/2011', 1), (10, '10/2011', 1), (11, '11/2011', 1), (12, '12/2011', 1)"_s);
     // Contract 1 gets a second place without deceased; 5 has one empty place; 6 nothing.
     exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobCislo, ZmluvaID) VALUES (50, 7, 50, 5), (51, 7, 51, 1)"_s);
     // Contract 7: five places, the first with six deceased.
@@ -108,6 +108,14 @@ TEST_P(ListDeletion, ContractQuestionNamesWhatGoesWithIt)
     exec(u"INSERT INTO Lehota (ID, ZmluvaID) VALUES (80, 8), (81, 8), (82, 8), (90, 9)"_s);
     for (int i = 0; i < 5; ++i)
         exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (?, 90, 1)"_s, {900 + i});
+    // Contract 10: four places alone; 11: five places alone; 12: four periods with five payments on one.
+    for (int i = 0; i < 4; ++i)
+        exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobCislo, ZmluvaID) VALUES (?, 7, ?, 10)"_s, {100 + i, 100 + i});
+    for (int i = 0; i < 5; ++i)
+        exec(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobCislo, ZmluvaID) VALUES (?, 7, ?, 11)"_s, {110 + i, 110 + i});
+    exec(u"INSERT INTO Lehota (ID, ZmluvaID) VALUES (120, 12), (121, 12), (122, 12), (123, 12)"_s);
+    for (int i = 0; i < 5; ++i)
+        exec(u"INSERT INTO PlatobneUdaje (ID, LehotaID, PlatbaEur) VALUES (?, 120, 1)"_s, {1200 + i});
     const QString ask = u"\r"_s + CUsersConsolWindowText::getText(5);
     struct Case {
         qint64 contract;
@@ -119,7 +127,10 @@ TEST_P(ListDeletion, ContractQuestionNamesWhatGoesWithIt)
           Case{6, CUsersConsolWindowText::getText(5)},
           Case{7, u"Vymazaním zmluvy sa vymažú aj 5 hrobových miest a 6 zosnulých."_s + ask},
           Case{8, u"Vymazaním zmluvy sa vymažú aj 3 nájomné obdobia."_s + ask},
-          Case{9, u"Vymazaním zmluvy sa vymažú aj 1 nájomné obdobie a 5 platieb."_s + ask}}) {
+          Case{9, u"Vymazaním zmluvy sa vymažú aj 1 nájomné obdobie a 5 platieb."_s + ask},
+          Case{10, u"Vymazaním zmluvy sa vymažú aj 4 hrobové miesta."_s + ask},
+          Case{11, u"Vymazaním zmluvy sa vymaže aj 5 hrobových miest."_s + ask},
+          Case{12, u"Vymazaním zmluvy sa vymažú aj 4 nájomné obdobia a 5 platieb."_s + ask}}) {
         SCOPED_TRACE(c.contract);
         const CListDeletion::Prepared p = CListDeletion(*dm).prepareZmluva(c.contract);
         EXPECT_TRUE(p.refusal.passed);

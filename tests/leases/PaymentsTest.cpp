@@ -1,3 +1,4 @@
+#include "CRefusal.h"
 #include "CButtonFocus.h"
 #include "CContractSave.h"
 #include "CErrorLog.h"
@@ -530,9 +531,7 @@ TEST_P(PaymentAcrossAnOutage, PostgresSaveAfterAnotherClerkSavedThePaymentIsRefu
 
     const qint64 logged = loggedSize();
     const QString shown = saveShowingError();
-    EXPECT_TRUE(shown.startsWith(u"Lehota-7-"_s)) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(u"iný používateľ"_s)) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(u"Kód riešenia:53"_s)) << shown.toStdString();
+    EXPECT_EQ(shown, CRefusal::lostLock(u"Lehota"_s, 7).message() + u"Kód riešenia:53"_s);
     EXPECT_EQ(loggedSize(), logged) << "a refusal was logged as an error";
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(amount->text().trimmed().left(2), u"11"_s) << amount->text().toStdString();
@@ -549,9 +548,7 @@ TEST_P(PaymentAcrossAnOutage, PostgresSaveCutByTheLostConnectionIsToldAndSavedAf
     endOwnSession();
     const qint64 logged = loggedSize();
     const QString shown = saveShowingError();
-    EXPECT_TRUE(shown.contains(u"neuložili"_s)) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(u"spojenie"_s)) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(u"Kód riešenia:54"_s)) << shown.toStdString();
+    EXPECT_EQ(shown, CRefusal::connectionLost().message() + u"Kód riešenia:54"_s);
     for (const char *developer : {"TDMDefault", "TFPlatobneUdaje", "???", "server closed", "SELECT", "INSERT", "BEGIN"})
         EXPECT_FALSE(shown.contains(QLatin1String(developer), Qt::CaseSensitive)) << developer << ": " << shown.toStdString();
     EXPECT_EQ(loggedSize(), logged) << "the lost connection was logged as an error";

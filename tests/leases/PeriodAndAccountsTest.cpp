@@ -2,6 +2,7 @@
 #include "CObdobieEditing.h"
 #include "CSqlCodeLists.h"
 #include "LeasesDbTest.h"
+#include "ModalAnswer.h"
 #include "TFObdobie.h"
 #include "TFVybratUcetPrijemca.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using F = CObdobieEditing::Field;
@@ -243,12 +245,19 @@ TEST_P(WindowLifetime, FreeingAWindowWithAFocusedFieldRunsNoCheck)
     w->setLehotaID(u"1"_s);
     w->openDB2();
     w->show();
-    w->activateWindow();
-    w->edit(F::PrenajateOd)->setFocus();
-    w->edit(F::PrenajateOd)->setText(u"32.13.2007"_s);
-    QApplication::processEvents();
+    // The field takes the focus as the window becomes active, before any other field had it.
+    QLineEdit *od = w->edit(F::PrenajateOd);
+    od->setFocus();
+    QApplication::setActiveWindow(w.get());
+    QTest::keyClick(od, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(od, u"32.13.2007"_s);
+    ASSERT_TRUE(od->hasFocus());
+    ASSERT_EQ(od->text(), u"32.13.2007"_s);
+    // A check would show the date's message as the field loses the focus to the window's end.
+    NoModalWindow none;
     w.reset();
-    SUCCEED();
+    QApplication::processEvents();
+    EXPECT_EQ(none.shown(), QStringList{});
 }
 
 KOLVARY_BOTH_ENGINES(WindowLifetime);

@@ -1,4 +1,5 @@
 #include "CQuestionDialog.h"
+#include "COneLineFields.h"
 #include "CWorkingTableModel.h"
 #include "CodeListFixture.h"
 #include "ModalAnswer.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +97,58 @@ TEST_P(CodeListWindows, CemeteryEditorRefusesADuplicateNumber)
     EXPECT_EQ(errors.texts.size(), 1);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(scalar("SELECT Nazov FROM Cintorin WHERE ID = 1").toString(), "Premenovaný");
+}
+
+// An address pasted from a letter or a spreadsheet into a one-line field gets a blank for each line
+// break and tab, wherever in the field it is pasted, and is stored so: the lists, letters and CSV rows
+// made from it do not break there.
+TEST_P(CodeListWindows, PastedLineBreaksAndTabsBecomeBlanks)
+{
+    COneLineFields::install(*qApp); // as the program's application does
+    struct Case {
+        const char *what;
+        QString pasted;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a line break", QStringLiteral("Hlavná 5\n940 01"), QStringLiteral("Hlavná 5 940 01")},
+        {"a Windows line break", QStringLiteral("Hlavná 5\r\n940 01\r\n"), QStringLiteral("Hlavná 5 940 01 ")},
+        {"an old Mac line break and tabs", QStringLiteral("Hlavná\t5\r940\t01"), QStringLiteral("Hlavná 5 940 01")},
+        {"one line", QStringLiteral("Hlavná 5, 940 01"), QStringLiteral("Hlavná 5, 940 01")},
+    };
+    ModalDriver none;
+    none.then("-", {});
+    TFAddEditCintoriny w(*dm);
+    w.add();
+    showActive(w);
+    QTest::mouseClick(w.editCislo(), Qt::LeftButton);
+    QTest::keyClicks(w.editCislo(), "8");
+    QTest::mouseClick(w.editNazov(), Qt::LeftButton);
+    QTest::keyClicks(w.editNazov(), "Novy");
+    QLineEdit *adresa = w.editAdresa();
+    QTest::mouseClick(adresa, Qt::LeftButton);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::keyClick(adresa, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(adresa, Qt::Key_Delete);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(adresa, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(adresa->text(), c.shown);
+        EXPECT_EQ(adresa->cursorPosition(), c.shown.size());
+    }
+    // Pasted into the middle, before what follows.
+    QTest::keyClick(adresa, Qt::Key_Home);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Cintorín\r\n"));
+    QTest::keyClick(adresa, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(adresa->text(), QStringLiteral("Cintorín Hlavná 5, 940 01"));
+    EXPECT_EQ(adresa->cursorPosition(), 9);
+    QGuiApplication::clipboard()->setText(QStringLiteral("\tnad\n"));
+    QTest::keyClick(adresa, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(adresa->text(), QStringLiteral("Cintorín  nad Hlavná 5, 940 01"));
+    QTest::mouseClick(w.ulozitButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(none.unexpected().isEmpty()) << none.unexpected().join('\n').toStdString();
+    EXPECT_EQ(scalar("SELECT Adresa FROM Cintorin WHERE Cislo = 8").toString(), QStringLiteral("Cintorín  nad Hlavná 5, 940 01"));
 }
 
 // Closing: unchanged closes without a question; changed asks, Abort stays, No leaves the row as it was.

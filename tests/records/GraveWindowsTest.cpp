@@ -1,3 +1,4 @@
+#include "CRefusal.h"
 #include "CDeceasedPageForm.h"
 #include "CGravePlaceForm.h"
 #include "CControlFields.h"
@@ -308,9 +309,7 @@ TEST_P(GraveWindows, PostgresPlaceTakenDuringAnOutageIsRefusedWith53KeepingTheTy
     });
     QTest::mouseClick(window.ulozitButton(), Qt::LeftButton);
     ASSERT_TRUE(refusal.wait());
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("HroboveMiesta-10-"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("iný používateľ"))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("Kód riešenia:53"))) << shown.toStdString();
+    EXPECT_EQ(shown, CRefusal::lostLock(QStringLiteral("HroboveMiesta"), 10).message() + QStringLiteral("Kód riešenia:53"));
     EXPECT_FALSE(shown.contains(QStringLiteral("???"))) << shown.toStdString();
     EXPECT_EQ(QFileInfo(CErrorLog::fileName()).size(), logged) << "a refusal was logged as an error";
     EXPECT_TRUE(window.isVisible());
@@ -386,8 +385,7 @@ TEST_P(DeceasedAcrossAnOutage, PostgresDeceasedTakenMeanwhileIsRefusedWith53)
     ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
 
     const QString shown = savedWithError("53");
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Zosnuly-101-"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("iný používateľ"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(CRefusal::lostLock(QStringLiteral("Zosnuly"), 101).message())) << shown.toStdString();
     EXPECT_EQ(row("Zosnuly", 101).value("Priezvisko").toString(), QStringLiteral("Nový"));
     EXPECT_EQ(row("Zosnuly", 101).value("Meno").toString(), QStringLiteral("Ján"));
 }
@@ -397,8 +395,7 @@ TEST_P(DeceasedAcrossAnOutage, PostgresDeceasedTakenMeanwhileIsRefusedWith53)
 TEST_P(DeceasedAcrossAnOutage, PostgresSaveCutByTheLostConnectionIsToldAndSavedAfterTheReconnect)
 {
     const QString shown = savedWithError("54");
-    EXPECT_TRUE(shown.contains(QStringLiteral("neuložili"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("spojenie"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(CRefusal::connectionLost().message())) << shown.toStdString();
 
     ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
     NoModalWindow none;
@@ -443,7 +440,7 @@ TEST_P(GraveWindows, SixtyBuriedAreOpenedAndSaved)
     QApplication::setActiveWindow(&window);
     QLineEdit *pocet = window.form()->pocetPochov();
     QTest::mouseClick(pocet, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return pocet->hasFocus(); }, 10000)) << "the number of buried took no focus from a click";
+    ASSERT_TRUE(waitUntil([&] { return pocet->hasFocus(); })) << "the number of buried took no focus from a click";
     QTest::keyClick(pocet, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pocet, QStringLiteral("60"));
 

@@ -356,7 +356,7 @@ TEST_P(MapWorker, DrawsOnItsOwnConnectionWhatTheMainConnectionWould)
     QList<QPoint> drawn;
     QStringList names;
     int frames = 0;
-    TMyThread worker(dm->getAdsConnection().connectionName(), dm->connectionTarget().password);
+    TMyThread worker(dm->getAdsConnection().connectionName());
     QObject::connect(&worker, &TMyThread::drawn, [&](const CMapBlock &b) {
         frames += int(b.frames.size());
         for (const RRegion &r : b.graves) {

@@ -50,7 +50,7 @@ struct Certificate {
                                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
                                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
                                   QStringLiteral("-keyout"), key(), QStringLiteral("-out"), cert()});
-        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(kEventWaitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 };
 
@@ -65,7 +65,7 @@ public:
             args << QStringLiteral("--cert") << tls->cert() << QStringLiteral("--key") << tls->key();
         process.start(kPython, args);
         // The server prints its port once it takes connections.
-        for (const QDeadlineTimer limit(60000); !process.canReadLine() && process.state() != QProcess::NotRunning && !limit.hasExpired();)
+        for (const QDeadlineTimer limit(kEventWaitMs); !process.canReadLine() && process.state() != QProcess::NotRunning && !limit.hasExpired();)
             process.waitForReadyRead(int(qMax<qint64>(1, limit.remainingTime())));
         if (process.canReadLine())
             port = process.readLine().trimmed().toInt();
@@ -73,9 +73,9 @@ public:
     ~SmtpServer()
     {
         process.closeWriteChannel();
-        if (!process.waitForFinished(60000))
+        if (!process.waitForFinished(kEventWaitMs))
             process.kill();
-        process.waitForFinished(60000);
+        process.waitForFinished(kEventWaitMs);
     }
     QStringList messages() const { return QDir(out.path()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name); }
     QByteArray authLog() const
@@ -104,7 +104,7 @@ QStringList decode(const QString &eml, const QString &attachmentPath)
         "if att: open(sys.argv[2], 'wb').write(att[0].get_content())\n");
     QProcess p;
     p.start(kPython, {QStringLiteral("-c"), script, eml, attachmentPath});
-    p.waitForFinished(60000);
+    p.waitForFinished(kEventWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -279,7 +279,7 @@ QStringList toHeaderAddresses(const QString &eml)
         "for a in m['to'].addresses: print(a.display_name + '|' + a.addr_spec)\n");
     QProcess p;
     p.start(kPython, {QStringLiteral("-c"), script, eml});
-    p.waitForFinished(60000);
+    p.waitForFinished(kEventWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -373,7 +373,7 @@ TEST(EmailHeader, EveryHeaderIsFoldedAndReadsBackAsTyped)
         f.close();
         QProcess p;
         p.start(kPython, {QStringLiteral("-c"), script, eml});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(kEventWaitMs));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         QStringList expected{QStringLiteral("subject ") + c.subject};
         for (const QString &r : c.recipients)
@@ -405,7 +405,7 @@ QStringList headerFaults(const QString &eml)
         "for a in att: print('name', a.get_filename(), '|', a['content-type'].params.get('name'))\n");
     QProcess p;
     p.start(kPython, {QStringLiteral("-c"), script, eml});
-    p.waitForFinished(60000);
+    p.waitForFinished(kEventWaitMs);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

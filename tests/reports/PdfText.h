@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventWait.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -12,7 +14,7 @@ inline QString run(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(kEventWaitMs) || p.exitCode() != 0) {
         ADD_FAILURE() << qPrintable(program) << " failed: " << qPrintable(QString::fromUtf8(p.readAllStandardError()));
         return {};
     }

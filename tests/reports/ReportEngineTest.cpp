@@ -8,6 +8,7 @@
 #include "CRtfWriter.h"
 #include "FileSizeLimit.h"
 #include "PdfText.h"
+#include "EventWait.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -307,6 +308,72 @@ TEST(ReportLayout, RichTextFlowsOverPagesWithoutCuttingALine)
     EXPECT_EQ(PdfText::pageCount(pdf), doc.pageCount());
 }
 
+// A table row whose cells hold lines of different heights side by side, crossing a page's edge: wherever
+// the edge falls on it, the page is cut between the lines of every cell. Moving the cut up to the top of
+// one cell's line can put it inside a line of the cell beside it, which must move it again.
+TEST(ReportLayout, TableCellsWithLinesOfDifferentHeightsAreCutBetweenLines)
+{
+    QString html = u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"_s;
+    for (int row = 1; row <= 14; ++row) {
+        html += u"<tr><td width=\"40%\"><span style=\"font-size:7pt\">"_s;
+        for (int w = 1; w <= 90; ++w)
+            html += u"r%1s%2 "_s.arg(row).arg(w);
+        html += u"</span></td><td width=\"35%\"><span style=\"font-size:19pt\">"_s;
+        for (int w = 1; w <= 12; ++w)
+            html += u"R%1V%2 "_s.arg(row).arg(w);
+        html += u"</span></td><td><span style=\"font-size:11pt\">"_s;
+        for (int w = 1; w <= 25; ++w)
+            html += u"m%1t%2 "_s.arg(row).arg(w);
+        html += u"</span></td></tr>"_s;
+    }
+    html += u"</table>"_s;
+    constexpr double px = CReportDocument::richDpi() / 25.4;
+    int straddling = 0;
+    int cuts = 0;
+    // The rich text starts lower step by step, so the pages' edges fall on every part of the rows.
+    for (int step = 0; step < 80; ++step) {
+        const double top = step * 0.7;
+        const CReportTemplate t = CReportTemplate::parse(
+            u"{\"bands\": [{\"type\": \"data\", \"height\": 0, \"cells\": [{\"type\": \"richtext\", \"y\": %1, \"w\": 190, \"field\": \"t\"}]}]}"_s
+                .arg(top)
+                .toUtf8());
+        CReportData data;
+        data.dataset(1) = CReportDataset({u"t"_s});
+        data.dataset(1).appendRow({html});
+        const CReportDocument doc = CReportLayout::layout(t, data);
+        ASSERT_GE(doc.pageCount(), 2);
+        const QTextDocument &rich = *doc.richTexts.at(0);
+        const double total = rich.size().height();
+        for (const CReportPage &page : doc.pages) {
+            for (const CReportItem &it : page.items) {
+                if (it.kind != CReportItem::Kind::Rich)
+                    continue;
+                const double cut = (it.richOffset + it.rect.height()) * px;
+                if (cut >= total - 0.5)
+                    continue;
+                ++cuts;
+                for (QTextBlock b = rich.begin(); b.isValid(); b = b.next()) {
+                    const QRectF box = rich.documentLayout()->blockBoundingRect(b);
+                    for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                        const QTextLine line = b.layout()->lineAt(i);
+                        const double from = box.top() + line.y(), to = from + line.height();
+                        if (from < cut - 0.5 && to > cut + 0.5) {
+                            ++straddling;
+                            ADD_FAILURE() << "offset " << top << " mm: the cut at " << cut << " px goes through \""
+                                          << b.text().mid(line.textStart(), line.textLength()).toStdString() << "\" ("
+                                          << from << "-" << to << " px)";
+                        }
+                    }
+                }
+            }
+        }
+        if (straddling > 5)
+            break;
+    }
+    EXPECT_GT(cuts, 80);
+    EXPECT_EQ(straddling, 0);
+}
+
 // A paragraph crossing a page's edge: each page's text layer holds the lines shown on that page alone,
 // and what is drawn is what the text layout draws.
 TEST(ReportLayout, ParagraphCrossingAPageIsInTheTextOfEachPageOnlyOnce)
@@ -560,7 +627,7 @@ TEST(ReportPdf, TextLayerHoldsBlanksNotTabs)
 
     QProcess mupdf;
     mupdf.start(u"/usr/bin/python3"_s, {u"-c"_s, u"import fitz, sys\nprint(''.join(p.get_text() for p in fitz.open(sys.argv[1])))"_s, pdf});
-    if (!mupdf.waitForFinished(60000) || mupdf.exitCode() != 0)
+    if (!mupdf.waitForFinished(kEventWaitMs) || mupdf.exitCode() != 0)
         GTEST_SKIP() << "PyMuPDF is not installed: its reading is not checked";
     const QString read = QString::fromUtf8(mupdf.readAllStandardOutput());
     EXPECT_TRUE(read.contains(u"Typ hrobov a sadzby"_s)) << qPrintable(read);

@@ -12,6 +12,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QThread>
@@ -173,16 +174,21 @@ TEST_F(RemotePassword, PostgresWorkerConnectionsOpenWithTheTypedPassword)
     const TDMDefault::ConnectTarget typed = dm.connectionTarget();
     EXPECT_EQ(typed.password, password);
 
+    // The same settings under a name no password was typed for.
+    const QString untyped = QStringLiteral("untyped_copy");
+    QSqlDatabase::cloneDatabase(mainConnection, untyped);
+    const auto removeUntyped = qScopeGuard([&] { QSqlDatabase::removeDatabase(untyped); });
+
     QString withoutPassword, copied, own;
     QThread *worker = QThread::create([&] {
         try {
-            CWorkerConnection copy(mainConnection, QString());
+            CWorkerConnection copy(untyped);
             withoutPassword = QStringLiteral("opened");
         } catch (const CKolvaryException &e) {
             withoutPassword = e.message();
         }
         try {
-            CWorkerConnection copy(mainConnection, typed.password);
+            CWorkerConnection copy(mainConnection);
             QSqlQuery q = SqlStatement(QStringLiteral("SELECT current_user")).exec(copy.database());
             copied = q.next() ? q.value(0).toString() : QString();
             CWorkerConnection mine(typed);
@@ -194,7 +200,8 @@ TEST_F(RemotePassword, PostgresWorkerConnectionsOpenWithTheTypedPassword)
     worker->start();
     worker->wait();
     delete worker;
-    // Without it the copy is refused (so the password really came from memory), and not named.
+    // A copy under a name no password was typed for is refused (so the password really came from memory by
+    // the connection's name), and the refusal does not name it.
     EXPECT_NE(withoutPassword, QStringLiteral("opened"));
     EXPECT_FALSE(withoutPassword.contains(password)) << withoutPassword.toStdString();
     EXPECT_EQ(copied, role);

@@ -1,5 +1,6 @@
 #include "CIniFile.h"
 #include "CSelfUpdate.h"
+#include "EventWait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -65,7 +66,7 @@ TEST(SelfUpdate, StartsTheInstalledProgramWithAPrivateFolder)
     EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/Tovanel")));
 
     // The updater runs on its own; it renames its record into place when it has written it.
-    for (const QDeadlineTimer limit(60000); !QFileInfo::exists(record) && !limit.hasExpired();)
+    for (const QDeadlineTimer limit(kEventWaitMs); !QFileInfo::exists(record) && !limit.hasExpired();)
         QThread::msleep(20);
     QFile f(record);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

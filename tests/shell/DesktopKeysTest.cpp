@@ -478,7 +478,7 @@ void runOnADesktop(const QString &filter)
     auto stop = [](QProcess &p) {
         if (p.state() != QProcess::NotRunning) {
             p.terminate();
-            if (!p.waitForFinished(10000)) {
+            if (!p.waitForFinished(kEventWaitMs)) {
                 p.kill();
                 p.waitForFinished();
             }

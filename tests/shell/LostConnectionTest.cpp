@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 #include <QTableView>
 #include <QTest>
 #include <cstdio>
+#include <utility>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -222,17 +224,18 @@ protected:
         const QByteArray host = TestDatabase::pgHost().toLatin1();
         proxy = std::make_unique<TcpProxy>(host.constData(), TestDatabase::pgPort());
         ASSERT_GT(proxy->port(), 0);
-        // The whole case, closing included, has a limit of its own below the test runner's: the longest
-        // holds the path for a minute, and each of its waits has the event wait's limit.
-        wholeCase = std::make_unique<StepDeadline>("the end of the case", 250000, [this] { proxy->release(); });
         CIniFile f(path(u"INI/DBConn.ini"_s));
         f.writeValue(u"ConnectPath"_s, u"%1:%2/%3"_s.arg(TestDatabase::pgHost()).arg(proxy->port()).arg(pg->databaseName()));
         f.save();
     }
     void TearDown() override
     {
-        LostConnection::TearDown();
-        wholeCase.reset();
+        {
+            // The closing, which may talk to the server over the path, has the event wait's limit; each
+            // step of the case before it has its own.
+            const StepDeadline closing("the end of the case", kEventWaitMs, [this] { proxy->release(); });
+            LostConnection::TearDown();
+        }
         proxy.reset();
     }
     bool sessionExists(qint64 pid) { return scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"_s, {pid}).toInt() > 0; }
@@ -287,7 +290,6 @@ protected:
     }
 
     std::unique_ptr<TcpProxy> proxy;
-    std::unique_ptr<StepDeadline> wholeCase;
 };
 
 
@@ -889,8 +891,8 @@ struct ShownMessage {
     bool inFront = false;    // the modal window in front, taking the clerk's input
 };
 
-// Records every message window that opens, as it stands when it opens, and presses its OK; answers
-// every question with "Nie", or with "Áno" while yes is set.
+// Records every message window that opens, as it stands when it opens, and presses its OK (closes any
+// other message box); answers every question with "Nie", or with "Áno" while yes is set.
 class MessageWatch {
 public:
     explicit MessageWatch(TFKolvary &window)
@@ -903,7 +905,15 @@ public:
                 shown << ShownMessage{e->labelText(), notice && notice->isVisible() && e->parentWidget() == notice,
                                       QApplication::activeModalWidget() == e && e->isVisible()};
                 QTest::mouseClick(e->okButton(), Qt::LeftButton);
+            } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                // Any other message box is recorded as well, and closed so the case goes on.
+                shown << ShownMessage{u"QMessageBox: "_s + box->text(), false, true};
+                box->close();
             } else if (auto *q = qobject_cast<CQuestionDialog *>(w)) {
+                ++questions;
+                // What happens while the question is open, before it is answered.
+                if (const auto before = std::exchange(onQuestion, {}))
+                    before();
                 q->button(yes ? CQuestionDialog::Answer::Yes : CQuestionDialog::Answer::No)->click();
             }
         });
@@ -918,6 +928,8 @@ public:
     }
     QList<ShownMessage> shown;
     bool yes = false;
+    int questions = 0;
+    std::function<void()> onQuestion;
 
 private:
     QTimer m_timer;
@@ -1096,8 +1108,7 @@ TEST_P(OutageSaves, PostgresSavePressedWhileTheConnectionIsLostIsToldOverTheNoti
     }
     ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join(u"\n"_s).toStdString();
     const ShownMessage &m = messages.shown.first();
-    EXPECT_TRUE(m.text.endsWith(u"Kód riešenia:54"_s)) << m.text.toStdString();
-    EXPECT_TRUE(m.text.contains(u"neuložili"_s)) << m.text.toStdString();
+    EXPECT_EQ(m.text, CRefusal::connectionLost().message() + u"Kód riešenia:54"_s);
     EXPECT_TRUE(m.overNotice) << "the message did not open over the notice";
     EXPECT_TRUE(m.inFront) << "the message is not the window in front";
     EXPECT_EQ(scalar(c.storedSql).toString(), c.stored);
@@ -1106,3 +1117,150 @@ TEST_P(OutageSaves, PostgresSavePressedWhileTheConnectionIsLostIsToldOverTheNoti
 
 INSTANTIATE_TEST_SUITE_P(Windows, OutageSaves, ::testing::ValuesIn(outageCases),
                          [](const ::testing::TestParamInfo<OutageCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// When the connection goes in a termination's delete.
+enum class DeleteLoss {
+    BeforePress,       // lost before "Vymazať" is pressed
+    UnderTheQuestion,  // lost while the question is open, answered "Áno"
+    ContractTaken,     // lost and back, another clerk having changed the contract meanwhile (its lock lost)
+};
+
+// The organisation of OutageSave with contract 1/2004 terminated: its notice stored, its end date set.
+class OutageDelete : public OutageSave, public ::testing::WithParamInterface<DeleteLoss> {
+protected:
+    void beforeStart() override
+    {
+        OutageSave::beforeStart();
+        prepare(u"INSERT INTO Vypoved (ID, ZmlID, Dovod, DovodInt) VALUES (1, 1, 'Presun', 1)"_s);
+        prepare(u"UPDATE Zmluva SET ZmlDo = '2020-06-30' WHERE ID = 1"_s);
+    }
+};
+
+} // namespace
+
+// "Vymazať" of the termination window goes as every other delete does when the connection fails it:
+// lost before the press or under the question, message 54 and nothing asked after a failed read; through
+// the contract's lock lost meanwhile, message 53. The window stays open and nothing is deleted.
+TEST_P(OutageDelete, PostgresTerminationDeleteIsRefusedAndTheWindowStays)
+{
+    const DeleteLoss loss = GetParam();
+    CListPage *contracts = pageShowing(ListPageId::Zmluva, 1);
+    ASSERT_TRUE(contracts);
+    ASSERT_TRUE(contracts->locateId(1));
+    MessageWatch messages(*window);
+    bool keptAfter = false;
+    int questionsAfter = 0;
+    ModalDriver driver;
+    driver.then("TFVypoved", [&](QWidget *w) {
+        auto *v = static_cast<TFVypoved *>(w);
+        const auto closeAtTheEnd = qScopeGuard([&] {
+            if (v->isVisible())
+                v->done(QDialog::Rejected);
+        });
+        ASSERT_TRUE(v->vymazat()->isEnabled());
+        switch (loss) {
+        case DeleteLoss::BeforePress:
+            ASSERT_NO_FATAL_FAILURE(loseConnection());
+            break;
+        case DeleteLoss::UnderTheQuestion:
+            messages.yes = true;
+            messages.onQuestion = [&] { loseConnection(); };
+            break;
+        case DeleteLoss::ContractTaken: {
+            messages.yes = true;
+            ASSERT_NO_FATAL_FAILURE(loseConnection());
+            SqlStatement(u"UPDATE Zmluva SET Cislo = '1/2004-B' WHERE ID = 1"_s).exec(clerk);
+            ASSERT_NO_FATAL_FAILURE(comeBack());
+            ASSERT_TRUE(dm.isLockLost(1, u"Zmluva"_s));
+            break;
+        }
+        }
+        QTest::mouseClick(v->vymazat(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !messages.shown.isEmpty(); })) << "no message";
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == v; }));
+        keptAfter = QApplication::activeModalWidget() == v && v->isVisible();
+        questionsAfter = messages.questions;
+        if (window->connectionWatch().isLost()) {
+            ASSERT_NO_FATAL_FAILURE(comeBack());
+        }
+    });
+    QTest::keyClick(contracts->table, Qt::Key_V);
+    EXPECT_TRUE(waitFor([&] { return driver.done() && !QApplication::activeModalWidget(); }))
+        << driver.pending().join(u","_s).toStdString();
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(keptAfter) << "the termination window did not stay in front after the message";
+    ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join(u"\n"_s).toStdString();
+    const QString code = loss == DeleteLoss::ContractTaken ? u"53"_s : u"54"_s;
+    EXPECT_TRUE(messages.shown.first().text.endsWith(u"Kód riešenia:"_s + code)) << messages.shown.first().text.toStdString();
+    // The question comes only after a read that succeeded.
+    EXPECT_EQ(questionsAfter, loss == DeleteLoss::BeforePress ? 0 : 1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Vypoved WHERE ZmlID = 1"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT CAST(ZmlDo AS text) FROM Zmluva WHERE ID = 1"_s).toString(), u"2020-06-30"_s);
+    EXPECT_FALSE(window->connectionWatch().isLost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, OutageDelete,
+                         ::testing::Values(DeleteLoss::BeforePress, DeleteLoss::UnderTheQuestion, DeleteLoss::ContractTaken),
+                         [](const ::testing::TestParamInfo<DeleteLoss> &info) {
+                             switch (info.param) {
+                             case DeleteLoss::BeforePress:
+                                 return std::string("BeforePress");
+                             case DeleteLoss::UnderTheQuestion:
+                                 return std::string("UnderTheQuestion");
+                             case DeleteLoss::ContractTaken:
+                                 return std::string("ContractTaken");
+                             }
+                             return std::string();
+                         });
+
+// The server comes back while message 54 is still open over the notice: the message stays in front of
+// the clerk and the notice stays under it until the message's OK; then the notice goes, and the editor
+// saves what was typed.
+TEST_F(OutageSave, PostgresConnectionBackUnderAnOpenMessageKeepsTheNoticeUntilItsOk)
+{
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(tenants->locateId(1));
+    QString shownText;
+    bool messageInFront = false;
+    int noticesUnder = -1;
+    bool noticeGone = false;
+    bool saved = false;
+    ModalDriver driver;
+    driver.then("TFNajomnikEdit", [&](QWidget *w) {
+        auto *editor = static_cast<TFNajomnikEdit *>(w);
+        const auto closeAtTheEnd = qScopeGuard([&] {
+            if (editor->isVisible())
+                editor->done(QDialog::Rejected);
+        });
+        QTest::keyClicks(editor->edit(F::Ulica), u" 12"_s);
+        ASSERT_NO_FATAL_FAILURE(loseConnection());
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        // Back from the message: the notice went with its OK.
+        noticeGone = waitFor([&] { return noticesShown() == 0; });
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        saved = waitFor([&] { return !editor->isVisible(); });
+    });
+    driver.then("TFErrorMsg", [&](QWidget *w) {
+        auto *message = static_cast<TFErrorMsg *>(w);
+        shownText = message->labelText();
+        ASSERT_NO_FATAL_FAILURE(comeBack());
+        // What the reconnection set off has had its turn.
+        QCoreApplication::processEvents();
+        messageInFront = message->isVisible() && QApplication::activeModalWidget() == message;
+        noticesUnder = noticesShown();
+        QTest::mouseClick(message->okButton(), Qt::LeftButton);
+    });
+    QTest::keyClick(tenants->table, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return driver.done() && !QApplication::activeModalWidget(); }))
+        << driver.pending().join(u","_s).toStdString();
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(shownText.endsWith(u"Kód riešenia:54"_s)) << shownText.toStdString();
+    EXPECT_TRUE(messageInFront) << "the message is not in front once the server is back";
+    EXPECT_EQ(noticesUnder, 1) << "the notice went while the message was open";
+    EXPECT_TRUE(noticeGone) << "the notice stayed after the message's OK";
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 12"_s);
+}

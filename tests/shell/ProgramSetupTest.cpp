@@ -29,7 +29,7 @@ TEST(Program, SetupFromTheCommandLineThenASecondInstanceSaysItRunsAlready)
     env.insert(QStringLiteral("KOLVARY_ADMIN_PASSWORD"), QStringLiteral("heslo-z-instalacie"));
     setup.setProcessEnvironment(env);
     setup.start(program, {QStringLiteral("--setup")});
-    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_TRUE(setup.waitForFinished(kEventWaitMs));
     EXPECT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Database/DBUsers/DBUsers.add"))));
 
@@ -39,7 +39,7 @@ TEST(Program, SetupFromTheCommandLineThenASecondInstanceSaysItRunsAlready)
     refused.setProcessEnvironment(programEnvironment(other.path()));
     refused.setStandardInputFile(QProcess::nullDevice());
     refused.start(program, {QStringLiteral("--setup")});
-    ASSERT_TRUE(refused.waitForFinished(60000));
+    ASSERT_TRUE(refused.waitForFinished(kEventWaitMs));
     EXPECT_NE(refused.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(other.filePath(QStringLiteral("Database/DBUsers/DBUsers.add"))));
 

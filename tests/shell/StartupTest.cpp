@@ -159,7 +159,7 @@ TEST_F(Startup, NavigationColumnCanBeWidened)
     QTest::mousePress(edge, Qt::LeftButton, Qt::NoModifier, grip);
     QTest::mouseMove(edge, grip + QPoint(120, 0));
     QTest::mouseRelease(edge, Qt::LeftButton, Qt::NoModifier, grip + QPoint(120, 0));
-    EXPECT_TRUE(waitFor([&] { return column->width() >= before + 100; }, 5000)) << before << " -> " << column->width();
+    EXPECT_TRUE(waitFor([&] { return column->width() >= before + 100; })) << before << " -> " << column->width();
 }
 
 TEST_F(Startup, CancelledSignInKeepsTheRestrictedMenus)

@@ -82,7 +82,7 @@ public:
         if (m_child.state() == QProcess::NotRunning)
             return;
         m_child.kill();
-        m_child.waitForFinished(10000);
+        m_child.waitForFinished(kEventWaitMs);
     }
 
 private:
@@ -194,7 +194,7 @@ protected:
             success = ok;
             loop.quit();
         });
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kEventWaitMs, &loop, &QEventLoop::quit);
         window.show();
         window.start();
         if (whileRunning)

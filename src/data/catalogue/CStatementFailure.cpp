@@ -6,7 +6,9 @@
 #include "CSqliteStatement.h"
 
 #include <QSqlDatabase>
+#include <QRegularExpression>
 #include <QSqlError>
+#include <QStringList>
 #include <cerrno>
 #include <sqlite3.h>
 
@@ -34,7 +36,7 @@ bool CStatementFailure::isSqliteOutOfRoom(int resultCode, int systemErrno)
 
 void CStatementFailure::raise(const QString &driverText, const QString &sql, bool diskFull)
 {
-    const CKolvaryException failure(driverText + QStringLiteral(" - ") + sql);
+    const CKolvaryException failure(withoutValues(driverText) + QStringLiteral(" - ") + sql);
     if (diskFull || isDiskFullText(driverText)) {
         CRefusal refusal = CRefusal::diskFull();
         refusal.replacing(failure);
@@ -57,4 +59,29 @@ bool CStatementFailure::isDiskFullText(const QString &text)
     return text.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive)
            || text.contains(QLatin1String("could not extend file"), Qt::CaseInsensitive)
            || text.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive);
+}
+
+QString CStatementFailure::withoutValues(const QString &driverText)
+{
+    static const QRegularExpression quotedAfterColon(QStringLiteral(":(\\s*)\"(?:[^\"]|\"\")*\""));
+    static const QRegularExpression quotedValue(QStringLiteral("\\bvalue \"(?:[^\"]|\"\")*\""));
+    static const QRegularExpression valueLine(QStringLiteral("^\\s*(DETAIL|CONTEXT|HINT|LINE \\d+):"));
+    QStringList kept;
+    bool inValueLines = false;
+    for (const QString &line : driverText.split(QLatin1Char('\n'))) {
+        // A DETAIL or CONTEXT section runs on over the lines that do not start a section of their own.
+        if (valueLine.match(line).hasMatch()) {
+            inValueLines = true;
+            continue;
+        }
+        if (inValueLines && !line.trimmed().startsWith(QLatin1String("ERROR:")) && !line.trimmed().startsWith(QLatin1String("QPSQL:"))
+            && !line.contains(QLatin1String("(QPSQL:")))
+            continue;
+        inValueLines = false;
+        QString shown = line;
+        shown.replace(quotedAfterColon, QStringLiteral(":\\1\"…\""));
+        shown.replace(quotedValue, QStringLiteral("value \"…\""));
+        kept << shown;
+    }
+    return kept.join(QLatin1Char('\n'));
 }

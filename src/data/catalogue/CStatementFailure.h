@@ -24,4 +24,8 @@ public:
     // SQLite's I/O error or full database whose system error says there is no room (ENOSPC, EDQUOT, EFBIG).
     static bool isSqliteOutOfRoom(int resultCode, int systemErrno);
     static bool isDiskFullText(const QString &text);
+    // A driver's text without the values it quotes: the server names a value it could not take in its
+    // message ('invalid input syntax for type date: "..."', 'value "..." is out of range') and lists
+    // failing rows, keys and parameters in its DETAIL and CONTEXT lines, which are left out.
+    static QString withoutValues(const QString &driverText);
 };

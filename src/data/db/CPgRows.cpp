@@ -2,6 +2,7 @@
 
 #include "CConnectionOwner.h"
 #include "CKolvaryException.h"
+#include "CStatementFailure.h"
 
 #include <QSqlDriver>
 #include <charconv>
@@ -34,7 +35,7 @@ CPgRows::CPgRows(const QSqlDatabase &db, const QString &sql)
         const QString message = QString::fromUtf8(m_result ? PQresultErrorMessage(m_result) : PQerrorMessage(conn)).trimmed();
         PQclear(m_result);
         m_result = nullptr;
-        throw CKolvaryException(message + QStringLiteral(" - ") + sql);
+        throw CKolvaryException(CStatementFailure::withoutValues(message) + QStringLiteral(" - ") + sql);
     }
     m_count = PQntuples(m_result);
 }

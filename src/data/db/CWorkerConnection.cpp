@@ -15,8 +15,9 @@ CWorkerConnection::CWorkerConnection(const TDMDefault::ConnectTarget &target) : 
     m_dm->setConnectToDefDB(target.fileName, target.type, target.userName, target.password);
 }
 
-CWorkerConnection::CWorkerConnection(const QString &mainConnectionName, const QString &password)
+CWorkerConnection::CWorkerConnection(const QString &mainConnectionName)
 {
+    const QString password = TDMDefault::typedPasswordOf(mainConnectionName);
     static QAtomicInteger<int> counter;
     m_name = QStringLiteral("Worker_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
     QSqlDatabase db = QSqlDatabase::cloneDatabase(mainConnectionName, m_name);

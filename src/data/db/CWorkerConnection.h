@@ -14,11 +14,12 @@
 //   connection's record locks are another connection's locks to it (see TDMDefault).
 // - From the main connection's name: a plain copy of that connection with the same settings and
 //   functions (database()), for work that takes no record locks. The main connection forgets a typed
-//   password once open, so the copy takes it again from the main data module's connectionTarget().
+//   password once open: the copy takes it by the connection's name (TDMDefault::typedPasswordOf), the one
+//   way every copy gets it, so no caller handles the password.
 class CWorkerConnection {
 public:
     explicit CWorkerConnection(const TDMDefault::ConnectTarget &target);
-    CWorkerConnection(const QString &mainConnectionName, const QString &password);
+    explicit CWorkerConnection(const QString &mainConnectionName);
     ~CWorkerConnection();
     CWorkerConnection(const CWorkerConnection &) = delete;
     CWorkerConnection &operator=(const CWorkerConnection &) = delete;

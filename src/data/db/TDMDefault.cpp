@@ -12,6 +12,7 @@
 #include "CService.h"
 #include "CPgProbe.h"
 #include "CSqlDialect.h"
+#include "CStatementFailure.h"
 #include "CSqliteFile.h"
 #include "CWorkingCopies.h"
 
@@ -95,11 +96,7 @@ QList<Dependents> coveredBy(const QString &lockedTable)
 // Message 53 for a record whose lock went with the old session and that another clerk took or wrote.
 CRefusal lostLockRefusal(const QString &table, qint64 id)
 {
-    return CRefusal(53, QStringLiteral("%1-%2-Záznam medzitým, kým bolo spojenie s databázou prerušené, prevzal alebo zmenil "
-                                       "iný používateľ, preto sa uložiť nedá. Zadané údaje zostávajú v okne; zavrite ho "
-                                       "a otvorte záznam znova.")
-                            .arg(table)
-                            .arg(id));
+    return CRefusal::lostLock(table, id);
 }
 
 // One row a lock stands for, as RlockedtbNameID::versions lists it.
@@ -1040,7 +1037,7 @@ QVariant TDMDefault::rowVersion(const QString &tb, qint64 id)
     QSqlQuery &q = it->query();
     q.bindValue(0, id);
     if (!q.exec())
-        throw CKolvaryException(q.lastError().text() + QStringLiteral(" - ") + q.lastQuery());
+        throw CKolvaryException(CStatementFailure::withoutValues(q.lastError().text()) + QStringLiteral(" - ") + q.lastQuery());
     QVariant version;
     if (q.next())
         version = q.value(0).isNull() ? QVariant(QString()) : QVariant(q.value(0).toString());

@@ -100,8 +100,8 @@ public:
     // The database this module is connected to, for a worker's own connection.
     ConnectTarget connectionTarget() const;
     // The password typed for a module's open connection of that name, empty when none was typed or the
-    // connection is closed: for a worker's plain copy of a connection it has only by name
-    // (CWorkerConnection). Any thread may ask; it is kept in memory only, as connectionTarget() keeps it.
+    // connection is closed: the one way a worker's copy of the connection gets it (CWorkerConnection).
+    // Any thread may ask; it is kept in memory only, as connectionTarget() keeps it.
     static QString typedPasswordOf(const QString &connectionName);
     // The thread that owns this module and its connection.
     QThread *ownerThread() const { return m_owner; }

@@ -5,6 +5,7 @@
 #include "CDbTriggers.h"
 #include "CKolvaryException.h"
 #include "CScopedTransaction.h"
+#include "CStatementFailure.h"
 #include "CService.h"
 #include "CStatementFailure.h"
 #include "CWorkingCopies.h"
@@ -1002,7 +1003,7 @@ QList<QVariantList> CListCopy::rows(int first, int count)
     block.bindValue(0, count);
     block.bindValue(1, first);
     if (!block.exec())
-        throw CKolvaryException(block.lastError().text() + QStringLiteral(" - ") + m_blockSql);
+        throw CKolvaryException(CStatementFailure::withoutValues(block.lastError().text()) + QStringLiteral(" - ") + m_blockSql);
     const int n = block.record().count();
     out.reserve(count);
     while (block.next())

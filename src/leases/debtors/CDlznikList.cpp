@@ -139,10 +139,10 @@ QList<QVariantList> CDlznikList::read(QSqlDatabase db, const QString &isJednoraz
     return rows;
 }
 
-QList<QVariantList> CDlznikList::readApart(const QString &mainConnection, const QString &password,
-                                           const QString &isJednorazovyPop, const QDate &today, CReadStop *stop)
+QList<QVariantList> CDlznikList::readApart(const QString &mainConnection, const QString &isJednorazovyPop,
+                                           const QDate &today, CReadStop *stop)
 {
-    CWorkerConnection own(mainConnection, password);
+    CWorkerConnection own(mainConnection);
     if (!stop)
         return read(own.database(), isJednorazovyPop, today);
     const CReadStop::Armed armed(*stop, own.database());

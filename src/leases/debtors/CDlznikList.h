@@ -40,11 +40,10 @@ public:
     static QList<QVariantList> read(QSqlDatabase db, const QString &isJednorazovyPop,
                                     const QDate &today = QDate::currentDate(), const CReadStop *stop = nullptr);
     // read() on a connection of the calling worker thread's own, a copy of the main connection (its
-    // name and password read on the main thread), opened and closed here. A stop given meanwhile ends
+    // name read on the main thread), opened and closed here. A stop given meanwhile ends
     // the statement the engine is running (which then fails) and the reading.
-    static QList<QVariantList> readApart(const QString &mainConnection, const QString &password,
-                                         const QString &isJednorazovyPop, const QDate &today = QDate::currentDate(),
-                                         CReadStop *stop = nullptr);
+    static QList<QVariantList> readApart(const QString &mainConnection, const QString &isJednorazovyPop,
+                                         const QDate &today = QDate::currentDate(), CReadStop *stop = nullptr);
     void take(QList<QVariantList> rows);
 
     int rowCount() const { return m_view.size(); }

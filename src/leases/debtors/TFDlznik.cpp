@@ -176,11 +176,10 @@ void TFDlznik::startLoading()
     m_stop = stop;
     const QString flag = CBasedConfig().text(CBasedConfig::JednoRazPopl);
     const QString connection = m_dm.getAdsConnection().connectionName();
-    const QString password = m_dm.connectionTarget().password;
     const QDate today = QDate::currentDate();
-    m_loader = QThread::create([result, stop, flag, connection, password, today] {
+    m_loader = QThread::create([result, stop, flag, connection, today] {
         try {
-            result->rows = CDlznikList::readApart(connection, password, flag, today, stop.get());
+            result->rows = CDlznikList::readApart(connection, flag, today, stop.get());
         } catch (...) {
             result->failure = std::current_exception();
         }

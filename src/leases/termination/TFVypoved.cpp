@@ -209,14 +209,15 @@ void TFVypoved::deleteNotice()
     if (!m_vymazat->isEnabled())
         return;
     bool refused = false;
-    TFErrorMsg::runGuardedSave(u"TFVypoved.Button_VymazatClick"_s, [&] {
+    // A read that failed (the lost connection's 54) has been told: nothing is asked after it.
+    const bool read = TFErrorMsg::runGuardedSave(u"TFVypoved.Button_VymazatClick"_s, [&] {
         const CEditCheck c = m_session.prepareDelete();
         if (!c.passed) {
             TFErrorMsg::showMessage(c.text, c.code, this);
             refused = true;
         }
     }, this);
-    if (refused)
+    if (!read || refused)
         return;
     if (CQuestionDialog::askYes(CUsersConsolWindowText::getText(5), CQuestionDialog::Kind::Confirmation, this)) {
         try {

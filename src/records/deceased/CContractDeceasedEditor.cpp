@@ -3,6 +3,7 @@
 #include "CControlFields.h"
 #include "CKolvaryException.h"
 #include "CSQLCommand.h"
+#include "CStatementFailure.h"
 #include "CWorkingTableModel.h"
 #include "TDMDefault.h"
 
@@ -97,7 +98,7 @@ void CContractDeceasedEditor::writePage(int page)
     const DeceasedPage p = pageValues(page);
     const qint64 id = pageId(page);
     if (!model().submitAll())
-        throw CKolvaryException(model().lastError().text());
+        throw CKolvaryException(CStatementFailure::withoutValues(model().lastError().text()));
     // A page holding nobody stays in the window only; the contract never saves a nameless deceased.
     if (CDeceasedChecks::holdsNobody(p))
         return;
@@ -124,7 +125,7 @@ void CContractDeceasedEditor::deleteCurrent()
         return;
     model().removeRow(m_current);
     if (!model().submitAll())
-        throw CKolvaryException(model().lastError().text());
+        throw CKolvaryException(CStatementFailure::withoutValues(model().lastError().text()));
     m_ulozil = true;
     m_current = std::max(0, std::min(m_current, pageCount() - 1));
 }

@@ -175,7 +175,7 @@ void TFGraf_mapa::start()
         return;
     m_started = true;
     m_zone.reset();
-    m_worker = new TMyThread(m_dm.getAdsConnection().connectionName(), m_dm.connectionTarget().password, this);
+    m_worker = new TMyThread(m_dm.getAdsConnection().connectionName(), this);
     connect(m_worker, &TMyThread::sized, this, &TFGraf_mapa::sized);
     connect(m_worker, &TMyThread::drawn, this, &TFGraf_mapa::drawn);
     connect(m_worker, &QThread::finished, this, &TFGraf_mapa::workerEnded);

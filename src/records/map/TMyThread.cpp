@@ -3,8 +3,8 @@
 #include "CMapSource.h"
 #include "CWorkerConnection.h"
 
-TMyThread::TMyThread(const QString &mainConnectionName, const QString &password, QObject *parent)
-    : QThread(parent), m_mainConnection(mainConnectionName), m_password(password)
+TMyThread::TMyThread(const QString &mainConnectionName, QObject *parent)
+    : QThread(parent), m_mainConnection(mainConnectionName)
 {
     qRegisterMetaType<CMapImageCounts>();
     qRegisterMetaType<CMapBlock>();
@@ -19,7 +19,7 @@ TMyThread::~TMyThread()
 void TMyThread::run()
 {
     try {
-        CWorkerConnection connection(m_mainConnection, m_password);
+        CWorkerConnection connection(m_mainConnection);
         CMapSource::Callbacks callbacks;
         callbacks.sized = [this](const CMapImageCounts &counts, int places) { emit sized(counts, places); };
         callbacks.drawn = [this](CMapBlock &&block) { emit drawn(block); };

@@ -13,8 +13,7 @@
 class TMyThread : public QThread {
     Q_OBJECT
 public:
-    // password: the one typed at sign-in (the main data module's connectionTarget()), empty when none.
-    TMyThread(const QString &mainConnectionName, const QString &password, QObject *parent = nullptr);
+    explicit TMyThread(const QString &mainConnectionName, QObject *parent = nullptr);
     ~TMyThread() override;
 
     void stop() { m_stop = true; }
@@ -30,7 +29,6 @@ protected:
 
 private:
     QString m_mainConnection;
-    QString m_password;
     std::atomic_bool m_stop{false};
     std::exception_ptr m_failure;
 };

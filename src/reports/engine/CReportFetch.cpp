@@ -8,8 +8,7 @@
 #include <QSqlQuery>
 
 CReportFetch::CReportFetch(const QSqlDatabase &mainConnection, QList<Query> queries, QObject *parent)
-    : QThread(parent), m_mainConnection(mainConnection.connectionName()),
-      m_password(TDMDefault::typedPasswordOf(mainConnection.connectionName())), m_queries(std::move(queries))
+    : QThread(parent), m_mainConnection(mainConnection.connectionName()), m_queries(std::move(queries))
 {
 }
 
@@ -81,7 +80,7 @@ void CReportFetch::readInto(const QSqlDatabase &db, const QList<Query> &queries,
 void CReportFetch::run()
 {
     try {
-        CWorkerConnection connection(m_mainConnection, m_password);
+        CWorkerConnection connection(m_mainConnection);
         const CReadStop::Armed armed(m_stop, connection.database());
         readInto(connection.database(), m_queries, m_data, &m_stop, &m_rows);
     } catch (...) {

@@ -27,7 +27,7 @@ public:
         SqlStatement statement;
     };
 
-    // Made on the thread that owns mainConnection (whose typed password it reads there).
+    // Made on the thread that owns mainConnection.
     CReportFetch(const QSqlDatabase &mainConnection, QList<Query> queries, QObject *parent = nullptr);
     ~CReportFetch() override;
 
@@ -55,7 +55,6 @@ protected:
 
 private:
     QString m_mainConnection;
-    QString m_password;
     QList<Query> m_queries;
     CReportData m_data;
     std::exception_ptr m_failure;

@@ -60,10 +60,9 @@ void TFImportBase::startThread()
         return;
     Label_Import->setText(QStringLiteral("Prebieha sa import"));
     const QString mainConnection = m_dm.getAdsConnection().connectionName();
-    const QString password = m_dm.connectionTarget().password;
-    m_worker = QThread::create([this, mainConnection, password] {
+    m_worker = QThread::create([this, mainConnection] {
         try {
-            CWorkerConnection connection(mainConnection, password);
+            CWorkerConnection connection(mainConnection);
             m_job(connection.database(), [this](const QString &caption) {
                 QMetaObject::invokeMethod(this, [this, caption] { lblFile->setText(caption); }, Qt::QueuedConnection);
             });

@@ -1,0 +1,61 @@
+#include "COneLineFields.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace {
+COneLineFields *g_installed = nullptr;
+constexpr char kFollowed[] = "kolvaryOneLine";
+
+const QRegularExpression &breaks()
+{
+    static const QRegularExpression re(QStringLiteral("\r\n|[\r\n\t\v\f\u2028\u2029]"));
+    return re;
+}
+} // namespace
+
+COneLineFields::COneLineFields(QObject *parent) : QObject(parent) {}
+
+void COneLineFields::install(QApplication &app)
+{
+    if (g_installed)
+        return;
+    g_installed = new COneLineFields(&app);
+    app.installEventFilter(g_installed);
+    connect(g_installed, &QObject::destroyed, [] { g_installed = nullptr; });
+}
+
+QString COneLineFields::oneLine(const QString &text)
+{
+    QString out = text;
+    out.replace(breaks(), QStringLiteral(" "));
+    return out;
+}
+
+void COneLineFields::mend(QLineEdit *edit)
+{
+    const QString text = edit->text();
+    if (!text.contains(breaks()))
+        return;
+    // Replaced as an edit of the clerk's (the field stays modified, the change can be undone), the
+    // cursor kept after what was pasted.
+    const int cursor = int(oneLine(text.left(edit->cursorPosition())).size());
+    edit->selectAll();
+    edit->insert(oneLine(text));
+    edit->setCursorPosition(cursor);
+}
+
+bool COneLineFields::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every widget is polished once before it is first shown; from then on what the clerk puts into the
+    // field (typed, pasted by keys or the menu, dropped) is looked at.
+    if (event->type() == QEvent::Polish) {
+        if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && !edit->property(kFollowed).toBool()) {
+            edit->setProperty(kFollowed, true);
+            connect(edit, &QLineEdit::textEdited, edit, [edit] { mend(edit); });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
