@@ -10,6 +10,7 @@
 #include "CAktualization.h"
 #include "CCSV.h"
 #include "CCSVArchLoader.h"
+#include "CDbFunctions.h"
 #include "CDbSchema.h"
 #include "CEOImport.h"
 #include "CSqlDialect.h"
@@ -39,6 +40,8 @@ QSqlDatabase organisation(const QString &file, const QString &name)
     db.open();
     for (const QString &sql : CSqlDialect::of(db).connectionSetup())
         SqlStatement(sql).exec(db);
+    // The database functions, as every connection of the program has them.
+    CDbFunctions::registerOn(db);
     CDbSchema::createOrganisationDatabase(db);
     return db;
 }

@@ -319,6 +319,47 @@ TEST_P(DbTriggers, TheDeceasedSearchKeyIsKeptAndAnOlderDatabaseGainsItOnce)
     EXPECT_NE(modifyDate("Zosnuly", 1), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
 }
 
+// A bulk rewrite keys the deceased as their triggers key them row by row: every capital the key folds,
+// capitals it leaves, missing names (on SQLite the rewrite folds through the connection's KeyFold).
+TEST_P(DbTriggers, ABulkRewriteKeysTheDeceasedAsTheirTriggersDo)
+{
+    const QString capitals = CDbTriggers::foldedCapitals();
+    const QList<std::pair<QVariant, QVariant>> names{
+        {QStringLiteral("ŠTEFAN"), QStringLiteral("Čierny")},
+        {QVariant(), QStringLiteral("Biela")},
+        {QStringLiteral("Mária"), QVariant()},
+        {QVariant(), QVariant()},
+        {capitals, capitals.toLower()},
+        {QStringLiteral("ABC xyz 09"), QStringLiteral("ŁUKASZ ÑOÑO ĆĘ ßẞ Ω")},
+        {QStringLiteral("Ľudmila"), QStringLiteral("ÓDOR-ŽÁK")},
+        {QString(), QStringLiteral("")},
+    };
+    auto write = [&] {
+        for (int i = 0; i < names.size(); ++i)
+            ::run(db, QStringLiteral("INSERT INTO Zosnuly (ID, Meno, Priezvisko) VALUES (?, ?, ?)"),
+                  {i + 1, names.at(i).first, names.at(i).second});
+    };
+    auto keys = [&] {
+        QStringList out;
+        QSqlQuery q = SqlStatement(QStringLiteral("SELECT ID, %1 FROM Zosnuly ORDER BY ID").arg(CDbTriggers::deceasedSearchColumn()))
+                          .exec(db);
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char('=') + (q.value(1).isNull() ? QStringLiteral("NULL") : q.value(1).toString());
+        return out;
+    };
+    write();
+    const QStringList byTriggers = keys();
+    ASSERT_EQ(byTriggers.size(), names.size());
+    EXPECT_EQ(byTriggers.at(0), QStringLiteral("1=štefan čierny"));
+    EXPECT_EQ(byTriggers.at(3), QStringLiteral("4=NULL"));
+    {
+        CBulkRewrite rewrite(db, {"Zosnuly"}, CBulkRewrite::Indexes::BuiltAfterFill);
+        write();
+        rewrite.finish();
+    }
+    EXPECT_EQ(keys().join(QStringLiteral(" | ")).toStdString(), byTriggers.join(QStringLiteral(" | ")).toStdString());
+}
+
 // SQLite's trigram table of the deceased's keys finds what a read of the keys finds after every kind of
 // write of a deceased: an insert, a changed name, a name emptied, a changed ID, a delete, a bulk rewrite
 // with the triggers set aside, and in a database made before the table, which gains it once.

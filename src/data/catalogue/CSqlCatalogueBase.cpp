@@ -57,11 +57,15 @@ const QSet<QString> &knownWorkingTables()
 
 QString placeholders(qsizetype n)
 {
-    QStringList marks;
-    marks.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
+    // Written into one string: a bulk load asks for them at every row.
+    QString marks;
+    marks.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0)
+            marks += QLatin1String(", ");
+        marks += QLatin1Char('?');
+    }
+    return marks;
 }
 
 // "yyyy-MM-dd" of a year from 1 to 9999.
@@ -264,20 +268,26 @@ SqlStatement CSqlCatalogueBase::upsert(const QString &table, const Columns &key,
 
 SqlStatement CSqlCatalogueBase::insertRow(const QString &table, const Columns &columns, const QString &stampSql)
 {
-    QStringList names;
+    // The text is written into one string: a bulk load builds it for every row it writes.
+    QString sql = QStringLiteral("INSERT INTO ") + checkedTable(table) + QStringLiteral(" (");
+    sql.reserve(sql.size() + columns.size() * 20 + stampSql.size() + 32);
     QVariantList values;
+    values.reserve(columns.size());
     for (const Column &c : columns) {
-        names << c.name;
+        if (!values.isEmpty())
+            sql += QLatin1String(", ");
+        sql += c.name;
         values << c.value;
     }
-    QString marks = placeholders(names.size());
+    QString marks = placeholders(columns.size());
     if (!stampSql.isEmpty()) {
-        names << QStringLiteral("ModifyDate");
+        if (!values.isEmpty())
+            sql += QLatin1String(", ");
+        sql += QLatin1String("ModifyDate");
         marks += QStringLiteral(", ") + stampSql;
     }
-    return SqlStatement(QStringLiteral("INSERT INTO ") + checkedTable(table) + QStringLiteral(" (")
-                            + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
-                        values);
+    sql += QLatin1String(") VALUES (") + marks + QLatin1Char(')');
+    return SqlStatement(sql, values);
 }
 
 SqlStatement CSqlCatalogueBase::upsertById(const QString &table, qint64 id, const Columns &data)

@@ -119,7 +119,7 @@ void CBulkRewrite::finish()
     if (deceased) {
         // The deceased's search key, which their triggers keep (a database of an older version lacks it).
         if (CDbTriggers::keepsDeceasedSearch(m_db)) {
-            run(m_db, CDbTriggers::fillDeceasedSearch());
+            run(m_db, CDbTriggers::fillDeceasedSearch(m_db));
             CDbTriggers::deceasedSearchIndex().exec(m_db);
         } else {
             run(m_db, CDbTriggers::deceasedSearchStatements(m_dialect));

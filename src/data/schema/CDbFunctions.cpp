@@ -1,4 +1,5 @@
 #include "CDbFunctions.h"
+#include "CDbTriggers.h"
 
 #include "CKolvaryException.h"
 #include "CMoneyRules.h"
@@ -266,6 +267,46 @@ void fnSkFold(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_text(ctx, key.constData(), k, SQLITE_TRANSIENT);
 }
 
+// LOWER and then the REPLACE of each of CDbTriggers::foldedCapitals by its lower case, as
+// CDbTriggers::foldedSql writes them, in one pass over the bytes: LOWER folds ASCII only, and no letter
+// folded makes another match, so the order of the replacements does not matter.
+void fnKeyFold(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    static const QList<std::pair<QByteArray, QByteArray>> folds = [] {
+        QList<std::pair<QByteArray, QByteArray>> f;
+        for (const QChar c : CDbTriggers::foldedCapitals())
+            f.append({QString(c).toUtf8(), QString(c).toLower().toUtf8()});
+        return f;
+    }();
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    QVarLengthArray<char, 128> out;
+    out.reserve(n);
+    for (int i = 0; i < n;) {
+        const char c = p[i];
+        if (c >= 'A' && c <= 'Z') {
+            out.append(char(c - 'A' + 'a'));
+            ++i;
+            continue;
+        }
+        const auto fold = (uchar(c) < 0x80) ? folds.cend() : std::find_if(folds.cbegin(), folds.cend(), [&](const auto &f) {
+            return n - i >= f.first.size() && std::memcmp(p + i, f.first.constData(), size_t(f.first.size())) == 0;
+        });
+        if (fold == folds.cend()) {
+            out.append(c);
+            ++i;
+        } else {
+            out.append(fold->second.constData(), fold->second.size());
+            i += int(fold->first.size());
+        }
+    }
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 void fnGetMeno(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const Args a{ctx, argv};
@@ -506,7 +547,7 @@ void CDbFunctions::registerOn(QSqlDatabase &db)
         {"dlh2", 4, fnDlh2},                   {"dlh", 8, fnDlh},
         {"PredpisVEUR", 2, fnPredpisVEur},     {"FloatToChar", 3, fnFloatToChar},
         {"GetMeno", 1, fnGetMeno},             {"GetPriezvisko", 1, fnGetPriezvisko},
-        {"SkFold", 1, fnSkFold},
+        {"SkFold", 1, fnSkFold},               {"KeyFold", 1, fnKeyFold},
     };
     for (const Def &d : defs) {
         const int rc = sqlite3_create_function_v2(handle, d.name, d.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

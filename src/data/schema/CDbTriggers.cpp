@@ -691,10 +691,18 @@ SqlScript CDbTriggers::deceasedSearchStatements(const CSqlDialect &dialect)
     return s;
 }
 
-SqlScript CDbTriggers::fillDeceasedSearch()
+SqlScript CDbTriggers::fillDeceasedSearch(const QSqlDatabase &db)
 {
     // One pass: a second over every row of a large town costs as much as the first.
-    return SqlScript{SqlStatement(QStringLiteral("UPDATE Zosnuly SET %1 = %2").arg(deceasedSearchColumn(), deceasedSearchKey(QString())))};
+    QString key = deceasedSearchKey(QString());
+    if (db.isValid() && CSqlDialect::of(db).isSqlite() && QSqlQuery(db).exec(QStringLiteral("SELECT KeyFold('')")))
+        key = QStringLiteral("CASE WHEN Meno IS NULL AND Priezvisko IS NULL THEN NULL ELSE KeyFold(%1) END").arg(deceasedName(QString()));
+    return SqlScript{SqlStatement(QStringLiteral("UPDATE Zosnuly SET %1 = %2").arg(deceasedSearchColumn(), key))};
+}
+
+const QString &CDbTriggers::foldedCapitals()
+{
+    return kUpperAccented;
 }
 
 SqlStatement CDbTriggers::deceasedSearchIndex()

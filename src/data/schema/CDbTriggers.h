@@ -83,8 +83,11 @@ public:
     // Adds the column and its index to a database that lacks them, and fills it (with the triggers set
     // aside by the caller, so no stamp moves).
     static SqlScript deceasedSearchStatements(const CSqlDialect &dialect);
-    // Fills the column of every row in one pass.
-    static SqlScript fillDeceasedSearch();
+    // Fills the column of every row in one pass; on a SQLite connection that has CDbFunctions' KeyFold
+    // the letters are folded by it (the same key, a chain of two dozen REPLACEs less per row).
+    static SqlScript fillDeceasedSearch(const QSqlDatabase &db = QSqlDatabase());
+    // The upper-case letters that foldedSql folds beside those LOWER folds.
+    static const QString &foldedCapitals();
     // The index of the key with the place, made where it is missing, and its removal (a bulk writer
     // fills the key before it makes the index).
     static SqlStatement deceasedSearchIndex();

@@ -122,6 +122,10 @@ QString CCSV::unescapeValue(const QString &value)
     // Every mark begins with '<': most values hold none, and each search for a mark costs a matcher.
     if (!value.contains(QLatin1Char('<')))
         return value;
+    // An empty value, a third of the fields of an older export, is the mark alone: read as the four
+    // replacements below leave it (empty, not null), without their four scans.
+    if (value.compare(kEmpty, Qt::CaseInsensitive) == 0)
+        return QLatin1String("");
     QString s = value;
     s.replace(kSpace, QStringLiteral(" "), Qt::CaseInsensitive);
     s.replace(kSemicolon, QStringLiteral(";"), Qt::CaseInsensitive);
