@@ -54,6 +54,30 @@ protected:
         const QRect cell = grid->visualRect(grid->model()->index(row, column));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
+    // The clerk opens payment 13 of period 7 from the payment list, types amount over the old one, saves
+    // it and confirms the question the save asks.
+    void changePaymentFromList(TDMDefault &dm, const QString &amount)
+    {
+        ModalDriver driver;
+        driver
+            .then("TFPlatobneUdajeFromDBGridKolvary",
+                  [amount](QWidget *shown) {
+                      auto *payment = static_cast<TFPlatbaForm *>(shown);
+                      QLineEdit *field = payment->field(u"PlatbaEur"_s);
+                      QTest::mouseClick(field, Qt::LeftButton);
+                      ASSERT_TRUE(waitUntil([field] { return field->hasFocus(); }));
+                      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                      QTest::keyClicks(field, amount);
+                      ASSERT_TRUE(waitUntil([payment] { return payment->ulozit()->isEnabled(); }));
+                      // Clicked once this step has ended, so the question it asks comes to the next.
+                      QTimer::singleShot(0, payment, [payment] { QTest::mouseClick(payment->ulozit(), Qt::LeftButton); });
+                  })
+            .then("CQuestionDialog",
+                  [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::Yes)->click(); });
+        TFPlatobneUdajeFromDBGridKolvary::editFromList(dm, 7, 13, nullptr);
+        EXPECT_TRUE(driver.done()) << driver.pending().join(u';').toStdString();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
 };
 
 } // namespace
@@ -279,28 +303,7 @@ TEST_P(ContractButtons, PostgresContractOpenAcrossACutDoesNotOverwriteAPaymentSa
     ASSERT_TRUE(waitUntil([&] { return scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"_s, {session}).toInt() == 0; }));
 
     // The second clerk's payment window from the list, driven by keys.
-    {
-        auto second = newUser();
-        ModalDriver driver;
-        driver
-            .then("TFPlatobneUdajeFromDBGridKolvary",
-                  [](QWidget *shown) {
-                      auto *payment = static_cast<TFPlatbaForm *>(shown);
-                      QLineEdit *amount = payment->field(u"PlatbaEur"_s);
-                      QTest::mouseClick(amount, Qt::LeftButton);
-                      ASSERT_TRUE(waitUntil([amount] { return amount->hasFocus(); }));
-                      QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
-                      QTest::keyClicks(amount, u"87"_s);
-                      ASSERT_TRUE(waitUntil([payment] { return payment->ulozit()->isEnabled(); }));
-                      // Clicked once this step has ended, so the question it asks comes to the next.
-                      QTimer::singleShot(0, payment, [payment] { QTest::mouseClick(payment->ulozit(), Qt::LeftButton); });
-                  })
-            .then("CQuestionDialog",
-                  [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::Yes)->click(); });
-        TFPlatobneUdajeFromDBGridKolvary::editFromList(*second, 7, 13, nullptr);
-        EXPECT_TRUE(driver.done()) << driver.pending().join(u';').toStdString();
-        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
-    }
+    changePaymentFromList(*newUser(), u"87"_s);
     ASSERT_DOUBLE_EQ(scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 13"_s).toDouble(), 87.0);
     ASSERT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(), 167.0);
 
@@ -358,26 +361,7 @@ TEST_P(ContractButtons, PostgresContractOpenAcrossACutDoesNotOverwriteAPaymentSa
         EXPECT_TRUE(quiet.unexpected().isEmpty()) << quiet.unexpected().join(u'\n').toStdString();
     }
     EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), contractBefore + u"B"_s);
-    {
-        ModalDriver driver;
-        driver
-            .then("TFPlatobneUdajeFromDBGridKolvary",
-                  [](QWidget *shown) {
-                      auto *payment = static_cast<TFPlatbaForm *>(shown);
-                      QLineEdit *amount = payment->field(u"PlatbaEur"_s);
-                      QTest::mouseClick(amount, Qt::LeftButton);
-                      ASSERT_TRUE(waitUntil([amount] { return amount->hasFocus(); }));
-                      QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
-                      QTest::keyClicks(amount, u"88"_s);
-                      ASSERT_TRUE(waitUntil([payment] { return payment->ulozit()->isEnabled(); }));
-                      QTimer::singleShot(0, payment, [payment] { QTest::mouseClick(payment->ulozit(), Qt::LeftButton); });
-                  })
-            .then("CQuestionDialog",
-                  [](QWidget *q) { static_cast<CQuestionDialog *>(q)->button(CQuestionDialog::Answer::Yes)->click(); });
-        TFPlatobneUdajeFromDBGridKolvary::editFromList(*first, 7, 13, nullptr);
-        EXPECT_TRUE(driver.done()) << driver.pending().join(u';').toStdString();
-        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
-    }
+    changePaymentFromList(*first, u"88"_s);
     EXPECT_DOUBLE_EQ(scalar(u"SELECT PlatbaEur FROM PlatobneUdaje WHERE ID = 13"_s).toDouble(), 88.0);
     EXPECT_DOUBLE_EQ(scalar(u"SELECT UhradaEur FROM Lehota WHERE ID = 7"_s).toDouble(), 168.0);
     EXPECT_TRUE(first->lockTableList().isEmpty());

@@ -2,12 +2,11 @@
 #include "CRtfWriter.h"
 #include "CSampleTown.h"
 #include "CTlacoveZostavy.h"
+#include "LibreOfficeRun.h"
 #include "PdfText.h"
 #include "ReportOrganisation.h"
 
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -391,23 +390,18 @@ QStringList raisedTopRows(const QString &own, const QString &converted)
 // asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
 TEST_P(RtfPages, LibreOfficeLaysEachReportOutOnThePdfsPagesWithAmountsInTheirColumns)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
-        GTEST_SKIP() << "set KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed";
+    if (const QString why = LibreOfficeRun::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     QTemporaryDir dir;
-    QTemporaryDir profile;
     const std::vector<Report> all = reports();
-    QStringList args{u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
-                     u"--outdir"_s, dir.path()};
+    QStringList rtfs;
     for (const Report &r : all) {
         CRtfWriter::writeFile(r.doc, dir.filePath(r.indicator + u".rtf"_s));
         r.doc.writePdf(dir.filePath(r.indicator + u"-own.pdf"_s));
-        args << dir.filePath(r.indicator + u".rtf"_s);
+        rtfs << dir.filePath(r.indicator + u".rtf"_s);
     }
     // One start of LibreOffice converts them all: it takes long to start.
-    QProcess office;
-    office.start(soffice, args);
-    ASSERT_TRUE(office.waitForFinished(20 * 60 * 1000));
+    ASSERT_TRUE(LibreOfficeRun().convert(u"pdf"_s, dir.path(), rtfs, 20 * 60 * 1000));
     for (const Report &r : all) {
         SCOPED_TRACE(r.indicator.toStdString());
         const QString own = dir.filePath(r.indicator + u"-own.pdf"_s), converted = dir.filePath(r.indicator + u".pdf"_s);
@@ -454,15 +448,11 @@ TEST(RtfPageBreaks, EveryPageBeginsWithItsHeadingRowLevel)
     EXPECT_EQ(rtf.count("\\page"), 2);
     EXPECT_EQ(rtf.count("Poradie"), 3);
 
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty())
+    if (!LibreOfficeRun::installed())
         GTEST_SKIP() << "LibreOffice is not installed: its layout of the RTF is not checked";
-    QTemporaryDir dir, profile;
+    QTemporaryDir dir;
     CRtfWriter::writeFile(doc, dir.filePath(u"zoznam.rtf"_s));
-    QProcess office;
-    office.start(soffice, {u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
-                           u"--outdir"_s, dir.path(), dir.filePath(u"zoznam.rtf"_s)});
-    ASSERT_TRUE(office.waitForFinished(10 * 60 * 1000));
+    ASSERT_TRUE(LibreOfficeRun().convert(u"pdf"_s, dir.path(), {dir.filePath(u"zoznam.rtf"_s)}, 10 * 60 * 1000));
     const QList<QList<PdfText::Word>> pages = PdfText::words(dir.filePath(u"zoznam.pdf"_s));
     ASSERT_EQ(pages.size(), 3);
     for (int p = 0; p < pages.size(); ++p) {
@@ -518,12 +508,10 @@ TEST_P(RtfPages, EveryRuleIsDrawnOnItsPage)
 // dark run along it. Run on asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
 TEST_P(RtfPages, LibreOfficeDrawsTheReportsRules)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
-        GTEST_SKIP() << "set KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed";
-    QTemporaryDir dir, profile;
-    QStringList args{u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
-                     u"--outdir"_s, dir.path()};
+    if (const QString why = LibreOfficeRun::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    QStringList rtfs;
     std::vector<Report> ruled;
     for (Report &r : reports()) {
         bool rules = false;
@@ -534,13 +522,11 @@ TEST_P(RtfPages, LibreOfficeDrawsTheReportsRules)
             continue;
         CRtfWriter::writeFile(r.doc, dir.filePath(r.indicator + u".rtf"_s));
         r.doc.writePdf(dir.filePath(r.indicator + u"-own.pdf"_s));
-        args << dir.filePath(r.indicator + u".rtf"_s);
+        rtfs << dir.filePath(r.indicator + u".rtf"_s);
         ruled.push_back(std::move(r));
     }
     ASSERT_GE(ruled.size(), 4u);
-    QProcess office;
-    office.start(soffice, args);
-    ASSERT_TRUE(office.waitForFinished(20 * 60 * 1000));
+    ASSERT_TRUE(LibreOfficeRun().convert(u"pdf"_s, dir.path(), rtfs, 20 * 60 * 1000));
     constexpr double dpi = 144, pxPerMm = dpi / 25.4;
     constexpr int pages = 10;
     // The pictures of a PDF's first pages, in one run of poppler (each page's file numbered with as many

@@ -102,6 +102,35 @@ QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr)
 
 using FontIndex = std::function<int(const QString &)>;
 
+// A font table's families in the order of their numbers: a family gets the next number when it is
+// first asked for.
+class FontTable {
+public:
+    explicit FontTable(const QString &first) : m_families{first} {}
+    FontIndex index()
+    {
+        return [this](const QString &family) {
+            qsizetype i = m_families.indexOf(family);
+            if (i < 0) {
+                m_families << family;
+                i = m_families.size() - 1;
+            }
+            return int(i);
+        };
+    }
+    // The table's entries from number from on.
+    QByteArray entries(qsizetype from) const
+    {
+        QByteArray out;
+        for (qsizetype i = from; i < m_families.size(); ++i)
+            out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset238 " + CRtfWriter::escape(m_families[i]) + ";}";
+        return out;
+    }
+
+private:
+    QStringList m_families;
+};
+
 // The font and size of a text as RTF words: the font table's number where fontIndex gives one, the size
 // in half points.
 QByteArray fontWords(const QFont &font, const FontIndex &fontIndex)
@@ -514,15 +543,8 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
     // The families of the rich texts get their numbers as they are written, after the report's own.
     const qsizetype fontTableEnd = out.size();
     out += "}\n";
-    QStringList families = {doc.fontFamily.isEmpty() ? u"Arial"_s : doc.fontFamily};
-    const auto fontIndex = [&families](const QString &family) {
-        qsizetype i = families.indexOf(family);
-        if (i < 0) {
-            families << family;
-            i = families.size() - 1;
-        }
-        return int(i);
-    };
+    FontTable fonts(doc.fontFamily.isEmpty() ? u"Arial"_s : doc.fontFamily);
+    const FontIndex fontIndex = fonts.index();
     out += "\\paperw" + QByteArray::number(twips(doc.pageWidth)) + "\\paperh" + QByteArray::number(twips(doc.pageHeight))
         + "\\margl" + QByteArray::number(twips(doc.marginLeft)) + "\\margr" + QByteArray::number(twips(doc.marginRight))
         + "\\margt" + QByteArray::number(twips(doc.marginTop)) + "\\margb" + QByteArray::number(twips(doc.marginBottom));
@@ -665,10 +687,7 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
     // A document may not end with a table: the paragraph a word processor adds after it would take a
     // line of its own, on a page of its own when the last page is full.
     out += kEmptyParagraph + "\n}\n";
-    QByteArray fonts;
-    for (qsizetype i = 1; i < families.size(); ++i)
-        fonts += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset238 " + escape(families[i]) + ";}";
-    out.insert(fontTableEnd, fonts);
+    out.insert(fontTableEnd, fonts.entries(1));
     return out;
 }
 
@@ -684,20 +703,10 @@ bool CRtfWriter::writeFile(const CReportDocument &doc, const QString &fileName, 
 QByteArray CRtfWriter::toRtf(const QTextDocument &doc)
 {
     // Every family the text uses gets its number; the document's default font is number 0.
-    QStringList families = {doc.defaultFont().family()};
-    const auto fontIndex = [&families](const QString &family) {
-        qsizetype i = families.indexOf(family);
-        if (i < 0) {
-            families << family;
-            i = families.size() - 1;
-        }
-        return int(i);
-    };
+    FontTable fonts(doc.defaultFont().family());
     QByteArray body;
-    writeRich(body, doc, fontIndex, false);
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl";
-    for (qsizetype i = 0; i < families.size(); ++i)
-        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset238 " + escape(families[i]) + ";}";
+    writeRich(body, doc, fonts.index(), false);
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl" + fonts.entries(0);
     const double size = doc.defaultFont().pointSizeF();
     out += "}\n\\f0\\fs" + number((size > 0 ? size : 10) * 2) + '\n' + body + "}\n";
     return out;

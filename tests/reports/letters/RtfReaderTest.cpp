@@ -1,6 +1,7 @@
 #include "CReportLayout.h"
 #include "CRtfReader.h"
 #include "CRtfWriter.h"
+#include "LibreOfficeRun.h"
 #include "QtPrinters.h"
 #include "../PdfText.h"
 
@@ -8,8 +9,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -191,10 +190,9 @@ TEST(RtfReader, StylesGiveTheirFontsAndSizesToTheTextThatUsesThem)
 // KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
 TEST(RtfReader, TemplateSavedByLibreOfficePrintsItsTableAndEmptyParagraphInItsStylesFonts)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
-        GTEST_SKIP() << "set KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed";
-    QTemporaryDir dir, profile;
+    if (const QString why = LibreOfficeRun::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
     QFile document(dir.filePath(u"sablona.fodt"_s));
     ASSERT_TRUE(document.open(QIODevice::WriteOnly));
     document.write(R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -227,17 +225,13 @@ TEST(RtfReader, TemplateSavedByLibreOfficePrintsItsTableAndEmptyParagraphInItsSt
 </office:document>
 )");
     document.close();
-    QProcess office;
-    office.start(soffice, {u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"rtf"_s,
-                           u"--outdir"_s, dir.path(), document.fileName()});
-    ASSERT_TRUE(office.waitForFinished(10 * 60 * 1000));
+    LibreOfficeRun office;
+    ASSERT_TRUE(office.convert(u"rtf"_s, dir.path(), {document.fileName()}, 10 * 60 * 1000));
     QFile saved(dir.filePath(u"sablona.rtf"_s));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QString rtf = QString::fromLatin1(saved.readAll());
     // LibreOffice's own print of the template it saved.
-    office.start(soffice, {u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
-                           u"--outdir"_s, dir.path(), saved.fileName()});
-    ASSERT_TRUE(office.waitForFinished(10 * 60 * 1000));
+    ASSERT_TRUE(office.convert(u"pdf"_s, dir.path(), {saved.fileName()}, 10 * 60 * 1000));
     // The room from the heading's top to the top of the text under its empty paragraph, in points.
     const auto headingToText = [](const QString &pdf) {
         double heading = -1, text = -1;

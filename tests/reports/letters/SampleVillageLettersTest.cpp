@@ -4,12 +4,11 @@
 #include "CSampleTown.h"
 #include "CTlacoveParametre.h"
 #include "CTlacoveZostavy.h"
+#include "LibreOfficeRun.h"
 #include "../PdfText.h"
 #include "../ReportOrganisation.h"
 
 #include <QMap>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -221,12 +220,10 @@ TEST_P(SampleVillageLetters, RtfSpacesAndIndentsParagraphsAsThePdf)
 // where LibreOffice is installed.
 TEST_P(SampleVillageLetters, LibreOfficeBreaksTheRtfsPagesWhereThePdfDoes)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
-        GTEST_SKIP() << "set KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed";
-    QTemporaryDir dir, profile;
-    QStringList args{u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
-                     u"--outdir"_s, dir.path()};
+    if (const QString why = LibreOfficeRun::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    QStringList rtfs;
     std::vector<Letter> letters = longLetters(u"NajomnaZmluva"_s, true);
     for (Letter &l : longLetters(u"NajomnaZmluvaSoZosnulych"_s, true))
         letters.push_back(std::move(l));
@@ -253,12 +250,10 @@ TEST_P(SampleVillageLetters, LibreOfficeBreaksTheRtfsPagesWhereThePdfDoes)
     for (const Letter &l : letters) {
         CRtfWriter::writeFile(l.doc, dir.filePath(name(l) + u".rtf"_s));
         l.doc.writePdf(dir.filePath(name(l) + u"-own.pdf"_s));
-        args << dir.filePath(name(l) + u".rtf"_s);
+        rtfs << dir.filePath(name(l) + u".rtf"_s);
     }
     // One start of LibreOffice converts them all: it takes long to start.
-    QProcess office;
-    office.start(soffice, args);
-    ASSERT_TRUE(office.waitForFinished(20 * 60 * 1000));
+    ASSERT_TRUE(LibreOfficeRun().convert(u"pdf"_s, dir.path(), rtfs, 20 * 60 * 1000));
     for (const Letter &l : letters) {
         SCOPED_TRACE(name(l).toStdString());
         const QList<PdfLine> own = pdfLines(dir.filePath(name(l) + u"-own.pdf"_s));
@@ -298,12 +293,10 @@ TEST_P(SampleVillageLetters, LibreOfficeBreaksTheRtfsPagesWhereThePdfDoes)
 // KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
 TEST_P(SampleVillageLetters, LibreOfficePutsAnAmendmentsColumnsAndGapsWhereThePdfDoes)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (qEnvironmentVariable("KOLVARY_TEST_LIBREOFFICE") != u"1"_s || soffice.isEmpty())
-        GTEST_SKIP() << "set KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed";
-    QTemporaryDir dir, profile;
-    QStringList args{u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s, u"--convert-to"_s, u"pdf"_s,
-                     u"--outdir"_s, dir.path()};
+    if (const QString why = LibreOfficeRun::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    QStringList rtfs;
     QList<qint64> contracts;
     // The words of each letter's lines that hold tabs: the table of places.
     QMap<qint64, QList<QStringList>> tabbedLines;
@@ -324,13 +317,11 @@ TEST_P(SampleVillageLetters, LibreOfficePutsAnAmendmentsColumnsAndGapsWhereThePd
         const QString name = u"dodatok%1"_s.arg(id);
         CRtfWriter::writeFile(doc, dir.filePath(name + u".rtf"_s));
         doc.writePdf(dir.filePath(name + u"-own.pdf"_s));
-        args << dir.filePath(name + u".rtf"_s);
+        rtfs << dir.filePath(name + u".rtf"_s);
         contracts << id;
     }
     ASSERT_EQ(contracts.size(), 6);
-    QProcess office;
-    office.start(soffice, args);
-    ASSERT_TRUE(office.waitForFinished(20 * 60 * 1000));
+    ASSERT_TRUE(LibreOfficeRun().convert(u"pdf"_s, dir.path(), rtfs, 20 * 60 * 1000));
     double worstColumn = 0, worstGap = 0;
     QString worstWord;
     int columns = 0, gaps = 0;
