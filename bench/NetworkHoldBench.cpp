@@ -1,6 +1,6 @@
 // How the window's thread fares while the network path to the server stops answering (packets
 // acknowledged, nothing answered), on a server database (the large town, say):
-//   NetworkHoldBench <host:port/dbname> [--role ROLE] [--seconds N]
+//   NetworkHoldBench <host:port/dbname> [--role ROLE] [--seconds N] [--cuts N]
 // The program's connection, its five list copies with their synchroniser and the connection's watch run on
 // this thread and reach the server through a proxy of the benchmark's. The longest pause between the ticks
 // of a 50 ms timer on this thread is measured for N seconds (20 by default) with the path answering, then
@@ -14,8 +14,12 @@
 //   idle-pause-ms <idle> held-pause-ms <held> notice-ms <notice> back-ms <back> unsent-bytes <bytes>
 //   fresh-held-pause-ms <p> fresh-notice-ms <n> reconnect-pause-ms <p> (<p> until connected) reconnect-ms <t>
 //   slow-reconnect-pause-ms <p> (<p> until connected) slow-reconnect-ms <t>
+//   cuts <n> cuts-noticed <n> cuts-pause-ms <p> cuts-pauses-over-1s <n>
+// The last phase (--cuts N, 20 by default; 0 leaves it out) holds the path N times at random, 1 to 8 s,
+// with 1 to 6 s between, while another clerk writes a grave place every 1 to 2 s.
 
 #include "CConnectionWatch.h"
+#include "CListBuildQueue.h"
 #include "CListCopy.h"
 #include "CListSynchronizer.h"
 #include "CSqlDialect.h"
@@ -30,6 +34,12 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -61,6 +71,48 @@ int localPort(const QSqlDatabase &db)
     return fd >= 0 && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0 ? ntohs(a.sin_port) : 0;
 }
 
+// Another clerk: a grave place's note written every 1 to 2 s on a connection of his own, straight to
+// the server, until writing ends.
+void writeEverySecondOrTwo(const TDMDefault::RemoteAddress &server, const QString &role, const std::atomic<bool> &writing)
+{
+    const QString name = QStringLiteral("otherClerk");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setDatabaseName(server.database);
+        db.setUserName(role);
+        if (db.open()) {
+            QRandomGenerator random(7);
+            QList<qint64> ids;
+            QSqlQuery q = SqlStatement(QStringLiteral("SELECT ID FROM HroboveMiesta ORDER BY ID LIMIT 1000")).exec(db);
+            while (q.next())
+                ids << q.value(0).toLongLong();
+            q.finish();
+            QElapsedTimer since;
+            since.start();
+            qint64 next = 0;
+            while (writing && !ids.isEmpty()) {
+                if (since.elapsed() < next) {
+                    QThread::msleep(20);
+                    continue;
+                }
+                next = since.elapsed() + random.bounded(1000, 2001);
+                try {
+                    SqlStatement(QStringLiteral("UPDATE HroboveMiesta SET Poznamka = ? WHERE ID = ?"),
+                                 {QStringLiteral("zápis %1").arg(next), ids.at(random.bounded(ids.size()))})
+                        .exec(db);
+                } catch (const std::exception &e) {
+                    say(QStringLiteral("the other clerk's write: ") + QString::fromUtf8(e.what()));
+                }
+            }
+        } else {
+            say(QStringLiteral("the other clerk cannot connect: ") + db.lastError().text());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,12 +120,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2 || args.at(1).endsWith(QLatin1String(".add"))) {
-        std::fprintf(stderr, "usage: NetworkHoldBench <host:port/dbname> [--role ROLE] [--seconds N]\n");
+        std::fprintf(stderr, "usage: NetworkHoldBench <host:port/dbname> [--role ROLE] [--seconds N] [--cuts N]\n");
         return 2;
     }
     const QString role = args.contains(QStringLiteral("--role")) ? args.value(args.indexOf(QStringLiteral("--role")) + 1)
                                                                  : qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
     const int seconds = args.contains(QStringLiteral("--seconds")) ? args.value(args.indexOf(QStringLiteral("--seconds")) + 1).toInt() : 20;
+    const int cuts = args.contains(QStringLiteral("--cuts")) ? args.value(args.indexOf(QStringLiteral("--cuts")) + 1).toInt() : 20;
     QTemporaryDir home;
     qputenv("KOLVARY_HOME", home.path().toUtf8());
     try {
@@ -141,8 +194,9 @@ int main(int argc, char **argv)
                                  .arg(back)
                                  .arg(unsent);
 
-        // The lists' copies are made anew on every new connection, as the main window makes them when
-        // it opens them (a large one then brings its other orders' indexes in pieces on the idle ticks).
+        // The lists' copies are made anew on every new connection as the main window makes them: the
+        // first ones at once (the sign-in's loading window), after a reconnection one after another off
+        // this thread (CListBuildQueue), the lists' timers stopped from the loss until all are whole.
         bool rebuilt = false;
         const auto buildLists = [&] {
             for (int i = 0; i < kListCount; ++i) {
@@ -157,12 +211,33 @@ int main(int argc, char **argv)
             }
             rebuilt = true;
         };
+        CListBuildQueue restore;
+        QObject::connect(&restore, &CListBuildQueue::finished, [&] {
+            rebuilt = true;
+            sync.startAll();
+        });
+        QObject::connect(&watch, &CConnectionWatch::lost, [&] {
+            restore.stop();
+            sync.stopAll();
+        });
         // The longest pause until the connection is back, before its lists are built again.
         std::function<void()> atBack;
         QObject::connect(&watch, &CConnectionWatch::reconnected, [&] {
             if (atBack)
                 atBack();
-            buildLists();
+            QList<CListBuildQueue::Request> requests;
+            for (int i = 0; i < kListCount; ++i) {
+                sync.setList(ListKind(i), nullptr);
+                requests << CListBuildQueue::Request{ListKind(i), lists[i]->order().code, lists[i]->descending()};
+            }
+            restore.start(dm.getAdsConnection(), requests,
+                          [&](const CListBuildQueue::Request &r, std::unique_ptr<CListCopy> copy) {
+                              sync.setList(r.kind, copy.get());
+                              lists[int(r.kind)] = std::move(copy);
+                          },
+                          [&](const CListBuildQueue::Request &, const std::exception &e) {
+                              say(QStringLiteral("list build: ") + QString::fromUtf8(e.what()));
+                          });
         });
         const auto ready = [&] { return !watch.isLost() && rebuilt; };
 
@@ -230,6 +305,47 @@ int main(int argc, char **argv)
                 .arg(slowGap)
                 .arg(untilBack));
 
+        // Random cuts of the path (held 1 to 8 s, then answering 1 to 6 s) while another clerk writes
+        // a grave place every 1 to 2 s on a connection of his own: the longest pause, and the pauses
+        // over a second, across them all.
+        qint64 cutsPause = 0;
+        int cutsOverSecond = 0, cutsNoticed = 0;
+        if (cuts > 0) {
+            std::atomic<bool> writing{true};
+            std::thread writer([&] { writeEverySecondOrTwo(server, role, writing); });
+            QRandomGenerator random(cuts);
+            QElapsedTimer since;
+            since.start();
+            qint64 longest = 0;
+            QTimer ticks;
+            ticks.setInterval(20);
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                const qint64 gap = since.restart();
+                longest = qMax(longest, gap);
+                cutsOverSecond += gap > 1000 ? 1 : 0;
+            });
+            ticks.start();
+            for (int i = 0; i < cuts; ++i) {
+                lost = false;
+                proxy.hold();
+                runFor(random.bounded(1000, 8001));
+                cutsNoticed += lost ? 1 : 0;
+                proxy.forward();
+                runFor(random.bounded(1000, 6001));
+            }
+            if (!waitUntil(ready, 60000))
+                say(QStringLiteral("the connection did not come back after the cuts"));
+            ticks.stop();
+            cutsPause = qMax(longest, since.elapsed());
+            writing = false;
+            writer.join();
+            say(QStringLiteral("%1 random cuts with writes beside (%2 noticed): longest pause %3 ms, %4 pauses over 1 s")
+                    .arg(cuts)
+                    .arg(cutsNoticed)
+                    .arg(cutsPause)
+                    .arg(cutsOverSecond));
+        }
+
         watch.stop();
         sync.stopAll();
         say(summary);
@@ -243,6 +359,7 @@ int main(int argc, char **argv)
                 .arg(slowGap)
                 .arg(untilBack)
                 .arg(slowReconnectMs));
+        say(QStringLiteral("cuts %1 cuts-noticed %2 cuts-pause-ms %3 cuts-pauses-over-1s %4").arg(cuts).arg(cutsNoticed).arg(cutsPause).arg(cutsOverSecond));
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -128,6 +128,8 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     connect(m_watch, &CConnectionWatch::lost, this, &TFKolvary::onConnectionLost);
     connect(m_watch, &CConnectionWatch::reconnected, this, &TFKolvary::onReconnected);
     m_lostNotice = new CLostConnectionNotice(*m_watch, this);
+    m_restore = new CListBuildQueue(this);
+    connect(m_restore, &CListBuildQueue::finished, this, &TFKolvary::onListsRestored);
     // A handler that fails because the connection is gone does not show its own window: the lost
     // connection's notice says what happened, once.
     TFErrorMsg::setFailureFilter([this](const std::exception &) { return isConnectionFailure(); });
@@ -254,7 +256,8 @@ TFConnectionLost *TFKolvary::connectionLostNotice() const
 void TFKolvary::onConnectionLost()
 {
     // The lists and the statistics wait for the connection instead of failing every second; the lists
-    // show the rows they have.
+    // show the rows they have. Copies being made anew on the lost connection are given up.
+    m_restore->stop();
     setListTimersRunning(false);
     Timer_updatePanelInform->stop();
     for (Page &p : m_pages) {
@@ -267,19 +270,39 @@ void TFKolvary::onReconnected()
 {
     if (m_ending)
         return;
-    // The lists' copies lived in the old session: each is built anew on the new connection, in its
-    // order, as a new sign-in builds them.
-    const bool guardedOk = TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.obnovitSpojenie"), [this] {
-        for (Page &p : m_pages) {
-            if (p.list && p.list->listExists()) {
-                p.list->buildList();
-                p.list->openList();
-            } else if (p.list) {
-                p.list->setWaitingForServer(false);
-            }
+    // The lists' copies lived in the old session: each is made anew on the new connection, in its
+    // order, one after another off the window's thread; each page shows the rows it has until its copy
+    // is whole, and the lists are synchronised again once all are.
+    QList<CListBuildQueue::Request> requests;
+    QHash<int, IListPage *> pages;
+    for (Page &p : m_pages) {
+        if (!p.list)
+            continue;
+        const std::optional<CListBuildQueue::Request> r = p.list->rebuildRequest();
+        if (!r) {
+            p.list->setWaitingForServer(false);
+            continue;
         }
-    }, this);
-    if (!guardedOk || m_watch->isLost())
+        p.list->setRestoring();
+        requests << *r;
+        pages.insert(int(r->kind), p.list);
+    }
+    m_restore->start(m_dm.getAdsConnection(), requests,
+                     [this, pages](const CListBuildQueue::Request &r, std::unique_ptr<CListCopy> copy) {
+                         if (IListPage *page = pages.value(int(r.kind)))
+                             TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.obnovitSpojenie"), [&] { page->adoptList(std::move(copy)); }, this);
+                     },
+                     [this](const CListBuildQueue::Request &, const std::exception &e) {
+                         // A copy the new session could not make: lost again (the watch tells it), or a
+                         // fault shown as every list's fault is.
+                         if (!m_watch->checkLost())
+                             TFErrorMsg::showException(e, QStringLiteral("TFKolvary.obnovitSpojenie"), this);
+                     });
+}
+
+void TFKolvary::onListsRestored()
+{
+    if (m_ending || m_watch->isLost())
         return;
     if (!m_loading) {
         setListTimersRunning(true);
@@ -1027,6 +1050,7 @@ void TFKolvary::vybratOrganizacie()
         Timer_updatePanelInform->stop();
         Timer_TimeUpdate->stop();
         // A connection of its own is opened: a lost one is no longer waited for.
+        m_restore->stop();
         m_watch->reset();
         m_lostNotice->hide();
 
@@ -1370,6 +1394,7 @@ void TFKolvary::closeEvent(QCloseEvent *event)
         zastavitCasovace();
         Timer_TimeUpdate->stop();
         // Nothing may hold the connection when it closes: the lists' copies go first.
+        m_restore->stop();
         m_watch->reset();
         for (Page &p : m_pages) {
             if (p.list)

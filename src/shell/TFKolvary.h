@@ -201,6 +201,8 @@ private:
 
     void onConnectionLost();
     void onReconnected();
+    // Every list's copy is whole again after a reconnection: the lists are synchronised again.
+    void onListsRestored();
     // True when a failure is the lost connection's (its notice is raised instead of an error window).
     bool isConnectionFailure();
     void buildMenus();
@@ -231,6 +233,8 @@ private:
     std::unique_ptr<CMainCommands> m_commands;
     std::unique_ptr<CArchiveCommands> m_archive;
     CConnectionWatch *m_watch = nullptr;
+    // The lists' copies made anew after a reconnection, off the window's thread.
+    CListBuildQueue *m_restore = nullptr;
     CLostConnectionNotice *m_lostNotice = nullptr;
     std::array<Page, listPageCount> m_pages;
     CListSynchronizer *m_listSync = nullptr;

@@ -19,6 +19,7 @@
 #include "CIniFile.h"
 #include "StderrCapture.h"
 #include "StepDeadline.h"
+#include "TableLockedByAnotherClerk.h"
 #include "TcpProxy.h"
 #include "TickGap.h"
 #include "TestDatabase.h"
@@ -191,6 +192,14 @@ protected:
         }
         const QString database = scalar(u"SELECT current_database()"_s).toString();
         SqlStatement(u"ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2"_s.arg(database, on ? u"true"_s : u"false"_s)).exec(admin);
+    }
+    // A session of the program waits for a lock on the server (a table another clerk holds).
+    bool programWaitsOnALock()
+    {
+        return scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                      "AND application_name = 'kolvary' AND wait_event_type = 'Lock'"_s)
+                   .toInt()
+            > 0;
     }
     // The server process of the program's main session.
     qint64 ownSession()
@@ -508,7 +517,8 @@ TEST_F(NetworkFault, PostgresConnectsAgainOverAPathThatSignsInSlowly)
     EXPECT_NE(ownSession(), before);
     SqlStatement(u"UPDATE Najomnik SET Ulica = 'Nová' WHERE ID = 2"_s).exec(clerk);
     EXPECT_TRUE(waitFor([&] {
-        const int row = tenants->list()->positionOfId(2);
+        // Once its copy is made anew on the new session.
+        const int row = tenants->listExists() ? tenants->list()->positionOfId(2) : -1;
         return row >= 0 && tenants->model()->value(row, u"Ulica"_s).toString() == u"Nová"_s;
     }));
     EXPECT_EQ(lost.count(), 1);
@@ -695,6 +705,104 @@ TEST_F(LostConnection, PostgresListsAndEditorComeBackAfterTheSessionEnds)
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Najomnik"_s).toInt(), 2);
 }
 
+// Whether a session of the program waits for a table lock on the server, and the window's timer ticks
+// seen while it does: a step of the window's thread that waited for the server would hold the ticks
+// (and these looks) until the lock went.
+class WaitOnTheServer {
+public:
+    explicit WaitOnTheServer(std::function<bool()> waiting) : m_waiting(std::move(waiting))
+    {
+        m_ticker.setInterval(10);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { ++m_ticks; });
+        m_ticker.start();
+    }
+    // True once the window's timer ticked a few times while the program's session waited throughout.
+    bool windowAnswered()
+    {
+        if (!m_waiting()) {
+            m_seenAt = -1;
+            return false;
+        }
+        if (m_seenAt < 0)
+            m_seenAt = m_ticks;
+        return m_ticks >= m_seenAt + 5;
+    }
+
+private:
+    std::function<bool()> m_waiting;
+    QTimer m_ticker;
+    int m_ticks = 0;
+    int m_seenAt = -1;
+};
+
+// The lists' copies are made anew after a reconnection off the window's thread: while another clerk's
+// transaction holds the tenants' table, the program's new session waits for it making the tenant list's
+// copy and the window answers meanwhile, the tenant page saying its list is being restored and showing
+// the rows it had; once the table is free the list is whole and follows the other clerks again.
+TEST_F(LostConnection, PostgresListsAreMadeAgainWhileTheWindowAnswers)
+{
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
+    ASSERT_TRUE(tenants);
+    ModalWatch modals;
+    CConnectionWatch &watch = window->connectionWatch();
+    QSignalSpy lost(&watch, &CConnectionWatch::lost);
+    {
+        TableLockedByAnotherClerk held(*pg, u"Najomnik"_s);
+        ASSERT_TRUE(held.held());
+        endOwnSession(ownSession());
+        WaitOnTheServer wait([&] { return programWaitsOnALock(); });
+        ASSERT_TRUE(waitFor([&] { return !watch.isLost() && wait.windowAnswered(); }))
+            << "the window's thread waited for the held table (" << watchState(lost) << ")";
+        EXPECT_EQ(noticesShown(), 0);
+        EXPECT_TRUE(tenants->waitLabel->isVisibleTo(tenants));
+        EXPECT_TRUE(tenants->waitLabel->text().contains(u"obnovuje"_s)) << tenants->waitLabel->text().toStdString();
+        EXPECT_EQ(tenants->model()->rowCount(), 2);
+    }
+    ASSERT_TRUE(waitFor([&] { return !tenants->waitLabel->isVisibleTo(tenants) && tenants->listRowCount() == 2; }));
+    SqlStatement(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec) VALUES (3, 'Kováč Milan', 'Lumenorovo')"_s).exec(clerk);
+    EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == 3; })) << tenants->listRowCount();
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+}
+
+// The new session is set up off the window's thread: with the tenant editor holding its lock and
+// another clerk's transaction holding the tenants' table, taking the lock again waits on the server
+// while the window answers and the notice stays; once the table is free the lock is the new session's
+// and the editor saves what was typed.
+TEST_F(LostConnection, PostgresLocksAreTakenAgainWhileTheWindowAnswers)
+{
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
+    ASSERT_TRUE(tenants);
+    ModalWatch modals;
+    bool saved = false;
+    editTenant(tenants, 1, [&](TFNajomnikEdit *editor) {
+        const qint64 before = holderOfTenant(1);
+        ASSERT_GT(before, 0);
+        CConnectionWatch &watch = window->connectionWatch();
+        QSignalSpy lost(&watch, &CConnectionWatch::lost);
+        QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 12"_s);
+        {
+            TableLockedByAnotherClerk held(*pg, u"Najomnik"_s);
+            ASSERT_TRUE(held.held());
+            endOwnSession(before);
+            WaitOnTheServer wait([&] { return programWaitsOnALock(); });
+            ASSERT_TRUE(waitFor([&] { return watch.isReconnecting() && wait.windowAnswered(); }))
+                << "the window's thread waited for the held table (" << watchState(lost) << ")";
+            EXPECT_TRUE(window->connectionLostNotice());
+            EXPECT_TRUE(watch.isLost());
+        }
+        ASSERT_TRUE(waitFor([&] { return !watch.isLost(); })) << watch.lastAttemptError().toStdString();
+        const qint64 after = holderOfTenant(1);
+        EXPECT_GT(after, 0);
+        EXPECT_NE(after, before);
+        EXPECT_FALSE(dm.isLockLost(1, u"Najomnik"_s));
+        QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+        saved = waitFor([&] { return !editor->isVisible(); });
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 12"_s);
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+}
+
 // The grave place's window keeps its working copy in the server session: open across the loss, it has
 // the copy back on the new connection with its lock, and saves what was typed before and after.
 TEST_F(LostConnection, PostgresPlaceEditorSavesAfterTheSessionEnds)
@@ -807,7 +915,8 @@ TEST_F(LostConnection, PostgresALossMendedBeforeItIsToldIsToldFirst)
     EXPECT_NE(ownSession(), before);
     SqlStatement(u"UPDATE Najomnik SET Ulica = 'Nová' WHERE ID = 2"_s).exec(clerk);
     EXPECT_TRUE(waitFor([&] {
-        const int row = tenants->list()->positionOfId(2);
+        // Once its copy is made anew on the new session.
+        const int row = tenants->listExists() ? tenants->list()->positionOfId(2) : -1;
         return row >= 0 && tenants->model()->value(row, u"Ulica"_s).toString() == u"Nová"_s;
     }));
     EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
@@ -856,7 +965,8 @@ TEST_F(LostConnection, PostgresReconnectButtonConnectsOnceTheServerAnswers)
     EXPECT_EQ(noticesShown(), 0);
     EXPECT_EQ(lost.count(), 1);
     EXPECT_TRUE(waitFor([&] {
-        const int row = tenants->list()->positionOfId(2);
+        // Once its copy is made anew on the new session.
+        const int row = tenants->listExists() ? tenants->list()->positionOfId(2) : -1;
         return row >= 0 && tenants->model()->value(row, u"Ulica"_s).toString() == u"Nová"_s;
     }));
     EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();

@@ -144,6 +144,11 @@ void CKeptStatement::markSession(const QSqlDatabase &db)
         driver->setProperty(kSessionProperty, counter.fetchAndAddRelaxed(1) + 1);
 }
 
+quint64 CKeptStatement::sessionMark(const QSqlDatabase &db)
+{
+    return sessionOf(db.driver());
+}
+
 void CKeptStatement::endSession(const QSqlDatabase &db)
 {
     if (QSqlDriver *driver = db.driver())

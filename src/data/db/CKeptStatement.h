@@ -41,6 +41,8 @@ public:
 
     static void markSession(const QSqlDatabase &db);
     static void endSession(const QSqlDatabase &db);
+    // The mark of db's session (0 when it has none, or it has ended).
+    static quint64 sessionMark(const QSqlDatabase &db);
 
 private:
     struct Kept {

@@ -151,6 +151,9 @@ void TDMDefault::requireOwner(const char *operation) const
 QSqlDatabase TDMDefault::getAdsConnection() const
 {
     requireOwner("getAdsConnection");
+    // Qt hands a connection only to the thread that made it: the sign-in's thread uses the handle lent to it.
+    if (m_signIn && QThread::currentThread() == m_signIn.get())
+        return m_signInDb;
     return QSqlDatabase::database(m_connectionName, false);
 }
 
@@ -376,7 +379,7 @@ bool TDMDefault::isConnectionLost() const
     requireOwner("isConnectionLost");
     if (!QSqlDatabase::contains(m_connectionName))
         return false;
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QSqlDatabase db = getAdsConnection();
     if (!m_cut->wasCut() && !CSqlDialect::of(db).isConnectionBroken(db))
         return false;
     // Nothing prepared in the lost session is freed on it any more (a cut socket may not look broken yet).
@@ -397,6 +400,7 @@ void TDMDefault::reopen(const ConnectTarget &target)
     }
     // The connection object stays and opens a new session: the windows' working tables and models
     // hold it, and the working tables the old session took with it are written back under it.
+    CConnectionOwner::awaitReturn(m_connectionName);
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     closeForReopen(db, target);
     if (const QString failure = signIn(db, target); !failure.isEmpty()) {
@@ -437,6 +441,12 @@ void TDMDefault::setUpReopened(QSqlDatabase &db, const ConnectTarget &target)
     db.setPassword(QString());
     if (!db.isOpen())
         return;
+    prepareSession(db, target);
+    adoptSession(target);
+}
+
+void TDMDefault::prepareSession(QSqlDatabase &db, const ConnectTarget &target)
+{
     try {
         afterOpen(QStringLiteral("Databáza %1").arg(target.fileName));
         endLostSession(db);
@@ -447,6 +457,10 @@ void TDMDefault::setUpReopened(QSqlDatabase &db, const ConnectTarget &target)
         db.close();
         throw;
     }
+}
+
+void TDMDefault::adoptSession(const ConnectTarget &target)
+{
     m_target = target;
     m_reconnectTarget = target;
     notePassword(m_connectionName, target.password);
@@ -478,6 +492,9 @@ bool TDMDefault::beginReconnect(QObject *context, std::function<void()> signedIn
         return false;
     if (isConnected() && !isConnectionLost())
         return false;
+    // A list's piece may still run on the lost session (it fails there): the connection is closed
+    // only once it is back.
+    CConnectionOwner::awaitReturn(m_connectionName);
     orphanHeldLocks();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     closeForReopen(db, target);
@@ -487,7 +504,22 @@ bool TDMDefault::beginReconnect(QObject *context, std::function<void()> signedIn
     // sign-in thread gives it back (CConnectionOwner), and asks only this module's flags meanwhile.
     // Whatever needs the connection on this thread before signedIn has run ends the loan itself, so
     // that no statement runs on the new session before its working tables and locks are back.
-    m_signIn.reset(QThread::create([this, db, target]() mutable { m_signInError = signIn(db, target); }));
+    // The new session is set up there too (its settings, the working tables the old one held, the locks
+    // taken again): on a large town or a slow path that is many round trips the window does not wait for.
+    m_signInSetUp = false;
+    m_signInDb = db;
+    m_signIn.reset(QThread::create([this, db, target]() mutable {
+        m_signInError = signIn(db, target);
+        if (!m_signInError.isEmpty())
+            return;
+        try {
+            prepareSession(db, target);
+            retakeOrphanedLocks();
+            m_signInSetUp = true;
+        } catch (const std::exception &e) {
+            m_signInError = CKolvaryException::messageOf(e);
+        }
+    }));
     m_signIn->setObjectName(QStringLiteral("SignInAgain"));
     CConnectionOwner::lend(m_connectionName, m_signIn.get(), [this] { completeSignIn(); });
     QObject::connect(m_signIn.get(), &QThread::finished, context, [done = std::move(signedIn)] { done(); }, Qt::QueuedConnection);
@@ -508,21 +540,16 @@ void TDMDefault::completeSignIn()
         return;
     m_signIn->wait();
     m_signIn.reset();
+    m_signInDb = QSqlDatabase();
     CConnectionOwner::giveBack(m_connectionName);
     const ConnectTarget target = std::exchange(m_signInTarget, ConnectTarget{});
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!m_signInError.isEmpty()) {
+    db.setPassword(QString());
+    if (!m_signInError.isEmpty() || !m_signInSetUp) {
         m_lastConnectError = m_signInError;
-        db.setPassword(QString());
         return;
     }
-    try {
-        setUpReopened(db, target);
-    } catch (const std::exception &e) {
-        m_lastConnectError = CKolvaryException::messageOf(e);
-        return;
-    }
-    retakeOrphanedLocks();
+    adoptSession(target);
 }
 
 void TDMDefault::abandonSignIn()
@@ -531,6 +558,7 @@ void TDMDefault::abandonSignIn()
         return;
     m_signIn->wait();
     m_signIn.reset();
+    m_signInDb = QSqlDatabase();
     CConnectionOwner::giveBack(m_connectionName);
     m_signInTarget = {};
     if (QSqlDatabase::contains(m_connectionName)) {
@@ -632,8 +660,22 @@ void TDMDefault::retakeOrphanedLocks()
     }
 }
 
+void TDMDefault::awaitSignIn() const
+{
+    // The sign-in's thread takes the old session's locks again: their lists are read once it has.
+    if (m_signIn && QThread::currentThread() == m_owner)
+        const_cast<TDMDefault *>(this)->completeSignIn();
+}
+
+const QList<RlockedtbNameID> &TDMDefault::lockTableList() const
+{
+    awaitSignIn();
+    return m_lockTableList;
+}
+
 QList<QPair<QString, qint64>> TDMDefault::lostLocks() const
 {
+    awaitSignIn();
     QList<QPair<QString, qint64>> lost;
     for (auto it = m_orphanedLocks.cbegin(); it != m_orphanedLocks.cend(); ++it) {
         if (!it->pending)
@@ -644,6 +686,7 @@ QList<QPair<QString, qint64>> TDMDefault::lostLocks() const
 
 bool TDMDefault::isLockLost(qint64 id, const QString &tbName) const
 {
+    awaitSignIn();
     return m_orphanedLocks.contains(qMakePair(CRecordTables::canonical(tbName), id));
 }
 

@@ -130,10 +130,11 @@ public:
     static constexpr int reconnectProbeSeconds = 2;
     // The same in two steps, so that the window's thread never waits on the server's sign-in (a slow
     // server or path): beginReconnect() puts the old session's locks aside and signs the connection in
-    // again on a thread of its own, the connection lent to it (CConnectionOwner); once that has ended,
-    // signedIn runs on this module's thread (queued to context), where finishReconnect() sets the new
-    // session up (its settings, the working tables the old one held, the locks taken again) and answers
-    // as reconnect() does. Meanwhile the connection counts as lost and not connected. For a server
+    // again on a thread of its own, the connection lent to it (CConnectionOwner), which also sets the new
+    // session up there (its settings, the working tables the old one held, the locks taken again); once
+    // that has ended, signedIn runs on this module's thread (queued to context), where finishReconnect()
+    // takes the connection back and answers as reconnect() does. Meanwhile the connection counts as lost
+    // and not connected, and the lists of locks wait for the sign-in to end. For a server
     // connection that was open before; false otherwise (lastConnectError() tells why, empty when nothing
     // was lost).
     bool beginReconnect(QObject *context, std::function<void()> signedIn);
@@ -234,7 +235,7 @@ public:
     void insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id, const QString &tbName);
     // Writes one column of the locked real row.
     void insertIntoLockedRecordByField(const QString &field, const QVariant &value, qint64 id, const QString &tbName);
-    const QList<RlockedtbNameID> &lockTableList() const { return m_lockTableList; }
+    const QList<RlockedtbNameID> &lockTableList() const;
     // The organisation to this connection alone (CLockService::tryUseAlone): false while another
     // connection, of any process, has it open. endUseAlone() shares it again; closing ends it too.
     bool tryUseAlone();
@@ -261,6 +262,10 @@ private:
     void closeForReopen(QSqlDatabase &db, const ConnectTarget &target);
     static QString signIn(QSqlDatabase &db, const ConnectTarget &target);
     void setUpReopened(QSqlDatabase &db, const ConnectTarget &target);
+    // setUpReopened()'s two halves: the new session's statements (on whichever thread holds the
+    // connection: the sign-in's own), and taking it as the module's connection (on the owner's thread).
+    void prepareSession(QSqlDatabase &db, const ConnectTarget &target);
+    void adoptSession(const ConnectTarget &target);
     // The old session's locks set aside for the new one; then taken again where nothing changed.
     void orphanHeldLocks();
     void retakeOrphanedLocks();
@@ -269,6 +274,9 @@ private:
     // Waits for a sign-in under way, takes the connection back and sets the new session up: by
     // finishReconnect(), or by whatever needs the connection on this thread first.
     void completeSignIn();
+    // On the owner's thread: waits for a sign-in under way (whose thread takes the locks again) and
+    // takes the connection back; elsewhere nothing.
+    void awaitSignIn() const;
     void requireHeld(qint64 id, const QString &tb) const;
     // Per lost lock (table, ID), the versions of the rows it stands for, read in the open transaction.
     using CoveredRows = QList<QPair<QPair<QString, qint64>, QStringList>>;
@@ -341,4 +349,6 @@ private:
     std::unique_ptr<QThread> m_signIn;
     ConnectTarget m_signInTarget;
     QString m_signInError;
+    bool m_signInSetUp = false; // the sign-in's thread set the new session up
+    QSqlDatabase m_signInDb;    // the connection as the sign-in's thread reaches it
 };

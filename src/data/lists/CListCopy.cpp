@@ -169,6 +169,7 @@ bool CListCopy::keepsBookkeeping(QSqlDatabase db)
 void CListCopy::build(Indexes indexes)
 {
     awaitAside();
+    m_session = CKeptStatement::sessionMark(m_db);
     try {
         if (m_logged < 0)
             m_logged = keepsBookkeeping(m_db) ? 1 : 0;
@@ -352,21 +353,34 @@ struct CListCopy::PendingBuild {
 
 void CListCopy::settleAside(QObject *context, std::function<void()> done)
 {
+    runAside(QStringLiteral("ListSettle"), [this] { return settle(); }, context, std::move(done));
+}
+
+void CListCopy::buildAside(QObject *context, std::function<void()> done, Indexes indexes)
+{
+    runAside(QStringLiteral("ListBuild"), [this, indexes] {
+        build(indexes);
+        return true;
+    }, context, std::move(done));
+}
+
+void CListCopy::runAside(const QString &name, std::function<bool()> work, QObject *context, std::function<void()> done)
+{
     // One at a time: an earlier one's outcome, not asked for, goes.
     awaitAside();
     m_aside.reset();
     m_asideResult = false;
     m_asideFailure = nullptr;
     const QString connection = m_db.connectionName();
-    m_aside.reset(QThread::create([this, connection] {
+    m_aside.reset(QThread::create([this, connection, work = std::move(work)] {
         try {
-            m_asideResult = settle();
+            m_asideResult = work();
         } catch (...) {
             m_asideFailure = std::current_exception();
         }
         CConnectionOwner::giveBack(connection);
     }));
-    m_aside->setObjectName(QStringLiteral("ListSettle"));
+    m_aside->setObjectName(name);
     CConnectionOwner::lend(connection, m_aside.get());
     QObject::connect(m_aside.get(), &QThread::finished, context, [d = std::move(done)] { d(); }, Qt::QueuedConnection);
     m_aside->start();
@@ -380,9 +394,16 @@ bool CListCopy::endSettleAside()
     m_aside.reset();
     if (m_pending && m_pending->renamed)
         adoptPending();
-    if (std::exception_ptr failure = std::exchange(m_asideFailure, nullptr))
+    std::exception_ptr failure = std::exchange(m_asideFailure, nullptr);
+    // A piece that the session's end broke off is no fault of the list's: the copy is made anew.
+    if (failure && !isStale())
         std::rethrow_exception(failure);
-    return m_asideResult;
+    return failure ? false : m_asideResult;
+}
+
+bool CListCopy::isStale() const
+{
+    return isBuilt() && m_session != CKeptStatement::sessionMark(m_db);
 }
 
 bool CListCopy::onAside() const
@@ -602,6 +623,8 @@ void CListCopy::dropSetAside()
 bool CListCopy::settle()
 {
     awaitAside();
+    if (isStale())
+        return false;
     try {
         if (m_pending) {
             rebuildStep();
@@ -630,6 +653,9 @@ bool CListCopy::settle()
 CListCopy::Poll CListCopy::poll()
 {
     awaitAside();
+    // A copy of an ended session is gone with it: nothing to poll until it is made anew.
+    if (isStale())
+        return Poll::Unchanged;
     try {
         if (m_logged < 0)
             m_logged = keepsBookkeeping(m_db) ? 1 : 0;

@@ -75,6 +75,10 @@ public:
     // These few read only what the window shows, which a settle aside leaves alone: they never wait
     // for it.
     bool isBuilt() const { return m_table.isValid(); }
+    // True once the server session the copy was made in has ended (the connection was lost, or opened
+    // again on a new session): the copy went with it, so a poll or a piece does nothing and a piece it
+    // broke off is no failure; the copy is made anew on the new session.
+    bool isStale() const;
     const CWorkingTable &table() const { return m_table; }
 
     // Builds the copy anew from the database, keeping the current order. The stamps of the list's
@@ -111,6 +115,10 @@ public:
     // On a thread of its own settle() changes nothing the window shows: the last piece of a rebuild
     // puts the new copy in place on the server, and endSettleAside() takes it in.
     void settleAside(QObject *context, std::function<void()> done);
+    // build() the same way, for a copy not shown yet (made anew after a lost connection): the window's
+    // thread goes on while the server makes it; endSettleAside() tells its outcome (true, or the
+    // failure raised).
+    void buildAside(QObject *context, std::function<void()> done, Indexes indexes = Indexes::LaterWhereLarge);
     bool isSettlingAside() const { return m_aside != nullptr; }
     // Ends the settle aside (waiting for it when it still runs): what settle() answered, or its failure
     // raised; false when none ran.
@@ -191,6 +199,7 @@ private:
     // adding the columns computed from the copy's fields go there instead, for the caller to run.
     CWorkingTable createCopy(const QString &name, QSet<QString> &keyColumns, QStringList &fieldNames,
                              QStringList *computedLater = nullptr);
+    void runAside(const QString &name, std::function<bool()> work, QObject *context, std::function<void()> done);
     void dropSetAside();
     // One piece of the dropping of the copy a rebuild replaced (settle).
     void dropSetAsidePiece();
@@ -305,6 +314,7 @@ private:
     QString m_blockSql;
     std::unique_ptr<PendingBuild> m_pending; // the rebuild under way
     // The settle aside (settleAside()) and what it answered or raised.
+    quint64 m_session = 0; // the connection's session mark when the copy was made (CKeptStatement)
     std::unique_ptr<QThread> m_aside;
     bool m_asideResult = false;
     std::exception_ptr m_asideFailure;

@@ -1,5 +1,6 @@
 #include "CListSynchronizer.h"
 
+#include "CConnectionOwner.h"
 #include "CKolvaryException.h"
 
 #include <algorithm>
@@ -87,6 +88,9 @@ void CListSynchronizer::tick(ListKind kind)
         m_skipped |= 1u << int(kind);
         return;
     }
+    // Lent to other work (the lists' copies made anew after a reconnection): the next tick asks again.
+    if (CConnectionOwner::isLentAway(e.list->database().connectionName()))
+        return;
     // The timer waits while its step runs: an error window's message loop must not re-enter it.
     const bool active = e.timer->isActive();
     e.timer->stop();

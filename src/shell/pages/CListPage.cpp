@@ -117,7 +117,7 @@ CListPage::CListPage(ListKind kind, std::function<QSqlDatabase()> connection, CL
     adjustButton = new QPushButton(QStringLiteral("Prispôsobiť"), this);
     adjustButton->setObjectName(QStringLiteral("Button_Prisposobit") + ListDefinition::pageName(kind));
     adjustButton->setAutoDefault(false);
-    waitLabel = new QLabel(QStringLiteral("Čaká sa na spojenie so serverom; riadky sú z času pred prerušením."), this);
+    waitLabel = new QLabel(waitingText(), this);
     waitLabel->setObjectName(QStringLiteral("Label_CakaNaServer"));
     waitLabel->hide();
     header->addWidget(titleLabel, 1);
@@ -207,9 +207,46 @@ void CListPage::buildList()
     const bool descending = m_list && m_list->descending();
     auto list = std::make_unique<CListCopy>(m_connection(), m_kind);
     list->sortBy(code, descending);
+    list->build(readManualMode() ? CListCopy::Indexes::WithTheCopy : CListCopy::Indexes::LaterWhereLarge);
+    adoptList(std::move(list));
+}
+
+bool CListPage::readManualMode()
+{
     // Synchronised by hand, no idle tick would bring the indexes of a large copy later.
     setManualMode(CBasedConfig(CGlobalVar::instance().getBasegConfigIniFilePath()).rucnaSynchUdajov());
-    list->build(m_sync.manualMode() ? CListCopy::Indexes::WithTheCopy : CListCopy::Indexes::LaterWhereLarge);
+    return m_sync.manualMode();
+}
+
+std::optional<CListBuildQueue::Request> CListPage::rebuildRequest() const
+{
+    if (!m_list)
+        return std::nullopt;
+    const bool manual = CBasedConfig(CGlobalVar::instance().getBasegConfigIniFilePath()).rucnaSynchUdajov();
+    return CListBuildQueue::Request{m_kind, m_list->order().code, m_list->descending(),
+                                    manual ? CListCopy::Indexes::WithTheCopy : CListCopy::Indexes::LaterWhereLarge};
+}
+
+QString CListPage::waitingText(bool restoring)
+{
+    return restoring ? QStringLiteral("Zoznam sa po prerušení spojenia obnovuje; riadky sú z času pred prerušením.")
+                     : QStringLiteral("Čaká sa na spojenie so serverom; riadky sú z času pred prerušením.");
+}
+
+void CListPage::setRestoring()
+{
+    m_restoring = true;
+    m_sync.setList(m_kind, nullptr);
+    updateButtons();
+    waitLabel->setText(waitingText(true));
+    waitLabel->setVisible(m_model != nullptr);
+}
+
+void CListPage::adoptList(std::unique_ptr<CListCopy> list)
+{
+    m_restoring = false;
+    m_sync.setList(m_kind, nullptr);
+    readManualMode();
     auto *model = new CListTableModel(*list, this);
     table->setModel(model);
     delete m_model;
@@ -237,11 +274,13 @@ void CListPage::setWaitingForServer(bool waiting)
     } else if (m_model) {
         m_model->setWaiting(false);
     }
+    waitLabel->setText(waitingText());
     waitLabel->setVisible(waiting && m_model);
 }
 
 void CListPage::releaseList()
 {
+    m_restoring = false;
     m_sync.setList(m_kind, nullptr);
     table->setModel(nullptr);
     delete m_model;
@@ -274,7 +313,8 @@ int CListPage::listRowCount() const
 
 bool CListPage::listExists() const
 {
-    return m_list && m_list->isBuilt();
+    // A copy of the lost session being made anew is no list to act on: its rows are only shown.
+    return m_list && m_list->isBuilt() && !m_restoring;
 }
 
 void CListPage::pageOpened(const Opening &)
@@ -613,7 +653,7 @@ void CListPage::setMarking(const CListRowRules::Marking &marking, bool oneOffFee
 
 void CListPage::updateButtons()
 {
-    const bool rows = m_model && m_model->rowCount() > 0;
+    const bool rows = m_model && !m_restoring && m_model->rowCount() > 0;
     bool editable = rows;
     if (m_kind == ListKind::PlatobneUdaje && rows) {
         const int row = currentRow();

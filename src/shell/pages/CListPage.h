@@ -47,6 +47,9 @@ public:
     void setSyncRunning(bool running) override;
     int listRowCount() const override;
     void setWaitingForServer(bool waiting) override;
+    std::optional<CListBuildQueue::Request> rebuildRequest() const override;
+    void setRestoring() override;
+    void adoptList(std::unique_ptr<CListCopy> copy) override;
     bool listExists() const override;
     void pageOpened(const Opening &opening) override;
     // Fits the columns to the grid (all lists but the contracts').
@@ -121,6 +124,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The label of a list waiting for the server, or (restoring) for its copy made anew.
+    static QString waitingText(bool restoring = false);
+    // Reads the manual synchronisation setting into the page; true when it is on.
+    bool readManualMode();
     void buildSearchPanel();
     void buildButtons();
     void buildMenu();
@@ -142,6 +149,7 @@ private:
     QPointer<CListSynchronizer> m_syncAlive; // the window may end the synchroniser before its pages
     CListTableModel *m_model = nullptr;
     QVariant m_keptId; // the current row's ID when the connection was lost
+    bool m_restoring = false; // the copy is being made anew on a new connection (setRestoring)
     // The last press on a data row, when it sorted the list by its column: the events that follow it
     // (the drag, the release, a double click's second press) must not pick the row now under the pointer.
     struct SortingPress {

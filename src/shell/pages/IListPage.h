@@ -1,6 +1,10 @@
 #pragma once
 
+#include "CListBuildQueue.h"
+
 #include <QStringList>
+#include <memory>
+#include <optional>
 
 class QAbstractItemView;
 class QWidget;
@@ -44,6 +48,13 @@ public:
     // While the database's connection is lost the page shows the rows it has and says it waits for the
     // server; the next buildList keeps the row that was current.
     virtual void setWaitingForServer(bool waiting) { (void)waiting; }
+    // Once the connection is back the frame has the copies made anew off its thread (CListBuildQueue),
+    // one list after another: what the page's copy is to be (none: the page keeps no copy), and the
+    // copy taken in once whole (the row that was current stays current). Until then the page shows the
+    // rows it has and says its list is being restored.
+    virtual std::optional<CListBuildQueue::Request> rebuildRequest() const { return std::nullopt; }
+    virtual void setRestoring() {}
+    virtual void adoptList(std::unique_ptr<CListCopy> copy) { (void)copy; }
 
     // --- the page on screen -------------------------------------------------------------------
     // After the page became active and its order was set: search panel, buttons, re-read as needed.

@@ -1,0 +1,78 @@
+#include "CListBuildQueue.h"
+
+CListBuildQueue::CListBuildQueue(QObject *parent) : QObject(parent) {}
+
+CListBuildQueue::~CListBuildQueue()
+{
+    stop();
+}
+
+void CListBuildQueue::start(const QSqlDatabase &db, const QList<Request> &requests, Ready ready, Failed failed)
+{
+    stop();
+    m_db = db;
+    m_waiting = requests;
+    m_ready = std::move(ready);
+    m_failed = std::move(failed);
+    next();
+}
+
+void CListBuildQueue::stop()
+{
+    ++m_run;
+    m_waiting.clear();
+    // A copy under way is cancelled on the server and goes once its thread has ended (a copy's end
+    // waits for it).
+    if (m_current && m_interrupt)
+        m_interrupt->interrupt();
+    m_current.reset();
+    m_interrupt.reset();
+    m_db = QSqlDatabase();
+}
+
+QList<ListKind> CListBuildQueue::pending() const
+{
+    QList<ListKind> kinds;
+    if (m_current)
+        kinds << m_request.kind;
+    for (const Request &r : m_waiting)
+        kinds << r.kind;
+    return kinds;
+}
+
+void CListBuildQueue::next()
+{
+    if (m_waiting.isEmpty()) {
+        m_db = QSqlDatabase();
+        emit finished();
+        return;
+    }
+    m_request = m_waiting.takeFirst();
+    m_current = std::make_unique<CListCopy>(m_db, m_request.kind);
+    m_current->sortBy(m_request.order, m_request.descending);
+    m_interrupt = std::make_unique<CStatementInterrupt>(m_db);
+    m_current->buildAside(this, [this, run = m_run] { built(run); }, m_request.indexes);
+}
+
+void CListBuildQueue::built(quint64 run)
+{
+    if (run != m_run || !m_current)
+        return;
+    std::unique_ptr<CListCopy> copy = std::move(m_current);
+    m_interrupt.reset();
+    const Request request = m_request;
+    bool whole = false;
+    try {
+        copy->endSettleAside();
+        whole = true;
+    } catch (const std::exception &e) {
+        copy.reset();
+        if (m_failed)
+            m_failed(request, e);
+    }
+    if (whole && m_ready)
+        m_ready(request, std::move(copy));
+    // The handler may have stopped the run (or started another).
+    if (run == m_run)
+        next();
+}

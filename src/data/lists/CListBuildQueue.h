@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CListCopy.h"
+#include "CStatementInterrupt.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// Makes the copies of several lists anew, one after another, each on a thread the connection is lent to
+// (CListCopy::buildAside): after a lost connection the lists' copies are gone with the old session, and
+// on a large town making them again takes the server seconds that the window's thread does not wait
+// for. Each copy is handed over on the owner's thread once it is whole, never half built; meanwhile the
+// connection is the queue's, so the lists' synchronisation waits until finished().
+//
+// Runs on the thread that owns the connection; stop() forgets what is left and cancels the statement of a
+// copy under way, and so does the queue's end.
+class CListBuildQueue : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        ListKind kind = ListKind::Zmluva;
+        int order = 0;
+        bool descending = false;
+        CListCopy::Indexes indexes = CListCopy::Indexes::LaterWhereLarge;
+    };
+    // A copy made whole, for the list that asked for it.
+    using Ready = std::function<void(const Request &, std::unique_ptr<CListCopy>)>;
+    // A copy that could not be made: the failure, with the list's trail.
+    using Failed = std::function<void(const Request &, const std::exception &)>;
+
+    explicit CListBuildQueue(QObject *parent = nullptr);
+    ~CListBuildQueue() override;
+
+    // Starts making the copies on db in the order given; a run under way is stopped first.
+    void start(const QSqlDatabase &db, const QList<Request> &requests, Ready ready, Failed failed);
+    void stop();
+    bool isRunning() const { return m_current != nullptr || !m_waiting.isEmpty(); }
+    // The lists not handed over yet, the one under way included.
+    QList<ListKind> pending() const;
+
+signals:
+    // Every copy of the run was handed over or has failed.
+    void finished();
+
+private:
+    void next();
+    void built(quint64 run);
+
+    QSqlDatabase m_db;
+    QList<Request> m_waiting;
+    Request m_request;
+    std::unique_ptr<CListCopy> m_current;
+    std::unique_ptr<CStatementInterrupt> m_interrupt; // of the copy under way
+    Ready m_ready;
+    Failed m_failed;
+    quint64 m_run = 0; // moves on with each start() and stop(): a copy of an earlier run is thrown away
+};
