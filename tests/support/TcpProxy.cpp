@@ -1,9 +1,12 @@
 #include "TcpProxy.h"
 
+#include "EventWait.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <algorithm>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -68,9 +71,10 @@ void TcpProxy::cutWithoutClose()
     m_cut = true;
     m_mode = Mode::Forward;
     wake();
-    // Bounded all the same: the thread may be stuck sending to a peer that reads nothing.
-    if (m_thread.joinable())
-        m_cutTaken.wait_for(lock, std::chrono::seconds(10), [this] { return !m_cut; });
+    // Bounded all the same: the thread may be stuck sending to a peer that reads nothing. A cut not
+    // taken fails the test: what follows would run on connections that were never cut.
+    if (m_thread.joinable() && !m_cutTaken.wait_for(lock, std::chrono::milliseconds(kEventWaitMs), [this] { return !m_cut; }))
+        ADD_FAILURE() << "the proxy did not cut its connections within " << kEventWaitMs / 1000 << " s";
 }
 
 void TcpProxy::delayNew(int ms)

@@ -25,7 +25,7 @@ public:
     void forward();
     void hold();
     // Returns once the proxy's thread has taken the cut: a connection made after it is a new one and
-    // is forwarded, never abandoned with the old ones.
+    // is forwarded, never abandoned with the old ones; a cut not taken within the event wait fails the test.
     void cutWithoutClose();
     // Passes on each connection made from now on only ms after it came (held until then, as a slow
     // path or a busy server that signs a connection in late); 0 passes them at once again.
