@@ -394,7 +394,7 @@ TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
         ASSERT_FALSE(others.isEmpty());
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         note(u"the path cut"_s);
-        proxy->cutWithoutClose();
+        ASSERT_TRUE(proxy->cutWithoutClose()) << "the proxy did not cut the path";
         const auto release = releasedAtTheEnd();
         ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
@@ -636,10 +636,11 @@ TEST_P(QuietReconnect, PostgresReconnectWritesNothingToStandardError)
         QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 9"_s);
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         note(u"the connection ends"_s);
-        if (GetParam() == Loss::PathCut)
-            proxy->cutWithoutClose();
-        else
+        if (GetParam() == Loss::PathCut) {
+            ASSERT_TRUE(proxy->cutWithoutClose()) << "the proxy did not cut the path";
+        } else {
             endOwnSession(before);
+        }
         const auto release = releasedAtTheEnd();
         ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <algorithm>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -65,16 +64,14 @@ void TcpProxy::hold()
     wake();
 }
 
-void TcpProxy::cutWithoutClose()
+bool TcpProxy::cutWithoutClose()
 {
     std::unique_lock lock(m_mutex);
     m_cut = true;
     m_mode = Mode::Forward;
     wake();
-    // Bounded all the same: the thread may be stuck sending to a peer that reads nothing. A cut not
-    // taken fails the test: what follows would run on connections that were never cut.
-    if (m_thread.joinable() && !m_cutTaken.wait_for(lock, std::chrono::milliseconds(kEventWaitMs), [this] { return !m_cut; }))
-        ADD_FAILURE() << "the proxy did not cut its connections within " << kEventWaitMs / 1000 << " s";
+    // Bounded all the same: the thread may be stuck sending to a peer that reads nothing.
+    return m_thread.joinable() && m_cutTaken.wait_for(lock, std::chrono::milliseconds(kEventWaitMs), [this] { return !m_cut; });
 }
 
 void TcpProxy::delayNew(int ms)
