@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 COneLineFields *g_installed = nullptr;
 constexpr char kFollowed[] = "kolvaryOneLine";
@@ -13,6 +15,17 @@ const QRegularExpression &breaks()
 {
     static const QRegularExpression re(QStringLiteral("\r\n|[\r\n\t\v\f\u2028\u2029]"));
     return re;
+}
+
+const QRegularExpression &trailingBreaks()
+{
+    static const QRegularExpression re(QStringLiteral("[\r\n\t\v\f\u2028\u2029]+\\z"));
+    return re;
+}
+
+QString blanked(QString text)
+{
+    return text.replace(breaks(), QStringLiteral(" "));
 }
 } // namespace
 
@@ -30,8 +43,9 @@ void COneLineFields::install(QApplication &app)
 QString COneLineFields::oneLine(const QString &text)
 {
     QString out = text;
-    out.replace(breaks(), QStringLiteral(" "));
-    return out;
+    // The line a copied cell or the last line of a letter ends with leaves no blank behind.
+    out.remove(trailingBreaks());
+    return blanked(out);
 }
 
 void COneLineFields::mend(QLineEdit *edit)
@@ -41,9 +55,10 @@ void COneLineFields::mend(QLineEdit *edit)
         return;
     // Replaced as an edit of the clerk's (the field stays modified, the change can be undone), the
     // cursor kept after what was pasted.
-    const int cursor = int(oneLine(text.left(edit->cursorPosition())).size());
+    const QString mended = oneLine(text);
+    const int cursor = int(std::min(blanked(text.left(edit->cursorPosition())).size(), mended.size()));
     edit->selectAll();
-    edit->insert(oneLine(text));
+    edit->insert(mended);
     edit->setCursorPosition(cursor);
 }
 

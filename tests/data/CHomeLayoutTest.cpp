@@ -119,3 +119,22 @@ TEST_F(CHomeLayoutTest, DefaultHomeFromTheEnvironmentAndTheShippedDefaults)
     EXPECT_TRUE(QFile::exists(fromEnvironment.filePath(QStringLiteral("INI/Organizacie.csv"))));
     EXPECT_FALSE(QFile::exists(fromEnvironment.filePath(QStringLiteral("INI/DBConn.ini"))));
 }
+
+// The staging folder left by a killed archive goes at the next start, and with it the unfinished copy
+// its record names; a record naming any other file is never leave to remove that file.
+TEST_F(CHomeLayoutTest, TheStagingRecordRemovesOnlyAnUnfinishedArchive)
+{
+    const struct {
+        const char *named;
+        bool removed;
+    } cases[] = {{"zalohy/12345678.zip.nedokonceny", true}, {"Database/12345678.add", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        const QString named = tmp.filePath(QString::fromUtf8(c.named));
+        write(named, "data");
+        write(at(CHomeLayout::stagingFolder() + QLatin1Char('/') + CHomeLayout::unfinishedArchiveRecord()), named.toUtf8() + "\n");
+        EXPECT_TRUE(CHomeLayout(home, data).removeLeftStaging());
+        EXPECT_FALSE(QFileInfo::exists(at(CHomeLayout::stagingFolder())));
+        EXPECT_EQ(QFileInfo::exists(named), !c.removed);
+    }
+}

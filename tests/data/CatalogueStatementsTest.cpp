@@ -148,7 +148,9 @@ TEST_P(CatalogueStatements, UpsertsOverwriteEveryDataColumnAndNullEmptyOnes)
 
 TEST_P(CatalogueStatements, GravePlaceUpsertKeepsTheStoredPicture)
 {
-    const QByteArray picture("\x89PNG\r\n\x1a\n\0\xff binary", 20);
+    // Sized by the literal itself: the bytes after the NUL belong to the picture.
+    static constexpr char kPicture[] = "\x89PNG\r\n\x1a\n\0\xff binary";
+    const QByteArray picture(kPicture, sizeof kPicture - 1);
     place(1, 1, QStringLiteral("A"), QStringLiteral("1"), 1, QStringLiteral("T"), {});
     exec(QStringLiteral("UPDATE HroboveMiesta SET hrobPicture = ? WHERE ID = 1"), {picture});
     place(1, 2, QStringLiteral("B"), QStringLiteral("2"), 2, QStringLiteral("T"), {});

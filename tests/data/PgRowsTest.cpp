@@ -1,6 +1,7 @@
 #include "CKolvaryException.h"
 #include "CPgRows.h"
 #include "CSqlDialect.h"
+#include "EventWait.h"
 #include "SqlStatement.h"
 #include "TestDatabase.h"
 
@@ -55,7 +56,7 @@ TEST_P(PgRows, ASessionTheServerEndedRaisesAndShowsBroken)
     pid.finish();
     EXPECT_FALSE(CSqlDialect::of(db).isConnectionBroken(db));
     QSqlDatabase other = testDb->open(QStringLiteral("pg-rows-other"));
-    QSqlQuery ended = SqlStatement(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"), {backend}).exec(other);
+    QSqlQuery ended = SqlStatement(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), CAST(? AS bigint))"), {backend, kEventWaitMs}).exec(other);
     ASSERT_TRUE(ended.next());
     ASSERT_TRUE(ended.value(0).toBool());
     EXPECT_THROW(CPgRows(db, QStringLiteral("SELECT 1")), std::exception);

@@ -295,7 +295,7 @@ TEST_P(ContractButtons, PostgresContractOpenAcrossACutDoesNotOverwriteAPaymentSa
     // server drops it once the path closes.
     const qint64 session = first->sessionProcess();
     ASSERT_GT(session, 0);
-    proxy.cutWithoutClose();
+    ASSERT_TRUE(proxy.cutWithoutClose()) << "the proxy did not cut the path";
     ASSERT_TRUE(first->sessionCut()->cut());
     EXPECT_THROW(first->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
     ASSERT_TRUE(first->isConnectionLost());

@@ -100,8 +100,8 @@ TEST_P(CodeListWindows, CemeteryEditorRefusesADuplicateNumber)
 }
 
 // An address pasted from a letter or a spreadsheet into a one-line field gets a blank for each line
-// break and tab, wherever in the field it is pasted, and is stored so: the lists, letters and CSV rows
-// made from it do not break there.
+// break and tab, wherever in the field it is pasted, and none for those the field's text ends with, and
+// is stored so: the lists, letters and CSV rows made from it do not break there, nor end in a blank.
 TEST_P(CodeListWindows, PastedLineBreaksAndTabsBecomeBlanks)
 {
     COneLineFields::install(*qApp); // as the program's application does
@@ -112,7 +112,9 @@ TEST_P(CodeListWindows, PastedLineBreaksAndTabsBecomeBlanks)
     };
     const Case cases[] = {
         {"a line break", QStringLiteral("Hlavná 5\n940 01"), QStringLiteral("Hlavná 5 940 01")},
-        {"a Windows line break", QStringLiteral("Hlavná 5\r\n940 01\r\n"), QStringLiteral("Hlavná 5 940 01 ")},
+        {"a Windows line break", QStringLiteral("Hlavná 5\r\n940 01\r\n"), QStringLiteral("Hlavná 5 940 01")},
+        {"lines of a letter, the last one ended", QStringLiteral("Partizánska 21\n949 01 Nitra\nSlovensko\n"),
+         QStringLiteral("Partizánska 21 949 01 Nitra Slovensko")},
         {"an old Mac line break and tabs", QStringLiteral("Hlavná\t5\r940\t01"), QStringLiteral("Hlavná 5 940 01")},
         {"one line", QStringLiteral("Hlavná 5, 940 01"), QStringLiteral("Hlavná 5, 940 01")},
     };

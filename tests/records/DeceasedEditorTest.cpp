@@ -88,6 +88,23 @@ TEST_P(DeceasedEditor, ALockHeldByAnotherConnectionStopsAndReleasesEverything)
     EXPECT_TRUE(otherUser().lockRecords(100, "Zosnuly")); // the first row was released again
 }
 
+// The server session ends while the place's deceased are open: the reservation cannot be removed on
+// closing, which says so, and every lock of the window goes all the same, so the reconnection takes
+// none of them again.
+TEST_P(DeceasedEditor, PostgresClosingOnALostConnectionLeavesNoLock)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    CDeceasedEditor ed(*dm);
+    ASSERT_TRUE(ed.openPlace(10, 3).passed);
+    const QList<qint64> ids = ed.pageIds();
+    ASSERT_NO_FATAL_FAILURE(endServerSession(*dm));
+    EXPECT_THROW(ed.close(), std::exception);
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+    for (qint64 id : ids)
+        EXPECT_FALSE(dm->isLockedRecord(id, "Zosnuly")) << id;
+}
+
 TEST_P(DeceasedEditor, OneDeceasedIsEditedAndDeleted)
 {
     CDeceasedEditor ed(*dm);

@@ -115,6 +115,21 @@ TEST_P(GravePlaces, ANewPlaceClosedWithoutSavingLeavesNoRow)
     EXPECT_TRUE(row("Zosnuly", 200).isEmpty());
 }
 
+// The server session ends while a new place is open: its reservation cannot be removed on closing,
+// which says so, and the lock goes all the same, so the reconnection does not take it again and the
+// place is no clerk's until the program ends.
+TEST_P(GravePlaces, PostgresANewPlaceClosedOnALostConnectionLeavesNoLock)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    CGravePlaceEditor ed(*dm);
+    ASSERT_TRUE(ed.open(-1).passed);
+    ASSERT_NO_FATAL_FAILURE(endServerSession(*dm));
+    EXPECT_THROW(ed.close(), std::exception);
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+    EXPECT_FALSE(dm->isLockedRecord(ed.id(), "HroboveMiesta"));
+}
+
 TEST_P(GravePlaces, ANewPlaceSavedStays)
 {
     CGravePlaceEditor ed(*dm);

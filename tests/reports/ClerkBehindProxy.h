@@ -29,8 +29,7 @@ public:
     // its connection lost. Nothing else runs meanwhile (no event is handled).
     bool lose()
     {
-        m_proxy.cutWithoutClose();
-        if (!dm.sessionCut()->cut())
+        if (!m_proxy.cutWithoutClose() || !dm.sessionCut()->cut())
             return false;
         try {
             dm.getDataSet(SqlStatement(QStringLiteral("SELECT 1")));

@@ -41,7 +41,7 @@ ProgramRun runWithoutDisplay(const QString &home, const QStringList &args, int l
     r.ms = t.elapsed();
     if (!r.finished) {
         p.kill();
-        p.waitForFinished();
+        p.waitForFinished(kEventWaitMs);
     }
     r.exitCode = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput());
@@ -73,7 +73,7 @@ QString errorOutputUntil(const QString &home, const QString &text)
         err += p.readAllStandardError();
     }
     p.kill();
-    p.waitForFinished();
+    p.waitForFinished(kEventWaitMs);
     err += p.readAllStandardError();
     return QString::fromUtf8(err);
 }
@@ -191,7 +191,7 @@ TEST(CommandLineProgram, FirstStartMakesTheHomeForItsOwnerOnly)
     while (!QFileInfo::exists(laidOut) && t.elapsed() < kEventWaitMs && p.state() != QProcess::NotRunning)
         p.waitForFinished(100);
     p.kill();
-    p.waitForFinished();
+    p.waitForFinished(kEventWaitMs);
     ASSERT_TRUE(QFileInfo::exists(laidOut));
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
         | QFile::WriteOther | QFile::ExeOther;

@@ -63,7 +63,7 @@ public:
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished();
+            m_process.waitForFinished(kEventWaitMs);
         }
     }
 
@@ -74,7 +74,7 @@ private:
             finished();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStandardPaths::findExecutable(u"xdotool"_s), arguments);
-        m_process.waitForStarted();
+        m_process.waitForStarted(kEventWaitMs);
     }
     QProcess m_process;
 };
@@ -309,7 +309,7 @@ QList<WId> stackingOrder()
 {
     QProcess xprop;
     xprop.start(QStandardPaths::findExecutable(u"xprop"_s), {u"-root"_s, u"_NET_CLIENT_LIST_STACKING"_s});
-    xprop.waitForFinished();
+    xprop.waitForFinished(kEventWaitMs);
     const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
     QList<WId> ids;
     const qsizetype hash = out.indexOf(u'#');
@@ -370,7 +370,8 @@ protected:
         const qint64 pid = own.value(0).toLongLong();
         own.finish();
         ASSERT_NO_FATAL_FAILURE(allowConnections(false));
-        SqlStatement(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {pid}).exec(admin);
+        QSqlQuery ended = SqlStatement(u"SELECT pg_terminate_backend(CAST(? AS integer), CAST(? AS bigint))"_s, {pid, kEventWaitMs}).exec(admin);
+        ASSERT_TRUE(ended.next() && ended.value(0).toBool()) << "the program's session did not end";
     }
 
     QSqlDatabase admin;
@@ -474,13 +475,13 @@ void runOnADesktop(const QString &filter)
     QProcess xvfb;
     xvfb.start(QStandardPaths::findExecutable(u"Xvfb"_s), {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s,
                                                            u"1366x768x24"_s, u"-nolisten"_s, u"tcp"_s});
-    ASSERT_TRUE(xvfb.waitForStarted());
+    ASSERT_TRUE(xvfb.waitForStarted(kEventWaitMs));
     auto stop = [](QProcess &p) {
         if (p.state() != QProcess::NotRunning) {
             p.terminate();
             if (!p.waitForFinished(kEventWaitMs)) {
                 p.kill();
-                p.waitForFinished();
+                p.waitForFinished(kEventWaitMs);
             }
         }
     };
@@ -514,7 +515,7 @@ void runOnADesktop(const QString &filter)
         QProcess xprop;
         xprop.setProcessEnvironment(env);
         xprop.start(QStandardPaths::findExecutable(u"xprop"_s), {u"-root"_s, name});
-        xprop.waitForFinished();
+        xprop.waitForFinished(kEventWaitMs);
         return xprop.exitStatus() == QProcess::NormalExit && xprop.exitCode() == 0 ? QString::fromLatin1(xprop.readAllStandardOutput())
                                                                                    : QString();
     };
@@ -527,7 +528,7 @@ void runOnADesktop(const QString &filter)
     wm.setProcessEnvironment(env);
     wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.start(QStandardPaths::findExecutable(u"openbox"_s), {u"--sm-disable"_s});
-    ASSERT_TRUE(wm.waitForStarted());
+    ASSERT_TRUE(wm.waitForStarted(kEventWaitMs));
     Stop endWm{[&] { stop(wm); }};
     // The window manager is running once it has marked the root window as managed.
     const bool managing = waitUntil([&] {
@@ -543,7 +544,7 @@ void runOnADesktop(const QString &filter)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + filter});
-    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForStarted(kEventWaitMs));
     Stop endChild{[&] { stop(child); }};
     const bool ended = waitUntil([&] { return child.state() == QProcess::NotRunning; }, 280000);
     if (!ended)

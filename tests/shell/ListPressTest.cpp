@@ -100,8 +100,8 @@ void doubleClick(QWidget *w, const QPoint &at)
 
 } // namespace
 
-// A press on the first row of a list in another column than the one it is sorted by sorts it by that
-// column and keeps the record pressed current and in sight, whatever comes under the pointer: "E",
+// A press on the first row of a list, while another row is current, in another column than the one it is
+// sorted by sorts it by that column and makes the record pressed current and keeps it in sight, whatever comes under the pointer: "E",
 // "Editovať" and a double click (whose first press is the sorting one) open the record pressed.
 TEST_P(ListPress, APressThatSortsKeepsThePressedRecordForTheEditor)
 {
@@ -110,10 +110,12 @@ TEST_P(ListPress, APressThatSortsKeepsThePressedRecordForTheEditor)
             SCOPED_TRACE(u"%1, then %2"_s.arg(QLatin1String(c.editor)).arg(int(then)).toStdString());
             CListPage *page = pageShowing(c.page);
             ASSERT_TRUE(page);
-            // Back in the list's first order, on its first row.
+            // Back in the list's first order, on its middle row: the press on the first row then picks
+            // another record than the current one, and sorting leaves that one in the middle.
             ASSERT_TRUE(page->sortBy(page->list()->definition().defaultSort));
-            page->setCurrentRow(0);
-            ASSERT_EQ(page->currentId().toLongLong(), c.pressed);
+            page->setCurrentRow(1);
+            ASSERT_EQ(page->model()->idAt(0).toLongLong(), c.pressed);
+            ASSERT_NE(page->currentId().toLongLong(), c.pressed);
             const int column = page->list()->columnOf(QLatin1String(c.column));
             ASSERT_GE(column, 0);
             ASSERT_NE(page->list()->order().code, column);

@@ -151,7 +151,7 @@ protected:
     void endOwnSession(qint64 pid)
     {
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(scalar(u"SELECT pg_terminate_backend(CAST(? AS integer), 10000)"_s, {pid}).toBool());
+        ASSERT_TRUE(scalar(u"SELECT pg_terminate_backend(CAST(? AS integer), CAST(? AS bigint))"_s, {pid, kEventWaitMs}).toBool());
     }
     // The notice of the lost connection, shown or hidden again (nullptr: never made).
     TFConnectionLost *notice() const { return window->findChild<TFConnectionLost *>(); }
@@ -403,7 +403,7 @@ TEST_F(NetworkFault, PostgresOldSessionEndsWhenThePathIsCutWithoutClosing)
         ASSERT_FALSE(others.isEmpty());
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         note(u"the path cut"_s);
-        proxy->cutWithoutClose();
+        ASSERT_TRUE(proxy->cutWithoutClose()) << "the proxy did not cut the path";
         const auto release = releasedAtTheEnd();
         ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))
@@ -596,6 +596,31 @@ TEST_F(NetworkFault, PostgresWindowAnswersWhileTheProgramSignsInAgainSlowly)
     EXPECT_EQ(holderOfTenant(1), 0);
 }
 
+// A new sign-in forgets the loss while the program signs in again on a thread of its own (every new
+// connection over the path signs in 4 s late): the watch keeps no attempt of its own from before, so a
+// loss it sees afterwards, that sign-in still running, is reconnected when asked.
+TEST_F(NetworkFault, PostgresALossSeenAfterANewSignInDuringAReconnectionIsReconnected)
+{
+    ASSERT_TRUE(pageShowing(ListPageId::Najomnik, 2));
+    ModalWatch modals;
+    ASSERT_TRUE(listsSettled());
+    CConnectionWatch &watch = window->connectionWatch();
+    QSignalSpy lost(&watch, &CConnectionWatch::lost);
+    const qint64 before = ownSession();
+    note(u"new connections sign in late"_s);
+    proxy->delayNew(4000);
+    endOwnSession(before);
+    ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
+    ASSERT_TRUE(waitFor([&] { return watch.isReconnecting(); })) << "the sign-in was never seen under way (" << watchState(lost) << ")";
+    // What a new sign-in does first; the connection still counts as lost while the sign-in runs.
+    watch.reset();
+    ASSERT_TRUE(watch.checkLost());
+    EXPECT_TRUE(watch.reconnectNow()) << watch.lastAttemptError().toStdString();
+    EXPECT_FALSE(watch.isLost());
+    EXPECT_NE(ownSession(), before);
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+}
+
 // How the program's server session is lost.
 enum class Loss { PathCut, SessionEnded };
 
@@ -621,10 +646,11 @@ TEST_P(QuietReconnect, PostgresReconnectWritesNothingToStandardError)
         QTest::keyClicks(editor->edit(CTenantChecks::Field::Ulica), u" 9"_s);
         QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
         note(u"the connection ends"_s);
-        if (GetParam() == Loss::PathCut)
-            proxy->cutWithoutClose();
-        else
+        if (GetParam() == Loss::PathCut) {
+            ASSERT_TRUE(proxy->cutWithoutClose()) << "the proxy did not cut the path";
+        } else {
             endOwnSession(before);
+        }
         const auto release = releasedAtTheEnd();
         ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
         ASSERT_TRUE(waitFor([&] { return !window->connectionWatch().isLost(); }))

@@ -60,7 +60,7 @@ TEST(Program, SetupFromTheCommandLineThenASecondInstanceSaysItRunsAlready)
     EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("Program Kolvary už beží"))) << err.toStdString();
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
     second.kill();
-    second.waitForFinished();
+    second.waitForFinished(kEventWaitMs);
     CSingleInstance third(home.path());
     EXPECT_FALSE(third.acquire());
 }

@@ -1,4 +1,5 @@
 #include "CSingleInstance.h"
+#include "EventWait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,7 +21,7 @@ TEST(SingleInstance, SecondLockFailsAndAStaleLockIsTakenOver)
     // The lock of a process that has ended (as a killed instance leaves it).
     QProcess gone;
     gone.start(QStringLiteral("true"));
-    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_TRUE(gone.waitForFinished(kEventWaitMs));
     const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
     QFile lock(CSingleInstance::lockFileName(home.path()));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));

@@ -59,7 +59,7 @@ TEST_F(TerminationKill, KilledTerminationWindowLeavesNoNoticeAfterTheNextStart)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TerminationKillChild.*")});
-    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForStarted(kEventWaitMs));
     QByteArray out;
     while (!out.contains("OPEN\n") && child.state() == QProcess::Running) {
         if (child.waitForReadyRead(120000))
@@ -77,7 +77,7 @@ TEST_F(TerminationKill, KilledTerminationWindowLeavesNoNoticeAfterTheNextStart)
     EXPECT_TRUE(notices.first().endsWith(QStringLiteral(" 0"))) << notices.first().toStdString();
 
     child.kill(); // SIGKILL: no closing step of the window runs
-    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_TRUE(child.waitForFinished(kEventWaitMs));
 
     // The next start: choosing the organisation again runs the start-up.
     ModalDriver again;

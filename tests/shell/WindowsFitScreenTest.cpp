@@ -302,7 +302,7 @@ TEST(WindowsFitScreen, EveryEditorWindowFitsALaptopScreen)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowsFitScreenChild.*")});
-    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForStarted(kEventWaitMs));
     ASSERT_TRUE(child.waitForFinished(280000));
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();

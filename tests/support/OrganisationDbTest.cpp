@@ -2,6 +2,7 @@
 
 #include "CDbFunctions.h"
 #include "CDbSchema.h"
+#include "EventWait.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void OrganisationDbTest::endServerSession(TDMDefault &m)
     ASSERT_TRUE(own.next());
     const qint64 pid = own.value(0).toLongLong();
     own.finish();
-    ASSERT_TRUE(scalar(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), 10000)"), {pid}).toBool());
+    ASSERT_TRUE(scalar(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), CAST(? AS bigint))"), {pid, kEventWaitMs}).toBool());
 }
 
 void OrganisationDbTest::insert(const char *table, const Values &values)

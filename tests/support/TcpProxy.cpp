@@ -1,5 +1,7 @@
 #include "TcpProxy.h"
 
+#include "EventWait.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <algorithm>
@@ -62,15 +64,14 @@ void TcpProxy::hold()
     wake();
 }
 
-void TcpProxy::cutWithoutClose()
+bool TcpProxy::cutWithoutClose()
 {
     std::unique_lock lock(m_mutex);
     m_cut = true;
     m_mode = Mode::Forward;
     wake();
     // Bounded all the same: the thread may be stuck sending to a peer that reads nothing.
-    if (m_thread.joinable())
-        m_cutTaken.wait_for(lock, std::chrono::seconds(10), [this] { return !m_cut; });
+    return m_thread.joinable() && m_cutTaken.wait_for(lock, std::chrono::milliseconds(kEventWaitMs), [this] { return !m_cut; });
 }
 
 void TcpProxy::delayNew(int ms)

@@ -25,8 +25,9 @@ public:
     void forward();
     void hold();
     // Returns once the proxy's thread has taken the cut: a connection made after it is a new one and
-    // is forwarded, never abandoned with the old ones.
-    void cutWithoutClose();
+    // is forwarded, never abandoned with the old ones. False when the thread did not take it within the
+    // event wait: what follows would run on connections that were never cut.
+    [[nodiscard]] bool cutWithoutClose();
     // Passes on each connection made from now on only ms after it came (held until then, as a slow
     // path or a busy server that signs a connection in late); 0 passes them at once again.
     void delayNew(int ms);

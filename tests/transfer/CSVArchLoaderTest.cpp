@@ -138,6 +138,39 @@ TEST_P(CSVArchLoader, ADeceasedExportLeavesWhatTheTriggersLeaveIntoAnEmptyTableA
     EXPECT_EQ(found("šťastn"), (QStringList{"10", "40", "60"}));
 }
 
+// A period export loaded into the empty period table while the contract list holds a row of its own
+// (a contract with its place) is written row by row through the triggers: the list's row gains the
+// period and is neither removed nor written again. Taken as a rewrite, the list would be emptied with
+// it: a clerk, who may not set the triggers aside, would be left without the row, and an owner would
+// log the list as rewritten whole, so that every clerk's lists built their copies again.
+TEST_P(CSVArchLoader, APeriodExportIntoTheEmptyTableKeepsTheContractListsRows)
+{
+    const bool byClerk[] = {false, true};
+    for (const bool clerk : byClerk) {
+        if (clerk && GetParam() != DbEngine::PostgreSQL)
+            continue; // a SQLite file has no roles
+        SCOPED_TRACE(clerk ? "a clerk" : "the owner");
+        exec("DELETE FROM Lehota");
+        exec("DELETE FROM HroboveMiesta");
+        exec("DELETE FROM Zmluva");
+        exec(QStringLiteral("DELETE FROM %1").arg(CDbTriggers::deletionLogTable()));
+        exec("INSERT INTO Zmluva (ID, Cislo, LehotaID, ZmlOd) VALUES (1, 'Z-1', 9, '2000-01-01')");
+        place(1, 1, "A", "1", 1, "H1", 1);
+        ASSERT_EQ(column("SELECT ID FROM tbDataZmluva"), QStringList{"1"});
+        const QString f = file({"ID", "PrenajateOd", "PrenajateDo", "PoplatokNaRok", "Vystaveni", "Splatnost",
+                                "PracovnaSadzb", "Predpis", "UhradaSKK", "UhradaEur", "HroboveMiestoID"},
+                               {{"9", "01.01.2000", "01.01.2010", "10", "", "", "12,5", "125,5", "0", "3,2", "1"}});
+        const auto load = [&] { EXPECT_EQ(CCSVArchLoader::readArch(db, f, "Lehota"), 1); };
+        if (clerk)
+            asClerk(load);
+        else
+            load();
+        EXPECT_EQ(column("SELECT PrenajateDo FROM tbDataZmluva WHERE ID = 1"), QStringList{"2010-01-01"});
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE tbName = 'tbDataZmluva'").arg(CDbTriggers::deletionLogTable())), 0)
+            << "the contract list was emptied";
+    }
+}
+
 TEST_P(CSVArchLoader, DosCemeteriesAreNumberedByTheirLines)
 {
     CCSVArchLoader::readDosArch(db, file({"Cislo", "Nazov", "Adresa"}, {{"30", "Horný", ""}, {"10", "Dolný", ""}, {"20", "Nový", ""}}),

@@ -612,7 +612,7 @@ TEST(VestrelProgram, RunsOnAFreshlySetUpHomeAndLeavesNoStrayFiles)
         p.start(QStringLiteral(KOLVARY_BINARY_DIR "/") + program, args);
         if (!p.waitForFinished(240000)) {
             p.kill();
-            p.waitForFinished();
+            p.waitForFinished(kEventWaitMs);
             return QStringLiteral("did not end: ") + QString::fromUtf8(p.readAllStandardError());
         }
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)

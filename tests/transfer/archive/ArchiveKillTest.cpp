@@ -1,5 +1,6 @@
 #include "CDatabaseArchive.h"
 #include "CHomeLayout.h"
+#include "EventWait.h"
 #include "TempHome.h"
 
 #include <QCoreApplication>
@@ -150,14 +151,14 @@ TEST_P(ArchiveKill, KilledArchiveLeavesNothingInTheChosenFolderAfterTheNextStart
     env.insert(u"KOLVARY_HOME"_s, home.path());
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=ArchiveKillChild.*"_s});
-    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForStarted(kEventWaitMs));
     QByteArray out;
     while (!out.contains("STOPPED\n") && child.state() == QProcess::Running && child.waitForReadyRead(120000))
         out += child.readAllStandardOutput();
     out += child.readAllStandardOutput();
     ASSERT_TRUE(out.contains("STOPPED\n")) << out.toStdString() << child.readAllStandardError().toStdString();
     child.kill(); // SIGKILL: nothing of the archive's own clean-up runs
-    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_TRUE(child.waitForFinished(kEventWaitMs));
     ASSERT_TRUE(QFileInfo::exists(home.filePath(CHomeLayout::stagingFolder())));
     if (QByteArray(c.stage) == "pack")
         EXPECT_EQ(filesIn(folder), QStringList()) << "a half-made archive lies in the chosen folder";
