@@ -371,6 +371,29 @@ TEST_P(DataModule, ReleasingWhatIsNotHeldChangesNothing)
     EXPECT_FALSE(other.lockRecords(1, QStringLiteral("Zmluva")));
 }
 
+// The server refuses a release while the session lives: every statement of a transaction that met a
+// failure is refused until it ends. The window has let the lock go all the same, and the lock is not
+// left held with nothing to release it: it goes as soon as the transaction has ended.
+TEST_P(DataModule, PostgresLockWhoseReleaseIsRefusedOnALiveSessionGoesOnceItCan)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "SQLite refuses no release of a lock its connection holds";
+    ASSERT_TRUE(dm.lockRecords(1, QStringLiteral("Zmluva")));
+    ASSERT_TRUE(dm.lockRecords(2, QStringLiteral("Zmluva")));
+    EXPECT_THROW(dm.adsConnTransaction([&] {
+        EXPECT_THROW(dm.execInTransaction(SqlStatement(QStringLiteral("INSERT INTO Zmluva (ID) VALUES (1)"))), std::exception);
+        EXPECT_THROW(dm.unlockRecords(1, QStringLiteral("Zmluva")), CKolvaryException);
+        EXPECT_FALSE(dm.isConnectionLost());
+        EXPECT_TRUE(other.isLockedRecord(1, QStringLiteral("Zmluva")));
+        EXPECT_FALSE(dm.holdsLock(1, QStringLiteral("Zmluva"))) << "its window let it go";
+        throw CKolvaryException(QStringLiteral("the save failed"));
+    }), CKolvaryException);
+    EXPECT_TRUE(other.lockRecords(1, QStringLiteral("Zmluva")));
+    EXPECT_FALSE(other.lockRecords(2, QStringLiteral("Zmluva")));
+    ASSERT_EQ(dm.lockTableList().size(), 1);
+    EXPECT_EQ(dm.lockTableList()[0].idList, QList<qint64>({2}));
+}
+
 TEST_P(DataModule, MissingRowOrUnknownTableTakesNoLock)
 {
     EXPECT_FALSE(dm.lockRecords(99, QStringLiteral("Zmluva")));

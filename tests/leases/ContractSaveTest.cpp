@@ -324,6 +324,44 @@ TEST_P(ContractSave, PostgresContractTakenDuringAnOutageIsRefusedNamingIt)
     EXPECT_EQ(t.zmluva.row(t.zmluva.rowKeyOfId(zmlId)).value(u"Cislo"_s).toString(), u"2/2024"_s);
 }
 
+// The connection is lost and back while the save asks whether to take over the tenant whose birth number
+// was typed, and another clerk saved the contract meanwhile. The clerk answers no: the save gives back
+// what it changed, but the contract's lock stays lost instead of being taken afresh over the other
+// clerk's save, and the next "Uložiť" is refused with message 53 naming the contract.
+TEST_P(ContractSave, PostgresLockLostWhileTheSaveAsksStaysLost)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    ASSERT_TRUE(CContractSave(*dm, t, loaded).save());
+    ContractLoaded reopened = reopenedAfterSave();
+    exec(u"INSERT INTO Najomnik (ID, MenoPriezvisko, RodCislo1, RodCislo2) VALUES (50, 'Iná Eva', '900101', '5678')"_s);
+    t.najomnik.updateRow(t.najomnik.rowKeys().first(), {{u"RodCislo1"_s, u"900101"_s}, {u"RodCislo2"_s, u"5678"_s}});
+    bool asked = false;
+    CContractSave save(*dm, t, reopened);
+    save.setConfirm([&](const QString &) {
+        asked = true;
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(endServerSession(*dm));
+            EXPECT_THROW(dm->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
+            auto other = newUser();
+            ASSERT_TRUE(other->lockRecords(zmlId, u"Zmluva"_s));
+            exec(u"UPDATE Zmluva SET Cislo = '9/2024' WHERE ID = ?"_s, {zmlId});
+            ASSERT_TRUE(other->unlockRecords(zmlId, u"Zmluva"_s));
+            ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+        }();
+        return false;
+    });
+    EXPECT_FALSE(save.save());
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(dm->isLockLost(zmlId, u"Zmluva"_s));
+
+    CContractSave again(*dm, t, reopened);
+    again.setTenantEdited(false);
+    EXPECT_FALSE(again.save());
+    EXPECT_EQ(again.refusalText(), CRefusal::lostLock(u"Zmluva"_s, zmlId).message());
+    EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = ?"_s, {zmlId}).toString(), u"9/2024"_s);
+}
+
 TEST_P(ContractSave, IncompletelyLoadedContractIsNeverSaved)
 {
     loaded.complete = false;

@@ -4,6 +4,7 @@
 #include "CGravePlaceEditor.h"
 #include "CKolvaryException.h"
 #include "CListDeletion.h"
+#include "CRefusal.h"
 #include "CTenantPickerList.h"
 #include "EventWait.h"
 #include "LeasesDbTest.h"
@@ -761,6 +762,103 @@ TEST_P(ContractSession, CrossedPlaceSavesWaitInsteadOfDeadlocking)
     EXPECT_EQ(second.refusal, u"7"_s);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM HroboveMiesta WHERE ZmluvaID = ?"_s, {first.contract}), 2);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM DodatokHrobMiesta WHERE ZmluvaID = ?"_s, {second.contract}), 0);
+}
+
+// Two windows of one clerk, a deceased opened from the deceased list and then the contract of its grave
+// place, both open across outages in which another clerk saved their records, so both locks are lost.
+// Closing either window lets go of its own locks only: the other's save is still refused with message
+// 53 naming its record, and writes nothing. Once both are closed nothing of them is held or lost: the
+// deceased, a row the contract's lock stood for, saves from the deceased list, and the contract opened
+// again saves.
+TEST_P(ContractSession, PostgresClosingOneWindowLeavesAnotherWindowsLostLock)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    exec(u"UPDATE HroboveMiesta SET ZmluvaID = 3 WHERE ID = 1"_s);
+    const auto savedMeanwhile = [&](const QString &table, qint64 id, const QString &sql) {
+        ASSERT_NO_FATAL_FAILURE(endServerSession(*dm));
+        EXPECT_THROW(dm->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
+        auto other = newUser();
+        ASSERT_TRUE(other->lockRecords(id, table));
+        exec(sql);
+        ASSERT_TRUE(other->unlockRecords(id, table));
+        ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+    };
+    // A deceased page saved: the refusal's text, empty when it was written.
+    const auto deceasedSaved = [](CDeceasedEditor &editor, const QString &priezvisko) -> QString {
+        DeceasedPage page = filledPage(priezvisko, u"Anna"_s);
+        editor.setEditing(true);
+        try {
+            EXPECT_TRUE(editor.confirmPage(page).passed);
+            return {};
+        } catch (const CRefusal &r) {
+            return r.message();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    const auto contractSaved = [&](CContractSession &s, const QString &cislo) -> QString {
+        s.tables().zmluva.updateRow(s.tables().zmluva.rowKeys().first(), {{u"Cislo"_s, cislo}});
+        CContractSave save(*dm, s.tables(), s.loaded());
+        save.setTenantEdited(false);
+        try {
+            return save.save() ? QString() : save.refusalText();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    for (const bool contractClosed : {true, false}) {
+        SCOPED_TRACE(contractClosed ? "the contract closed" : "the deceased closed");
+        auto deceased = std::make_unique<CDeceasedEditor>(*dm);
+        ASSERT_TRUE(deceased->openOne(1, 1).passed);
+        ASSERT_NO_FATAL_FAILURE(savedMeanwhile(u"Zosnuly"_s, 1, u"UPDATE Zosnuly SET Meno = 'Mária' WHERE ID = 1"_s));
+        auto contract = std::make_unique<CContractSession>(*dm);
+        ASSERT_EQ(contract->open(3), CContractSession::Opened::Ok);
+        ASSERT_NO_FATAL_FAILURE(savedMeanwhile(u"Zmluva"_s, 3, u"UPDATE Zmluva SET Cislo = '3/2021' WHERE ID = 3"_s));
+        QList<QPair<QString, qint64>> lost = dm->lostLocks();
+        std::sort(lost.begin(), lost.end());
+        ASSERT_EQ(lost, (QList<QPair<QString, qint64>>{{u"Zmluva"_s, 3}, {u"Zosnuly"_s, 1}}));
+
+        if (contractClosed) {
+            contract->discard();
+            contract.reset();
+            const QStringList before = dump();
+            EXPECT_EQ(deceasedSaved(*deceased, u"Iná"_s), CRefusal::lostLock(u"Zosnuly"_s, 1).message());
+            EXPECT_TRUE(dump() == before);
+            deceased->close();
+            deceased.reset();
+        } else {
+            deceased->close();
+            deceased.reset();
+            const QStringList before = dump();
+            EXPECT_EQ(contractSaved(*contract, u"9/2024"_s), CRefusal::lostLock(u"Zmluva"_s, 3).message());
+            EXPECT_TRUE(dump() == before);
+            contract->close();
+            contract.reset();
+        }
+        EXPECT_TRUE(dm->lostLocks().isEmpty());
+        EXPECT_TRUE(dm->lockTableList().isEmpty());
+
+        const QString priezvisko = contractClosed ? u"Staršia"_s : u"Najstaršia"_s;
+        {
+            CDeceasedEditor again(*dm);
+            ASSERT_TRUE(again.openOne(1, 1).passed);
+            EXPECT_EQ(deceasedSaved(again, priezvisko), QString());
+        }
+        EXPECT_EQ(scalar(u"SELECT Priezvisko FROM Zosnuly WHERE ID = 1"_s).toString(), priezvisko);
+        const QString cislo = contractClosed ? u"3/2030"_s : u"3/2031"_s;
+        {
+            CContractSession again(*dm);
+            ASSERT_EQ(again.open(3), CContractSession::Opened::Ok);
+            EXPECT_EQ(contractSaved(again, cislo), QString());
+            again.close();
+        }
+        EXPECT_EQ(scalar(u"SELECT Cislo FROM Zmluva WHERE ID = 3"_s).toString(), cislo);
+        auto other = newUser();
+        const QList<QPair<QString, qint64>> taken{{u"Zmluva"_s, 3}, {u"Najomnik"_s, 4}, {u"Zosnuly"_s, 1}};
+        for (const auto &[table, id] : taken)
+            EXPECT_FALSE(other->isLockedRecord(id, table)) << table.toStdString() << id;
+    }
 }
 
 KOLVARY_BOTH_ENGINES(ContractSession);

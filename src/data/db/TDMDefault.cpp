@@ -70,41 +70,6 @@ void writeLog(const QStringList &lines)
     CService::WriteFile(lines.join(QStringLiteral("\r\n")), path);
 }
 
-// The rows a record's lock stands for besides its own: what an editor holding it writes with it (a
-// period's window its payments, the contract window the contract's places, periods, notice, payments
-// and deceased, a place's window its deceased). Each condition takes the locked record's ID.
-struct Dependents {
-    const char *table;
-    const char *where;
-    const char *through = nullptr; // the table the condition reads besides the dependent one
-};
-QList<Dependents> coveredBy(const QString &lockedTable)
-{
-    if (lockedTable == QLatin1String("Zmluva"))
-        return {{"HroboveMiesta", "ZmluvaID = ?"},
-                {"Lehota", "ZmluvaID = ?"},
-                {"Vypoved", "ZmlID = ?"},
-                {"PlatobneUdaje", "LehotaID IN (SELECT ID FROM Lehota WHERE ZmluvaID = ?)", "Lehota"},
-                {"Zosnuly", "HroboveMiestoID IN (SELECT ID FROM HroboveMiesta WHERE ZmluvaID = ?)", "HroboveMiesta"}};
-    if (lockedTable == QLatin1String("HroboveMiesta"))
-        return {{"Zosnuly", "HroboveMiestoID = ?"}};
-    if (lockedTable == QLatin1String("Lehota"))
-        return {{"PlatobneUdaje", "LehotaID = ?"}};
-    return {};
-}
-
-// Message 53 for a record whose lock went with the old session and that another clerk took or wrote.
-CRefusal lostLockRefusal(const QString &table, qint64 id)
-{
-    return CRefusal::lostLock(table, id);
-}
-
-// One row a lock stands for, as RlockedtbNameID::versions lists it.
-QString versionLine(const QString &table, qint64 id, const QVariant &version)
-{
-    return table + QLatin1Char(':') + QString::number(id) + QLatin1Char(':') + version.toString();
-}
-
 QString nextConnectionName()
 {
     static QAtomicInteger<int> counter;
@@ -335,7 +300,7 @@ void TDMDefault::setDisconnect()
     CConnectionOwner::require(m_owner, QStringLiteral("TDMDefault.setDisconnect"));
     abandonSignIn();
     m_reconnectTarget = {};
-    m_orphanedLocks.clear();
+    m_book.forgetLost();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     try {
@@ -355,7 +320,7 @@ void TDMDefault::closeConnection()
     m_existsQueries.clear();
     m_transactionStatements.clear();
     m_locks.reset();
-    m_lockTableList.clear();
+    m_book.clear();
     m_stringsOfNewDBTables.clear();
     m_target = {};
     notePassword(m_connectionName, {});
@@ -467,20 +432,6 @@ void TDMDefault::adoptSession(const ConnectTarget &target)
     ++m_generation;
 }
 
-void TDMDefault::orphanHeldLocks()
-{
-    // The old session's locks wait, with the versions of the rows they stand for, for the new connection.
-    for (const RlockedtbNameID &e : std::as_const(m_lockTableList)) {
-        for (const qint64 id : e.idList) {
-            OrphanedLock &o = m_orphanedLocks[qMakePair(e.tb, id)];
-            ++o.listings;
-            o.versions = e.versions.value(id);
-            o.pending = true;
-        }
-    }
-    m_lockTableList.clear();
-}
-
 bool TDMDefault::beginReconnect(QObject *context, std::function<void()> signedIn)
 {
     CConnectionOwner::require(m_owner, QStringLiteral("TDMDefault.beginReconnect"));
@@ -495,7 +446,7 @@ bool TDMDefault::beginReconnect(QObject *context, std::function<void()> signedIn
     // A list's piece may still run on the lost session (it fails there): the connection is closed
     // only once it is back.
     CConnectionOwner::awaitReturn(m_connectionName);
-    orphanHeldLocks();
+    m_book.orphanHeld();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     closeForReopen(db, target);
     m_signInTarget = target;
@@ -514,7 +465,7 @@ bool TDMDefault::beginReconnect(QObject *context, std::function<void()> signedIn
             return;
         try {
             prepareSession(db, target);
-            retakeOrphanedLocks();
+            m_book.retakeOrphaned(lockSession());
             m_signInSetUp = true;
         } catch (const std::exception &e) {
             m_signInError = CKolvaryException::messageOf(e);
@@ -595,105 +546,33 @@ bool TDMDefault::reconnect(bool serverAnswered)
             return false;
         }
     }
-    orphanHeldLocks();
+    m_book.orphanHeld();
     try {
         reopen(target);
     } catch (const std::exception &e) {
         m_lastConnectError = CKolvaryException::messageOf(e);
         return false;
     }
-    retakeOrphanedLocks();
+    m_book.retakeOrphaned(lockSession());
     return true;
-}
-
-void TDMDefault::retakeOrphanedLocks()
-{
-    // Taken again only over the very rows locked: a record another clerk locked and saved meanwhile,
-    // or one of whose rows (a payment of its period, a deceased of its place, a place) another clerk
-    // wrote, added or removed from its own window, reads otherwise, and its lock stays lost even when
-    // that clerk has let it go: a save would write the window's older copies over them.
-    for (auto it = m_orphanedLocks.begin(); it != m_orphanedLocks.end();) {
-        OrphanedLock &o = it.value();
-        if (!o.pending) {
-            ++it;
-            continue;
-        }
-        o.pending = false;
-        const QString &tb = it.key().first;
-        const qint64 id = it.key().second;
-        // Locked first, then compared: a clerk who wrote the row between a comparison and the lock
-        // would otherwise have his save overwritten.
-        const int table = CRecordTables::number(tb);
-        bool locked = false;
-        bool taken = false;
-        try {
-            locked = m_locks->tryLock(table, id);
-            if (locked) {
-                const QStringList now = coveredRowVersions(tb, id);
-                taken = !now.isEmpty() && now == o.versions;
-            }
-            if (locked && !taken)
-                m_locks->unlock(table, id);
-        } catch (const std::exception &) {
-            taken = false;
-            if (locked) {
-                try {
-                    m_locks->unlock(table, id);
-                } catch (const std::exception &) {
-                    // The connection failed again: its locks went with it.
-                }
-            }
-        }
-        if (!taken) {
-            ++it;
-            continue;
-        }
-        RlockedtbNameID *entry = entryOf(tb);
-        if (!entry) {
-            m_lockTableList << RlockedtbNameID{tb, {}, {}};
-            entry = &m_lockTableList.last();
-        }
-        for (int i = 0; i < o.listings; ++i)
-            entry->idList << id;
-        entry->versions.insert(id, o.versions);
-        it = m_orphanedLocks.erase(it);
-    }
-}
-
-void TDMDefault::awaitSignIn() const
-{
-    // The sign-in's thread takes the old session's locks again: their lists are read once it has.
-    if (m_signIn && QThread::currentThread() == m_owner)
-        const_cast<TDMDefault *>(this)->completeSignIn();
-}
-
-const QList<RlockedtbNameID> &TDMDefault::lockTableList() const
-{
-    awaitSignIn();
-    return m_lockTableList;
 }
 
 QList<QPair<QString, qint64>> TDMDefault::lostLocks() const
 {
-    awaitSignIn();
-    QList<QPair<QString, qint64>> lost;
-    for (auto it = m_orphanedLocks.cbegin(); it != m_orphanedLocks.cend(); ++it) {
-        if (!it->pending)
-            lost << it.key();
-    }
-    return lost;
+    requireOwner("lostLocks");
+    return m_book.lost();
 }
 
 bool TDMDefault::isLockLost(qint64 id, const QString &tbName) const
 {
-    awaitSignIn();
-    return m_orphanedLocks.contains(qMakePair(CRecordTables::canonical(tbName), id));
+    requireOwner("isLockLost");
+    return m_book.isLost(CRecordTables::canonical(tbName), id);
 }
 
 void TDMDefault::refuseWhenLockLost(qint64 id, const QString &tbName) const
 {
     if (isLockLost(id, tbName))
-        throw lostLockRefusal(CRecordTables::canonical(tbName), id);
+        throw CRefusal::lostLock(CRecordTables::canonical(tbName), id);
 }
 
 void TDMDefault::refuseWhenConnectionLost() const
@@ -703,97 +582,9 @@ void TDMDefault::refuseWhenConnectionLost() const
     throw CRefusal::connectionLost();
 }
 
-TDMDefault::CoveredRows TDMDefault::rowsOfLostLocks()
-{
-    CoveredRows rows;
-    for (auto it = m_orphanedLocks.cbegin(); it != m_orphanedLocks.cend(); ++it) {
-        if (!it->pending)
-            rows << qMakePair(it.key(), coveredRowVersions(it.key().first, it.key().second));
-    }
-    // A write under several lost locks (a payment under its period's and its contract's) is refused
-    // naming the narrowest of them, the record nearest to what was written, whatever the hash's order.
-    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-        return std::make_pair(a.second.size(), a.first) < std::make_pair(b.second.size(), b.first);
-    });
-    return rows;
-}
-
-QStringList TDMDefault::coveredRowVersions(const QString &tb, qint64 id)
-{
-    const QSqlDatabase db = getAdsConnection();
-    const QString version = CSqlDialect::of(db).rowVersion();
-    // One statement for the record and all its rows: a contract's lock is taken with one round trip.
-    QString sql = QStringLiteral("SELECT '%1' AS tb, ID, %2 AS version FROM %1 WHERE ID = ?").arg(tb, version);
-    QVariantList values{id};
-    if (locksCanBeLost()) {
-        const auto present = [this](const char *table) {
-            return !table || m_stringsOfNewDBTables.contains(QLatin1String(table), Qt::CaseInsensitive);
-        };
-        for (const Dependents &d : coveredBy(tb)) {
-            // A database of fewer tables (an older layout) has no such rows to stand for.
-            if (!present(d.table) || !present(d.through))
-                continue;
-            sql += QStringLiteral(" UNION ALL SELECT '%1', ID, %2 FROM %1 WHERE %3")
-                       .arg(QString::fromLatin1(d.table), version, QString::fromLatin1(d.where));
-            values << id;
-        }
-    }
-    sql += QStringLiteral(" ORDER BY 1, 2");
-    QStringList versions;
-    bool own = false;
-    QSqlQuery q = execCompiled(SqlStatement(sql, values));
-    while (q.next()) {
-        const QString table = q.value(0).toString();
-        const qint64 rowId = q.value(1).toLongLong();
-        own = own || (table == tb && rowId == id);
-        versions << versionLine(table, rowId, q.value(2));
-    }
-    q.finish();
-    return own ? versions : QStringList();
-}
-
-bool TDMDefault::locksCanBeLost() const
-{
-    return CSqlDialect::of(getAdsConnection()).isPostgres();
-}
-
-TDMDefault::CoveredRows TDMDefault::versionsAfterOwnWrites()
-{
-    const QList<QPair<QString, qint64>> written = std::exchange(m_writtenLocks, {});
-    CoveredRows rows;
-    if (!locksCanBeLost())
-        return rows;
-    for (const RlockedtbNameID &e : std::as_const(m_lockTableList)) {
-        const bool covers = !coveredBy(e.tb).isEmpty();
-        for (const qint64 id : e.versions.keys()) {
-            if (covers || written.contains(qMakePair(e.tb, id)))
-                rows << qMakePair(qMakePair(e.tb, id), coveredRowVersions(e.tb, id));
-        }
-    }
-    return rows;
-}
-
-void TDMDefault::keepVersions(const CoveredRows &versions)
-{
-    for (const auto &[lock, rows] : versions) {
-        RlockedtbNameID *e = entryOf(lock.first);
-        if (e && e->versions.contains(lock.second))
-            e->versions.insert(lock.second, rows);
-    }
-}
-
-void TDMDefault::refuseChangedRows(const CoveredRows &before)
-{
-    for (const auto &[lock, versions] : before) {
-        if (coveredRowVersions(lock.first, lock.second) != versions)
-            throw lostLockRefusal(lock.first, lock.second);
-    }
-}
-
 void TDMDefault::writeLockedRow(const std::function<void()> &write)
 {
-    const bool lost = std::any_of(m_orphanedLocks.cbegin(), m_orphanedLocks.cend(), [](const OrphanedLock &o) { return !o.pending; });
-    if (!lost || m_inTransaction || CSqlDialect::of(getAdsConnection()).inTransaction(getAdsConnection())) {
+    if (!m_book.anyLost() || m_inTransaction || CSqlDialect::of(getAdsConnection()).inTransaction(getAdsConnection())) {
         write();
         return;
     }
@@ -950,24 +741,27 @@ void TDMDefault::adsConnTransaction(const std::function<void()> &body)
         open = true;
         m_pendingLog.emplace();
         m_inTransaction = true;
-        m_writtenLocks.clear();
-        const CoveredRows lost = rowsOfLostLocks();
+        m_book.forgetWrites();
+        const CRecordLockBook::CoveredRows lost = m_book.rowsOfLostLocks(lockSession());
         body();
-        refuseChangedRows(lost);
+        m_book.refuseChangedRows(lockSession(), lost);
         // What the body wrote under the held locks is this connection's own: kept once it commits.
-        const CoveredRows written = versionsAfterOwnWrites();
+        const CRecordLockBook::CoveredRows written = m_book.versionsAfterWrites(lockSession());
         m_inTransaction = false;
         endTransactionStatements();
         // A log that cannot be written rolls the transaction back.
         writePendingLog();
         SqlStatement(QStringLiteral("COMMIT")).exec(db);
-        keepVersions(written);
+        m_book.keepVersions(written);
+        m_book.settle(lockSession());
     } catch (const std::exception &e) {
         m_inTransaction = false;
-        m_writtenLocks.clear();
+        m_book.forgetWrites();
         endTransactionStatements();
         if (open)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        // A lock whose release the failed transaction refused goes now.
+        m_book.settle(lockSession());
         // What ran before the failure is logged as it was before; the failure travels up, not the log's.
         try {
             writePendingLog();
@@ -1037,7 +831,7 @@ qint64 TDMDefault::allocateId(const QString &tbName, bool lock)
             newId = id;
             if (lock) {
                 // The row was just written: its version is known, nothing to read again.
-                if (!lockAtVersion(id, tb, version, true))
+                if (!m_book.take(lockSession(), tb, id, version, true))
                     throw CKolvaryException(QStringLiteral("Nový záznam %1 v %2 sa nedá zamknúť").arg(id).arg(tb));
                 locked = true;
             }
@@ -1057,7 +851,7 @@ qint64 TDMDefault::allocateIdInTransaction(const QString &tbName)
     QVariant version;
     const qint64 id = CIdAllocator::allocateInOpenTransaction(getAdsConnection(), tb, &version,
                                                               [this](const SqlStatement &st) { return execCompiled(st); });
-    if (!lockAtVersion(id, tb, version, true))
+    if (!m_book.take(lockSession(), tb, id, version, true))
         throw CKolvaryException(QStringLiteral("Nový záznam %1 v %2 sa nedá zamknúť").arg(id).arg(tb));
     m_id = id;
     return id;
@@ -1088,15 +882,6 @@ QVariant TDMDefault::rowVersion(const QString &tb, qint64 id)
     return version;
 }
 
-RlockedtbNameID *TDMDefault::entryOf(const QString &tb)
-{
-    for (RlockedtbNameID &e : m_lockTableList) {
-        if (e.tb == tb)
-            return &e;
-    }
-    return nullptr;
-}
-
 bool TDMDefault::lockRecords(qint64 id, const QString &tbName)
 {
     requireOwner("lockRecords");
@@ -1110,82 +895,17 @@ bool TDMDefault::lockRecords(qint64 id, const QString &tbName)
         if (!version.isValid())
             return false;
         step = 3;
-        return lockAtVersion(id, tb, version, false);
+        return m_book.take(lockSession(), tb, id, version, false);
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.lockRecords -riadok") + QString::number(step));
     }
-}
-
-bool TDMDefault::lockAtVersion(qint64 id, const QString &tb, const QVariant &version, bool newRow)
-{
-    if (!m_locks)
-        throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
-    RlockedtbNameID *entry = entryOf(tb);
-    if (entry && entry->idList.contains(id)) {
-        entry->idList << id; // held already; listed once more
-        return true;
-    }
-    const int table = CRecordTables::number(tb);
-    if (!m_locks->tryLock(table, id))
-        return false;
-    // A lock lost in an outage and now taken afresh: the record is read anew by the window that takes
-    // it, so its saves are no longer refused (the window open across the outage has closed: only one
-    // window edits a record of this connection at a time).
-    m_orphanedLocks.remove(qMakePair(tb, id));
-    // The rows it stands for are read once it is held: none of them is written by another clerk's
-    // window from then on, and the window reads them after.
-    QStringList versions{versionLine(tb, id, version)};
-    if (!newRow && locksCanBeLost() && !coveredBy(tb).isEmpty()) {
-        try {
-            versions = coveredRowVersions(tb, id);
-        } catch (const std::exception &) {
-            m_locks->unlock(table, id);
-            throw;
-        }
-        if (versions.isEmpty()) { // removed in the meantime
-            m_locks->unlock(table, id);
-            return false;
-        }
-    }
-    entry = entryOf(tb);
-    if (entry) {
-        entry->idList << id;
-        entry->versions.insert(id, versions);
-    } else {
-        m_lockTableList << RlockedtbNameID{tb, {id}, {{id, versions}}};
-    }
-    return true;
 }
 
 bool TDMDefault::unlockRecords(qint64 id, const QString &tbName)
 {
     requireOwner("unlockRecords");
     try {
-        const QString tb = CRecordTables::canonical(tbName);
-        for (int i = 0; i < m_lockTableList.size(); ++i) {
-            RlockedtbNameID &entry = m_lockTableList[i];
-            if (entry.tb != tb || !entry.idList.contains(id))
-                continue;
-            entry.idList.removeOne(id);
-            const bool last = !entry.idList.contains(id);
-            if (last)
-                entry.versions.remove(id);
-            if (entry.idList.isEmpty())
-                m_lockTableList.removeAt(i);
-            // The listing is gone before the server is asked: an unlock that fails on a lost connection
-            // leaves nothing to be taken again at the reconnection (the lock went with the session).
-            if (last)
-                m_locks->unlock(CRecordTables::number(tb), id);
-            return true;
-        }
-        // A lock of a lost session: its window lets it go, and nothing is left to release.
-        const auto orphaned = m_orphanedLocks.find(qMakePair(tb, id));
-        if (orphaned != m_orphanedLocks.end()) {
-            if (--orphaned->listings <= 0)
-                m_orphanedLocks.erase(orphaned);
-            return true;
-        }
-        return false;
+        return m_book.release(lockSession(), CRecordTables::canonical(tbName), id);
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.unlockRecords"));
     }
@@ -1195,24 +915,10 @@ void TDMDefault::unlockEveryListing(const QList<QPair<QString, qint64>> &records
 {
     requireOwner("unlockEveryListing");
     try {
-        QList<QPair<int, qint64>> locks;
-        for (const auto &[tbName, id] : records) {
-            const QString tb = CRecordTables::canonical(tbName);
-            m_orphanedLocks.remove(qMakePair(tb, id));
-            for (int i = 0; i < m_lockTableList.size(); ++i) {
-                RlockedtbNameID &entry = m_lockTableList[i];
-                if (entry.tb != tb || !entry.idList.contains(id))
-                    continue;
-                entry.idList.removeAll(id);
-                entry.versions.remove(id);
-                locks << qMakePair(CRecordTables::number(tb), id);
-                if (entry.idList.isEmpty())
-                    m_lockTableList.removeAt(i);
-                break;
-            }
-        }
-        if (!locks.isEmpty())
-            m_locks->unlock(locks);
+        QList<CRecordLockBook::Record> canonical;
+        for (const auto &[tb, id] : records)
+            canonical << qMakePair(CRecordTables::canonical(tb), id);
+        m_book.releaseEveryListing(lockSession(), canonical);
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.unlockRecords"));
     }
@@ -1221,24 +927,55 @@ void TDMDefault::unlockEveryListing(const QList<QPair<QString, qint64>> &records
 bool TDMDefault::unlockAllRecords()
 {
     requireOwner("unlockAllRecords");
-    bool released = !m_orphanedLocks.isEmpty();
-    m_orphanedLocks.clear();
     try {
-        QList<QPair<int, qint64>> locks;
-        while (!m_lockTableList.isEmpty()) {
-            const RlockedtbNameID entry = m_lockTableList.takeFirst();
-            for (qint64 id : std::as_const(entry.idList)) {
-                if (!locks.contains(qMakePair(CRecordTables::number(entry.tb), id)))
-                    locks << qMakePair(CRecordTables::number(entry.tb), id);
-            }
-        }
-        if (locks.isEmpty())
-            return released;
-        m_locks->unlock(locks);
-        return true;
+        return m_book.releaseAll(lockSession());
     } catch (const std::exception &e) {
         throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.unlockRecords"));
     }
+}
+
+quint64 TDMDefault::openLockScope()
+{
+    requireOwner("openLockScope");
+    return m_book.openScope();
+}
+
+void TDMDefault::closeLockScope(quint64 scope)
+{
+    requireOwner("closeLockScope");
+    try {
+        m_book.closeScope(lockSession(), scope);
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.unlockRecords"));
+    }
+}
+
+void TDMDefault::unlockInScope(quint64 scope, qint64 id, const QString &tbName)
+{
+    requireOwner("unlockInScope");
+    try {
+        m_book.releaseScope(lockSession(), scope, qMakePair(CRecordTables::canonical(tbName), id));
+    } catch (const std::exception &e) {
+        throw CKolvaryException::wrap(e, QStringLiteral("TDMDefault.unlockRecords"));
+    }
+}
+
+QList<RlockedtbNameID> TDMDefault::lockTableList() const
+{
+    requireOwner("lockTableList");
+    return m_book.held();
+}
+
+bool TDMDefault::holdsLock(qint64 id, const QString &tbName) const
+{
+    requireOwner("holdsLock");
+    return m_book.isHeld(CRecordTables::canonical(tbName), id);
+}
+
+CRecordLockBook::Session TDMDefault::lockSession()
+{
+    return {m_locks.get(), CSqlDialect::of(getAdsConnection()), m_stringsOfNewDBTables, [this](const SqlStatement &st) { return execCompiled(st); },
+            [this] { return isConnectionLost(); }};
 }
 
 bool TDMDefault::isLockedRecord(qint64 id, const QString &tbName)
@@ -1307,22 +1044,9 @@ void TDMDefault::noteOwnWrite(qint64 id, const QString &tb)
     // The row's new version is this connection's own: a lock taken again after a lost connection
     // compares with it, not with the version before the save. Inside adsConnTransaction it is read at
     // its end and kept once it commits: a rolled-back write leaves the versions as they were.
-    m_writtenLocks << qMakePair(tb, id);
+    m_book.noteWrite(tb, id);
     if (!m_inTransaction)
-        keepVersions(versionsAfterOwnWrites());
-}
-
-void TDMDefault::requireHeld(qint64 id, const QString &tb) const
-{
-    for (const RlockedtbNameID &e : m_lockTableList) {
-        if (e.tb == tb && e.idList.contains(id))
-            return;
-    }
-    // Lost with the old connection and taken by another clerk (or written by one) meanwhile: every
-    // later try fails alike, so the refusal says so and names the record.
-    if (m_orphanedLocks.contains(qMakePair(tb, id)))
-        throw lostLockRefusal(tb, id);
-    throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 nie je zamknutý týmto spojením.").arg(id).arg(tb));
+        m_book.keepVersions(m_book.versionsAfterWrites(lockSession()));
 }
 
 void TDMDefault::insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id, const QString &tbName)
@@ -1330,7 +1054,7 @@ void TDMDefault::insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id,
     requireOwner("insertintoLockedRecord");
     try {
         const QString tb = CRecordTables::checked(tbName);
-        requireHeld(id, tb);
+        m_book.requireHeld(tb, id);
         writeLockedRow([&] {
             QSqlDatabase db = getAdsConnection();
             const QSqlRecord real = columnsOf(db, tb);
@@ -1371,7 +1095,7 @@ void TDMDefault::insertIntoLockedRecordByField(const QString &field, const QVari
     requireOwner("insertIntoLockedRecordByField");
     try {
         const QString tb = CRecordTables::checked(tbName);
-        requireHeld(id, tb);
+        m_book.requireHeld(tb, id);
         writeLockedRow([&] {
             QSqlDatabase db = getAdsConnection();
             const QSqlRecord real = columnsOf(db, tb);

@@ -3,6 +3,7 @@
 #include "CKeptStatement.h"
 #include "CKeptStatements.h"
 #include "CLockService.h"
+#include "CRecordLockBook.h"
 #include "CSessionCut.h"
 #include "SqlStatement.h"
 
@@ -17,18 +18,6 @@
 #include <QThread>
 #include <memory>
 #include <optional>
-
-// The record locks this connection holds on one real table.
-struct RlockedtbNameID {
-    QString tb;           // the table's name
-    QList<qint64> idList; // IDs in the order they were locked; an ID locked twice is listed twice
-    // Per ID, the rows the lock stands for (the record's own and those its window writes with it: a
-    // contract's places, periods, notice, payments and deceased, a place's deceased, a period's payments),
-    // each as "table:ID:version" (CSqlDialect::rowVersion), read when the lock was taken and again after
-    // each of this connection's own writes: after a lost connection the lock is taken again only when
-    // the same rows are there at the same versions.
-    QHash<qint64, QStringList> versions;
-};
 
 // The data module of the organisation's database: the one owner of the program's main connection, with
 // the table checks, the scripts run in one transaction and logged to "transactionText.txt", the record
@@ -117,7 +106,7 @@ public:
     // connected to, when the server answers within reconnectProbeSeconds; false otherwise, with
     // lastConnectError(). Nothing is done after an explicit disconnect. The record locks of the old
     // session died with it: each is taken again when no other connection holds it and the rows it stands
-    // for (RlockedtbNameID::versions) are the very rows, at the very versions, they were when locked or
+    // for (CRecordLockBook) are the very rows, at the very versions, they were when locked or
     // last written by this connection: none changed, none added, none removed. The others are lost
     // (isLockLost): a write through a lost lock is refused with message 53 until the window that took
     // it releases it, or the record is locked afresh. connectionGeneration() then
@@ -213,18 +202,25 @@ public:
     // (the caller then releases the lock).
     qint64 allocateIdInTransaction(const QString &tbName);
 
-    // Record locks. Table names are those of CRecordTables (any letter case).
+    // Record locks (CRecordLockBook). Table names are those of CRecordTables (any letter case).
     // Locks the existing row; false when another connection holds it or the row does not exist.
     bool lockRecords(qint64 id, const QString &tbName);
-    // Removes one listing of id; the lock itself goes with the last one. False when id was not listed.
+    // Removes the latest listing of id; the lock itself goes with the last one. False when id was not
+    // listed. When the release fails while the session lives, the lock stays in the book and goes at its
+    // next step; the failure travels up.
     bool unlockRecords(qint64 id, const QString &tbName);
-    // Removes every listing of each record, as unlockRecords does until it answers false; the locks go
-    // together (one statement on PostgreSQL).
+    // Removes every listing of each record, held or lost, as unlockRecords does until it answers false;
+    // the locks go together (one statement on PostgreSQL).
     void unlockEveryListing(const QList<QPair<QString, qint64>> &records);
-    // Releases every lock and empties the list; true when at least one was released.
+    // Releases every lock and empties the list; true when at least one was listed.
     bool unlockAllRecords();
-    // Empties the list without releasing anything (for callers that released their locks already).
-    void clearLockTableList() { m_lockTableList.clear(); }
+    // A window that takes locks through the windows and pieces it opens (the contract window) opens a
+    // scope: every listing taken while it is the innermost open scope is its own. closeLockScope() lets
+    // go of the scope's listings, held or lost, and of no other window's; unlockInScope() of the scope's
+    // listings of one record.
+    quint64 openLockScope();
+    void closeLockScope(quint64 scope);
+    void unlockInScope(quint64 scope, qint64 id, const QString &tbName);
     // True when any connection, this one included, holds the row's lock.
     bool isLockedRecord(qint64 id, const QString &tbName);
     // Walks ds from its first row and stops on the first row whose ID is locked (true), ds positioned
@@ -235,7 +231,10 @@ public:
     void insertintoLockedRecord(const QSqlRecord &workingRow, qint64 id, const QString &tbName);
     // Writes one column of the locked real row.
     void insertIntoLockedRecordByField(const QString &field, const QVariant &value, qint64 id, const QString &tbName);
-    const QList<RlockedtbNameID> &lockTableList() const;
+    // The windows' listings of the locks held, per table.
+    QList<RlockedtbNameID> lockTableList() const;
+    // True when a window of this connection holds (lists) the record's lock.
+    bool holdsLock(qint64 id, const QString &tbName) const;
     // The organisation to this connection alone (CLockService::tryUseAlone): false while another
     // connection, of any process, has it open. endUseAlone() shares it again; closing ends it too.
     bool tryUseAlone();
@@ -248,12 +247,10 @@ private:
     void connectRemote(const QString &target, const QString &role, const QString &passw);
     void afterOpen(const QString &where);
     void closeConnection();
-    RlockedtbNameID *entryOf(const QString &tb);
     // The row's version (CSqlDialect::rowVersion); invalid when the row does not exist.
     QVariant rowVersion(const QString &tb, qint64 id);
-    // Takes the lock of an existing row whose version the caller has just read or written. A new row
-    // (newRow) has no rows of its own yet; of another the rows the lock stands for are read once it is held.
-    bool lockAtVersion(qint64 id, const QString &tb, const QVariant &version, bool newRow);
+    // The open session as the lock book reaches it.
+    CRecordLockBook::Session lockSession();
     void connectTo(const ConnectTarget &target);
     // Opens the connection again on a new server session, with the working tables the old one held.
     void reopen(const ConnectTarget &target);
@@ -266,33 +263,11 @@ private:
     // connection: the sign-in's own), and taking it as the module's connection (on the owner's thread).
     void prepareSession(QSqlDatabase &db, const ConnectTarget &target);
     void adoptSession(const ConnectTarget &target);
-    // The old session's locks set aside for the new one; then taken again where nothing changed.
-    void orphanHeldLocks();
-    void retakeOrphanedLocks();
     // Waits for a sign-in under way and ends it unfinished (its connection closed again).
     void abandonSignIn();
     // Waits for a sign-in under way, takes the connection back and sets the new session up: by
     // finishReconnect(), or by whatever needs the connection on this thread first.
     void completeSignIn();
-    // On the owner's thread: waits for a sign-in under way (whose thread takes the locks again) and
-    // takes the connection back; elsewhere nothing.
-    void awaitSignIn() const;
-    void requireHeld(qint64 id, const QString &tb) const;
-    // Per lost lock (table, ID), the versions of the rows it stands for, read in the open transaction.
-    using CoveredRows = QList<QPair<QPair<QString, qint64>, QStringList>>;
-    CoveredRows rowsOfLostLocks();
-    // The rows the lock of (tb, id) stands for, "table:ID:version" each, in one order; empty when the
-    // row itself does not exist. Where locks cannot outlive a lost session (a SQLite file) only the
-    // row's own.
-    QStringList coveredRowVersions(const QString &tb, qint64 id);
-    // True when the engine's server sessions can be lost under held locks (PostgreSQL).
-    bool locksCanBeLost() const;
-    // The rows of each held lock that stands for other rows, and of each lock written through since
-    // (m_writtenLocks), read again: what this connection wrote is its own, not another clerk's change.
-    CoveredRows versionsAfterOwnWrites();
-    void keepVersions(const CoveredRows &versions);
-    // Raises message 53 for the first lost lock (the one standing for the fewest rows) whose rows differ from before.
-    void refuseChangedRows(const CoveredRows &before);
     // Runs one write of a locked row: inside adsConnTransaction when a lock is lost and no transaction
     // is open, so the lost locks' rule applies to it as to every transaction.
     void writeLockedRow(const std::function<void()> &write);
@@ -315,10 +290,7 @@ private:
     // The log lines of the open transaction of adsConnTransaction, in the order its statements ran.
     std::optional<QStringList> m_pendingLog;
     bool m_inTransaction = false; // inside adsConnTransaction's body
-    QList<RlockedtbNameID> m_lockTableList;
-    // Locks written through in the open transaction of adsConnTransaction: their rows are read again
-    // before it commits and kept once it has.
-    QList<QPair<QString, qint64>> m_writtenLocks;
+    CRecordLockBook m_book;
     QStringList m_stringsOfNewDBTables;
     QString m_lastConnectError;
     bool m_lastConnectNeedsPassword = false;
@@ -336,14 +308,6 @@ private:
     };
     Session m_session;
     Session m_lostSession;
-    // Locks of a lost session: (table, ID) -> the listings and the row version. Pending ones wait for
-    // the next opened connection to be taken again; the others could not be and stay lost.
-    struct OrphanedLock {
-        int listings = 0;
-        QStringList versions; // RlockedtbNameID::versions
-        bool pending = true;
-    };
-    QHash<QPair<QString, qint64>, OrphanedLock> m_orphanedLocks;
     // The sign-in of beginReconnect() under way, and what it found (written by its thread before it
     // gives the connection back).
     std::unique_ptr<QThread> m_signIn;

@@ -152,7 +152,8 @@ QList<QPair<QString, qint64>> CContractSave::heldLocks(const TDMDefault &dm)
 }
 
 // After a failed save: the locks this save took go back, and the locks it gave up are taken again
-// where no one else took them meanwhile.
+// where no one else took them meanwhile. One lost while the save asked a question (the connection went
+// and came back) stays lost: taken afresh, it would let the window's older copy over another clerk's save.
 void CContractSave::giveBackSince(const QList<QPair<QString, qint64>> &before)
 {
     const QList<QPair<QString, qint64>> now = heldLocks(m_dm);
@@ -163,7 +164,7 @@ void CContractSave::giveBackSince(const QList<QPair<QString, qint64>> &before)
         }
     }
     for (const auto &[tb, id] : before) {
-        if (!now.contains(qMakePair(tb, id)))
+        if (!now.contains(qMakePair(tb, id)) && !m_dm.isLockLost(id, tb))
             m_dm.lockRecords(id, tb);
     }
 }

@@ -28,7 +28,7 @@ qint64 idOf(const QVariant &v)
 
 } // namespace
 
-CContractSession::CContractSession(TDMDefault &dm) : m_dm(dm), m_locksBefore(CContractSave::heldLocks(dm)) {}
+CContractSession::CContractSession(TDMDefault &dm) : m_dm(dm), m_lockScope(dm.openLockScope()) {}
 
 CContractSession::~CContractSession()
 {
@@ -225,11 +225,9 @@ CContractSession::TenantPicked CContractSession::takeTenant(const TenantChoice &
     const qint64 picked = choice.id;
     if (picked <= 0 || picked == workingId || !m_dm.lockRecords(picked, tb))
         return out;
-    // The previous tenant's lock goes unless it was held before this contract opened.
-    if (workingId > 0 && !m_locksBefore.contains(qMakePair(tb, workingId))) {
-        while (m_dm.unlockRecords(workingId, tb)) {
-        }
-    }
+    // The previous tenant's lock goes as far as this contract took it.
+    if (workingId > 0)
+        m_dm.unlockInScope(m_lockScope, workingId, tb);
     QSqlQuery q = m_dm.getDataSet(CSQLCommand::SelectNajomnikByID(OptId(picked)));
     m_tables.najomnik.clear();
     CControlFields::setAdsTableNajomnik(q, picked, m_tables.najomnik);
@@ -415,11 +413,7 @@ void CContractSession::close()
 
 void CContractSession::releaseLocks()
 {
-    QList<QPair<QString, qint64>> held;
-    // Those lost in an outage go too: the contract opened again must save as any other.
-    for (const auto &[tb, id] : CContractSave::heldLocks(m_dm) + m_dm.lostLocks()) {
-        if (!m_locksBefore.contains(qMakePair(tb, id)))
-            held << qMakePair(tb, id);
-    }
-    m_dm.unlockEveryListing(held);
+    // What this window took, itself or through the windows it opened; those lost in an outage go too
+    // (the contract opened again must save as any other), and another window's stay, lost or held.
+    m_dm.closeLockScope(m_lockScope);
 }

@@ -12,7 +12,8 @@ struct TenantChoice;
 // One contract open for editing, without a window: the locks on the contract and its tenant, the six
 // working tables, the placeholder rows that reserve new IDs, and the two ways out: saving (one
 // transaction, CContractSave) or discarding, which removes every placeholder row the editing reserved
-// and gives the grave places taken from the free list back free. Every lock taken is released on close.
+// and gives the grave places taken from the free list back free. Every lock taken is released on close,
+// and only those: another window's locks stay.
 class CContractSession {
 public:
     enum class Opened { Ok, ContractLocked, TenantLocked };
@@ -77,7 +78,8 @@ private:
     TDMDefault &m_dm;
     ContractWorkingTables m_tables;
     ContractLoaded m_loaded;
-    QList<QPair<QString, qint64>> m_locksBefore;
+    // The locks this window takes (TDMDefault::openLockScope).
+    quint64 m_lockScope = 0;
     QString m_refusal;
     bool m_closed = false;
     qint64 m_contractId = -1; // fixed when the contract opens

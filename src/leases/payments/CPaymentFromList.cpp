@@ -161,11 +161,7 @@ bool CPaymentFromList::remove()
 
 void CPaymentFromList::writePeriodSums(TDMDefault &dm, qint64 lehotaId)
 {
-    bool held = false;
-    for (const RlockedtbNameID &e : dm.lockTableList())
-        if (e.tb.compare(QStringLiteral("Lehota"), Qt::CaseInsensitive) == 0 && e.idList.contains(lehotaId))
-            held = true;
-    if (!held)
+    if (!dm.holdsLock(lehotaId, QStringLiteral("Lehota")))
         return;
     QSqlQuery q = dm.getDataSet(SqlStatement(QStringLiteral("SELECT COALESCE(SUM(PlatbaEur), 0), COALESCE(SUM(PlatbaSkk), 0) "
                                                             "FROM PlatobneUdaje WHERE LehotaID = ?"),

@@ -150,11 +150,7 @@ void CVypovedSession::save(bool contractEdited, const QDate &zmlDo, bool noticeE
 
 bool CVypovedSession::holdsNotice() const
 {
-    for (const RlockedtbNameID &e : m_dm.lockTableList()) {
-        if (e.tb.compare(kVypoved, Qt::CaseInsensitive) == 0 && e.idList.contains(m_noticeId))
-            return true;
-    }
-    return false;
+    return m_dm.holdsLock(m_noticeId, kVypoved);
 }
 
 bool CVypovedSession::positionTaken()
