@@ -357,10 +357,13 @@ void CListCopy::settleAside(QObject *context, std::function<void()> done)
     m_aside.reset();
     m_asideResult = false;
     m_asideFailure = nullptr;
+    m_asideAnswered.invalidate();
     const QString connection = m_db.connectionName();
     m_aside.reset(QThread::create([this, connection] {
         try {
             m_asideResult = settle();
+            if (m_asideResult)
+                m_asideAnswered.start();
         } catch (...) {
             m_asideFailure = std::current_exception();
         }
