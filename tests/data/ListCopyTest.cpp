@@ -869,7 +869,7 @@ TEST_P(ListCopies, AListToldWhileAnotherIsRebuiltIsPolledAfterThePieceThatRanMea
     watcher.stop();
     for (const ListKind k : {ListKind::Zosnuly, ListKind::Zmluva})
         sync.setTimerActive(k, false);
-    EXPECT_EQ(rowWithId(ListKind::Zmluva, 1).value("Cislo").toString(), QStringLiteral("1/2020-B"));
+    EXPECT_EQ(rowWithId(ListKind::Zmluva, 1).value("Cislo").toString().toStdString(), "1/2020-B");
 }
 
 // A first copy of many rows in the clerk's own file is shown without its indexes, its rows, order and
