@@ -827,6 +827,51 @@ TEST_P(ListCopies, AListRebuiltWhileShownFillsItsNewCopyInPiecesAndMissesNoWrite
     EXPECT_EQ(inOrder(zs), inOrder(fresh));
 }
 
+// A list told of another clerk's change while a piece of another list's rebuild runs aside is polled
+// right after that piece, however long ago the watcher's reading came: the piece itself has just had the
+// server's answer. Here every reading of the watcher is a second old when it is taken (it waited behind
+// a long step of the window): too old for a told list's poll, fresh enough for the rebuild to go on,
+// piece after piece; the told list does not wait for the rebuild to end.
+TEST_P(ListCopies, AListToldWhileAnotherIsRebuiltIsPolledAfterThePieceThatRanMeanwhile)
+{
+    addManyDeceased();
+    CListCopy &zs = list(ListKind::Zosnuly);
+    CListCopy &zm = list(ListKind::Zmluva);
+    settle(ListKind::Zosnuly);
+    settle(ListKind::Zmluva);
+    waitForNextSecond();
+    write("UPDATE Zmluva SET Cislo = '1/2020-B' WHERE ID = 1");
+    zs.rebuild();
+    ASSERT_TRUE(zs.isRebuilding());
+
+    CListSynchronizer sync;
+    sync.setInterval(3600 * 1000); // only the follow-up ticks and the told ones run
+    sync.setToldMode(true);
+    for (const ListKind k : {ListKind::Zosnuly, ListKind::Zmluva}) {
+        sync.setList(k, &list(k));
+        sync.setTimerActive(k, true);
+    }
+    constexpr qint64 kReadingAgeMs = 1000;
+    static_assert(kReadingAgeMs >= CListSynchronizer::kJustAnsweredMs && kReadingAgeMs < CListSynchronizer::kFreshAnswerMs);
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &sync, [&sync] { sync.serverAnswered(kReadingAgeMs); });
+    watcher.start(200);
+    sync.serverAnswered(kReadingAgeMs);
+    sync.tick(ListKind::Zosnuly);
+    ASSERT_TRUE(sync.isSettlingAside());
+    sync.markChanged(ListKind::Zmluva);
+    sync.tick(ListKind::Zmluva); // waits for the piece
+    EXPECT_TRUE(sync.isMarkedChanged(ListKind::Zmluva));
+
+    ASSERT_TRUE(waitUntil([&] { return !sync.isMarkedChanged(ListKind::Zmluva) || !zs.isRebuilding(); }));
+    EXPECT_FALSE(sync.isMarkedChanged(ListKind::Zmluva)) << "the told list waited for the rebuild to end";
+    EXPECT_TRUE(zs.isRebuilding());
+    watcher.stop();
+    for (const ListKind k : {ListKind::Zosnuly, ListKind::Zmluva})
+        sync.setTimerActive(k, false);
+    EXPECT_EQ(rowWithId(ListKind::Zmluva, 1).value("Cislo").toString().toStdString(), "1/2020-B");
+}
+
 // A first copy of many rows in the clerk's own file is shown without its indexes, its rows, order and
 // positions those of an indexed copy; meanwhile another clerk's writes are merged into it by scans (no
 // index is made for a copy about to go), and the idle steps rebuild it in pieces with the index of its IDs

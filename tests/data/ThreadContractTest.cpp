@@ -7,6 +7,7 @@
 #include "OrganisationDbTest.h"
 #include "TDMDefault.h"
 
+#include <QFile>
 #include <QThread>
 #include <functional>
 
@@ -129,6 +130,40 @@ TEST_P(ThreadContract, WorkerConnectionRespectsTheMainConnectionsLocks)
     // The worker's locks ended with its connection; the main connection's stay.
     EXPECT_TRUE(dm.lockRecords(2, QStringLiteral("Zmluva")));
     EXPECT_TRUE(dm.isLockedRecord(1, QStringLiteral("Zmluva")));
+}
+
+// A worker's copy of the main connection opens with what the data module noted when it connected, never
+// with what the live connection holds: the module's thread closes that one and opens it again (with the
+// password for the moment it signs in) while a report, the debtors or the map may start their copy. Here
+// the live connection is set to another database meanwhile (for its next opening); the copy still reads
+// the module's rows. Once the module has disconnected, no copy is made.
+TEST_P(ThreadContract, WorkerCopyOpensWithWhatTheModuleNotedNotWithTheLiveConnection)
+{
+    const QString mainConnection = dm.getAdsConnection().connectionName();
+    {
+        QSqlDatabase live = dm.getAdsConnection();
+        live.setDatabaseName(GetParam() == DbEngine::SQLite ? testDb->folder() + QStringLiteral("/elsewhere.add")
+                                                            : QStringLiteral("elsewhere"));
+    }
+    const auto copyCounts = [&] {
+        qint64 contracts = -1;
+        const std::exception_ptr error = onOtherThread([&] {
+            CWorkerConnection copy(mainConnection);
+            QSqlQuery q = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM Zmluva")).exec(copy.database());
+            contracts = q.next() ? q.value(0).toLongLong() : -1;
+        });
+        return std::make_pair(contracts, error);
+    };
+    const auto [contracts, error] = copyCounts();
+    std::string what;
+    EXPECT_FALSE(error) << (isThreadRefusal(error, &what), what);
+    EXPECT_EQ(contracts, 3);
+    EXPECT_FALSE(QFile::exists(testDb->folder() + QStringLiteral("/elsewhere.add")));
+
+    dm.setDisconnect();
+    const auto [none, refusal] = copyCounts();
+    EXPECT_EQ(none, -1);
+    EXPECT_TRUE(refusal);
 }
 
 KOLVARY_BOTH_ENGINES(ThreadContract);

@@ -1,15 +1,20 @@
 #include "CDlznikList.h"
+#include "CReadStop.h"
 #include "EventWait.h"
 #include "ModalDriver.h"
 #include "OrganisationDbTest.h"
 #include "TFDlznik.h"
 #include "TableLockedByAnotherClerk.h"
+#include "TcpProxy.h"
+#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlDatabase>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +57,15 @@ protected:
     static bool loaded(const TFDlznik &w)
     {
         return waitUntil([&] { return !w.isLoading(); });
+    }
+    static void clickKoniec(TFDlznik &w)
+    {
+        QPushButton *koniec = nullptr;
+        for (QPushButton *b : w.findChildren<QPushButton *>())
+            if (b->text() == u"Koniec"_s)
+                koniec = b;
+        ASSERT_NE(koniec, nullptr);
+        QTest::mouseClick(koniec, Qt::LeftButton);
     }
     QStringList column(const CDlznikList &l, const QString &field)
     {
@@ -247,12 +261,7 @@ TEST_P(Debtors, ClosingTheWindowWhileItReadsStopsTheRead)
     w->show();
     ASSERT_TRUE(waitUntil([&] { return waitingOnLock() == 1; })) << "the read never waited on the periods";
     ASSERT_TRUE(w->isLoading());
-    QPushButton *koniec = nullptr;
-    for (QPushButton *b : w->findChildren<QPushButton *>())
-        if (b->text() == u"Koniec"_s)
-            koniec = b;
-    ASSERT_NE(koniec, nullptr);
-    QTest::mouseClick(koniec, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(clickKoniec(*w));
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->isLoading());
     w.reset();
@@ -262,6 +271,43 @@ TEST_P(Debtors, ClosingTheWindowWhileItReadsStopsTheRead)
         << waitingOnLock() << " waiting, " << backends() << " connections, " << before + 1 << " expected";
     EXPECT_TRUE(periodsHeld());
     EXPECT_TRUE(TFDlznik::getSelectedID().isEmpty());
+}
+
+// The program ends while the debtors' read is still connecting (the server's path holds every new
+// connection, as one that went silent does): the window closes at once, and the application's end
+// waits for the read, so that nothing of it (its thread, its connection) outlives the program.
+TEST_P(Debtors, PostgresAReadStillConnectingAtTheProgramsEndEndsBeforeIt)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file opens at once";
+    const QByteArray host = TestDatabase::pgHost().toLatin1();
+    TcpProxy proxy(host.constData(), TestDatabase::pgPort());
+    ASSERT_GT(proxy.port(), 0);
+    const auto released = qScopeGuard([&] { proxy.release(); });
+    auto clerk = std::make_unique<TDMDefault>();
+    ASSERT_TRUE(clerk->setConnectToDefDB2(u"%1:%2/%3"_s.arg(TestDatabase::pgHost()).arg(proxy.port()).arg(testDb->databaseName()),
+                                          TDMDefault::ServerType::Remote, TestDatabase::pgUser(), QString()))
+        << clerk->lastConnectError().toStdString();
+    const auto connections = [] {
+        QStringList names = QSqlDatabase::connectionNames();
+        names.sort();
+        return names;
+    };
+    const QStringList before = connections();
+    proxy.hold();
+    auto w = std::make_unique<TFDlznik>(*clerk);
+    w->show();
+    // The read's connection is made and waits for the server.
+    ASSERT_TRUE(waitUntil([&] { return connections().size() > before.size(); }));
+    ASSERT_NO_FATAL_FAILURE(clickKoniec(*w));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->isLoading());
+    w.reset();
+
+    CReadStop::awaitLeft(); // what the application's end runs
+    EXPECT_EQ(connections(), before) << "the read's connection outlived the program";
+    proxy.release();
+    clerk.reset();
 }
 
 KOLVARY_BOTH_ENGINES(Debtors);

@@ -12,7 +12,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QThread>
@@ -163,7 +162,7 @@ TEST_F(RemotePassword, PostgresPasswordFileIsUsedWithoutAsking)
 }
 
 // A worker's connections open with the password typed at sign-in, which no file holds: the copy of the
-// main connection (which forgot the password once open) and a worker's own data module alike.
+// main connection (which never holds the password itself) and a worker's own data module alike.
 TEST_F(RemotePassword, PostgresWorkerConnectionsOpenWithTheTypedPassword)
 {
     CSetup::createRemoteOrganisation(target, role, [&] { return std::optional<QString>(password); });
@@ -173,39 +172,42 @@ TEST_F(RemotePassword, PostgresWorkerConnectionsOpenWithTheTypedPassword)
     const QString mainConnection = dm.getAdsConnection().connectionName();
     const TDMDefault::ConnectTarget typed = dm.connectionTarget();
     EXPECT_EQ(typed.password, password);
+    // So a copy that opens took it from the module's memory, not from the connection.
+    EXPECT_TRUE(dm.getAdsConnection().password().isEmpty());
 
-    // The same settings under a name no password was typed for.
-    const QString untyped = QStringLiteral("untyped_copy");
-    QSqlDatabase::cloneDatabase(mainConnection, untyped);
-    const auto removeUntyped = qScopeGuard([&] { QSqlDatabase::removeDatabase(untyped); });
+    const auto copies = [&] {
+        QString copied, own;
+        QThread *worker = QThread::create([&] {
+            try {
+                CWorkerConnection copy(mainConnection);
+                QSqlQuery q = SqlStatement(QStringLiteral("SELECT current_user")).exec(copy.database());
+                copied = q.next() ? q.value(0).toString() : QString();
+                CWorkerConnection mine(typed);
+                own = mine.dm().isConnected() ? mine.dm().getAdsConnection().userName() : QString();
+            } catch (const std::exception &e) {
+                copied += QStringLiteral(" failed: ") + CKolvaryException::messageOf(e);
+            }
+        });
+        worker->start();
+        worker->wait();
+        delete worker;
+        return std::make_pair(copied, own);
+    };
+    EXPECT_EQ(copies(), std::make_pair(role, role));
 
-    QString withoutPassword, copied, own;
-    QThread *worker = QThread::create([&] {
-        try {
-            CWorkerConnection copy(untyped);
-            withoutPassword = QStringLiteral("opened");
-        } catch (const CKolvaryException &e) {
-            withoutPassword = e.message();
-        }
-        try {
-            CWorkerConnection copy(mainConnection);
-            QSqlQuery q = SqlStatement(QStringLiteral("SELECT current_user")).exec(copy.database());
-            copied = q.next() ? q.value(0).toString() : QString();
-            CWorkerConnection mine(typed);
-            own = mine.dm().isConnected() ? mine.dm().getAdsConnection().userName() : QString();
-        } catch (const std::exception &e) {
-            copied += QStringLiteral(" failed: ") + CKolvaryException::messageOf(e);
-        }
-    });
-    worker->start();
-    worker->wait();
-    delete worker;
-    // A copy under a name no password was typed for is refused (so the password really came from memory by
-    // the connection's name), and the refusal does not name it.
-    EXPECT_NE(withoutPassword, QStringLiteral("opened"));
-    EXPECT_FALSE(withoutPassword.contains(password)) << withoutPassword.toStdString();
-    EXPECT_EQ(copied, role);
-    EXPECT_EQ(own, role);
+    // The server ends the session: the connection signs in again with the typed password, still holding
+    // none itself, and its copies open as before.
+    {
+        const SqlStatement end(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                              "WHERE datname = ? AND usename = ?"),
+                               {pg->databaseName(), role});
+        QSqlQuery q = end.exec(pg->open(QStringLiteral("admin")));
+        ASSERT_TRUE(q.next() && q.value(0).toBool());
+    }
+    EXPECT_ANY_THROW(dm.getDataSet(SqlStatement(QStringLiteral("SELECT 1"))));
+    ASSERT_TRUE(dm.reconnect()) << dm.lastConnectError().toStdString();
+    EXPECT_TRUE(dm.getAdsConnection().password().isEmpty());
+    EXPECT_EQ(copies(), std::make_pair(role, role));
 }
 
 // A report's rows are read on a thread of their own through a copy of the window's connection, which has

@@ -1,5 +1,8 @@
 #include "TestDatabase.h"
 
+#include "CConnectionOwner.h"
+#include "CConnectionSettings.h"
+
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,6 +66,11 @@ QSqlDatabase TestDatabase::open(const QString &connectionName)
     }
     if (!db.open())
         ADD_FAILURE() << "cannot open test database: " << db.lastError().text().toStdString();
+    // Registered as the program's connections are: a use from another thread than the one that opened
+    // it is refused, a loan of it (a list's piece aside) is what lets another thread in, and a worker's
+    // copy of it opens as a copy of the data module's does.
+    CConnectionOwner::registerConnection(name);
+    CConnectionSettings::note(db, {});
     m_connections << name;
     return db;
 }
@@ -76,6 +84,8 @@ TestDatabase::~TestDatabase()
                 db.close();
         }
         QSqlDatabase::removeDatabase(name);
+        CConnectionSettings::forget(name);
+        CConnectionOwner::forget(name);
     }
     if (m_engine == DbEngine::PostgreSQL && m_available) {
         const QString admin = QStringLiteral("drop_") + m_dbName;

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <atomic>
 
+class QThread;
+
 // The stop of a read that runs on a worker's own connection, given by whoever waits for it (a window
 // that closes): the worker arms it with its connection while its statements may run, and asks stopped()
 // between rows; stop(), from any thread, makes stopped() true and interrupts the statement the engine is
@@ -18,6 +20,14 @@ public:
 
     void stop();
     bool stopped() const { return m_stopped.load(); }
+
+    // On the main thread: hands over the thread of a read that was stopped and is not waited for (its
+    // window closed). It ends by itself and is freed then; whatever is left of it when the application
+    // ends (a read still connecting to a server that does not answer, up to the connect timeout) is
+    // waited for there, so that no read outlives the program.
+    static void leave(QThread *reader);
+    // Waits for every thread left and frees it: what the application's end runs.
+    static void awaitLeft();
 
     // Made on the worker's thread while db is open, released before db closes: until then stop()
     // interrupts db's statement. A stop given before the scope began interrupts nothing; the worker

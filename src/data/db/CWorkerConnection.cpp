@@ -1,6 +1,7 @@
 #include "CWorkerConnection.h"
 
 #include "CConnectionOwner.h"
+#include "CConnectionSettings.h"
 #include "CDbFunctions.h"
 #include "CKolvaryException.h"
 #include "CSqlDialect.h"
@@ -17,20 +18,20 @@ CWorkerConnection::CWorkerConnection(const TDMDefault::ConnectTarget &target) : 
 
 CWorkerConnection::CWorkerConnection(const QString &mainConnectionName)
 {
-    const QString password = TDMDefault::typedPasswordOf(mainConnectionName);
+    // The settings the data module noted when it opened its connection, not the live connection's: the
+    // owner's thread closes and opens that one again while it signs in again.
+    const std::optional<CConnectionSettings> settings = CConnectionSettings::of(mainConnectionName);
+    if (!settings)
+        throw CKolvaryException(QStringLiteral("CWorkerConnection: Databáza nie je pripojená (spojenie „%1“).").arg(mainConnectionName));
     static QAtomicInteger<int> counter;
     m_name = QStringLiteral("Worker_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
-    QSqlDatabase db = QSqlDatabase::cloneDatabase(mainConnectionName, m_name);
+    QSqlDatabase db = settings->addCopy(m_name);
     CConnectionOwner::registerConnection(m_name);
     try {
-        if (!password.isEmpty())
-            db.setPassword(password);
-        const bool opened = db.open();
-        db.setPassword(QString()); // kept by no connection once it is open
-        if (!opened) {
+        if (!settings->open(db)) {
             QString reason = db.lastError().text();
-            if (!password.isEmpty())
-                reason.replace(password, QStringLiteral("***"));
+            if (!settings->password.isEmpty())
+                reason.replace(settings->password, QStringLiteral("***"));
             throw CKolvaryException(QStringLiteral("CWorkerConnection: ") + reason);
         }
         for (const QString &sql : CSqlDialect::of(db).connectionSetup())

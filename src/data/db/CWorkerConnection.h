@@ -12,10 +12,11 @@
 // - From the main data module's connectionTarget() (read on the main thread): a data module of the
 //   worker's own (dm()) on the same database and engine, with its own lock-service connection; the main
 //   connection's record locks are another connection's locks to it (see TDMDefault).
-// - From the main connection's name: a plain copy of that connection with the same settings and
-//   functions (database()), for work that takes no record locks. The main connection forgets a typed
-//   password once open: the copy takes it by the connection's name (TDMDefault::typedPasswordOf), the one
-//   way every copy gets it, so no caller handles the password.
+// - From the name of a data module's connection: a plain copy of that connection with the same settings
+//   and functions (database()), for work that takes no record locks. The copy is opened with what the
+//   module noted when it opened its connection (CConnectionSettings, the typed password with them), never
+//   from the live connection, so no caller handles the password and a copy made while the module signs
+//   in again reads nothing the module's thread is changing.
 class CWorkerConnection {
 public:
     explicit CWorkerConnection(const TDMDefault::ConnectTarget &target);

@@ -1,6 +1,7 @@
 #include "TDMDefault.h"
 
 #include "CConnectionOwner.h"
+#include "CConnectionSettings.h"
 #include "CDbFunctions.h"
 #include "CErrorText.h"
 #include "CGlobalVar.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -31,19 +31,6 @@
 #include <utility>
 
 namespace {
-
-// The typed passwords of the open connections, by connection name (see typedPasswordOf).
-QMutex g_passwordsMutex;
-QHash<QString, QString> g_passwords;
-
-void notePassword(const QString &connectionName, const QString &password)
-{
-    const QMutexLocker lock(&g_passwordsMutex);
-    if (password.isEmpty())
-        g_passwords.remove(connectionName);
-    else
-        g_passwords.insert(connectionName, password);
-}
 
 // The text of message 4, with words of our own when the message file is missing.
 QString missingDatabaseText()
@@ -181,14 +168,15 @@ void TDMDefault::connectTo(const ConnectTarget &target)
         connectRemote(target.fileName, target.userName, target.password);
     m_target = target;
     m_reconnectTarget = target;
-    notePassword(m_connectionName, target.password);
+    // Kept while the connection object lives, also while it signs in again: what its copies open with.
+    CConnectionSettings::note(getAdsConnection(), target.password);
     ++m_generation;
 }
 
 QString TDMDefault::typedPasswordOf(const QString &connectionName)
 {
-    const QMutexLocker lock(&g_passwordsMutex);
-    return g_passwords.value(connectionName);
+    const std::optional<CConnectionSettings> settings = CConnectionSettings::of(connectionName);
+    return settings ? settings->password : QString();
 }
 
 void TDMDefault::connectLocal(const QString &fileName)
@@ -240,11 +228,8 @@ void TDMDefault::connectRemote(const QString &target, const QString &role, const
         db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=kolvary;keepalives=1;keepalives_idle=5;"
                                             "keepalives_interval=2;keepalives_count=2;tcp_user_timeout=10000")
                                  .arg(connectTimeoutSeconds));
-        if (!passw.isEmpty())
-            db.setPassword(passw);
-        const bool ok = db.open();
-        // The open connection needs the password no more; it is not kept for a reconnect.
-        db.setPassword(QString());
+        // The password goes to the driver only: the connection object never holds it.
+        const bool ok = passw.isEmpty() ? db.open() : db.open(role, passw);
         if (!ok) {
             QString reason = db.lastError().text();
             if (!passw.isEmpty())
@@ -323,7 +308,7 @@ void TDMDefault::closeConnection()
     m_book.clear();
     m_stringsOfNewDBTables.clear();
     m_target = {};
-    notePassword(m_connectionName, {});
+    CConnectionSettings::forget(m_connectionName);
     m_session = {};
     m_cut->disarm();
     if (QSqlDatabase::contains(m_connectionName)) {
@@ -368,10 +353,8 @@ void TDMDefault::reopen(const ConnectTarget &target)
     CConnectionOwner::awaitReturn(m_connectionName);
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     closeForReopen(db, target);
-    if (const QString failure = signIn(db, target); !failure.isEmpty()) {
-        db.setPassword(QString());
+    if (const QString failure = signIn(db, target); !failure.isEmpty())
         throw CKolvaryException(failure);
-    }
     setUpReopened(db, target);
 }
 
@@ -387,13 +370,11 @@ void TDMDefault::closeForReopen(QSqlDatabase &db, const ConnectTarget &target)
     m_session = {};
     m_cut->disarm();
     db.close();
-    if (!target.password.isEmpty())
-        db.setPassword(target.password);
 }
 
 QString TDMDefault::signIn(QSqlDatabase &db, const ConnectTarget &target)
 {
-    if (db.open())
+    if (target.password.isEmpty() ? db.open() : db.open(target.userName, target.password))
         return {};
     QString reason = db.lastError().text();
     if (!target.password.isEmpty())
@@ -403,7 +384,6 @@ QString TDMDefault::signIn(QSqlDatabase &db, const ConnectTarget &target)
 
 void TDMDefault::setUpReopened(QSqlDatabase &db, const ConnectTarget &target)
 {
-    db.setPassword(QString());
     if (!db.isOpen())
         return;
     prepareSession(db, target);
@@ -428,7 +408,6 @@ void TDMDefault::adoptSession(const ConnectTarget &target)
 {
     m_target = target;
     m_reconnectTarget = target;
-    notePassword(m_connectionName, target.password);
     ++m_generation;
 }
 
@@ -494,8 +473,6 @@ void TDMDefault::completeSignIn()
     m_signInDb = QSqlDatabase();
     CConnectionOwner::giveBack(m_connectionName);
     const ConnectTarget target = std::exchange(m_signInTarget, ConnectTarget{});
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    db.setPassword(QString());
     if (!m_signInError.isEmpty() || !m_signInSetUp) {
         m_lastConnectError = m_signInError;
         return;
@@ -514,7 +491,6 @@ void TDMDefault::abandonSignIn()
     m_signInTarget = {};
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        db.setPassword(QString());
         db.close();
     }
 }

@@ -88,8 +88,8 @@ public:
     static constexpr int connectTimeoutSeconds = 10;
     // The database this module is connected to, for a worker's own connection.
     ConnectTarget connectionTarget() const;
-    // The password typed for a module's open connection of that name, empty when none was typed or the
-    // connection is closed: the one way a worker's copy of the connection gets it (CWorkerConnection).
+    // The password typed for a module's connection of that name, empty when none was typed or the
+    // connection is closed (CConnectionSettings, with which a worker's copy of the connection opens).
     // Any thread may ask; it is kept in memory only, as connectionTarget() keeps it.
     static QString typedPasswordOf(const QString &connectionName);
     // The thread that owns this module and its connection.

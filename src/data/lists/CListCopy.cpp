@@ -371,10 +371,13 @@ void CListCopy::runAside(const QString &name, std::function<bool()> work, QObjec
     m_aside.reset();
     m_asideResult = false;
     m_asideFailure = nullptr;
+    m_asideAnswered.invalidate();
     const QString connection = m_db.connectionName();
     m_aside.reset(QThread::create([this, connection, work = std::move(work)] {
         try {
             m_asideResult = work();
+            if (m_asideResult)
+                m_asideAnswered.start();
         } catch (...) {
             m_asideFailure = std::current_exception();
         }

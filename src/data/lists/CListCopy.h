@@ -6,6 +6,7 @@
 #include "CWorkingTable.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -123,6 +124,9 @@ public:
     // Ends the settle aside (waiting for it when it still runs): what settle() answered, or its failure
     // raised; false when none ran.
     bool endSettleAside();
+    // Milliseconds since the last settle aside did its piece on the server (the server's answer to it);
+    // -1 when it did none or failed.
+    qint64 sinceAsideAnswer() const { return m_asideAnswered.isValid() ? m_asideAnswered.elapsed() : -1; }
 
     QDateTime lastChange() const { return m_lastChange; }
     QDateTime lastDelete() const { return m_lastDelete; }
@@ -318,4 +322,5 @@ private:
     std::unique_ptr<QThread> m_aside;
     bool m_asideResult = false;
     std::exception_ptr m_asideFailure;
+    QElapsedTimer m_asideAnswered; // started as the piece aside got its answer
 };

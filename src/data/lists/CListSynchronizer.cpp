@@ -63,7 +63,7 @@ qint64 steadyMs()
 
 void CListSynchronizer::serverAnswered(qint64 agoMs)
 {
-    m_answeredAt = steadyMs() - std::max<qint64>(0, agoMs);
+    m_answeredAt = std::max(m_answeredAt, steadyMs() - std::max<qint64>(0, agoMs));
 }
 
 qint64 CListSynchronizer::sinceAnswer() const
@@ -99,9 +99,9 @@ void CListSynchronizer::tick(ListKind kind)
     // answered what waits: the list shows its old rows until the new copy is complete.
     CListCopy::Poll result = CListCopy::Poll::Unchanged;
     bool ok = true;
-    // A told list is polled right after the watcher's answer (its reading, or the end of a piece that
-    // ran meanwhile); later it waits for the next answer, so that its statement does not go into a
-    // path that may have fallen silent since.
+    // A told list is polled right after the server answered (the watcher's reading, or a piece that ran
+    // aside meanwhile, however long it took); later it waits for the next answer, so that its statement
+    // does not go into a path that may have fallen silent since.
     const bool justAnswered = sinceAnswer() < kJustAnsweredMs;
     if (!m_told || (e.changed && justAnswered)) {
         e.changed = false;
@@ -204,6 +204,10 @@ void CListSynchronizer::endAside()
         return;
     try {
         e.list->endSettleAside();
+        // The piece's answer is the server's as the watcher's reading is, as long ago as it came (the
+        // window's thread may have taken its end late): a list told meanwhile is polled right after it.
+        if (const qint64 ago = e.list->sinceAsideAnswer(); ago >= 0)
+            serverAnswered(ago);
     } catch (const std::exception &ex) {
         report(kind, CKolvaryException::messageOf(ex), CKolvaryException::causeOf(ex));
     }

@@ -34,20 +34,23 @@ public:
     void setManualMode(bool manual) { m_manual = manual; }
     // Told mode: a tick polls only a list told to have changed (markChanged), by a watcher that reads the
     // database's stamps on a connection of its own, so an idle tick sends nothing on this connection.
-    // A told list stays told until a tick polls it, right after one of the watcher's answers (a paused
-    // timer's list is polled when it runs again). The work a rebuild leaves for the idle ticks goes on
-    // only while the watcher's last reading is fresh (serverAnswered()), each piece on a thread of its
-    // own (CListCopy::settleAside): a piece sent into a path that falls silent meanwhile holds that
-    // thread, not the window's, until the loss is noticed.
+    // A told list stays told until a tick polls it, right after the server answered: one of the
+    // watcher's readings, or a piece that ran aside while the list was told (a paused timer's list is
+    // polled when it runs again). The work a rebuild leaves for the idle ticks goes on only while the
+    // server's last answer is fresh (serverAnswered()), each piece on a thread of its own
+    // (CListCopy::settleAside): a piece sent into a path that falls silent meanwhile holds that thread,
+    // not the window's, until the loss is noticed.
     void setToldMode(bool told);
     bool toldMode() const { return m_told; }
     void markChanged(ListKind kind) { m_entries[int(kind)].changed = true; }
-    // The watcher's reading was answered agoMs ago (it may have waited for the window's thread since).
+    // The watcher's reading was answered agoMs ago (it may have waited for the window's thread since);
+    // an answer older than one known already changes nothing.
     void serverAnswered(qint64 agoMs = 0);
-    // Milliseconds since the watcher's last answer (a large number before the first).
+    // Milliseconds since the server's last answer, to the watcher or to a piece aside (a large number
+    // before the first).
     qint64 sinceAnswer() const;
     static constexpr int kFreshAnswerMs = 1500;
-    // How soon after the watcher's answer a told list is polled (see tick()).
+    // How soon after the server's answer a told list is polled (see tick()).
     static constexpr int kJustAnsweredMs = 300;
     bool isMarkedChanged(ListKind kind) const { return m_entries[int(kind)].changed; }
     bool manualMode() const { return m_manual; }
@@ -159,6 +162,6 @@ private:
     int m_aside = -1; // the list whose piece runs aside, -1: none
     quint32 m_skipped = 0; // lists whose ticks came meanwhile
     quint64 m_asideRevision = 0;
-    qint64 m_answeredAt = -1; // the steady clock's ms at the watcher's last answer; -1: none yet
+    qint64 m_answeredAt = -1; // the steady clock's ms at the server's last answer; -1: none yet
     ErrorHandler m_onError;
 };

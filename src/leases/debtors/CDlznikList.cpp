@@ -142,6 +142,9 @@ QList<QVariantList> CDlznikList::read(QSqlDatabase db, const QString &isJednoraz
 QList<QVariantList> CDlznikList::readApart(const QString &mainConnection, const QString &isJednorazovyPop,
                                            const QDate &today, CReadStop *stop)
 {
+    // A read stopped before it connects does not connect.
+    if (stop && stop->stopped())
+        return {};
     CWorkerConnection own(mainConnection);
     if (!stop)
         return read(own.database(), isJednorazovyPop, today);

@@ -156,11 +156,9 @@ void TFDlznik::stopLoading()
     m_stop->stop();
     QThread *left = std::exchange(m_loader, nullptr);
     disconnect(left, nullptr, this, nullptr);
-    left->setParent(nullptr);
-    // What is left of the interrupted statement ends on the thread; the thread object goes with it.
-    connect(left, &QThread::finished, left, &QObject::deleteLater);
-    if (left->isFinished())
-        left->deleteLater();
+    // What is left of the interrupted statement (or of connecting) ends on the thread, at the latest
+    // before the program does.
+    CReadStop::leave(left);
 }
 
 void TFDlznik::startLoading()

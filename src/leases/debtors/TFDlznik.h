@@ -21,7 +21,8 @@ class TDMDefault;
 // when the read failed, which is shown and closes the window), shows it modally and, after freeing it,
 // reads getSelectedID(): the chosen contract's ID, empty when the window closed without a choice.
 // Closing the window while the rows are read stops the read (its statement interrupted on the engine)
-// and neither the close nor the window's end waits for it: the read ends on its own thread.
+// and neither the close nor the window's end waits for it: the read ends on its own thread, which the
+// application's end waits for when it is still connecting then (CReadStop::leave).
 class TFDlznik : public QDialog {
     Q_OBJECT
 public:

@@ -3,7 +3,6 @@
 #include "CWorkerConnection.h"
 #include "TDMDefault.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSqlQuery>
 
@@ -45,11 +44,7 @@ bool CReportFetch::read(const QSqlDatabase &db, const QList<Query> &queries, CRe
     while (!fetch->wait(QDeadlineTimer(kLookMs))) {
         if (!progress(int(std::min<qint64>(fetch->rowsRead(), INT_MAX)))) {
             fetch->stop();
-            CReportFetch *left = fetch.release();
-            left->setParent(QCoreApplication::instance());
-            QObject::connect(left, &QThread::finished, left, &QObject::deleteLater);
-            if (left->isFinished())
-                left->deleteLater();
+            CReadStop::leave(fetch.release());
             return false;
         }
     }
@@ -79,6 +74,8 @@ void CReportFetch::readInto(const QSqlDatabase &db, const QList<Query> &queries,
 
 void CReportFetch::run()
 {
+    if (m_stop.stopped())
+        return;
     try {
         CWorkerConnection connection(m_mainConnection);
         const CReadStop::Armed armed(m_stop, connection.database());

@@ -43,7 +43,7 @@ public:
     // Reads the statements into data. With a progress: on a thread of their own through a copy of db,
     // while the calling thread calls progress with the rows read so far every 20 ms; when it returns
     // false the reading is stopped (the statement running interrupted, its thread left to end on its
-    // own) and read() returns false. Without: on db itself. A failure is thrown.
+    // own before the program does, CReadStop::leave) and read() returns false. Without: on db itself. A failure is thrown.
     static bool read(const QSqlDatabase &db, const QList<Query> &queries, CReportData &data,
                      const CReportDocument::Progress &progress = {});
     // Reads the statements on the calling thread, through db: the rows of each go to its dataset.
