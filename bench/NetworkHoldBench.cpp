@@ -236,7 +236,10 @@ int main(int argc, char **argv)
                               lists[int(r.kind)] = std::move(copy);
                           },
                           [&](const CListBuildQueue::Request &, const std::exception &e) {
-                              say(QStringLiteral("list build: ") + QString::fromUtf8(e.what()));
+                              if (watch.checkLost())
+                                  restore.stop();
+                              else
+                                  say(QStringLiteral("list build: ") + QString::fromUtf8(e.what()));
                           });
         });
         const auto ready = [&] { return !watch.isLost() && rebuilt; };
@@ -261,6 +264,7 @@ int main(int argc, char **argv)
             runFor(int(qMax<qint64>(0, seconds * 1000 - t.elapsed())));
             // While held: the lists built again once the path answers are the reconnection's.
             freshPause = gap.longestMs();
+            rebuilt = false;
             proxy.forward();
             if (!waitUntil(ready, 30000))
                 throw std::runtime_error("the connection did not come back after the held path");

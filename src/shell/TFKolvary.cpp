@@ -293,9 +293,11 @@ void TFKolvary::onReconnected()
                              TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.obnovitSpojenie"), [&] { page->adoptList(std::move(copy)); }, this);
                      },
                      [this](const CListBuildQueue::Request &, const std::exception &e) {
-                         // A copy the new session could not make: lost again (the watch tells it), or a
-                         // fault shown as every list's fault is.
-                         if (!m_watch->checkLost())
+                         // A copy the new session could not make: lost again (the watch tells it, and
+                         // the next reconnection makes them all), or a fault shown as every list's fault is.
+                         if (m_watch->checkLost())
+                             m_restore->stop();
+                         else
                              TFErrorMsg::showException(e, QStringLiteral("TFKolvary.obnovitSpojenie"), this);
                      });
 }
