@@ -1,6 +1,7 @@
 #include "CConnectionWatch.h"
 #include "CFocusReturn.h"
 #include "CGridFocusMark.h"
+#include "CIniFile.h"
 #include "CListPage.h"
 #include "CQuestionDialog.h"
 #include "CSetup.h"
@@ -13,12 +14,16 @@
 #include "TFPlatobneUdajeFromDBGridKolvary.h"
 #include "TFNajomnikEdit.h"
 #include "TFZmluva.h"
+#include "TcpProxy.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -53,6 +58,12 @@ public:
     // windows closed before (each closing moves its focus through a window of its own first): a key
     // typed now reaches w, not a focus still on its way there.
     void settleOn(QWidget *w) { start({u"windowactivate"_s, u"--sync"_s, QString::number(w->winId())}); }
+    // Moves the pointer to the middle of w and clicks there, as the clerk's mouse does.
+    void click(QWidget *w)
+    {
+        const QPoint at = w->mapToGlobal(w->rect().center());
+        start({u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s});
+    }
     // Waits until the keys are typed; true when they all were.
     bool finished()
     {
@@ -304,11 +315,11 @@ TEST_F(DesktopKeysChild, ListHasTheFocusAfterNoToTheEditorsQuestion)
 
 namespace {
 
-// The X windows the window manager stacks, bottom first (_NET_CLIENT_LIST_STACKING of the root window).
-QList<WId> stackingOrder()
+// The X windows a property of the root window names, as the window manager keeps it.
+QList<WId> rootWindows(const QString &property)
 {
     QProcess xprop;
-    xprop.start(QStandardPaths::findExecutable(u"xprop"_s), {u"-root"_s, u"_NET_CLIENT_LIST_STACKING"_s});
+    xprop.start(QStandardPaths::findExecutable(u"xprop"_s), {u"-root"_s, property});
     xprop.waitForFinished(kEventWaitMs);
     const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
     QList<WId> ids;
@@ -318,6 +329,21 @@ QList<WId> stackingOrder()
     for (const QString &id : out.mid(hash + 1).split(u',', Qt::SkipEmptyParts))
         ids << id.trimmed().toULongLong(nullptr, 16);
     return ids;
+}
+
+// The X windows the window manager stacks, bottom first.
+QList<WId> stackingOrder()
+{
+    return rootWindows(u"_NET_CLIENT_LIST_STACKING"_s);
+}
+
+// Whether w is what the clerk sees in front and types into: a window the window manager manages, the
+// top of its stacking and its active window, and the program's active window.
+bool activeOnTop(const QWidget *w)
+{
+    const QList<WId> order = stackingOrder();
+    return !order.isEmpty() && order.last() == w->winId() && rootWindows(u"_NET_ACTIVE_WINDOW"_s).value(0) == w->winId()
+           && QApplication::activeWindow() == w;
 }
 
 // The organisation of a clerk with contract 1/2004, its period 1 and its payment 1, on the test's
@@ -345,9 +371,24 @@ protected:
             admin = QSqlDatabase();
             QSqlDatabase::removeDatabase(u"desktop_admin"_s);
         }
+        // Whatever the path holds is let go, so that the program's end does not wait on it.
+        if (proxy)
+            proxy->release();
         PostgresFrame::TearDown();
+        proxy.reset();
     }
     static bool onTheDesktop() { return !qEnvironmentVariable(kChildVariable).isEmpty(); }
+    // Starts the program on a network path of the test's to the server (a proxy), which can go silent.
+    void startThroughAProxy()
+    {
+        proxyHost = TestDatabase::pgHost().toLatin1();
+        proxy = std::make_unique<TcpProxy>(proxyHost.constData(), TestDatabase::pgPort());
+        ASSERT_GT(proxy->port(), 0);
+        CIniFile f(path(u"INI/DBConn.ini"_s));
+        f.writeValue(u"ConnectPath"_s, u"%1:%2/%3"_s.arg(TestDatabase::pgHost()).arg(proxy->port()).arg(pg->databaseName()));
+        f.save();
+        startOnOrganisation();
+    }
     // The server refuses new connections to the organisation's database, as during a restart, or lets
     // them in again.
     void allowConnections(bool on)
@@ -375,6 +416,8 @@ protected:
     }
 
     QSqlDatabase admin;
+    QByteArray proxyHost; // the proxy keeps the pointer to it
+    std::unique_ptr<TcpProxy> proxy;
 };
 
 } // namespace
@@ -456,6 +499,134 @@ TEST_F(DesktopOutageChild, PostgresQuestionOpenedWhileTheConnectionIsLostStandsA
     EXPECT_TRUE(questionActive) << "the question is not the active window";
     ASSERT_NO_FATAL_FAILURE(allowConnections(true));
     EXPECT_TRUE(waitUntil([&] { return !watch.isLost(); })) << watch.lastAttemptError().toStdString();
+}
+
+// The network path to the server goes silent while the payment from the list is open with a changed
+// amount, and another clerk changes that payment meanwhile. Once the program has connected again and its
+// lists are whole, a click on "Uložiť" asks "Skutočne zmeniť údaje?": the question, and the message
+// that follows, each come as a window of the window manager, on top and active, and take the clerk's
+// keys. Enter says "Áno" and the save is refused with message 53, and Enter closes that message; the
+// window, closed with "Koniec" and "n" ("Nie"), opened again, saves.
+TEST_F(DesktopOutageChild, PostgresQuestionAfterAReconnectionIsAnsweredByEnter)
+{
+    if (!onTheDesktop())
+        GTEST_SKIP() << "started only by the desktop test, on its own X server";
+    ASSERT_NO_FATAL_FAILURE(startThroughAProxy());
+    ASSERT_TRUE(window->openPage(ListPageId::PlatobneUdaje));
+    window->resumeActivePage();
+    auto *payments = dynamic_cast<CListPage *>(window->listPage(ListPageId::PlatobneUdaje));
+    ASSERT_TRUE(payments);
+    ASSERT_TRUE(waitUntil([&] { return payments->listRowCount() == 1; }));
+    CConnectionWatch &watch = window->connectionWatch();
+    QSqlDatabase clerk = otherClerk(u"desktop_clerk"_s);
+    const auto storedAmount = [&] {
+        QSqlQuery q = SqlStatement(u"SELECT CAST(PlatbaSkk AS integer) FROM PlatobneUdaje WHERE ID = 1"_s).exec(clerk);
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+
+    QStringList notInFront, notAnswered;
+    QString refusal;
+    // A question or message as the clerk meets it: once it stands on top as the active window, the key
+    // typed through the X server answers it. One that does not is told and closed.
+    const auto answerWith = [&](const QString &key) {
+        return [&, key](QWidget *w) {
+            QPointer<QWidget> shown(w);
+            const QString name = QString::fromLatin1(w->metaObject()->className());
+            shoot(u"after-reconnection-"_s + name);
+            if (!waitUntil([&] { return shown && activeOnTop(shown); })) {
+                QString stacking;
+                for (const WId id : stackingOrder())
+                    stacking += QString::number(id, 16) + u' ';
+                notInFront << name + u" "_s + QString::number(w->winId(), 16) + u", stacking "_s + stacking + u", active "_s
+                                  + QString::number(rootWindows(u"_NET_ACTIVE_WINDOW"_s).value(0), 16);
+                if (shown)
+                    static_cast<QDialog *>(w)->done(QDialog::Rejected);
+                return;
+            }
+            Typist typist;
+            typist.key(key);
+            EXPECT_TRUE(typist.finished());
+            if (!waitUntil([&] { return !shown || !shown->isVisible(); })) {
+                notAnswered << name + u" by "_s + key;
+                static_cast<QDialog *>(w)->done(QDialog::Rejected);
+            }
+        };
+    };
+    const auto told = [&] { return !notInFront.isEmpty() || !notAnswered.isEmpty(); };
+    // The amount typed over the payment's, and "Uložiť" clicked.
+    const auto typeAndSave = [](TFPlatbaForm *editor, const QString &amount) {
+        QLineEdit *field = editor->field(u"PlatbaSkk"_s);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, amount);
+        ASSERT_TRUE(waitUntil([editor] { return editor->ulozit()->isEnabled(); }));
+        Typist mouse;
+        mouse.click(editor->ulozit());
+        EXPECT_TRUE(mouse.finished());
+    };
+    {
+        ModalDriver driver;
+        driver
+            .then("TFPlatobneUdajeFromDBGridKolvary",
+                  [&](QWidget *w) {
+                      auto *editor = static_cast<TFPlatbaForm *>(w);
+                      const auto closeAtTheEnd = qScopeGuard([editor] {
+                          if (editor->isVisible())
+                              editor->done(QDialog::Rejected);
+                      });
+                      QSignalSpy lost(&watch, &CConnectionWatch::lost);
+                      proxy->hold();
+                      ASSERT_TRUE(waitUntil([&] { return lost.count() == 1; })) << "no notice of the silent path";
+                      SqlStatement(u"UPDATE PlatobneUdaje SET PlatbaSkk = 20 WHERE ID = 1"_s).exec(clerk);
+                      proxy->forward();
+                      ASSERT_TRUE(waitUntil([&] {
+                          return !watch.isLost() && payments->listExists() && !payments->waitLabel->isVisibleTo(payments);
+                      })) << watch.lastAttemptError().toStdString();
+                      typeAndSave(editor, u"11"_s);
+                      // Back from the refusal, the window keeps what was typed; it is closed without saving.
+                      ASSERT_TRUE(waitUntil([&] { return (!refusal.isEmpty() || told()) && QApplication::activeModalWidget() == editor; }));
+                      ASSERT_FALSE(refusal.isEmpty());
+                      Typist mouse;
+                      mouse.click(editor->koniec());
+                      EXPECT_TRUE(mouse.finished());
+                      EXPECT_TRUE(waitUntil([&] { return !editor->isVisible() || told(); }));
+                  })
+            .then("CQuestionDialog", answerWith(u"Return"_s))
+            .then("TFErrorMsg",
+                  [&](QWidget *w) {
+                      refusal = static_cast<TFErrorMsg *>(w)->labelText();
+                      answerWith(u"Return"_s)(w);
+                  })
+            .then("CQuestionDialog", answerWith(u"n"_s));
+        QTest::keyClick(payments->table, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(driver.done()) << "awaited: " << driver.pending().join(u',').toStdString();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    EXPECT_TRUE(refusal.endsWith(u"Kód riešenia:53"_s)) << refusal.toStdString();
+    EXPECT_EQ(storedAmount(), 20);
+    {
+        ModalDriver driver;
+        driver
+            .then("TFPlatobneUdajeFromDBGridKolvary",
+                  [&](QWidget *w) {
+                      auto *editor = static_cast<TFPlatbaForm *>(w);
+                      const auto closeAtTheEnd = qScopeGuard([editor] {
+                          if (editor->isVisible())
+                              editor->done(QDialog::Rejected);
+                      });
+                      typeAndSave(editor, u"12"_s);
+                      EXPECT_TRUE(waitUntil([&] { return !editor->isVisible() || told(); }));
+                  })
+            .then("CQuestionDialog", answerWith(u"Return"_s));
+        QTest::keyClick(payments->table, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(driver.done()) << "awaited: " << driver.pending().join(u',').toStdString();
+        EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u';').toStdString();
+    }
+    EXPECT_EQ(storedAmount(), 12);
+    EXPECT_TRUE(notInFront.isEmpty()) << notInFront.join(u"; "_s).toStdString();
+    EXPECT_TRUE(notAnswered.isEmpty()) << notAnswered.join(u"; "_s).toStdString();
 }
 
 namespace {

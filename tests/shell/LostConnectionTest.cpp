@@ -14,6 +14,7 @@
 #include "TFErrorMsg.h"
 #include "TFNajomnikEdit.h"
 #include "TFObdobie.h"
+#include "TFPlatbaForm.h"
 #include "TFVypoved.h"
 #include "TFZmluva.h"
 #include "CIniFile.h"
@@ -1399,4 +1400,65 @@ TEST_F(OutageSave, PostgresConnectionBackUnderAnOpenMessageKeepsTheNoticeUntilIt
     EXPECT_TRUE(noticeGone) << "the notice stayed after the message's OK";
     EXPECT_TRUE(saved);
     EXPECT_EQ(scalar(u"SELECT Ulica FROM Najomnik WHERE ID = 1"_s).toString(), u"Hlavná 12"_s);
+}
+
+// "Skutočne zmeniť údaje?" of the payment opened from the payment list, asked while the connection is
+// lost and again once it is back: each time the question is the window with the focus (over the
+// notice of the lost connection the first time), so the clerk's Enter answers it "Áno". The first save
+// is refused with message 54 and the window keeps the amount; the second, connected again, stores it.
+TEST_F(OutageSave, PostgresPaymentQuestionAroundAnOutageTakesTheClerksEnter)
+{
+    CListPage *payments = pageShowing(ListPageId::PlatobneUdaje, 1);
+    ASSERT_TRUE(payments);
+    QStringList focusedAtQuestion; // the window of the focus when each question came, and whether the notice was shown
+    QString refusal, amountAfter;
+    bool saved = false;
+    // Enter typed where the focus is, as the clerk's key goes; a question it did not reach is closed.
+    const auto pressEnter = [&](QWidget *w) {
+        QWidget *focus = QApplication::focusWidget();
+        focusedAtQuestion << QString::fromLatin1(focus ? focus->window()->metaObject()->className() : "nothing")
+                                 + (window->connectionLostNotice() ? u" over the notice"_s : QString());
+        QPointer<QWidget> question(w);
+        QTest::keyClick(focus ? focus : w, Qt::Key_Return);
+        if (question && question->isVisible())
+            static_cast<CQuestionDialog *>(w)->done(QDialog::Rejected);
+    };
+    ModalDriver driver;
+    driver
+        .then("TFPlatobneUdajeFromDBGridKolvary",
+              [&](QWidget *w) {
+                  auto *editor = static_cast<TFPlatbaForm *>(w);
+                  const auto closeAtTheEnd = qScopeGuard([&] {
+                      if (editor->isVisible())
+                          editor->done(QDialog::Rejected);
+                  });
+                  QLineEdit *amount = editor->field(u"PlatbaSkk"_s);
+                  QTest::mouseClick(amount, Qt::LeftButton);
+                  QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+                  QTest::keyClicks(amount, u"11"_s);
+                  ASSERT_TRUE(waitFor([&] { return editor->ulozit()->isEnabled(); }));
+                  ASSERT_NO_FATAL_FAILURE(loseConnection());
+                  QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+                  ASSERT_TRUE(editor->isVisible());
+                  amountAfter = amount->text();
+                  ASSERT_NO_FATAL_FAILURE(comeBack());
+                  QTest::mouseClick(editor->ulozit(), Qt::LeftButton);
+                  saved = waitFor([&] { return !editor->isVisible(); });
+              })
+        .then("CQuestionDialog", pressEnter)
+        .then("TFErrorMsg",
+              [&](QWidget *w) {
+                  refusal = static_cast<TFErrorMsg *>(w)->labelText();
+                  QTest::mouseClick(static_cast<TFErrorMsg *>(w)->okButton(), Qt::LeftButton);
+              })
+        .then("CQuestionDialog", pressEnter);
+    QTest::keyClick(payments->table, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return driver.done() && !QApplication::activeModalWidget(); }))
+        << driver.pending().join(u","_s).toStdString();
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join(u"\n"_s).toStdString();
+    EXPECT_EQ(focusedAtQuestion.join(u"; "_s).toStdString(), "CQuestionDialog over the notice; CQuestionDialog");
+    EXPECT_TRUE(refusal.endsWith(u"Kód riešenia:54"_s)) << refusal.toStdString();
+    EXPECT_EQ(amountAfter.toStdString(), "11.00");
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(scalar(u"SELECT CAST(PlatbaSkk AS integer) FROM PlatobneUdaje WHERE ID = 1"_s).toInt(), 11);
 }
