@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -734,6 +735,30 @@ TEST(ReportRtf, LetterNamesItsSizesTabStopsAndBreaksAsLaidOut)
     EXPECT_EQ(rtf.count("\\u8203?"), deceased.layout()->lineCount() - 1);
     const QString firstLine = deceased.text().left(deceased.layout()->lineAt(1).textStart());
     EXPECT_TRUE(rtf.contains(CRtfWriter::escape(firstLine) + "\\u8203?")) << rtf.constData();
+}
+
+// A page whose first row stands below the margin begins with an empty row for the room above it, and that
+// row carries the page's rules (drawing objects anchored in its paragraph): each rule is drawn once, not
+// again by the row under it.
+TEST(ReportRtf, RulesOfAPageWhoseRowsBeginBelowTheMarginAreDrawnOnce)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({"bands": [
+        {"type": "pageHeader", "height": 12, "cells": [{"y": 4, "w": 60, "text": "Zoznam"}, {"type": "line", "y": 11, "w": 190}]},
+        {"type": "data", "height": 5, "cells": [{"w": 40, "field": "c"}, {"type": "line", "y": 5, "w": 40}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"c"_s});
+    for (const QString &c : {u"A"_s, u"B"_s, u"C"_s})
+        data.dataset(1).appendRow({c});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_EQ(doc.pageCount(), 1);
+    const qsizetype rules = std::count_if(doc.pages[0].items.begin(), doc.pages[0].items.end(),
+                                          [](const CReportItem &it) { return it.kind == CReportItem::Kind::Line; });
+    ASSERT_EQ(rules, 4);
+    const QByteArray rtf = CRtfWriter::toRtf(doc);
+    EXPECT_EQ(rtf.count("{\\shp{"), rules) << rtf.constData();
+    // In the row for the room above the first one.
+    const qsizetype firstRow = rtf.indexOf("Zoznam");
+    EXPECT_EQ(rtf.left(firstRow).count("{\\shp{"), rules);
 }
 
 TEST(ReportCsv, LetterGivesItsTextNotItsMarkup)
