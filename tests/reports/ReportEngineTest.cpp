@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
@@ -22,8 +23,12 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -639,7 +644,7 @@ TEST(ReportRtf, TablesPagesAndEscapes)
 {
     EXPECT_EQ(CRtfWriter::escape(u"a{b}\\č\n"_s), QByteArray("a\\{b\\}\\\\\\u269\\'e8\\line "));
     EXPECT_EQ(CRtfWriter::escape(u"€"_s), QByteArray("\\u8364\\'80"));
-    EXPECT_EQ(CRtfWriter::escape(QString(QChar(0xFFFD))), QByteArray("\\u-3?"));
+    EXPECT_EQ(CRtfWriter::escape(QString(QChar(0xFFFD))), QByteArray("{\\uc0\\u-3}"));
 
     const CReportTemplate t = CReportTemplate::parse(R"({
       "bands": [{"type": "data", "height": 100, "cells": [{"w": 40, "field": "c", "border": "b"}, {"x": 50, "w": 30, "field": "n", "format": "money", "align": "right"}]}]})");
@@ -677,9 +682,13 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
     const CReportDocument doc = CReportLayout::layout(t, data);
     ASSERT_GE(doc.pageCount(), 3);
     const QByteArray rtf = CRtfWriter::toRtf(doc);
-    // The first letter whole, its page header once; then one page break and the second letter. The footer
-    // is the document's page footer, with the page number and count as fields.
-    EXPECT_EQ(rtf.count("\\pagebb"), 1) << rtf.constData();
+    // The first letter whole, its page header once; then a page break and the second letter. Inside the
+    // first letter only a page of the program that begins with one of its paragraphs begins with it. The
+    // footer is the document's page footer, with the page number and count as fields.
+    const qsizetype firstEnds = rtf.indexOf("Odsek 150 listu.");
+    EXPECT_LE(rtf.left(firstEnds).count("\\pagebb"), doc.pageCount() - 2) << rtf.constData();
+    EXPECT_EQ(rtf.left(firstEnds).count("\\pard\\plain\\ql\\pagebb"), rtf.left(firstEnds).count("\\pagebb"));
+    EXPECT_EQ(rtf.mid(firstEnds).count("\\pagebb"), 1);
     for (int i : {1, 60, 150})
         EXPECT_EQ(rtf.count(u"Odsek %1 listu."_s.arg(i).toLatin1()), 1) << i;
     EXPECT_EQ(rtf.count("Obec"), 2);
@@ -687,7 +696,7 @@ TEST(ReportRtf, LetterFlowingOverPagesIsWrittenWithoutEmptyPages)
     EXPECT_TRUE(rtf.contains("{\\footer ")) << rtf.constData();
     EXPECT_LT(rtf.indexOf("{\\footer "), rtf.indexOf("Strana "));
     EXPECT_LT(rtf.indexOf("Strana "), rtf.indexOf("Odsek 1 listu."));
-    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\pagebb"), second = rtf.indexOf("Kr\\u225\\'e1tky list");
+    const qsizetype end = rtf.indexOf("Odsek 150 listu."), brk = rtf.indexOf("\\pagebb", end), second = rtf.indexOf("Kr\\u225\\'e1tky list");
     EXPECT_TRUE(end < brk && brk < second) << end << ' ' << brk << ' ' << second;
     EXPECT_EQ(rtf.count('{'), rtf.count('}'));
 }
@@ -728,12 +737,146 @@ TEST(ReportRtf, LetterNamesItsSizesTabStopsAndBreaksAsLaidOut)
     // The tab stops stand 5 mm (the letter's cell) in from the margin, and so does the paragraph.
     EXPECT_TRUE(rtf.contains("\\li283")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\tx1283\\tx3283")) << rtf.constData();
-    // The deceased's paragraph breaks inside its runs without blanks.
+    // The deceased's paragraph breaks inside its runs without blanks: a zero-width space there, in a group
+    // that asks for no stand-in, which a reader could show ("?") or take the next digit of a date for.
     const QTextBlock deceased = doc.richTexts[0]->lastBlock();
     ASSERT_GE(deceased.layout()->lineCount(), 3);
-    EXPECT_EQ(rtf.count("\\u8203?"), deceased.layout()->lineCount() - 1);
+    EXPECT_EQ(rtf.count("{\\uc0\\u8203}"), deceased.layout()->lineCount() - 1);
+    EXPECT_EQ(rtf.count("\\u8203"), deceased.layout()->lineCount() - 1);
     const QString firstLine = deceased.text().left(deceased.layout()->lineAt(1).textStart());
-    EXPECT_TRUE(rtf.contains(CRtfWriter::escape(firstLine) + "\\u8203?")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains(CRtfWriter::escape(firstLine) + "{\\uc0\\u8203}")) << rtf.constData();
+}
+
+// A page whose first row stands below the margin begins with an empty row for the room above it, and that
+// row carries the page's rules (drawing objects anchored in its paragraph): each rule is drawn once, not
+// again by the row under it.
+TEST(ReportRtf, RulesOfAPageWhoseRowsBeginBelowTheMarginAreDrawnOnce)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({"bands": [
+        {"type": "pageHeader", "height": 12, "cells": [{"y": 4, "w": 60, "text": "Zoznam"}, {"type": "line", "y": 11, "w": 190}]},
+        {"type": "data", "height": 5, "cells": [{"w": 40, "field": "c"}, {"type": "line", "y": 5, "w": 40}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"c"_s});
+    for (const QString &c : {u"A"_s, u"B"_s, u"C"_s})
+        data.dataset(1).appendRow({c});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_EQ(doc.pageCount(), 1);
+    const qsizetype rules = std::count_if(doc.pages[0].items.begin(), doc.pages[0].items.end(),
+                                          [](const CReportItem &it) { return it.kind == CReportItem::Kind::Line; });
+    ASSERT_EQ(rules, 4);
+    const QByteArray rtf = CRtfWriter::toRtf(doc);
+    EXPECT_EQ(rtf.count("{\\shp{"), rules) << rtf.constData();
+    // In the row for the room above the first one.
+    const qsizetype firstRow = rtf.indexOf("Zoznam");
+    EXPECT_EQ(rtf.left(firstRow).count("{\\shp{"), rules);
+}
+
+// Past a paragraph's own tab stops the program goes on at its own, every 60 points from the paragraph's
+// edge (a word processor has other defaults: LibreOffice every 36 points from the margin), so a letter's
+// RTF carries them as stops of the paragraph out to its right edge: every tab in the laid-out letter ends
+// at a stop of the RTF. A line the program breaks after a tab (a row of places whose last column does not
+// fit) ends there in the RTF too, where a word processor would take the tab along and begin the next line
+// at the tab's stop instead of the paragraph's edge.
+TEST(ReportRtf, LetterTabsPastItsOwnStopsAndLinesBrokenAfterATab)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({"bands": [
+        {"type": "data", "height": 0, "cells": [{"type": "richtext", "x": 5, "w": 180, "field": "letter", "font": {"size": 10}}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"letter"_s});
+    data.dataset(1).appendRow({uR"({\rtf1\ansi\ansicpg1250\deff0{\fonttbl{\f0 DejaVu Sans;}}
+\pard\plain\tx300\tx2300\tx4300 \tab Cintor\u237\'edn pri kostole sv. Martina \tab A \tab 1 \tab 2 \tab Dvojhrob \tab Hrobkasnahrobnikomapamatnikom\par})"_s});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    ASSERT_EQ(doc.richTexts.size(), 1);
+    const QTextBlock row = doc.richTexts[0]->firstBlock();
+    const QByteArray rtf = CRtfWriter::toRtf(doc);
+    static const QRegularExpression stop(u"\\\\tx(\\d+)"_s);
+    QList<int> stops;
+    for (auto m = stop.globalMatch(QString::fromLatin1(rtf)); m.hasNext();)
+        stops << m.next().captured(1).toInt() - 283; // from the paragraph's edge, 5 mm in from the margin
+    ASSERT_GE(stops.size(), 3);
+    EXPECT_EQ(stops.mid(0, 3), (QList<int>{300, 2300, 4300}));
+    const QTextLayout *lines = row.layout();
+    const double twipsPerDot = 1440 / CReportDocument::richDpi();
+    const QString text = row.text();
+    int pastOwnStops = 0, brokenAfterTab = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'\t')
+            continue;
+        const QTextLine line = lines->lineForTextPosition(i + 1);
+        if (line.textStart() == i + 1) { // the line breaks after the tab: the next begins at the edge
+            EXPECT_EQ(line.cursorToX(i + 1), line.x());
+            ++brokenAfterTab;
+            continue;
+        }
+        const int at = int(std::lround((line.cursorToX(i + 1) - line.x()) * twipsPerDot));
+        const bool atStop = std::any_of(stops.begin(), stops.end(), [at](int s) { return std::abs(s - at) <= 1; });
+        EXPECT_TRUE(atStop) << "the tab at " << i << " ends " << at << " twips from the edge";
+        pastOwnStops += at > 4301;
+    }
+    EXPECT_GE(pastOwnStops, 2);
+    ASSERT_EQ(brokenAfterTab, 1) << "the row is to break after its last tab";
+    // The stops go on to the right edge of the text (180 mm) and no further.
+    EXPECT_LT(stops.last(), 10205);
+    EXPECT_GT(stops.last(), 10205 - 1200);
+    EXPECT_TRUE(rtf.contains("Dvojhrob \\line Hrobkasnahrobnikom")) << rtf.constData();
+    EXPECT_EQ(rtf.count("\\tab "), 5); // the sixth ends its line
+    EXPECT_TRUE(rtf.contains("\\deftab1200")) << rtf.constData();
+}
+
+// A template's text is set at its own sizes (Qt rounds a font's size to whole dots of the device, and at
+// 300 dots per inch 10 points were 10.08), in a letter's rich text as in a report's cells: the PDF's ten
+// capitals M of 10 points are as wide as the font says, within a tenth of a point.
+TEST(ReportPdf, TextIsSetAtTheTemplatesOwnSizes)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({"font": {"family": "DejaVu Sans"}, "bands": [
+        {"type": "data", "height": 10, "cells": [{"w": 100, "text": "MMMMMMMMMM", "font": {"size": 10}},
+                                                 {"type": "richtext", "y": 10, "w": 180, "field": "letter", "font": {"size": 10}}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"letter"_s});
+    data.dataset(1).appendRow({u"<p>WWWWWWWWWW</p><p><span style=\"font-size:14pt\">WWWWWWWWWW</span></p>"_s});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"velkosti.pdf"_s);
+    CReportLayout::layout(t, data).writePdf(pdf);
+    // The font's own widths, at a size of whole dots whatever the device.
+    QFont big(u"DejaVu Sans"_s);
+    big.setPixelSize(1000);
+    const QFontMetricsF metrics(big);
+    const auto width = [&](const QString &word, double points) { return metrics.horizontalAdvance(word) / 1000 * points; };
+    const QList<QList<PdfText::Word>> pages = PdfText::words(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    QList<PdfText::Word> words = pages[0];
+    std::sort(words.begin(), words.end(), [](const auto &a, const auto &b) { return a.yMin < b.yMin; });
+    QList<double> found;
+    for (const PdfText::Word &w : words)
+        found << w.xMax - w.xMin;
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_NEAR(found[0], width(u"MMMMMMMMMM"_s, 10), 0.1) << "a cell's text";
+    EXPECT_NEAR(found[1], width(u"WWWWWWWWWW"_s, 10), 0.1) << "a letter's text";
+    EXPECT_NEAR(found[2], width(u"WWWWWWWWWW"_s, 14), 0.1) << "a letter's larger text";
+}
+
+// A letter's paragraphs stand as far in as its RTF says (a text document keeps indents in 1/96 inch, which
+// its layout takes in the device's dots): 36 points for \\li720, the first line 18 points for \\fi360.
+TEST(ReportPdf, IndentedParagraphsStandWhereTheirRtfSays)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({"bands": [
+        {"type": "data", "height": 0, "cells": [{"type": "richtext", "x": 5, "w": 180, "field": "letter", "font": {"size": 10}}]}]})");
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"letter"_s});
+    data.dataset(1).appendRow({uR"({\rtf1\ansi \pard\li720 Odsadeny\par\pard\fi360 Prvy riadok\par})"_s});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"odsadenie.pdf"_s);
+    doc.writePdf(pdf);
+    std::map<QString, double> left;
+    for (const PdfText::Word &w : PdfText::words(pdf).value(0))
+        left[w.text] = w.xMin;
+    const double edge = (10 + 5) * 72 / 25.4;
+    EXPECT_NEAR(left[u"Odsadeny"_s], edge + 36, 0.5);
+    EXPECT_NEAR(left[u"Prvy"_s], edge + 18, 0.5);
+    const QByteArray rtf = CRtfWriter::toRtf(doc);
+    EXPECT_TRUE(rtf.contains("\\li1003\\ri283\\f0")) << rtf.constData(); // 283 twips of the cell and 720 of its own
+    EXPECT_TRUE(rtf.contains("\\li283\\ri283\\fi360\\f0")) << rtf.constData();
 }
 
 TEST(ReportCsv, LetterGivesItsTextNotItsMarkup)

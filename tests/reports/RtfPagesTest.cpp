@@ -99,7 +99,9 @@ QList<int> rowTwipsPerPage(const QByteArray &rtf)
 
 // In the RTF, every page after the first begins with a row whose first cell starts the page, apart from the
 // rows before it by a paragraph (two tables would become one), and the rows of a page take the height the
-// page's bands take in the PDF, gaps between them included.
+// page's bands take in the PDF, gaps between them included, leaving that paragraph (a twip high) room on
+// the page: a page the rows filled to the last twip would push it, and the next page's rows after it, onto a
+// page of its own.
 TEST_P(RtfPages, EveryPageBeginsWithARowAndKeepsItsHeight)
 {
     static const QRegularExpression pageStart(u"\\\\par\n\\\\trowd[^\n]*\n\\\\pard\\\\pagebb\\\\intbl"_s);
@@ -112,7 +114,8 @@ TEST_P(RtfPages, EveryPageBeginsWithARowAndKeepsItsHeight)
         EXPECT_TRUE(rtf.endsWith("\\par\n}\n")) << "the document ends with a table";
         const QList<int> twips = rowTwipsPerPage(rtf);
         ASSERT_EQ(twips.size(), r.doc.pageCount());
-        const double body = r.doc.pageHeight - r.doc.marginTop - r.doc.marginBottom;
+        const auto inTwips = [](double mm) { return int(std::lround(mm * 1440 / 25.4)); };
+        const int bodyTwips = inTwips(r.doc.pageHeight) - inTwips(r.doc.marginTop) - inTwips(r.doc.marginBottom);
         for (int p = 0; p < r.doc.pageCount(); ++p) {
             double bottom = r.doc.marginTop;
             for (const CReportItem &it : r.doc.pages[p].items)
@@ -121,7 +124,7 @@ TEST_P(RtfPages, EveryPageBeginsWithARowAndKeepsItsHeight)
             const double rows = twips[p] * 25.4 / 1440;
             // Each row's height is rounded to a twip (1/57 mm).
             EXPECT_NEAR(rows, bottom - r.doc.marginTop, 0.1 + 0.02 * 60) << "page " << p + 1;
-            EXPECT_LE(rows, body + 0.05) << "page " << p + 1;
+            EXPECT_LT(twips[p], bodyTwips) << "page " << p + 1;
         }
         largest = std::max(largest, int(r.doc.pageCount()));
     }

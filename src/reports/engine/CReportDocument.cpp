@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -60,7 +61,7 @@ QImage CReportDocument::fixedResolution(double dpi)
 QFont CReportDocument::qfont(const QString &family, const CReportFont &f)
 {
     QFont q(family);
-    q.setPointSizeF(f.size);
+    q.setPixelSize(std::max(1, int(std::lround(f.size * pdfDpi() / 72))));
     q.setBold(f.bold);
     q.setItalic(f.italic);
     return q;
@@ -156,7 +157,10 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
 {
     if (page < 0 || page >= pages.size())
         return;
-    const double k = dpi / 25.4;
+    // Drawn in dots of pdfDpi() on any device: the fonts keep the sizes the layout measured them at.
+    painter.save();
+    painter.scale(dpi / pdfDpi(), dpi / pdfDpi());
+    const double k = pdfDpi() / 25.4;
     const double padding = cellPadding() * k;
     const auto px = [k](const QRectF &r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
     // QFont per index, made once per page: building fonts per cell would cost more than the drawing.
@@ -189,7 +193,7 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
             if (!doc)
                 continue;
             painter.save();
-            const double s = dpi / richDpi();
+            const double s = pdfDpi() / richDpi();
             painter.translate(r.topLeft());
             painter.scale(s, s);
             const QRectF slice(0, it.richOffset * richDpi() / 25.4, r.width() / s, r.height() / s);
@@ -221,6 +225,7 @@ void CReportDocument::paintPage(int page, QPainter &painter, double dpi) const
         painter.drawText(r.adjusted(padding, 0, -padding, 0),
                          int(it.align) | Qt::TextDontClip | (it.wrap ? 0 : int(Qt::TextSingleLine)), text);
     }
+    painter.restore();
 }
 
 QImage CReportDocument::pageImage(int page, double dpi) const
@@ -305,7 +310,7 @@ bool CReportDocument::writePdf(const QString &fileName, const QString &title, co
     pdf.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&pdf);
-        writer.setResolution(600);
+        writer.setResolution(int(pdfDpi()));
         writer.setTitle(title);
         writer.setCreator(u"Kolvary"_s);
         writer.setPageSize(QPageSize(QSizeF(std::min(pageWidth, pageHeight), std::max(pageWidth, pageHeight)),

@@ -60,15 +60,19 @@ public:
     // Told the number of pages done so far after each page; false stops the work.
     using Progress = std::function<bool(int pages)>;
 
-    static constexpr double richDpi() { return 300; }
-    // The dots per inch the PDF is drawn at; text is measured there, so what fits a cell in the layout
-    // fits it in the PDF.
-    static constexpr double pdfDpi() { return 600; }
+    // A font's size is a whole number of dots (Qt rounds it): at 720 dots per inch every size in half
+    // points is a whole number of dots, so text is laid out at the template's own sizes, as a word
+    // processor opening the RTF sets it (at 300, 10 points were 10.08).
+    static constexpr double richDpi() { return 720; }
+    // The dots per inch the cells' text is measured and drawn at, on every device (the painter is scaled
+    // to the device's own), so that what fits a cell in the layout fits it in the PDF, the preview and the
+    // print, at the template's sizes.
+    static constexpr double pdfDpi() { return 720; }
     // Room a cell's text keeps from the cell's left and right sides, in millimetres.
     static constexpr double cellPadding() { return 0.6; }
     // A paint device of a fixed resolution, so that a layout measured on it never depends on the screen.
     static QImage fixedResolution(double dpi);
-    // The Qt font of a report font in a family.
+    // The Qt font of a report font in a family, sized in dots of pdfDpi().
     static QFont qfont(const QString &family, const CReportFont &f);
     // The font's metrics at the PDF's resolution, where text is measured.
     static QFontMetricsF pdfMetrics(const QFont &font);

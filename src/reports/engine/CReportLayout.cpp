@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <limits>
@@ -101,6 +102,23 @@ double cutAbove(const QTextDocument &doc, double from, double limit)
         }
     }
     return kept > from + 0.5 ? kept : cut;
+}
+
+// A text document keeps a paragraph's indents in 1/96 inch, as its tab stops and spacing, but its layout
+// takes the indents in its device's dots (the rest it scales): they are scaled to the device, so that a
+// paragraph stands as far in as the text (and the RTF of it) says.
+void scaleIndents(QTextDocument &doc)
+{
+    const double dots = CReportDocument::richDpi() / 96;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        if (f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0)
+            continue;
+        f.setLeftMargin(f.leftMargin() * dots);
+        f.setRightMargin(f.rightMargin() * dots);
+        f.setTextIndent(f.textIndent() * dots);
+        QTextCursor(b).setBlockFormat(f);
+    }
 }
 
 // Thrown out of the walk when the progress stops the layout.
@@ -245,6 +263,7 @@ private:
         doc->setDocumentMargin(0);
         const QString text = m_walker.cellText(cell, b, ctx);
         CRtfReader::loadText(text, *doc);
+        scaleIndents(*doc);
         const double width = cell.w > 0 ? cell.w : m_t.contentWidth() - cell.x;
         doc->setTextWidth(width * kPxPerMm);
         const int index = int(m_doc.richTexts.size());

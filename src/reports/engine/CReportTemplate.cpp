@@ -189,3 +189,26 @@ QList<const CReportBand *> CReportTemplate::children(int dataset) const
             out << &b;
     return out;
 }
+
+std::optional<CReportTemplate::RichPage> CReportTemplate::richPage() const
+{
+    for (const CReportBand &b : bands)
+        for (const CReportCell &c : b.cells) {
+            if (c.kind != CReportCell::Kind::RichText)
+                continue;
+            // As the layout places the cell: under the page header, as wide as the cell or to the margin.
+            const CReportBand *header = band(CReportBand::Type::PageHeader);
+            const CReportBand *footer = band(CReportBand::Type::PageFooter);
+            RichPage page;
+            page.width = pageWidth;
+            page.height = pageHeight;
+            page.left = marginLeft + c.x;
+            page.right = pageWidth - page.left - (c.w > 0 ? c.w : contentWidth() - c.x);
+            page.top = marginTop + (header ? header->height : 0) + c.y;
+            page.bottom = marginBottom + (footer ? footer->height : 0);
+            page.family = fontFamily;
+            page.size = c.font.size;
+            return page;
+        }
+    return std::nullopt;
+}

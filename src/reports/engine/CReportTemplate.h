@@ -4,6 +4,7 @@
 #include <QtCore/qnamespace.h>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // A report template: a page and bands of cells, read from a small JSON file (see src/reports/README.md).
 // Lengths are millimetres. A template holds no code: cells show fixed text with variables, a field of a
@@ -73,6 +74,18 @@ public:
     // Parses the JSON text; throws CKolvaryException on a fault (unknown band or cell type, a detail band
     // without a key, a dataset outside 1 to 4, a parent that has no data band, ...).
     static CReportTemplate parse(const QByteArray &json);
+
+    // Where the template prints its rich text (a letter): the paper, the room from each of its edges to the
+    // text (millimetres), and the font of the text that names none.
+    struct RichPage {
+        double width = 210, height = 297;
+        double left = 0, right = 0, top = 0, bottom = 0;
+        QString family;
+        double size = 10;
+    };
+    // The page of the template's first rich-text cell; none when it has none. Below the text are the
+    // bottom margin and the page footer.
+    std::optional<RichPage> richPage() const;
 
     double contentWidth() const { return pageWidth - marginLeft - marginRight; }
     const CReportBand *band(CReportBand::Type type, int dataset = 0) const;

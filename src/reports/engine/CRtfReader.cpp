@@ -152,7 +152,7 @@ private:
     }
 
     // The character formatting of a style, with what the styles it is based on give.
-    void applyStyle(int id)
+    Style merged(int id) const
     {
         Style merged;
         for (int depth = 0; depth < 16 && m_styles.contains(id); ++depth) {
@@ -166,6 +166,12 @@ private:
                 break;
             id = s.basedOn + (id >= kCharStyles ? kCharStyles : 0);
         }
+        return merged;
+    }
+
+    void applyStyle(int id)
+    {
+        const Style merged = this->merged(id);
         CharState &st = m_state.back();
         if (merged.font >= 0)
             st.font = merged.font;
@@ -291,9 +297,13 @@ private:
         f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(s.italic);
         f.setFontUnderline(s.underline);
-        if (s.halfPoints > 0)
-            f.setFontPointSize(s.halfPoints / 2.0);
-        const auto font = m_fonts.constFind(s.font);
+        // Text without a size or font of its own takes its paragraph's style's (the normal style, 0, where
+        // the paragraph names none), as word processors show it.
+        const Style style = s.halfPoints > 0 && s.font >= 0 ? Style() : merged(m_paragraphStyle);
+        const int halfPoints = s.halfPoints > 0 ? s.halfPoints : style.halfPoints;
+        if (halfPoints > 0)
+            f.setFontPointSize(halfPoints / 2.0);
+        const auto font = m_fonts.constFind(s.font >= 0 ? s.font : style.font);
         if (font != m_fonts.cend() && !font->name.isEmpty())
             f.setFontFamilies({font->name});
         return f;
@@ -548,6 +558,10 @@ private:
             s.skip = true;
             return;
         }
+        if (w == u"uc"_s) {
+            s.uc = std::max(0, p);
+            return;
+        }
         if (s.fontTable) {
             if (w == u"f"_s) {
                 endFontName();
@@ -568,10 +582,6 @@ private:
             m_codePage = p;
             return;
         }
-        if (w == u"uc"_s) {
-            s.uc = std::max(0, p);
-            return;
-        }
         if (w == u"u"_s) {
             if (skipAfterUnicode())
                 return;
@@ -587,6 +597,8 @@ private:
         // A paragraph or character style: its fonts and sizes, as the words after it may change.
         if (w == u"s"_s || w == u"cs"_s) {
             flushAll();
+            if (w == u"s"_s)
+                m_paragraphStyle = p;
             applyStyle(w == u"s"_s ? p : kCharStyles + p);
             return;
         }
@@ -694,6 +706,7 @@ private:
         }
         if (w == u"pard"_s) {
             flushAll();
+            m_paragraphStyle = 0;
             m_borderSide = -1;
             m_intbl = false;
             m_block = QTextBlockFormat();
@@ -760,6 +773,8 @@ private:
     std::size_t m_styleSheetDepth = 0;
     int m_styleId = kNoStyle;
     Style m_style;
+    // The style of the paragraph being read.
+    int m_paragraphStyle = 0;
     // Tables: the one being read, the right edges of its columns and of the cells of the row being
     // defined (twips), whether the paragraph is in the table, and the row and cell the text goes to.
     QTextTable *m_table = nullptr;

@@ -13,6 +13,7 @@
 #include <QTextTable>
 #include <QTextCursor>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -60,11 +61,25 @@ QByteArray number(double v)
 struct Flow {
     int before = 0, after = 0, left = 0, right = 0;
     bool newPage = false; // the program's page begins with the paragraph
+    // The layout's dots per 1/96 inch: it takes a paragraph's indents in its device's dots (its tab stops
+    // and spacing in 1/96 inch, as a text document keeps them all).
+    double indentDots = 1;
 };
 
-// The paragraph's own properties: alignment, indents, spacing and tab stops; its room in the flow of a
-// laid-out report where given.
-QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr)
+// The program's tab stops after a paragraph's own: a text document's default tab distance (80 of 1/96
+// inch, 60 points) from the paragraph's left edge. Word processors have defaults of their own (LibreOffice
+// every 36 points from the margin), so the program's are written as stops of the paragraph.
+int defaultTabTwips()
+{
+    // A text option without a distance of its own leaves it to the layout, which takes 80.
+    const double distance = QTextOption().tabStopDistance();
+    return CRtfReader::tabPositionToTwips(distance > 0 ? distance : 80);
+}
+
+// The paragraph's own properties: alignment, indents, spacing and tab stops, with the program's default
+// stops after its own out to its right edge where the text's width (twips) is known; its room in the flow
+// of a laid-out report where given.
+QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr, int textWidth = 0)
 {
     QByteArray out = alignCode(f.alignment());
     if (flow && flow->newPage)
@@ -73,8 +88,11 @@ QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr)
         out += "\\keepn";
     if (f.nonBreakableLines())
         out += "\\keep";
-    const int left = (f.leftMargin() > 0 ? CRtfReader::tabPositionToTwips(f.leftMargin()) : 0) + (flow ? flow->left : 0);
-    const int right = (f.rightMargin() > 0 ? CRtfReader::tabPositionToTwips(f.rightMargin()) : 0) + (flow ? flow->right : 0);
+    const auto indent = [flow](double v) { return int(std::lround(v * 15.0 / (flow ? flow->indentDots : 1))); };
+    const int ownLeft = f.leftMargin() > 0 ? indent(f.leftMargin()) : 0;
+    const int ownRight = f.rightMargin() > 0 ? indent(f.rightMargin()) : 0;
+    const int left = ownLeft + (flow ? flow->left : 0);
+    const int right = ownRight + (flow ? flow->right : 0);
     const int before = flow ? flow->before : f.topMargin() > 0 ? CRtfReader::tabPositionToTwips(f.topMargin()) : 0;
     const int after = flow ? flow->after : f.bottomMargin() > 0 ? CRtfReader::tabPositionToTwips(f.bottomMargin()) : 0;
     if (left > 0)
@@ -86,8 +104,9 @@ QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr)
     if (after > 0)
         out += "\\sa" + QByteArray::number(after);
     if (f.textIndent() != 0)
-        out += "\\fi" + number(f.textIndent() * 15.0);
+        out += "\\fi" + QByteArray::number(indent(f.textIndent()));
     // The program measures tab stops from the paragraph's left edge, word processors from the margin.
+    int last = 0;
     for (const QTextOption::Tab &t : f.tabPositions()) {
         if (t.type == QTextOption::RightTab)
             out += "\\tqr";
@@ -95,8 +114,14 @@ QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr)
             out += "\\tqc";
         else if (t.type == QTextOption::DelimiterTab)
             out += "\\tqdec";
-        out += "\\tx" + QByteArray::number(std::max(0, left) + CRtfReader::tabPositionToTwips(t.position));
+        const int at = CRtfReader::tabPositionToTwips(t.position);
+        out += "\\tx" + QByteArray::number(std::max(0, left) + at);
+        last = std::max(last, at);
     }
+    const int grid = defaultTabTwips();
+    if (!f.tabPositions().isEmpty() && textWidth > 0)
+        for (int at = (last / grid + 1) * grid; at < textWidth - ownLeft - ownRight; at += grid)
+            out += "\\tx" + QByteArray::number(std::max(0, left) + at);
     return out;
 }
 
@@ -144,10 +169,17 @@ QByteArray fontWords(const QFont &font, const FontIndex &fontIndex)
     return out;
 }
 
+// The size of a run of a text not laid out (a template): its own, else size (0: none).
+QByteArray sizeWord(const QTextCharFormat &cf, double size)
+{
+    const double own = cf.fontPointSize() > 0 ? cf.fontPointSize() : size;
+    return own > 0 ? "\\fs" + number(own * 2) : QByteArray();
+}
+
 // The font a paragraph's mark has as the text's layout sets it: an empty paragraph is as high as its
-// block's font, another ends in its last run's. Where the text is not laid out (a template), only a
-// size of its own.
-QByteArray markWords(const QTextBlock &b, const FontIndex &fontIndex, bool laidOut)
+// block's font, another ends in its last run's. Where the text is not laid out (a template), its size
+// (size where it has none of its own).
+QByteArray markWords(const QTextBlock &b, const FontIndex &fontIndex, bool laidOut, double size)
 {
     QTextCharFormat cf = b.charFormat();
     for (auto it = b.begin(); !it.atEnd(); ++it)
@@ -155,32 +187,43 @@ QByteArray markWords(const QTextBlock &b, const FontIndex &fontIndex, bool laidO
             cf = it.fragment().charFormat();
     if (laidOut)
         return fontWords(cf.font().resolve(b.document()->defaultFont()), fontIndex);
-    return cf.fontPointSize() > 0 ? "\\fs" + number(cf.fontPointSize() * 2) : QByteArray();
+    return sizeWord(cf, size);
 }
 
-// Where the layout breaks the paragraph's lines inside a word (no blank before the break), as positions in
-// the paragraph: a word processor is let break there too, or its lines run longer than the program's.
-QList<int> breaksInsideWords(const QTextBlock &b)
+// Where the layout breaks the paragraph's lines in a way a word processor would not by itself, as
+// positions in the paragraph: inside a word (no blank before the break), where it is let break too, or its
+// lines run longer than the program's; and after a tab, where a word processor takes the tab along to the
+// next line, which then begins at the tab's stop instead of the paragraph's edge.
+struct Breaks {
+    QList<int> insideWords, afterTabs;
+};
+Breaks layoutBreaks(const QTextBlock &b)
 {
-    QList<int> out;
+    Breaks out;
     const QTextLayout *layout = b.layout();
     if (!layout)
         return out;
     const QString text = b.text();
     for (int i = 1; i < layout->lineCount(); ++i) {
         const int at = layout->lineAt(i).textStart();
-        if (at > 0 && at < text.size() && !text.at(at - 1).isSpace() && text.at(at - 1) != u'-' && !text.at(at).isSpace())
-            out << at;
+        if (at <= 0 || at >= text.size())
+            continue;
+        if (text.at(at - 1) == u'\t')
+            out.afterTabs << at - 1;
+        else if (!text.at(at - 1).isSpace() && text.at(at - 1) != u'-' && !text.at(at).isSpace())
+            out.insideWords << at;
     }
     return out;
 }
 
 // A paragraph's runs of text with their fonts and styles. fontIndex gives the font table's number of a
 // family (-1: leave the font to the paragraph). A laid-out text names each run's font and size as the
-// layout sets them and lets a word processor break its lines where the layout did.
-void writeRuns(QByteArray &out, const QTextBlock &b, const FontIndex &fontIndex, bool laidOut)
+// layout sets them and lets a word processor break its lines where the layout did; another gives a run
+// without a size of its own size (0: none).
+void writeRuns(QByteArray &out, const QTextBlock &b, const FontIndex &fontIndex, bool laidOut, double size = 0)
 {
-    const QList<int> breaks = laidOut ? breaksInsideWords(b) : QList<int>();
+    const Breaks layoutBreak = laidOut ? layoutBreaks(b) : Breaks();
+    const QList<int> &breaks = layoutBreak.insideWords;
     qsizetype nextBreak = 0;
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
@@ -202,15 +245,18 @@ void writeRuns(QByteArray &out, const QTextBlock &b, const FontIndex &fontIndex,
             out += "\\i";
         if (cf.fontUnderline())
             out += "\\ul";
-        if (!laidOut && cf.fontPointSize() > 0)
-            out += "\\fs" + number(cf.fontPointSize() * 2);
+        if (!laidOut)
+            out += sizeWord(cf, size);
         // A blank ends a control word; right after the brace it would be text.
         if (!out.endsWith('{'))
             out += ' ';
         // The text, with a zero-width space where the layout breaks inside a word: LibreOffice breaks a line
-        // there, and takes no \zwbo.
-        const QString text = frag.text();
+        // there, and takes no \zwbo. A tab the layout breaks the line after ends the line there.
         const int from = frag.position() - b.position();
+        QString text = frag.text();
+        for (int at : layoutBreak.afterTabs)
+            if (at >= from && at < from + text.size())
+                text[at - from] = QChar::LineSeparator;
         int done = 0;
         while (nextBreak < breaks.size() && breaks[nextBreak] < from)
             ++nextBreak;
@@ -231,12 +277,21 @@ struct Placed {
     // Where the pages after the first begin, in the document's pixels.
     QList<double> pageTops;
 
-    // Twips of the document's pixels.
-    int twips(double pixels) const
+    double dpi() const
     {
         const QPaintDevice *device = doc.documentLayout()->paintDevice();
-        const double dpi = device ? device->logicalDpiY() : 96;
-        return std::max(0, int(std::lround(pixels * 1440.0 / dpi)));
+        return device ? device->logicalDpiY() : 96;
+    }
+    // Twips of the document's pixels.
+    int twips(double pixels) const { return std::max(0, int(std::lround(pixels * 1440.0 / dpi()))); }
+    // The document's pixels per 1/96 inch, the unit of its tab stops.
+    double unitDots() const { return dpi() / 96; }
+    // A paragraph's flow, its indents in the document's dots.
+    Flow flow() const
+    {
+        Flow f;
+        f.indentDots = unitDots();
+        return f;
     }
     // A paragraph's lines in the document's pixels.
     QRectF box(const QTextBlock &b) const { return doc.documentLayout()->blockBoundingRect(b); }
@@ -263,7 +318,7 @@ QByteArray cellBorders(const QTextTableCellFormat &f)
 // columns ends where its last column does) and borders, each cell's paragraphs marked as in the table.
 // Column widths are the table's fixed widths; others share the text's width.
 void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
-                const FontIndex &fontIndex, const Placed *placed = nullptr)
+                const FontIndex &fontIndex, const Placed *placed = nullptr, double size = 0)
 {
     const QTextTableFormat tf = table.format();
     const QList<QTextLength> constraints = tf.columnWidthConstraints();
@@ -310,13 +365,14 @@ void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
                         cells += "\\par";
                     Flow flow;
                     if (placed) {
+                        flow = placed->flow();
                         const QRectF box = placed->box(b);
                         flow.before = above < 0 ? 0 : placed->twips(box.top() - above);
                         above = box.bottom();
                     }
                     cells += "\\pard\\intbl\\plain" + blockCodes(b.blockFormat(), placed ? &flow : nullptr)
-                        + markWords(b, fontIndex, placed != nullptr) + ' ';
-                    writeRuns(cells, b, fontIndex, placed != nullptr);
+                        + markWords(b, fontIndex, placed != nullptr, size) + ' ';
+                    writeRuns(cells, b, fontIndex, placed != nullptr, size);
                 }
             }
             if (cells.isEmpty() || cells.endsWith("\\cell "))
@@ -328,13 +384,24 @@ void writeTable(QByteArray &out, const QTextTable &table, double textWidth,
     }
 }
 
+// A rich text written as a document of its own (a template the editor saves, a letter saved to a file),
+// as its report prints it: its runs without a size of their own in size, its lines width wide (1/96 inch).
+struct Own {
+    double size = 0;
+    double width = 0;
+};
+
 // Paragraphs of a rich text with their runs, and its tables as RTF tables. fontIndex gives the font
 // table's number of a family (-1: leave the font to the paragraph). A report's laid-out rich text is
-// written as placed.
-void writeRich(QByteArray &out, const QTextDocument &doc, const FontIndex &fontIndex,
-               bool lastParagraphEnds, const Placed *placed = nullptr)
+// written as placed, a document of its own as own.
+void writeRich(QByteArray &out, const QTextDocument &doc, const FontIndex &fontIndex, bool lastParagraphEnds,
+               const Placed *placed = nullptr, const Own *own = nullptr)
 {
-    const double textWidth = doc.textWidth() > 0 ? doc.textWidth() : doc.pageSize().width();
+    const double size = own ? own->size : 0;
+    // The text's width in 1/96 inch (a laid-out text's is in its device's dots), where its lines end; a
+    // text of an editor is as wide as its window, which its tables share.
+    const double lineWidth = placed ? doc.textWidth() / placed->unitDots() : own ? own->width : 0;
+    const double textWidth = lineWidth > 0 ? lineWidth : doc.textWidth() > 0 ? doc.textWidth() : doc.pageSize().width();
     // The paragraph a text document keeps before a table is no paragraph of the text when empty.
     const auto beforeTable = [](const QTextBlock &b) {
         return b.text().isEmpty() && b.next().isValid() && QTextCursor(b.next()).currentTable();
@@ -342,9 +409,13 @@ void writeRich(QByteArray &out, const QTextDocument &doc, const FontIndex &fontI
     double above = 0; // the bottom of what the text has placed so far, in the document's pixels
     bool afterTable = false;
     qsizetype nextPage = 0;
+    QTextBlock paragraphBefore; // the paragraph written last, unless a table came after it
+    bool first = true;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (const QTextTable *table = QTextCursor(b).currentTable()) {
-            writeTable(out, *table, textWidth > 0 ? textWidth : 640, fontIndex, placed);
+            writeTable(out, *table, textWidth > 0 ? textWidth : 640, fontIndex, placed, size);
+            paragraphBefore = QTextBlock();
+            first = false;
             if (placed)
                 above = placed->box(*table).bottom();
             // Past the table's blocks; a text document has a paragraph after every table.
@@ -360,6 +431,7 @@ void writeRich(QByteArray &out, const QTextDocument &doc, const FontIndex &fontI
             continue;
         Flow flow;
         if (placed) {
+            flow = placed->flow();
             const QRectF box = placed->box(b);
             flow.left = placed->left;
             flow.right = placed->right;
@@ -382,9 +454,24 @@ void writeRich(QByteArray &out, const QTextDocument &doc, const FontIndex &fontI
             if (next.isValid())
                 if (const QTextTable *table = QTextCursor(next).currentTable())
                     flow.after = placed->twips(placed->box(*table).top() - above);
+        } else if (own) {
+            // The room between two paragraphs is the larger of the one's space after and the other's space
+            // before in the program (a word processor adds them), and none above the text's first.
+            const QTextBlockFormat f = b.blockFormat();
+            const QTextBlock next = b.next();
+            const bool paragraphAfter = next.isValid() && !beforeTable(next) && !QTextCursor(next).currentTable();
+            const double before = first                  ? 0
+                : paragraphBefore.isValid()              ? std::max(paragraphBefore.blockFormat().bottomMargin(), f.topMargin())
+                                                         : f.topMargin();
+            flow.before = before > 0 ? CRtfReader::tabPositionToTwips(before) : 0;
+            flow.after = !paragraphAfter && f.bottomMargin() > 0 ? CRtfReader::tabPositionToTwips(f.bottomMargin()) : 0;
         }
-        out += "\\pard\\plain" + blockCodes(b.blockFormat(), placed ? &flow : nullptr) + markWords(b, fontIndex, placed != nullptr) + ' ';
-        writeRuns(out, b, fontIndex, placed != nullptr);
+        paragraphBefore = b;
+        first = false;
+        out += "\\pard\\plain"
+            + blockCodes(b.blockFormat(), placed || own ? &flow : nullptr, lineWidth > 0 ? CRtfReader::tabPositionToTwips(lineWidth) : 0)
+            + markWords(b, fontIndex, placed != nullptr, size) + ' ';
+        writeRuns(out, b, fontIndex, placed != nullptr, size);
         if (lastParagraphEnds || b.next().isValid())
             out += "\\par";
         out += '\n';
@@ -413,12 +500,31 @@ QByteArray CRtfWriter::escape(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
+    // Characters the code page has no byte for go into a group of their own that asks for no stand-in
+    // (\uc0): a reader that knows \u shows them, an older one shows nothing, and none shows a "?" or
+    // skips the character after them as the stand-in (pandoc took a date's first digit for it).
+    bool bare = false;
+    const auto endBare = [&] {
+        if (bare)
+            out += '}';
+        bare = false;
+    };
     for (QChar c : text) {
         const char16_t u = c.unicode();
+        const bool lineBreak = u == QChar::LineSeparator || u == QChar::ParagraphSeparator;
+        const char byte = u < 0x80 || lineBreak ? 0 : windows1250(u);
+        if (u >= 0x80 && !lineBreak && !byte) {
+            if (!bare)
+                out += "{\\uc0";
+            bare = true;
+            out += "\\u" + QByteArray::number(int(qint16(u)));
+            continue;
+        }
+        endBare();
         if (u == u'\\' || u == u'{' || u == u'}') {
             out += '\\';
             out += char(u);
-        } else if (u == u'\n' || u == QChar::LineSeparator || u == QChar::ParagraphSeparator) {
+        } else if (u == u'\n' || lineBreak) {
             out += "\\line ";
         } else if (u == u'\t') {
             out += "\\tab ";
@@ -428,19 +534,14 @@ QByteArray CRtfWriter::escape(const QString &text)
             out += char(u);
         } else {
             // RTF takes a signed 16-bit number, followed by a stand-in for readers that do not know \u:
-            // the character's Windows-1250 byte (the document's code page) where it has one.
-            out += "\\u" + QByteArray::number(int(qint16(u)));
-            const char byte = windows1250(u);
-            if (byte) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\'";
-                out += hex[uchar(byte) >> 4];
-                out += hex[uchar(byte) & 15];
-            } else {
-                out += '?';
-            }
+            // the character's Windows-1250 byte (the document's code page, \uc1).
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u" + QByteArray::number(int(qint16(u))) + "\\'";
+            out += hex[uchar(byte) >> 4];
+            out += hex[uchar(byte) & 15];
         }
     }
+    endBare();
     return out;
 }
 
@@ -479,13 +580,28 @@ QByteArray lineShape(const CReportItem &line)
         + sp("lineWidth", int(std::lround(0.2 * 36000))) + sp("fFilled", 0) + "}}";
 }
 
+// The page's size and margins (millimetres), and the program's default tab stops.
+QByteArray pageWords(double width, double height, double left, double right, double top, double bottom)
+{
+    return "\\paperw" + QByteArray::number(twips(width)) + "\\paperh" + QByteArray::number(twips(height)) + "\\margl"
+        + QByteArray::number(twips(left)) + "\\margr" + QByteArray::number(twips(right)) + "\\margt"
+        + QByteArray::number(twips(top)) + "\\margb" + QByteArray::number(twips(bottom)) + "\\deftab"
+        + QByteArray::number(defaultTabTwips());
+}
+
 // Gaps between cells narrower than this (millimetres) are no cells of their own: word processors
 // merge or drop cells a few twips wide.
 constexpr double kNarrowestGap = 0.5;
 
-// One table row of cells (left to right) at a height; text gives each cell's text.
+// A table row's exact height, in twips.
+QByteArray rowHeight(int height)
+{
+    return "\\trrh-" + QByteArray::number(std::max(1, height));
+}
+
+// One table row of cells (left to right) of a height (twips); text gives each cell's text.
 // anchor: drawing objects the row's first paragraph carries (taken from it).
-void writeRow(QByteArray &out, const CReportDocument &doc, const QList<const CReportItem *> &cells, double height,
+void writeRow(QByteArray &out, const CReportDocument &doc, const QList<const CReportItem *> &cells, int height,
               const std::function<QByteArray(const CReportItem &)> &text, QByteArray *anchor = nullptr)
 {
     const auto anchored = [anchor] {
@@ -494,7 +610,7 @@ void writeRow(QByteArray &out, const CReportDocument &doc, const QList<const CRe
             a.swap(*anchor);
         return a;
     };
-    out += "\\trowd\\trgaph28\\trleft0\\trrh-" + QByteArray::number(std::max(1, twips(height)));
+    out += "\\trowd\\trgaph28\\trleft0" + rowHeight(height);
     QByteArray defs, texts;
     double x = doc.marginLeft;
     for (const CReportItem *c : cells) {
@@ -545,9 +661,7 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
     out += "}\n";
     FontTable fonts(doc.fontFamily.isEmpty() ? u"Arial"_s : doc.fontFamily);
     const FontIndex fontIndex = fonts.index();
-    out += "\\paperw" + QByteArray::number(twips(doc.pageWidth)) + "\\paperh" + QByteArray::number(twips(doc.pageHeight))
-        + "\\margl" + QByteArray::number(twips(doc.marginLeft)) + "\\margr" + QByteArray::number(twips(doc.marginRight))
-        + "\\margt" + QByteArray::number(twips(doc.marginTop)) + "\\margb" + QByteArray::number(twips(doc.marginBottom));
+    out += pageWords(doc.pageWidth, doc.pageHeight, doc.marginLeft, doc.marginRight, doc.marginTop, doc.marginBottom);
     if (doc.orientation == CReportTemplate::Orientation::Landscape)
         out += "\\landscape";
     // A document with rich text (a letter) is broken into pages by the word processor, so its page
@@ -577,15 +691,23 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
             out += "\\footery" + QByteArray::number(twips(doc.pageHeight - bottom)) + "\n{\\footer ";
             const auto rows = rowsOf(footer);
             for (qsizetype r = 0; r < rows.size(); ++r) {
-                double height = 0;
+                double rowBottom = 0;
                 for (const CReportItem *c : rows[r])
-                    height = std::max(height, c->rect.height());
-                writeRow(out, doc, rows[r], height, [&doc](const CReportItem &c) { return pageFields(c.text, doc.pages.size()); });
+                    rowBottom = std::max(rowBottom, c->rect.bottom());
+                writeRow(out, doc, rows[r], twips(rowBottom) - twips(rows[r].first()->rect.top()),
+                         [&doc](const CReportItem &c) { return pageFields(c.text, doc.pages.size()); });
             }
             out += kEmptyParagraph + "}";
         }
     }
     out += "\n";
+    // Where a row's edge lies on a page, in twips below the top margin: rounded down where it lies, so that
+    // the rows of a page add up to the height its bands take whatever their number, and never further down
+    // than the page's body less the twip of the paragraph that keeps its table from the next page's.
+    const int body = twips(doc.pageHeight) - twips(doc.marginTop) - twips(doc.marginBottom);
+    const auto edge = [&doc, body](double y) {
+        return std::clamp(int(std::floor((y - doc.marginTop) * 1440.0 / 25.4)), 0, std::max(0, body - 1));
+    };
     // Whether page p shows a continuation of the rich text r.
     const auto continues = [&doc](qsizetype p, int r) {
         if (p >= doc.pages.size())
@@ -630,16 +752,16 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
             if (it.kind == CReportItem::Kind::Line && !isFooter(it))
                 anchor += lineShape(it);
         // An empty row standing for the room between bands, which the word processor would close up.
-        const auto gapRow = [&](double height) {
-            out += "\\trowd\\trgaph28\\trleft0\\trrh-" + QByteArray::number(std::max(1, twips(height))) + "\\cellx"
+        const auto gapRow = [&](double bottom) {
+            out += "\\trowd\\trgaph28\\trleft0" + rowHeight(edge(bottom)) + "\\cellx"
                 + QByteArray::number(std::max(1, twips(contentWidth))) + "\n\\pard\\intbl\\plain\\fs2 " + anchor
                 + "\\cell\\row\n";
             anchor.clear();
         };
         if (from < 0 && !rows.isEmpty()) {
-            const double gap = rows.first().first()->rect.top() - doc.marginTop;
-            if (gap > 0.1)
-                gapRow(gap);
+            const double first = rows.first().first()->rect.top();
+            if (first - doc.marginTop > 0.1)
+                gapRow(first);
         }
         const QByteArray pageNo = QByteArray::number(p + 1), pageCnt = QByteArray::number(doc.pages.size());
         for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -660,13 +782,13 @@ QByteArray CRtfWriter::toRtf(const CReportDocument &doc, const CReportDocument::
                 continue;
             }
             const double top = cells.first()->rect.top();
-            double height = 0;
+            double bottom = top;
             for (const CReportItem *c : cells)
-                height = std::max(height, c->rect.height());
+                bottom = std::max(bottom, top + c->rect.height());
             // The row reaches down to the next one, so the room between bands stays as on the page.
             if (r + 1 < rows.size())
-                height = std::max(height, rows[r + 1].first()->rect.top() - top);
-            writeRow(out, doc, cells, height, [&](const CReportItem &c) {
+                bottom = std::max(bottom, rows[r + 1].first()->rect.top());
+            writeRow(out, doc, cells, edge(bottom) - edge(top), [&](const CReportItem &c) {
                 QString text = c.text;
                 if (c.pageVars)
                     text.replace(u"[pages]"_s, QString::fromLatin1(pageCnt)).replace(u"[page]"_s, QString::fromLatin1(pageNo));
@@ -700,21 +822,27 @@ bool CRtfWriter::writeFile(const CReportDocument &doc, const QString &fileName, 
     return true;
 }
 
-QByteArray CRtfWriter::toRtf(const QTextDocument &doc)
+QByteArray CRtfWriter::toRtf(const QTextDocument &doc, const std::optional<CReportTemplate::RichPage> &page)
 {
-    // Every family the text uses gets its number; the document's default font is number 0.
-    FontTable fonts(doc.defaultFont().family());
+    // Every family the text uses gets its number; the font of the text without one of its own (the
+    // page's, else the document's default) is number 0.
+    FontTable fonts(page ? page->family : doc.defaultFont().family());
     QByteArray body;
-    writeRich(body, doc, fonts.index(), false);
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl" + fonts.entries(0);
-    const double size = doc.defaultFont().pointSizeF();
-    out += "}\n\\f0\\fs" + number((size > 0 ? size : 10) * 2) + '\n' + body + "}\n";
+    const Own own{page ? page->size : 0, page ? (page->width - page->left - page->right) * 96 / 25.4 : 0};
+    writeRich(body, doc, fonts.index(), false, nullptr, page ? &own : nullptr);
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl" + fonts.entries(0) + "}\n";
+    if (page)
+        out += pageWords(page->width, page->height, page->left, page->right, page->top, page->bottom) + '\n';
+    else
+        out += "\\deftab" + QByteArray::number(defaultTabTwips()) + '\n';
+    const double size = page ? page->size : doc.defaultFont().pointSizeF();
+    out += "\\f0\\fs" + number((size > 0 ? size : 10) * 2) + '\n' + body + "}\n";
     return out;
 }
 
-void CRtfWriter::writeFile(const QTextDocument &doc, const QString &fileName)
+void CRtfWriter::writeFile(const QTextDocument &doc, const QString &fileName, const std::optional<CReportTemplate::RichPage> &page)
 {
-    save(toRtf(doc), fileName);
+    save(toRtf(doc, page), fileName);
 }
 
 void CRtfWriter::save(const QByteArray &rtf, const QString &fileName)

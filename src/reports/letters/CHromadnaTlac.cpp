@@ -113,6 +113,7 @@ std::optional<QString> CHromadnaTlac::skontroluj(const Nastavenia &n)
         for (const Zmluva &z : m_zmluvy)
             if (!bezpecneCislo(z.cislo))
                 return u"Číslo zmluvy „%1“ nemôže byť súčasťou názvu súboru; nič sa neuložilo"_s.arg(z.cislo);
+        m_strana = CListy::strana(u"DezurReport.ini"_s, u"HromadnaTlac"_s, u"HromadnaTlac"_s, m_home);
     } else {
         m_report.reset();
         m_reportFile = CTlacoveZostavy(m_home).templateFile(u"HromadnaTlac"_s, u"HromadnaTlac"_s, u"DezurReport.ini"_s);
@@ -160,7 +161,7 @@ bool CHromadnaTlac::krok(const Nastavenia &n, const std::function<void(const CRe
         for (int i = 2; m_pouzite.contains(name) || QFileInfo::exists(n.priecinok + u'/' + name); ++i)
             name = base.chopped(4) + u'_' + QString::number(i) + u".rtf"_s;
         m_pouzite.insert(name);
-        CRtfWriter::writeFile(doc, n.priecinok + u'/' + name);
+        CRtfWriter::writeFile(doc, n.priecinok + u'/' + name, m_strana);
         m_subory << name;
     } else if (print) {
         CReportData data;

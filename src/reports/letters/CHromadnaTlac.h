@@ -73,6 +73,8 @@ private:
     QString m_sablona;
     QString m_reportFile;
     std::optional<CReportTemplate> m_report;
+    // The page the letters saved to files are given: the bulk print report's.
+    std::optional<CReportTemplate::RichPage> m_strana;
     QSet<QString> m_pouzite;
     QStringList m_chyby, m_subory;
 };

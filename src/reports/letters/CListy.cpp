@@ -9,6 +9,7 @@
 #include "CRtfWriter.h"
 #include "CSQLCommand.h"
 #include "CTlacoveParametre.h"
+#include "CTlacoveZostavy.h"
 #include "CUsersConsolWindowText.h"
 #include "CZoznamHrobov.h"
 
@@ -509,4 +510,33 @@ CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, qint6
     }
     odmietni(r, 22);
     return r;
+}
+
+std::optional<CReportTemplate::RichPage> CListy::strana(const QString &menaSubor, const QString &sekcia, const QString &kluc,
+                                                        const QString &home)
+{
+    const QString file = CTlacoveZostavy(home).templateFile(sekcia, kluc, menaSubor);
+    if (file.isEmpty())
+        return std::nullopt;
+    try {
+        return CReportTemplate::load(file).richPage();
+    } catch (const std::exception &) {
+        return std::nullopt; // a report that cannot be read prints nothing either
+    }
+}
+
+std::optional<CReportTemplate::RichPage> CListy::stranaSkupiny(int skupina, const QString &home)
+{
+    // The reports of priprav(): the contract, the termination and the amendment through FastReport.ini,
+    // the notices and reminders through DezurReport.ini.
+    switch (skupina) {
+    case CFormulare::Zmluvy: return strana(u"FastReport.ini"_s, u"zmluva1"_s, u"value"_s, home);
+    case CFormulare::Vypoved: return strana(u"FastReport.ini"_s, u"Vypoved"_s, u"value"_s, home);
+    case CFormulare::Dodatok: return strana(u"FastReport.ini"_s, u"DodatokNajomZmluva"_s, u"value"_s, home);
+    case CFormulare::Oznamenie:
+        return strana(u"DezurReport.ini"_s, u"OznamenieUplynutieObdobie"_s, u"OznamenieUplynutieObdobie"_s, home);
+    case CFormulare::Upozornenie:
+        return strana(u"DezurReport.ini"_s, u"upozornenieUplinutieObdobie"_s, u"upozornenieUplinutieObdobie"_s, home);
+    default: return std::nullopt;
+    }
 }

@@ -65,6 +65,14 @@ public:
     // copy of it.
     static QString vypln(const QTextDocument &form, const CTagFiller::Values &values);
 
+    // The page a report prints its letters on (CReportTemplate::richPage), the report named as the print
+    // window names it (name file, section, key) in the home folder's report templates; none when there is
+    // no such report or it cannot be read. And the page of the letters of a template group
+    // (CFormulare::Skupina), which a template saved as a document of its own is given.
+    static std::optional<CReportTemplate::RichPage> strana(const QString &menaSubor, const QString &sekcia, const QString &kluc,
+                                                           const QString &home = {});
+    static std::optional<CReportTemplate::RichPage> stranaSkupiny(int skupina, const QString &home = {});
+
     // The name of the cemetery with that number.
     static QString nazovCintorina(const QSqlDatabase &db, const QString &cislo);
     // The payment-way tags of the contract with that ID (all empty when the setting is off or the contract

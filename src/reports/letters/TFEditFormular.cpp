@@ -3,6 +3,7 @@
 #include "CErrorText.h"
 #include "CHelpFile.h"
 #include "CKolvaryException.h"
+#include "CListy.h"
 #include "CQuestionDialog.h"
 #include "CRtfReader.h"
 #include "CRtfWriter.h"
@@ -244,6 +245,14 @@ bool TFEditFormular::otvor(int group, const QString &meno)
             return false;
         m_group = group;
         m_current = f;
+        m_strana = CListy::stranaSkupiny(group);
+        // The editor's document takes its widget's font: the letters' where their report is found.
+        QFont font;
+        if (m_strana) {
+            font.setFamily(m_strana->family);
+            font.setPointSizeF(m_strana->size);
+        }
+        m_edit->setFont(font);
         setWindowTitle(u"Editácia - "_s + f->meno);
         m_edit->setReadOnly(false);
         CRtfReader::loadText(f->text, *m_edit->document());
@@ -268,7 +277,7 @@ void TFEditFormular::ulozFormular()
         return;
     TFErrorMsg::runGuarded(u"TFEditFormular.ulozFormular"_s, [this] {
         // Saved as RTF: Qt's rich text (HTML) keeps no tab stops, and a template's columns are tab stops.
-        const QString rtf = QString::fromLatin1(CRtfWriter::toRtf(*m_edit->document()));
+        const QString rtf = QString::fromLatin1(CRtfWriter::toRtf(*m_edit->document(), m_strana));
         if (!CFormulare::uloz(m_db, m_current->id, m_current->text, rtf)) {
             // Another clerk saved the template since it was opened: writing over it would lose that save.
             // The edits stay in the window (for "Uložiť ako...") until the template is opened again.
@@ -291,7 +300,7 @@ void TFEditFormular::ulozitAko(QString fileName)
             return;
         fileName = dialog.selectedFiles().first();
     }
-    TFErrorMsg::runGuarded(u"TFEditFormular.Uloiako1Click"_s, [&] { CRtfWriter::writeFile(*m_edit->document(), fileName); }, this);
+    TFErrorMsg::runGuarded(u"TFEditFormular.Uloiako1Click"_s, [&] { CRtfWriter::writeFile(*m_edit->document(), fileName, m_strana); }, this);
 }
 
 void TFEditFormular::setPredvoleny(bool on)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFormulare.h"
+#include "CReportTemplate.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -68,6 +69,9 @@ private:
     QSqlDatabase m_db;
     int m_group = 0;
     std::optional<CFormulare::Formular> m_current;
+    // The page the open template's letters print on, which its RTF is given when saved; its font is the
+    // editor's for the text without one of its own, as the letters print it.
+    std::optional<CReportTemplate::RichPage> m_strana;
     int m_hladatFrom = 0;
     QTextEdit *m_edit;
     QComboBox *m_size;

@@ -140,8 +140,9 @@ TEST(RtfReader, ReadsBackWhatTheWriterWrites)
 }
 
 // Paragraphs and cells that take their font from the style sheet (as LibreOffice saves a table's font in
-// its paragraph styles) get the style's font and size, with what the style it is based on gives, and a
-// character style's look; an empty paragraph is as high as its style's font. Written again by the editor and
+// its paragraph styles) get the style's font and size, with what the style it is based on gives, a
+// paragraph that names no style the normal one's (0), and a character style's look; an empty paragraph is
+// as high as its style's font. Written again by the editor and
 // read back, they keep them.
 TEST(RtfReader, StylesGiveTheirFontsAndSizesToTheTextThatUsesThem)
 {
@@ -151,7 +152,8 @@ TEST(RtfReader, StylesGiveTheirFontsAndSizesToTheTextThatUsesThem)
 \pard\plain\s0 \u218\'davod\par
 \trowd\cellx3000\cellx6000\pard\plain\s21\intbl Hrob\cell\pard\plain\s20\intbl 12 {\cs30 nov\u233\'e9}\cell\row
 \pard\plain\s20 \par
-\pard\plain\s0 Koniec\par})"_s;
+\pard\plain\s0 Koniec\par
+\pard\plain Bez\par})"_s;
     QTextDocument doc;
     CRtfReader::read(rtf, doc);
     const auto check = [](const QTextDocument &d) {
@@ -162,7 +164,9 @@ TEST(RtfReader, StylesGiveTheirFontsAndSizesToTheTextThatUsesThem)
             bool bold, italic;
         } cases[] = {{"Úvod", "DejaVu Sans", 10, false, false},     {"Hrob", "Liberation Serif", 12, true, false},
                      {"12", "Liberation Serif", 12, false, false},  {"nové", "Liberation Serif", 12, false, true},
-                     {"Koniec", "DejaVu Sans", 10, false, false}};
+                     {"Koniec", "DejaVu Sans", 10, false, false},
+                     // A paragraph that names no style has the normal one's.
+                     {"Bez", "DejaVu Sans", 10, false, false}};
         for (const auto &c : cases) {
             SCOPED_TRACE(c.text);
             const QTextCharFormat f = formatAt(d, QString::fromUtf8(c.text));
@@ -289,18 +293,44 @@ TEST(RtfReader, TabStopsOfAnIndentedParagraphAreMeasuredFromTheMargin)
 }
 
 // Each character above ASCII is written as \\u with its Windows-1250 byte as the stand-in, which a
-// reader that skips \\u (as older ones do) shows instead; one outside the code page gets "?".
+// reader that skips \\u (as older ones do) shows instead; one outside the code page (a CJK character, the
+// zero-width space the letters break lines at) in a group that asks for no stand-in, so that no reader
+// shows a "?" or takes the character after it for the stand-in.
 TEST(RtfWriter, UnicodeEscapesCarryTheWindows1250ByteForOlderReaders)
 {
-    const QString text = u"NÁJOMNÁ zmluva – ľ€ 中"_s;
+    const QString text = u"NÁJOMNÁ zmluva – ľ€ 中\u200B7.04"_s;
     const QByteArray escaped = CRtfWriter::escape(text);
-    EXPECT_EQ(escaped, QByteArray("N\\u193\\'c1JOMN\\u193\\'c1 zmluva \\u8211\\'96 \\u318\\'be\\u8364\\'80 \\u20013?"));
+    EXPECT_EQ(escaped, QByteArray("N\\u193\\'c1JOMN\\u193\\'c1 zmluva \\u8211\\'96 \\u318\\'be\\u8364\\'80 {\\uc0\\u20013\\u8203}7.04"));
     const QString rtf = u"{\\rtf1\\ansi\\ansicpg1250\\uc1 "_s + QString::fromLatin1(escaped) + u"}"_s;
     EXPECT_EQ(read(rtf), text);
     // An older reader drops the \\u words and reads the stand-ins in the document's code page.
     QString older = rtf;
     older.remove(QRegularExpression(u"\\\\u-?\\d+"_s));
-    EXPECT_EQ(read(older), u"NÁJOMNÁ zmluva – ľ€ ?"_s);
+    EXPECT_EQ(read(older), u"NÁJOMNÁ zmluva – ľ€ 7.04"_s);
+}
+
+// A text written as a document of its own (a template saved by the editor) leaves the room between its
+// paragraphs as the program lays them out: the larger of the one's space after and the other's space
+// before (a word processor adds the two), and none above the first.
+TEST(RtfWriter, DocumentOfItsOwnSpacesItsParagraphsAsTheProgram)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    const std::pair<double, double> spacing[] = {{12, 6}, {9, 12}, {0, 4}}; // before and after, 1/96 inch
+    for (const auto &[before, after] : spacing) {
+        QTextBlockFormat f;
+        f.setTopMargin(before);
+        f.setBottomMargin(after);
+        if (c.block().length() > 1)
+            c.insertBlock();
+        c.setBlockFormat(f);
+        c.insertText(u"odsek"_s);
+    }
+    const QByteArray rtf = CRtfWriter::toRtf(doc, CReportTemplate::RichPage{210, 297, 15, 15, 10, 16, u"DejaVu Sans"_s, 10});
+    EXPECT_TRUE(rtf.contains("\\pard\\plain\\ql\\fs20 {\\fs20 odsek}\\par\n"
+                             "\\pard\\plain\\ql\\sb135\\fs20 {\\fs20 odsek}\\par\n"
+                             "\\pard\\plain\\ql\\sb180\\sa60\\fs20 {\\fs20 odsek}\n"))
+        << rtf.constData();
 }
 
 // Right, centre and decimal tab stops keep their kinds through writing and reading.

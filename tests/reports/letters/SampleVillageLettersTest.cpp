@@ -8,7 +8,6 @@
 #include "../PdfText.h"
 #include "../ReportOrganisation.h"
 
-#include <QMap>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -288,39 +287,46 @@ TEST_P(SampleVillageLetters, LibreOfficeBreaksTheRtfsPagesWhereThePdfDoes)
 }
 
 // LibreOffice puts an amendment's table of places in the program's columns (its tab stops measured from
-// the page's margin, where the paragraph stands indented) and leaves the program's room above the paragraph
-// after the empty one before it (which has the program's font size). Run on asking, with
-// KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
+// the page's margin, where the paragraph stands indented, and the program's own stops past them), a long
+// cemetery name ("Cintorín pri kostole sv. Martina") pushing a row past the last of them and its last
+// column onto a line of its own, which begins where the program begins it; and it leaves the program's
+// room above the paragraph after the empty one before it (which has the program's font size). Run on
+// asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice is installed.
 TEST_P(SampleVillageLetters, LibreOfficePutsAnAmendmentsColumnsAndGapsWhereThePdfDoes)
 {
     if (const QString why = LibreOfficeRun::unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     QTemporaryDir dir;
     QStringList rtfs;
+    // The first contracts, and the first with a place in the cemetery of the long name.
     QList<qint64> contracts;
-    // The words of each letter's lines that hold tabs: the table of places.
-    QMap<qint64, QList<QStringList>> tabbedLines;
     QSqlQuery ids = SqlStatement(u"SELECT ID FROM Zmluva ORDER BY ID"_s).exec(db);
-    while (ids.next() && contracts.size() < 6) {
-        const qint64 id = ids.value(0).toLongLong();
+    for (int i = 0; i < 6 && ids.next(); ++i)
+        contracts << ids.value(0).toLongLong();
+    QSqlQuery longName = SqlStatement(u"SELECT DISTINCT zm.ID FROM Zmluva zm JOIN HroboveMiesta hm ON hm.ZmluvaID = zm.ID "
+                                      "JOIN Cintorin c ON c.Cislo = hm.CintorinCislo WHERE c.Nazov = ? ORDER BY zm.ID"_s,
+                                      {u"Cintorín pri kostole sv. Martina"_s})
+                              .exec(db);
+    for (int i = 0; i < 3 && longName.next(); ++i)
+        contracts << longName.value(0).toLongLong();
+    ASSERT_EQ(contracts.size(), 9);
+    int wrapped = 0; // rows of places the program breaks into two lines
+    for (qint64 id : contracts) {
         CTlacoveZostavy z(home.path());
         z.setParametre(u"DodatokNajomZmluva"_s, u"Dodatok"_s, CTlacoveParametre::zmluvaBlok(db, id), CTlacoveParametre::lehotyZmluvy(db, id), id);
         const CTlacoveZostavy::Run run = z.prepare(db, kToday);
-        if (run.kind != CTlacoveZostavy::Run::Kind::Letter)
-            continue;
+        ASSERT_EQ(run.kind, CTlacoveZostavy::Run::Kind::Letter) << id;
         const CReportDocument doc = CReportLayout::layout(CReportTemplate::load(run.templateFile), run.data);
         for (const auto &rich : doc.richTexts)
             for (QTextBlock b = rich->begin(); b.isValid(); b = b.next())
-                for (const QString &line : b.text().split(QChar::LineSeparator))
-                    if (line.contains(u'\t'))
-                        tabbedLines[id] << line.simplified().split(u' ', Qt::SkipEmptyParts);
+                if (b.text().contains(u'\t') && b.layout()->lineCount() > 1)
+                    ++wrapped;
         const QString name = u"dodatok%1"_s.arg(id);
         CRtfWriter::writeFile(doc, dir.filePath(name + u".rtf"_s));
         doc.writePdf(dir.filePath(name + u"-own.pdf"_s));
         rtfs << dir.filePath(name + u".rtf"_s);
-        contracts << id;
     }
-    ASSERT_EQ(contracts.size(), 6);
+    EXPECT_GE(wrapped, 3);
     ASSERT_TRUE(LibreOfficeRun().convert(u"pdf"_s, dir.path(), rtfs, 20 * 60 * 1000));
     double worstColumn = 0, worstGap = 0;
     QString worstWord;
@@ -331,53 +337,53 @@ TEST_P(SampleVillageLetters, LibreOfficePutsAnAmendmentsColumnsAndGapsWhereThePd
         const QList<PdfLine> own = pdfLines(dir.filePath(name + u"-own.pdf"_s));
         const QList<PdfLine> converted = pdfLines(dir.filePath(name + u".pdf"_s));
         ASSERT_FALSE(converted.isEmpty());
-        // The words of each line of the table at the same places in LibreOffice's line of the same words.
-        const QList<QList<PdfText::Word>> ownWords = PdfText::words(dir.filePath(name + u"-own.pdf"_s));
-        const QList<QList<PdfText::Word>> theirWords = PdfText::words(dir.filePath(name + u".pdf"_s));
-        const auto lineWords = [](const QList<QList<PdfText::Word>> &pages, const PdfLine &line) {
-            QList<PdfText::Word> out;
-            for (const PdfText::Word &w : pages.value(line.page))
-                if (std::abs(w.yMin - line.top) <= 1)
-                    out << w;
-            std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.xMin < b.xMin; });
+        // The lines of the table, from its heading to the line of the rent, with their words' boxes.
+        const QStringList heading{u"meno"_s, u"cintorína"_s}, rent{u"Nájomné"_s, u"na"_s, u"ďalšie"_s};
+        const auto table = [&](const QList<PdfLine> &lines, const QString &pdf) {
+            const QList<QList<PdfText::Word>> pages = PdfText::words(pdf);
+            QList<QList<PdfText::Word>> out;
+            const qsizetype from = findLine(lines, heading, 0), to = findLine(lines, rent, std::max<qsizetype>(from, 0));
+            for (qsizetype i = from; from >= 0 && i < to; ++i) {
+                QList<PdfText::Word> words;
+                for (const PdfText::Word &w : pages.value(lines[i].page))
+                    if (std::abs(w.yMin - lines[i].top) <= 1)
+                        words << w;
+                std::sort(words.begin(), words.end(), [](const auto &a, const auto &b) { return a.xMin < b.xMin; });
+                out << words;
+            }
             return out;
         };
-        qsizetype from = 0;
-        for (const PdfLine &line : own) {
-            if (!tabbedLines[id].contains(line.words))
-                continue;
-            const QList<PdfText::Word> words = lineWords(ownWords, line);
-            qsizetype at = from;
-            while (at < converted.size() && converted[at].words != line.words)
-                ++at;
-            ASSERT_LT(at, converted.size()) << "not in LibreOffice's PDF: " << qPrintable(line.words.join(u' '));
-            from = at + 1;
-            const QList<PdfText::Word> theirs = lineWords(theirWords, converted[at]);
-            ASSERT_EQ(theirs.size(), words.size());
-            for (qsizetype k = 0; k < words.size(); ++k) {
-                if (std::abs(theirs[k].xMin - words[k].xMin) > worstColumn) {
-                    worstColumn = std::abs(theirs[k].xMin - words[k].xMin);
-                    worstWord = u"\"%1\" at %2 pt, in the PDF at %3 pt"_s.arg(words[k].text).arg(theirs[k].xMin).arg(words[k].xMin);
+        const QList<QList<PdfText::Word>> mine = table(own, dir.filePath(name + u"-own.pdf"_s));
+        const QList<QList<PdfText::Word>> theirs = table(converted, dir.filePath(name + u".pdf"_s));
+        ASSERT_GE(mine.size(), 2);
+        ASSERT_EQ(theirs.size(), mine.size());
+        for (qsizetype l = 0; l < mine.size(); ++l) {
+            ASSERT_EQ(theirs[l].size(), mine[l].size()) << "line " << l;
+            for (qsizetype k = 0; k < mine[l].size(); ++k) {
+                const PdfText::Word &a = mine[l][k], &b = theirs[l][k];
+                ASSERT_EQ(b.text, a.text) << "line " << l;
+                if (std::abs(b.xMin - a.xMin) > worstColumn) {
+                    worstColumn = std::abs(b.xMin - a.xMin);
+                    worstWord = u"\"%1\" at %2 pt, in the PDF at %3 pt"_s.arg(a.text).arg(b.xMin).arg(a.xMin);
                 }
-                EXPECT_NEAR(theirs[k].xMin, words[k].xMin, 1) << qPrintable(words[k].text) << " in " << qPrintable(line.words.join(u' '));
+                EXPECT_NEAR(b.xMin, a.xMin, 1) << qPrintable(a.text) << " on line " << l;
                 ++columns;
             }
         }
         // The room between the line before "Nájomné na ďalšie obdobie…" and it.
-        const QStringList rent{u"Nájomné"_s, u"na"_s, u"ďalšie"_s};
-        const qsizetype mine = findLine(own, rent, 1), theirs = findLine(converted, rent, 1);
-        ASSERT_GT(mine, 0);
-        ASSERT_GT(theirs, 0);
-        if (own[mine - 1].page != own[mine].page || converted[theirs - 1].page != converted[theirs].page)
+        const qsizetype mineAt = findLine(own, rent, 1), theirsAt = findLine(converted, rent, 1);
+        ASSERT_GT(mineAt, 0);
+        ASSERT_GT(theirsAt, 0);
+        if (own[mineAt - 1].page != own[mineAt].page || converted[theirsAt - 1].page != converted[theirsAt].page)
             continue;
-        const double ownGap = own[mine].top - own[mine - 1].top, theirGap = converted[theirs].top - converted[theirs - 1].top;
+        const double ownGap = own[mineAt].top - own[mineAt - 1].top, theirGap = converted[theirsAt].top - converted[theirsAt - 1].top;
         worstGap = std::max(worstGap, std::abs(theirGap - ownGap));
         EXPECT_NEAR(theirGap, ownGap, 1) << "the room above \"Nájomné na ďalšie obdobie\"";
         ++gaps;
     }
     std::printf("%d words of the tables, the farthest %.2f pt from the PDF's (%s); %d gaps, the farthest %.2f pt off\n", columns,
                 worstColumn, qPrintable(worstWord), gaps, worstGap);
-    EXPECT_GE(columns, 6 * 4);
+    EXPECT_GE(columns, 9 * 4);
     EXPECT_GE(gaps, 3);
 }
 

@@ -177,6 +177,30 @@ TEST_P(TemplateEditor, RightCentreAndDecimalTabStopsAreKeptByTheEditor)
     EXPECT_EQ(kinds(stored), expected);
 }
 
+// A template the editor saves as a file opens in a word processor as its letters print: on their paper,
+// with their margins (the letter report's cell stands 5 mm in from its margins of 10 mm, the page footer's
+// 6 mm above the bottom one), in their font, every run and paragraph with its size (a word processor gives
+// a run without one 12 points); the editor shows it in that font too.
+TEST_P(TemplateEditor, TemplateSavedAsAFileHasItsLettersPageFontAndSizes)
+{
+    for (const char *file : {"DefReporty/DezurReport.ini", "DefReporty/NovaNajomnaZmluva.json"})
+        ASSERT_TRUE(home.installShipped(QString::fromLatin1(file))) << file;
+    TFEditFormular w(db);
+    w.chooseTemplate = [](int) { return u"Oznam2"_s; };
+    ASSERT_TRUE(w.otvoritZostavu(2));
+    EXPECT_EQ(w.editor()->document()->defaultFont().family(), u"DejaVu Sans"_s);
+    EXPECT_EQ(w.editor()->document()->defaultFont().pointSizeF(), 10);
+    QTemporaryDir dir;
+    w.ulozitAko(dir.filePath(u"oznam.doc"_s));
+    QFile f(dir.filePath(u"oznam.doc"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray rtf = f.readAll();
+    // A4, 15 mm from either side, 10 mm from the top, 16 mm from the bottom, in twips.
+    EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838\\margl850\\margr850\\margt567\\margb907")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("{\\f0\\fnil\\fcharset238 DejaVu Sans;}")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\pard\\plain\\ql\\fs20 {\\b\\fs20 Druh\\u253\\'fd}{\\fs20  ozn\\u225\\'e1m")) << rtf.constData();
+}
+
 // Unsaved changes are asked about before another template is opened and before closing; Abort keeps them.
 TEST_P(TemplateEditor, UnsavedChangesAreNeverDroppedSilently)
 {
