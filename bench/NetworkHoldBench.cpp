@@ -25,6 +25,7 @@
 #include "CSqlDialect.h"
 #include "CWorkerConnection.h"
 #include "EventWait.h"
+#include "LocalPort.h"
 #include "SqlStatement.h"
 #include "TDMDefault.h"
 #include "TcpProxy.h"
@@ -43,9 +44,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <netinet/in.h>
 #include <stdexcept>
-#include <sys/socket.h>
 
 namespace {
 
@@ -61,14 +60,6 @@ void runFor(int ms)
     QElapsedTimer t;
     t.start();
     [[maybe_unused]] const bool passed = waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
-}
-
-int localPort(const QSqlDatabase &db)
-{
-    const int fd = CSqlDialect::of(db).socketOf(db);
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    return fd >= 0 && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0 ? ntohs(a.sin_port) : 0;
 }
 
 // Another clerk: a grave place's note written every 1 to 2 s on a connection of his own, straight to
@@ -151,7 +142,7 @@ int main(int argc, char **argv)
         watch.start(sync);
         if (!waitUntil([&] { return watch.counts().cemeteries >= 0; }))
             throw std::runtime_error("the watch never read the server");
-        const int mainPort = localPort(dm.getAdsConnection());
+        const int mainPort = localPortOf(dm.getAdsConnection());
 
         qint64 idle = 0;
         {

@@ -3,14 +3,18 @@
 #include "CListSynchronizer.h"
 #include "EventWait.h"
 #include "ListContents.h"
+#include "LocalPort.h"
 #include "OrganisationDbTest.h"
 #include "QtPrinters.h"
 #include "SqliteStatements.h"
 #include "StderrCapture.h"
+#include "StepDeadline.h"
+#include "TcpProxy.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTimer>
@@ -870,6 +874,67 @@ TEST_P(ListCopies, AListToldWhileAnotherIsRebuiltIsPolledAfterThePieceThatRanMea
     for (const ListKind k : {ListKind::Zosnuly, ListKind::Zmluva})
         sync.setTimerActive(k, false);
     EXPECT_EQ(rowWithId(ListKind::Zmluva, 1).value("Cislo").toString().toStdString(), "1/2020-B");
+}
+
+// A told list's poll goes to the server right after the watcher's reading, and the path falls silent
+// just then: the poll waits there on a thread of its own while the window's thread goes on turning (a
+// timer of its own keeps firing), and once the path answers again the change reaches the list.
+TEST_P(ListCopies, PostgresAToldListsPollOnAPathFallenSilentLeavesTheWindowAnswering)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a clerk's own file has no network path";
+    const QByteArray host = TestDatabase::pgHost().toLatin1();
+    TcpProxy proxy(host.constData(), TestDatabase::pgPort());
+    ASSERT_GT(proxy.port(), 0);
+    TDMDefault clerk;
+    ASSERT_TRUE(clerk.setConnectToDefDB2(QStringLiteral("%1:%2/%3").arg(TestDatabase::pgHost()).arg(proxy.port()).arg(testDb->databaseName()),
+                                         TDMDefault::ServerType::Remote, TestDatabase::pgUser(), QString()))
+        << clerk.lastConnectError().toStdString();
+    CListCopy zm(clerk.getAdsConnection(), ListKind::Zmluva);
+    zm.build();
+    for (int i = 0; i < 4 && zm.poll() != CListCopy::Poll::Unchanged; ++i)
+        waitForNextSecond();
+    waitForNextSecond();
+    write("UPDATE Zmluva SET Cislo = '1/2020-B' WHERE ID = 1");
+
+    CListSynchronizer sync;
+    sync.setList(ListKind::Zmluva, &zm);
+    sync.setInterval(3600 * 1000); // only the told tick runs
+    sync.setToldMode(true);
+    sync.setTimerActive(ListKind::Zmluva, true);
+    int announced = 0;
+    QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind k) { announced += k == ListKind::Zmluva ? 1 : 0; });
+    // Before the copy's end, which waits for a poll still on the path.
+    const auto released = qScopeGuard([&] { proxy.release(); });
+    const int port = localPortOf(clerk.getAdsConnection());
+    ASSERT_GT(port, 0);
+
+    proxy.hold();
+    sync.markChanged(ListKind::Zmluva);
+    sync.serverAnswered();
+    {
+        StepDeadline deadline("the window's thread back from the told list's poll", kEventWaitMs, [&] { proxy.release(); });
+        sync.tick(ListKind::Zmluva);
+        int turns = 0;
+        QTimer window;
+        QObject::connect(&window, &QTimer::timeout, [&] { ++turns; });
+        window.start(10);
+        EXPECT_TRUE(waitUntil([&] { return deadline.expired() || (turns >= 3 && proxy.unsentFrom(port) > 0); }));
+        EXPECT_FALSE(deadline.expired()) << "the window's thread waited for the silent server";
+    }
+    EXPECT_TRUE(sync.isSettlingAside());
+    EXPECT_EQ(announced, 0);
+
+    proxy.forward();
+    EXPECT_TRUE(waitUntil([&] { return announced == 1; }));
+    EXPECT_FALSE(sync.isSettlingAside());
+    EXPECT_FALSE(sync.isMarkedChanged(ListKind::Zmluva));
+    const int cislo = zm.columnOf(QStringLiteral("Cislo")), id = zm.columnOf(QStringLiteral("ID"));
+    QStringList numbers;
+    for (const QVariantList &r : zm.rows(0, zm.rowCount()))
+        numbers << r.at(id).toString() + u' ' + r.at(cislo).toString();
+    EXPECT_TRUE(numbers.contains(QStringLiteral("1 1/2020-B"))) << numbers.join(u", ").toStdString();
+    sync.setTimerActive(ListKind::Zmluva, false);
 }
 
 // A first copy of many rows in the clerk's own file is shown without its indexes, its rows, order and

@@ -18,6 +18,7 @@
 #include "TFVypoved.h"
 #include "TFZmluva.h"
 #include "CIniFile.h"
+#include "LocalPort.h"
 #include "StderrCapture.h"
 #include "StepDeadline.h"
 #include "TableLockedByAnotherClerk.h"
@@ -41,8 +42,6 @@
 #include <QTest>
 #include <cstdio>
 #include <utility>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 
@@ -286,11 +285,7 @@ protected:
     // as the proxy sees it; 0 when it has no socket.
     int mainConnectionPort()
     {
-        const QSqlDatabase db = dm.getAdsConnection();
-        const int fd = CSqlDialect::of(db).socketOf(db);
-        sockaddr_in a{};
-        socklen_t len = sizeof a;
-        return fd >= 0 && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0 ? ntohs(a.sin_port) : 0;
+        return localPortOf(dm.getAdsConnection());
     }
     // Lets go of whatever the proxy holds or cut when a step ends: a failed check leaves the step
     // early, and the editor's closing would otherwise wait on the silent path.

@@ -364,12 +364,23 @@ void CListCopy::buildAside(QObject *context, std::function<void()> done, Indexes
     }, context, std::move(done));
 }
 
+void CListCopy::pollAside(QObject *context, std::function<void()> done)
+{
+    runAside(QStringLiteral("ListPoll"), [this] {
+        // A copy of an ended session asks the server nothing: no answer to count.
+        const bool live = !isStale();
+        m_asidePoll = poll();
+        return live;
+    }, context, std::move(done));
+}
+
 void CListCopy::runAside(const QString &name, std::function<bool()> work, QObject *context, std::function<void()> done)
 {
     // One at a time: an earlier one's outcome, not asked for, goes.
     awaitAside();
     m_aside.reset();
     m_asideResult = false;
+    m_asidePoll = Poll::Unchanged;
     m_asideFailure = nullptr;
     m_asideAnswered.invalidate();
     const QString connection = m_db.connectionName();
@@ -402,6 +413,11 @@ bool CListCopy::endSettleAside()
     if (failure && !isStale())
         std::rethrow_exception(failure);
     return failure ? false : m_asideResult;
+}
+
+CListCopy::Poll CListCopy::endPollAside()
+{
+    return endSettleAside() ? m_asidePoll : Poll::Unchanged;
 }
 
 bool CListCopy::isStale() const

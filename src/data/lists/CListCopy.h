@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -47,8 +48,8 @@ class QThread;
 // merging what changes; the new copy takes its place once complete, and polls on from the stamps read
 // before its first piece, so whatever was written meanwhile is applied to it then.
 //
-// Used only by the thread that owns the connection, but for settleAside(), whose thread the connection
-// is lent to for one idle piece. Failures raise CKolvaryException with the list's trail (the poll's or
+// Used only by the thread that owns the connection, but for settleAside() and pollAside(), whose thread
+// the connection is lent to for one idle piece or poll. Failures raise CKolvaryException with the list's trail (the poll's or
 // the build's).
 class CListCopy {
 public:
@@ -120,10 +121,18 @@ public:
     // thread goes on while the server makes it; endSettleAside() tells its outcome (true, or the
     // failure raised).
     void buildAside(QObject *context, std::function<void()> done, Indexes indexes = Indexes::LaterWhereLarge);
+    // poll() the same way (a told list's step): endPollAside() tells its outcome. Only where the poll
+    // leaves alone what the window reads without waiting (canPollAside()): it merges into the shown copy,
+    // which the window reads again once the outcome is taken in.
+    void pollAside(QObject *context, std::function<void()> done);
+    // Built, on a database whose log says what changed: a poll never builds the copy at once.
+    bool canPollAside() const { return isBuilt() && m_logged == 1; }
     bool isSettlingAside() const { return m_aside != nullptr; }
     // Ends the settle aside (waiting for it when it still runs): what settle() answered, or its failure
     // raised; false when none ran.
     bool endSettleAside();
+    // Ends the poll aside the same way: what poll() answered, or its failure raised.
+    Poll endPollAside();
     // Milliseconds since the last settle aside did its piece on the server (the server's answer to it);
     // -1 when it did none or failed.
     qint64 sinceAsideAnswer() const { return m_asideAnswered.isValid() ? m_asideAnswered.elapsed() : -1; }
@@ -298,7 +307,7 @@ private:
     QHash<QString, qint64> m_counts;
     qint64 m_lastSeq = 0;
     quint64 m_revision = 0;
-    int m_count = -1;
+    std::atomic<int> m_count = -1; // read by rowCount() while a poll aside merges
     bool m_idIndexed = false;
     bool m_indexesWait = false; // a rebuilt copy's indexes are left to settle()
     int m_generation = 0;       // builds of the copy, in its index names
@@ -321,6 +330,7 @@ private:
     quint64 m_session = 0; // the connection's session mark when the copy was made (CKeptStatement)
     std::unique_ptr<QThread> m_aside;
     bool m_asideResult = false;
+    Poll m_asidePoll = Poll::Unchanged;
     std::exception_ptr m_asideFailure;
     QElapsedTimer m_asideAnswered; // started as the piece aside got its answer
 };

@@ -101,19 +101,23 @@ void CListSynchronizer::tick(ListKind kind)
     bool ok = true;
     // A told list is polled right after the server answered (the watcher's reading, or a piece that ran
     // aside meanwhile, however long it took); later it waits for the next answer, so that its statement
-    // does not go into a path that may have fallen silent since.
+    // does not go into a path that may have fallen silent since. Even then the path may fall silent
+    // right after that answer: the poll runs aside as a piece does, its end ticks the list again.
     const bool justAnswered = sinceAnswer() < kJustAnsweredMs;
     if (!m_told || (e.changed && justAnswered)) {
         e.changed = false;
-        ok = pollNow(kind, &result);
+        if (m_told && e.list->canPollAside())
+            pollAside(kind);
+        else
+            ok = pollNow(kind, &result);
     }
     const bool serverFresh = !m_told || sinceAnswer() < kFreshAnswerMs;
-    if (ok && e.list && serverFresh && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()))
+    if (ok && m_aside < 0 && e.list && serverFresh && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()))
         settleNow(kind);
     if (active) {
         e.timer->start();
         if (m_aside >= 0)
-            return; // the piece's end ticks again
+            return; // the piece's (or the poll's) end ticks again
         if (e.list && e.list->isRebuilding() && serverFresh) {
             QTimer::singleShot(0, this, [this, kind] {
                 if (m_entries[int(kind)].timer->isActive())
@@ -161,6 +165,13 @@ void CListSynchronizer::settleNow(ListKind kind)
     afterSettle(kind, revision);
 }
 
+void CListSynchronizer::pollAside(ListKind kind)
+{
+    m_aside = int(kind);
+    m_asidePolls = true;
+    m_entries[int(kind)].list->pollAside(this, [this, kind] { settledAside(kind); });
+}
+
 void CListSynchronizer::afterSettle(ListKind kind, quint64 revision)
 {
     // The last piece of a rebuild puts the new copy in place.
@@ -174,7 +185,9 @@ void CListSynchronizer::settledAside(ListKind kind)
 {
     if (m_aside != int(kind))
         return; // ended already by a list action
-    endAside();
+    const bool polled = m_asidePolls;
+    CListCopy::Poll result = CListCopy::Poll::Unchanged;
+    const bool ok = endAside(&result);
     const quint32 skipped = std::exchange(m_skipped, 0u);
     for (int i = 0; i < kListCount; ++i) {
         if ((skipped & (1u << i)) && i != int(kind)) {
@@ -185,8 +198,10 @@ void CListSynchronizer::settledAside(ListKind kind)
         }
     }
     Entry &e = m_entries[int(kind)];
-    // The rebuild goes on at the next turn of the events, as a piece on the window's thread does.
-    if (e.list && e.timer->isActive() && e.list->isRebuilding() && sinceAnswer() < kFreshAnswerMs) {
+    // The rebuild goes on at the next turn of the events, as a piece on the window's thread does; after a
+    // poll the list takes the step its tick would have taken after it.
+    const bool more = e.list && (polled ? ok && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()) : e.list->isRebuilding());
+    if (more && e.timer->isActive() && sinceAnswer() < kFreshAnswerMs) {
         QTimer::singleShot(0, this, [this, kind] {
             if (m_entries[int(kind)].timer->isActive())
                 tick(kind);
@@ -194,31 +209,44 @@ void CListSynchronizer::settledAside(ListKind kind)
     }
 }
 
-void CListSynchronizer::endAside()
+bool CListSynchronizer::endAside(CListCopy::Poll *polled)
 {
     if (m_aside < 0)
-        return;
+        return true;
     const ListKind kind = ListKind(std::exchange(m_aside, -1));
+    const bool poll = std::exchange(m_asidePolls, false);
     Entry &e = m_entries[int(kind)];
     if (!e.list)
-        return;
-    try {
-        e.list->endSettleAside();
-        // The piece's answer is the server's as the watcher's reading is, as long ago as it came (the
-        // window's thread may have taken its end late): a list told meanwhile is polled right after it.
-        if (const qint64 ago = e.list->sinceAsideAnswer(); ago >= 0)
-            serverAnswered(ago);
-    } catch (const std::exception &ex) {
-        report(kind, CKolvaryException::messageOf(ex), CKolvaryException::causeOf(ex));
+        return true;
+    bool ok = true;
+    if (poll) {
+        // Taken in as a poll on this thread is, the list busy meanwhile (an error window's message loop
+        // must not tick it).
+        const bool wasBusy = std::exchange(e.busy, true);
+        ok = runPoll(kind, polled, true);
+        e.busy = wasBusy;
+    } else {
+        try {
+            e.list->endSettleAside();
+        } catch (const std::exception &ex) {
+            ok = false;
+            report(kind, CKolvaryException::messageOf(ex), CKolvaryException::causeOf(ex));
+        }
     }
-    afterSettle(kind, m_asideRevision);
+    // The piece's answer is the server's as the watcher's reading is, as long ago as it came (the
+    // window's thread may have taken its end late): a list told meanwhile is polled right after it.
+    if (const qint64 ago = e.list->sinceAsideAnswer(); ago >= 0)
+        serverAnswered(ago);
+    if (!poll)
+        afterSettle(kind, m_asideRevision);
+    return ok;
 }
 
-bool CListSynchronizer::runPoll(ListKind kind, CListCopy::Poll *result)
+bool CListSynchronizer::runPoll(ListKind kind, CListCopy::Poll *result, bool takeAside)
 {
     Entry &e = m_entries[int(kind)];
     try {
-        const CListCopy::Poll r = e.list->poll();
+        const CListCopy::Poll r = takeAside ? e.list->endPollAside() : e.list->poll();
         if (result)
             *result = r;
         e.lastError.clear();

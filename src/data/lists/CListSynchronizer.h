@@ -35,11 +35,11 @@ public:
     // Told mode: a tick polls only a list told to have changed (markChanged), by a watcher that reads the
     // database's stamps on a connection of its own, so an idle tick sends nothing on this connection.
     // A told list stays told until a tick polls it, right after the server answered: one of the
-    // watcher's readings, or a piece that ran aside while the list was told (a paused timer's list is
-    // polled when it runs again). The work a rebuild leaves for the idle ticks goes on only while the
-    // server's last answer is fresh (serverAnswered()), each piece on a thread of its own
-    // (CListCopy::settleAside): a piece sent into a path that falls silent meanwhile holds that thread,
-    // not the window's, until the loss is noticed.
+    // watcher's readings, or a piece or poll that ran aside while the list was told (a paused timer's
+    // list is polled when it runs again). The work a rebuild leaves for the idle ticks goes on only while
+    // the server's last answer is fresh (serverAnswered()). Each piece, and each told list's poll, runs on
+    // a thread of its own (CListCopy::settleAside, pollAside): one sent into a path that falls silent
+    // meanwhile holds that thread, not the window's, until the loss is noticed.
     void setToldMode(bool told);
     bool toldMode() const { return m_told; }
     void markChanged(ListKind kind) { m_entries[int(kind)].changed = true; }
@@ -66,7 +66,7 @@ public:
     bool isTimerActive(ListKind kind) const { return m_entries[int(kind)].timer->isActive(); }
     void setTimerActive(ListKind kind, bool active);
     bool isBusy(ListKind kind) const { return m_entries[int(kind)].busy; }
-    // True while a piece of a list's rebuild runs off the window's thread.
+    // True while a piece of a list's rebuild, or a told list's poll, runs off the window's thread.
     bool isSettlingAside() const { return m_aside >= 0; }
 
     // A timer tick: nothing in manual mode, else one polling step (in told mode only for a told list),
@@ -141,13 +141,17 @@ private:
         bool changed = false;
         QString lastError;
     };
-    bool runPoll(ListKind kind, CListCopy::Poll *result);
+    // takeAside: the outcome of the poll that ran aside (CListCopy::endPollAside), taken in as a poll here is.
+    bool runPoll(ListKind kind, CListCopy::Poll *result, bool takeAside = false);
     void settleNow(ListKind kind);
     // In told mode (a server) a piece runs on a thread of its own (CListCopy::settleAside): the window's
     // thread does not wait for its answer, and no list ticks until it has ended.
     void settledAside(ListKind kind);
-    // Ends the piece running aside, waiting for it (a list action must find the connection free).
-    void endAside();
+    // A told list's poll runs aside the same way; its end announces the change.
+    void pollAside(ListKind kind);
+    // Ends the piece or poll running aside, waiting for it (a list action must find the connection free);
+    // false when it failed (reported). polled: what a poll aside did.
+    bool endAside(CListCopy::Poll *polled = nullptr);
     void afterSettle(ListKind kind, quint64 revision);
     // Emits listChanged; the failure of a view that could not re-read its rows, empty when none.
     QString announceChange(ListKind kind);
@@ -160,6 +164,7 @@ private:
     bool m_manual = false;
     bool m_told = false;
     int m_aside = -1; // the list whose piece runs aside, -1: none
+    bool m_asidePolls = false; // what runs aside is a poll
     quint32 m_skipped = 0; // lists whose ticks came meanwhile
     quint64 m_asideRevision = 0;
     qint64 m_answeredAt = -1; // the steady clock's ms at the server's last answer; -1: none yet
