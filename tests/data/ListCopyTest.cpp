@@ -198,6 +198,15 @@ public:
         return many;
     }
 
+    // Connects clerk to this server database through the proxy.
+    void connectThrough(const TcpProxy &proxy, TDMDefault &clerk)
+    {
+        ASSERT_GT(proxy.port(), 0);
+        ASSERT_TRUE(clerk.setConnectToDefDB2(QStringLiteral("%1:%2/%3").arg(TestDatabase::pgHost()).arg(proxy.port()).arg(testDb->databaseName()),
+                                             TDMDefault::ServerType::Remote, TestDatabase::pgUser(), QString()))
+            << clerk.lastConnectError().toStdString();
+    }
+
     // The copy's own indexes (not PostgreSQL's index of the row key).
     QStringList indexesOf(const QString &table) { return tempCatalog(true, table).filter(QRegularExpression("^ix_")); }
 
@@ -885,11 +894,8 @@ TEST_P(ListCopies, PostgresAToldListsPollOnAPathFallenSilentLeavesTheWindowAnswe
         GTEST_SKIP() << "a clerk's own file has no network path";
     const QByteArray host = TestDatabase::pgHost().toLatin1();
     TcpProxy proxy(host.constData(), TestDatabase::pgPort());
-    ASSERT_GT(proxy.port(), 0);
     TDMDefault clerk;
-    ASSERT_TRUE(clerk.setConnectToDefDB2(QStringLiteral("%1:%2/%3").arg(TestDatabase::pgHost()).arg(proxy.port()).arg(testDb->databaseName()),
-                                         TDMDefault::ServerType::Remote, TestDatabase::pgUser(), QString()))
-        << clerk.lastConnectError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(connectThrough(proxy, clerk));
     CListCopy zm(clerk.getAdsConnection(), ListKind::Zmluva);
     zm.build();
     for (int i = 0; i < 4 && zm.poll() != CListCopy::Poll::Unchanged; ++i)
@@ -935,6 +941,55 @@ TEST_P(ListCopies, PostgresAToldListsPollOnAPathFallenSilentLeavesTheWindowAnswe
         numbers << r.at(id).toString() + u' ' + r.at(cislo).toString();
     EXPECT_TRUE(numbers.contains(QStringLiteral("1 1/2020-B"))) << numbers.join(u", ").toStdString();
     sync.setTimerActive(ListKind::Zmluva, false);
+}
+
+// The pieces of a rebuild run aside, the last one putting the new copy in place on the server; the
+// window's thread takes each piece's end in, the new copy too, without a word to the server: the compiled
+// statements of the copy it lets go (its count and screens) are freed aside, as freeing one asks the
+// server. Here the path is held whenever the window's thread takes an end in.
+TEST_P(ListCopies, PostgresTheWindowTakesARebuiltCopyInWithoutAWordToTheServer)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a clerk's own file has no network path";
+    const int many = addManyDeceased();
+    const QByteArray host = TestDatabase::pgHost().toLatin1();
+    TcpProxy proxy(host.constData(), TestDatabase::pgPort());
+    TDMDefault clerk;
+    ASSERT_NO_FATAL_FAILURE(connectThrough(proxy, clerk));
+    CListCopy zs(clerk.getAdsConnection(), ListKind::Zosnuly);
+    zs.build();
+    for (int i = 0; i < 4 && zs.poll() != CListCopy::Poll::Unchanged; ++i)
+        waitForNextSecond();
+    waitForNextSecond();
+    write("UPDATE Zosnuly SET Meno = 'Ida' WHERE ID = 1");
+    // A change merged, the count and a screen read as the window reads them: the copy keeps their statements.
+    ASSERT_EQ(zs.poll(), CListCopy::Poll::Merged);
+    ASSERT_EQ(zs.rowCount(), many + 3);
+    ASSERT_FALSE(zs.rows(0, 50).isEmpty());
+    const auto released = qScopeGuard([&] { proxy.release(); });
+    const int port = localPortOf(clerk.getAdsConnection());
+    ASSERT_GT(port, 0);
+
+    zs.rebuild();
+    QObject context;
+    int pieces = 0;
+    while (zs.isRebuilding() && pieces < 100) {
+        bool ended = false;
+        zs.settleAside(&context, [&] { ended = true; });
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        proxy.hold();
+        {
+            StepDeadline deadline("the window's thread back from a piece's end", kEventWaitMs, [&] { proxy.release(); });
+            EXPECT_NO_THROW(zs.endSettleAside());
+            EXPECT_FALSE(deadline.expired()) << "piece " << pieces << ": the window's thread waited for the silent server";
+        }
+        EXPECT_EQ(proxy.unsentFrom(port), 0) << "piece " << pieces;
+        proxy.forward();
+        ++pieces;
+    }
+    EXPECT_FALSE(zs.isRebuilding());
+    EXPECT_EQ(zs.rowCount(), many + 3);
+    EXPECT_EQ(zs.rows(zs.positionOfId(1), 1).value(0).value(zs.columnOf(QStringLiteral("Meno"))).toString().toStdString(), "Ida");
 }
 
 // A first copy of many rows in the clerk's own file is shown without its indexes, its rows, order and

@@ -548,6 +548,11 @@ void CListCopy::renamePending()
     m_setAside = aside;
     run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(p.table.name()), m_def->copyName));
     p.renamed = true;
+    // The shown copy's compiled statements go here, where a settle aside runs: freeing one asks the
+    // server, which adoptPending() on the window's thread must not.
+    m_block.reset();
+    m_blockSql.clear();
+    m_table.releaseStatements();
     // The pieces only appended, each row numbered after the last: the last row key is the count, which
     // the list asks for at once (a count of the whole copy would grow with the town).
     QSqlQuery top = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(kRowKey, m_def->copyName)).exec(m_db);

@@ -58,6 +58,12 @@ QSqlQuery &CWorkingTable::run(const QString &sql, const QVariantList &values) co
     return m_statements->exec(m_db, SqlStatement(sql, values));
 }
 
+void CWorkingTable::releaseStatements() const
+{
+    if (m_statements)
+        m_statements->clear();
+}
+
 void CWorkingTable::requireOwner(const char *operation) const
 {
     CConnectionOwner::require(m_owner, m_db.connectionName(),

@@ -68,6 +68,9 @@ public:
     // index by scanning every row. Nothing on SQLite, whose planner goes by the indexes.
     static void sample(QSqlDatabase db, const QString &name);
 
+    // Frees the compiled statements the table keeps (for every copy of it): freeing one asks the server,
+    // so a table to be let go on a thread that must not wait for it frees them first where it may.
+    void releaseStatements() const;
     bool isValid() const { return !m_name.isEmpty(); }
     const QString &name() const { return m_name; }
     // The table's connection; asked from another thread it raises like every other use.
