@@ -79,7 +79,7 @@ void CConnectionWatch::onRead(quint32 changedLists, const CStatusPanel::Counts &
         return;
     // As long ago as the server answered: the reading may have waited for this thread meanwhile.
     m_sync->serverAnswered(m_poller->sinceLastAnswer());
-    // Polled at once, while the server has just answered: a list's poll runs on the window's thread.
+    // Polled at once, while the server has just answered (each poll aside, one after another).
     // A list told before and not polled yet (its tick came while a piece ran aside) is polled now too.
     for (int i = 0; i < kListCount; ++i) {
         if (changedLists & (1u << i))
