@@ -49,8 +49,8 @@ class QThread;
 // before its first piece, so whatever was written meanwhile is applied to it then.
 //
 // Used only by the thread that owns the connection, but for settleAside() and pollAside(), whose thread
-// the connection is lent to for one idle piece or poll. Failures raise CKolvaryException with the list's trail (the poll's or
-// the build's).
+// the connection is lent to for one idle piece or poll. Failures raise CKolvaryException with the list's
+// trail (the poll's or the build's).
 class CListCopy {
 public:
     enum class Poll { Unchanged, Merged, Rebuilt };
@@ -121,11 +121,10 @@ public:
     // thread goes on while the server makes it; endSettleAside() tells its outcome (true, or the
     // failure raised).
     void buildAside(QObject *context, std::function<void()> done, Indexes indexes = Indexes::LaterWhereLarge);
-    // poll() the same way (a told list's step): endPollAside() tells its outcome. Only where the poll
-    // leaves alone what the window reads without waiting (canPollAside()): it merges into the shown copy,
-    // which the window reads again once the outcome is taken in.
+    // poll() the same way, for a told list: endPollAside() tells its outcome. Only where canPollAside():
+    // a poll that builds the copy anew at once changes what the window reads without waiting.
     void pollAside(QObject *context, std::function<void()> done);
-    // Built, on a database whose log says what changed: a poll never builds the copy at once.
+    // Built, on a database whose log says what went: its poll merges into the copy, never builds it.
     bool canPollAside() const { return isBuilt() && m_logged == 1; }
     bool isSettlingAside() const { return m_aside != nullptr; }
     // Ends the settle aside (waiting for it when it still runs): what settle() answered, or its failure

@@ -200,7 +200,8 @@ void CListSynchronizer::settledAside(ListKind kind)
     Entry &e = m_entries[int(kind)];
     // The rebuild goes on at the next turn of the events, as a piece on the window's thread does; after a
     // poll the list takes the step its tick would have taken after it.
-    const bool more = e.list && (polled ? ok && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()) : e.list->isRebuilding());
+    const bool more = e.list && (polled ? ok && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding())
+                                        : e.list->isRebuilding());
     if (more && e.timer->isActive() && sinceAnswer() < kFreshAnswerMs) {
         QTimer::singleShot(0, this, [this, kind] {
             if (m_entries[int(kind)].timer->isActive())
