@@ -59,9 +59,12 @@ void TcpProxy::forward()
 
 void TcpProxy::hold()
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_mode = Mode::Hold;
+    const unsigned asked = ++m_holds;
     wake();
+    if (m_thread.joinable())
+        m_holdTaken.wait_for(lock, std::chrono::milliseconds(kEventWaitMs), [&] { return m_holdsTaken >= asked; });
 }
 
 bool TcpProxy::cutWithoutClose()
@@ -130,6 +133,10 @@ void TcpProxy::run()
         {
             std::lock_guard lock(m_mutex);
             mode = m_mode;
+            if (m_holdsTaken != m_holds) {
+                m_holdsTaken = m_holds;
+                m_holdTaken.notify_all();
+            }
             if (m_cut) {
                 // Both ends stay open and unserved: nobody hears of the cut.
                 for (Pair &p : m_pairs) {

@@ -23,6 +23,8 @@ public:
     // The port it listens on (127.0.0.1); 0 when it could not listen.
     int port() const { return m_port; }
     void forward();
+    // Returns once the proxy's thread has taken the hold: what a peer sends from then on is never passed
+    // on (the thread would pass on what comes while it still forwards).
     void hold();
     // Returns once the proxy's thread has taken the cut: a connection made after it is a new one and
     // is forwarded, never abandoned with the old ones. False when the thread did not take it within the
@@ -62,6 +64,8 @@ private:
     Mode m_mode = Mode::Forward;
     bool m_cut = false;
     std::condition_variable m_cutTaken;
+    unsigned m_holds = 0, m_holdsTaken = 0; // holds asked, and taken by the thread
+    std::condition_variable m_holdTaken;
     bool m_closeAbandoned = false;
     Clock::duration m_delay{};
     std::atomic<bool> m_ending{false};
