@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "HomeFolderFixture.h"
 #include "ModalAnswer.h"
 #include "TFErrorMsg.h"
@@ -8,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,13 +22,6 @@ void key(QWidget *w, int k)
     QCoreApplication::sendEvent(w, &press);
 }
 
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 } // namespace
 
 TEST(Memo, KoniecKeepsTheGivenTextAndSavingKeepsTheTyped)
@@ -71,10 +64,10 @@ TEST(Memo, TwoEscapesWithinHalfASecondClose)
     memo.show();
     memo.Memo1->setPlainText(QStringLiteral("upravené"));
     key(memo.Memo1, Qt::Key_Escape);
-    settle(50);
     EXPECT_TRUE(memo.isVisible());
     // The armed Esc runs out: the next one arms again and does not close.
-    settle(600);
+    ASSERT_TRUE(memo.Timer1->isActive());
+    ASSERT_TRUE(waitUntil([&] { return !memo.Timer1->isActive(); }));
     key(memo.Memo1, Qt::Key_Escape);
     EXPECT_TRUE(memo.isVisible());
     key(memo.Memo1, Qt::Key_Escape);
@@ -126,11 +119,13 @@ TEST(LoadingWindow, BoxesAndSelfClose)
     EXPECT_FALSE(w.CheckBox[1]->isChecked());
 
     // It closes itself at the tick after it was told to, not before.
-    QTimer::singleShot(100, &w, [&w] { w.setCloseProgram(true); });
-    QElapsedTimer t;
-    t.start();
+    bool told = false;
+    QTimer::singleShot(100, &w, [&w, &told] {
+        told = true;
+        w.setCloseProgram(true);
+    });
     EXPECT_EQ(w.exec(), QDialog::Accepted);
-    EXPECT_GE(t.elapsed(), 100);
+    EXPECT_TRUE(told);
     EXPECT_FALSE(w.wasInterrupted());
 
     TFNacitajuUdaje interrupted;
