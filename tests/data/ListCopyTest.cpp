@@ -1,3 +1,4 @@
+#include "CConnectionOwner.h"
 #include "CDbTriggers.h"
 #include "CListCopy.h"
 #include "CListSynchronizer.h"
@@ -19,9 +20,11 @@
 #include <QSqlError>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -940,6 +943,89 @@ TEST_P(ListCopies, PostgresAToldListsPollOnAPathFallenSilentLeavesTheWindowAnswe
     for (const QVariantList &r : zm.rows(0, zm.rowCount()))
         numbers << r.at(id).toString() + u' ' + r.at(cislo).toString();
     EXPECT_TRUE(numbers.contains(QStringLiteral("1 1/2020-B"))) << numbers.join(u", ").toStdString();
+    sync.setTimerActive(ListKind::Zmluva, false);
+}
+
+// A told list's poll runs aside on the path that fell silent just then, and the window reads a screen of
+// another list meanwhile with a statement it keeps compiled: the read waits for the connection to come
+// back from the poll (the path answers again once it waits), and each gets its own answer. Sent beside the
+// poll's, on a connection the client library serves to one thread at a time, the read took the poll's
+// answer or the poll the read's, and the poll waited for an answer already taken, for ever.
+TEST_P(ListCopies, PostgresAScreenReadWhileAnotherListPollsAsideWaitsForTheConnection)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a clerk's own file has no network path";
+    const QByteArray host = TestDatabase::pgHost().toLatin1();
+    TcpProxy proxy(host.constData(), TestDatabase::pgPort());
+    TDMDefault clerk;
+    ASSERT_NO_FATAL_FAILURE(connectThrough(proxy, clerk));
+    CListCopy zm(clerk.getAdsConnection(), ListKind::Zmluva);
+    zm.build();
+    CListCopy zs(clerk.getAdsConnection(), ListKind::Zosnuly);
+    zs.build();
+    for (int i = 0; i < 4 && zm.poll() != CListCopy::Poll::Unchanged; ++i)
+        waitForNextSecond();
+    const auto text = [](const QList<QVariantList> &rows) {
+        QStringList out;
+        for (const QVariantList &r : rows)
+            for (const QVariant &v : r)
+                out << v.toString();
+        return out.join(u'|').toStdString();
+    };
+    const std::string screen = text(zs.rows(0, 2)); // its statement is kept from here on
+    ASSERT_FALSE(screen.empty());
+    waitForNextSecond();
+    write("UPDATE Zmluva SET Cislo = '1/2020-B' WHERE ID = 1");
+
+    CListSynchronizer sync;
+    sync.setList(ListKind::Zmluva, &zm);
+    sync.setInterval(3600 * 1000); // only the told tick runs
+    sync.setToldMode(true);
+    sync.setTimerActive(ListKind::Zmluva, true);
+    int announced = 0;
+    QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind k) { announced += k == ListKind::Zmluva ? 1 : 0; });
+    const auto released = qScopeGuard([&] { proxy.release(); });
+    const int port = localPortOf(clerk.getAdsConnection());
+    ASSERT_GT(port, 0);
+
+    StderrCapture driverWarnings;
+    proxy.hold();
+    sync.markChanged(ListKind::Zmluva);
+    sync.serverAnswered();
+    sync.tick(ListKind::Zmluva);
+    ASSERT_TRUE(sync.isSettlingAside());
+    ASSERT_TRUE(waitUntil([&] { return proxy.unsentFrom(port) > 0; })) << "the poll did not reach the path";
+
+    // The path answers again once the window's thread waits for its connection. A read sent beside the
+    // poll waits in the client library instead: then the connection is cut, so that both end.
+    const quint64 waitsBefore = CConnectionOwner::waitsForReturn();
+    std::atomic<bool> waited = false;
+    std::thread path([&] {
+        const QDeadlineTimer limit(kEventWaitMs);
+        while (!(waited = CConnectionOwner::waitsForReturn() > waitsBefore) && !limit.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!waited)
+            (void)proxy.cutWithoutClose();
+        proxy.release();
+    });
+    std::string read;
+    try {
+        read = text(zs.rows(0, 2));
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    path.join();
+    EXPECT_TRUE(waited) << "the screen was read on the connection while the poll had it";
+    EXPECT_EQ(read, screen);
+    EXPECT_TRUE(waitUntil([&] { return !sync.isSettlingAside(); }));
+    EXPECT_EQ(announced, 1);
+    const int cislo = zm.columnOf(QStringLiteral("Cislo")), id = zm.columnOf(QStringLiteral("ID"));
+    QStringList numbers;
+    for (const QVariantList &r : zm.rows(0, zm.rowCount()))
+        numbers << r.at(id).toString() + u' ' + r.at(cislo).toString();
+    EXPECT_TRUE(numbers.contains(QStringLiteral("1 1/2020-B"))) << numbers.join(u", ").toStdString();
+    const QByteArray warnings = driverWarnings.text();
+    EXPECT_FALSE(warnings.contains("lost") || warnings.contains("while idle")) << warnings.toStdString();
     sync.setTimerActive(ListKind::Zmluva, false);
 }
 

@@ -39,10 +39,15 @@ QHash<QString, Loan> &loans()
     return lent;
 }
 
+// The times an owner's thread met its connection lent out.
+std::atomic<quint64> g_waits{0};
+
 // On the owner's thread, with the mutex held by lock: waits until the loan of that name has ended, or
 // ends it with its takeBack (the mutex let go meanwhile).
 void endLoanOnOwner(QMutexLocker<QMutex> &lock, const QString &connectionName)
 {
+    if (loans().contains(connectionName))
+        ++g_waits;
     while (loans().contains(connectionName)) {
         if (std::function<void()> takeBack = loans().value(connectionName).takeBack) {
             lock.unlock();
@@ -141,6 +146,11 @@ void CConnectionOwner::awaitReturn(const QString &connectionName)
     if (!borrower || borrower == QThread::currentThread() || registry().value(connectionName) != QThread::currentThread())
         return;
     endLoanOnOwner(lock, connectionName);
+}
+
+quint64 CConnectionOwner::waitsForReturn()
+{
+    return g_waits.load();
 }
 
 void CConnectionOwner::require(const QThread *owner, const QString &operation)

@@ -40,4 +40,7 @@ public:
     // On the owner's thread: waits while the connection is lent (nothing when it is not).
     static void awaitReturn(const QSqlDatabase &db);
     static void awaitReturn(const QString &connectionName);
+    // How many times an owner's thread has met its connection lent out and waited for it (or taken it
+    // back), since the program started: the window's waits for work aside.
+    static quint64 waitsForReturn();
 };

@@ -1,5 +1,6 @@
 #include "CIdAllocator.h"
 
+#include "CConnectionOwner.h"
 #include "CKolvaryException.h"
 #include "CRecordTables.h"
 #include "CSqlDialect.h"
@@ -45,6 +46,7 @@ qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
     const CSqlDialect dialect = CSqlDialect::of(db);
     bool open = false;
     const auto end = [&] {
+        CConnectionOwner::awaitReturn(db);
         for (const QString &st : dialect.endReservation())
             QSqlQuery(db).exec(st);
     };
@@ -60,8 +62,10 @@ qint64 CIdAllocator::allocate(const QSqlDatabase &db, const QString &table,
         end();
         return id;
     } catch (const std::exception &e) {
-        if (open)
+        if (open) {
+            CConnectionOwner::awaitReturn(db);
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        }
         end();
         throw CKolvaryException::wrap(e, QStringLiteral("CIdAllocator.allocate"));
     }

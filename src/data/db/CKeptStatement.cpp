@@ -1,5 +1,6 @@
 #include "CKeptStatement.h"
 
+#include "CConnectionOwner.h"
 #include "CSqlDialect.h"
 
 #include <QAtomicInteger>
@@ -100,18 +101,30 @@ Graveyard &graveyard()
 } // namespace
 
 CKeptStatement::CKeptStatement(QSqlQuery prepared, const QSqlDatabase &db)
-    : m_kept(std::make_shared<Kept>(std::move(prepared), sessionOf(db.driver())))
+    : m_kept(std::make_shared<Kept>(std::move(prepared), sessionOf(db.driver()), db.connectionName()))
 {
+}
+
+QSqlQuery &CKeptStatement::query()
+{
+    CConnectionOwner::awaitReturn(m_kept->connection);
+    return m_kept->query;
 }
 
 bool CKeptStatement::isLive() const
 {
-    return m_kept && isLiveOn(m_kept->query.driver(), m_kept->session);
+    if (!m_kept)
+        return false;
+    // A borrower may end the session it has the connection for: known once it is back.
+    CConnectionOwner::awaitReturn(m_kept->connection);
+    return isLiveOn(m_kept->query.driver(), m_kept->session);
 }
 
 CKeptStatement::Kept::~Kept()
 {
     if (isLiveOn(query.driver(), session)) {
+        // Freeing it asks the server: not beside a borrower of the connection.
+        CConnectionOwner::awaitReturn(connection);
         if (CSqlDialect::isDriverInFailedTransaction(query.driver()))
             graveyard().wait(std::move(query), session);
         return; // otherwise freed with the query, on its own session

@@ -29,8 +29,12 @@ public:
     CKeptStatement(QSqlQuery prepared, const QSqlDatabase &db);
 
     bool isNull() const { return !m_kept; }
-    QSqlQuery &query() { return m_kept->query; }
-    // True while the statement's session is the connection's live one.
+    // The statement, to bind, run and read. On the connection's owning thread, while the connection is
+    // lent to another thread for a piece of work, once it is back (see CConnectionOwner): the client
+    // library serves one thread at a time, and a statement run beside the borrower's takes its answer.
+    QSqlQuery &query();
+    // True while the statement's session is the connection's live one (looked at, as query(), once the
+    // connection is back on its owner's thread).
     bool isLive() const;
     // Lets this copy go (see above).
     void reset() { m_kept.reset(); }
@@ -46,12 +50,13 @@ public:
 
 private:
     struct Kept {
-        Kept(QSqlQuery q, quint64 s) : query(std::move(q)), session(s) {}
+        Kept(QSqlQuery q, quint64 s, QString c) : query(std::move(q)), session(s), connection(std::move(c)) {}
         ~Kept();
         Kept(const Kept &) = delete;
         Kept &operator=(const Kept &) = delete;
         QSqlQuery query;
         quint64 session = 0;
+        QString connection;
     };
     std::shared_ptr<Kept> m_kept;
 };

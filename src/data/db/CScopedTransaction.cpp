@@ -1,5 +1,6 @@
 #include "CScopedTransaction.h"
 
+#include "CConnectionOwner.h"
 #include "CSqlDialect.h"
 #include "SqlStatement.h"
 
@@ -16,8 +17,10 @@ CScopedTransaction::CScopedTransaction(QSqlDatabase db) : m_db(std::move(db))
 
 CScopedTransaction::~CScopedTransaction()
 {
-    if (m_own)
+    if (m_own) {
+        CConnectionOwner::awaitReturn(m_db);
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    }
 }
 
 void CScopedTransaction::commit()

@@ -1,5 +1,6 @@
 #include "CWriteTransaction.h"
 
+#include "CConnectionOwner.h"
 #include "CSqlDialect.h"
 #include "SqlStatement.h"
 
@@ -13,8 +14,10 @@ CWriteTransaction::CWriteTransaction(QSqlDatabase db) : m_db(std::move(db))
 
 CWriteTransaction::~CWriteTransaction()
 {
-    if (m_open)
+    if (m_open) {
+        CConnectionOwner::awaitReturn(m_db);
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    }
 }
 
 void CWriteTransaction::commit()

@@ -734,8 +734,10 @@ void TDMDefault::adsConnTransaction(const std::function<void()> &body)
         m_inTransaction = false;
         m_book.forgetWrites();
         endTransactionStatements();
-        if (open)
+        if (open) {
+            CConnectionOwner::awaitReturn(db);
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        }
         // A lock whose release the failed transaction refused goes now.
         m_book.settle(lockSession());
         // What ran before the failure is logged as it was before; the failure travels up, not the log's.

@@ -1,5 +1,6 @@
 #include "CPaymentsOfPeriod.h"
 
+#include "CConnectionOwner.h"
 #include "CControlFields.h"
 #include "CGlobalVar.h"
 #include "CKolvaryException.h"
@@ -122,6 +123,7 @@ void CPaymentsOfPeriod::writeBack()
         if (copiedFields().contains(f.name, Qt::CaseInsensitive))
             shared << f;
     CWorkingTable inZmluva(db, m_inZmluva, shared, CWorkingTable::LongText::Refuse);
+    CConnectionOwner::awaitReturn(db);
     if (!db.transaction())
         throw CKolvaryException(QStringLiteral("transaction refused >>CPaymentsOfPeriod.writeBack"));
     try {
