@@ -141,4 +141,33 @@ TEST_P(ScopedTransaction, ListMergeIsOneTransactionAndQuiet)
     EXPECT_EQ(surnames(), QStringList{"Biely"});
 }
 
+// The server ends the session while a scope is open (a list's piece aside, say): the statement that meets
+// the end fails, and leaving the scope sends nothing on the connection the end closed, so nothing is
+// written to standard error.
+TEST_P(ScopedTransaction, PostgresAScopeWhoseSessionTheServerEndedEndsQuietly)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a clerk's own file has no server session";
+    QSqlDatabase program = dm.getAdsConnection();
+    QSqlQuery pid = SqlStatement(QStringLiteral("SELECT pg_backend_pid()")).exec(program);
+    ASSERT_TRUE(pid.next());
+    const int backend = pid.value(0).toInt();
+    pid.finish();
+    placesSeenByOthers(); // opens the other clerk's connection
+    StderrCapture captured;
+    {
+        CScopedTransaction scope(program);
+        ASSERT_TRUE(scope.owns());
+        QSqlQuery ended = SqlStatement(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer), CAST(? AS bigint))"),
+                                       {backend, kEventWaitMs})
+                              .exec(other);
+        ASSERT_TRUE(ended.next());
+        ASSERT_TRUE(ended.value(0).toBool());
+        EXPECT_THROW(SqlStatement(QStringLiteral("INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobCislo) VALUES (9, 1, 9)")).exec(program),
+                     std::exception);
+    }
+    const QStringList written = captured.programLines();
+    EXPECT_TRUE(written.isEmpty()) << written.join(u'\n').toStdString();
+}
+
 KOLVARY_BOTH_ENGINES(ScopedTransaction);

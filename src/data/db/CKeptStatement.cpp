@@ -122,9 +122,11 @@ bool CKeptStatement::isLive() const
 
 CKeptStatement::Kept::~Kept()
 {
-    if (isLiveOn(query.driver(), session)) {
-        // Freeing it asks the server: not beside a borrower of the connection.
+    // Freeing it asks the server: not beside a borrower of the connection, which may end its session
+    // meanwhile (a statement of an ended session is not waited for).
+    if (isLiveOn(query.driver(), session))
         CConnectionOwner::awaitReturn(connection);
+    if (isLiveOn(query.driver(), session)) {
         if (CSqlDialect::isDriverInFailedTransaction(query.driver()))
             graveyard().wait(std::move(query), session);
         return; // otherwise freed with the query, on its own session

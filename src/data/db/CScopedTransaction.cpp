@@ -19,7 +19,9 @@ CScopedTransaction::~CScopedTransaction()
 {
     if (m_own) {
         CConnectionOwner::awaitReturn(m_db);
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        // A connection its session's end closed has nothing left to roll back.
+        if (m_db.isOpen())
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
     }
 }
 

@@ -16,7 +16,9 @@ CWriteTransaction::~CWriteTransaction()
 {
     if (m_open) {
         CConnectionOwner::awaitReturn(m_db);
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        // A connection its session's end closed has nothing left to roll back.
+        if (m_db.isOpen())
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
     }
 }
 

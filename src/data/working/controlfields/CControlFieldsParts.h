@@ -245,10 +245,11 @@ inline void fillList(const SqlStatement &source, CWorkingTable &tb1, const ListC
     QSqlDatabase db = tb1.database();
     const QString inner = QStringLiteral("(") + source.sql.trimmed().remove(QRegularExpression(QStringLiteral(";\\s*$")))
                           + QStringLiteral(") src");
-    QSqlQuery probe = SqlStatement(QStringLiteral("SELECT * FROM ") + inner + QStringLiteral(" WHERE 1 = 0"), source.values)
-                          .exec(db);
-    const QSqlRecord srcRecord = probe.record();
-    probe.finish();
+    // The probe's compiled statement is freed at once, on the session it was made on: freed after the
+    // fill, on a session that ended during it, it would ask a closed connection.
+    const QSqlRecord srcRecord = [&] {
+        return SqlStatement(QStringLiteral("SELECT * FROM ") + inner + QStringLiteral(" WHERE 1 = 0"), source.values).exec(db).record();
+    }();
 
     // Numbering the rows with a window function first materialises the whole source; where the engine
     // numbers an omitted key itself (in the same order, after the largest), it is left to it.
