@@ -116,17 +116,38 @@ public:
     }
 
     static QStringList contents(CListCopy &l) { return listContents(l); }
-    // Every row of a list as text, in the list's order.
-    static QStringList inOrder(CListCopy &l)
+    // Rows as text, a row a line.
+    static QStringList asText(const QList<QVariantList> &rows)
     {
         QStringList out;
-        for (const QVariantList &r : l.rows(0, l.rowCount())) {
+        for (const QVariantList &r : rows) {
             QStringList cells;
             for (const QVariant &v : r)
                 cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
             out << cells.join(u'|');
         }
         return out;
+    }
+    // Every row of a list as text, in the list's order.
+    static QStringList inOrder(CListCopy &l) { return asText(l.rows(0, l.rowCount())); }
+    // A synchroniser of the contract list alone that only a told tick moves, counting in announced
+    // the changes it announces.
+    static void tellContractsOnly(CListSynchronizer &sync, CListCopy &zm, int &announced)
+    {
+        sync.setList(ListKind::Zmluva, &zm);
+        sync.setInterval(3600 * 1000);
+        sync.setToldMode(true);
+        sync.setTimerActive(ListKind::Zmluva, true);
+        QObject::connect(&sync, &CListSynchronizer::listChanged, [&announced](ListKind k) { announced += k == ListKind::Zmluva ? 1 : 0; });
+    }
+    // The contract list's rows as "ID number".
+    static QStringList contractNumbers(CListCopy &zm)
+    {
+        const int cislo = zm.columnOf(QStringLiteral("Cislo")), id = zm.columnOf(QStringLiteral("ID"));
+        QStringList numbers;
+        for (const QVariantList &r : zm.rows(0, zm.rowCount()))
+            numbers << r.at(id).toString() + u' ' + r.at(cislo).toString();
+        return numbers;
     }
     QSqlDatabase freshConnection()
     {
@@ -852,7 +873,6 @@ TEST_P(ListCopies, AListToldWhileAnotherIsRebuiltIsPolledAfterThePieceThatRanMea
 {
     addManyDeceased();
     CListCopy &zs = list(ListKind::Zosnuly);
-    CListCopy &zm = list(ListKind::Zmluva);
     settle(ListKind::Zosnuly);
     settle(ListKind::Zmluva);
     waitForNextSecond();
@@ -907,12 +927,8 @@ TEST_P(ListCopies, PostgresAToldListsPollOnAPathFallenSilentLeavesTheWindowAnswe
     write("UPDATE Zmluva SET Cislo = '1/2020-B' WHERE ID = 1");
 
     CListSynchronizer sync;
-    sync.setList(ListKind::Zmluva, &zm);
-    sync.setInterval(3600 * 1000); // only the told tick runs
-    sync.setToldMode(true);
-    sync.setTimerActive(ListKind::Zmluva, true);
     int announced = 0;
-    QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind k) { announced += k == ListKind::Zmluva ? 1 : 0; });
+    tellContractsOnly(sync, zm, announced);
     // Before the copy's end, which waits for a poll still on the path.
     const auto released = qScopeGuard([&] { proxy.release(); });
     const int port = localPortOf(clerk.getAdsConnection());
@@ -938,10 +954,7 @@ TEST_P(ListCopies, PostgresAToldListsPollOnAPathFallenSilentLeavesTheWindowAnswe
     EXPECT_TRUE(waitUntil([&] { return announced == 1; }));
     EXPECT_FALSE(sync.isSettlingAside());
     EXPECT_FALSE(sync.isMarkedChanged(ListKind::Zmluva));
-    const int cislo = zm.columnOf(QStringLiteral("Cislo")), id = zm.columnOf(QStringLiteral("ID"));
-    QStringList numbers;
-    for (const QVariantList &r : zm.rows(0, zm.rowCount()))
-        numbers << r.at(id).toString() + u' ' + r.at(cislo).toString();
+    const QStringList numbers = contractNumbers(zm);
     EXPECT_TRUE(numbers.contains(QStringLiteral("1 1/2020-B"))) << numbers.join(u", ").toStdString();
     sync.setTimerActive(ListKind::Zmluva, false);
 }
@@ -965,25 +978,14 @@ TEST_P(ListCopies, PostgresAScreenReadWhileAnotherListPollsAsideWaitsForTheConne
     zs.build();
     for (int i = 0; i < 4 && zm.poll() != CListCopy::Poll::Unchanged; ++i)
         waitForNextSecond();
-    const auto text = [](const QList<QVariantList> &rows) {
-        QStringList out;
-        for (const QVariantList &r : rows)
-            for (const QVariant &v : r)
-                out << v.toString();
-        return out.join(u'|').toStdString();
-    };
-    const std::string screen = text(zs.rows(0, 2)); // its statement is kept from here on
-    ASSERT_FALSE(screen.empty());
+    const QStringList screen = asText(zs.rows(0, 2)); // its statement is kept from here on
+    ASSERT_EQ(screen.size(), 2);
     waitForNextSecond();
     write("UPDATE Zmluva SET Cislo = '1/2020-B' WHERE ID = 1");
 
     CListSynchronizer sync;
-    sync.setList(ListKind::Zmluva, &zm);
-    sync.setInterval(3600 * 1000); // only the told tick runs
-    sync.setToldMode(true);
-    sync.setTimerActive(ListKind::Zmluva, true);
     int announced = 0;
-    QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind k) { announced += k == ListKind::Zmluva ? 1 : 0; });
+    tellContractsOnly(sync, zm, announced);
     const auto released = qScopeGuard([&] { proxy.release(); });
     const int port = localPortOf(clerk.getAdsConnection());
     ASSERT_GT(port, 0);
@@ -1001,16 +1003,14 @@ TEST_P(ListCopies, PostgresAScreenReadWhileAnotherListPollsAsideWaitsForTheConne
     const quint64 waitsBefore = CConnectionOwner::waitsForReturn();
     std::atomic<bool> waited = false;
     std::thread path([&] {
-        const QDeadlineTimer limit(kEventWaitMs);
-        while (!(waited = CConnectionOwner::waitsForReturn() > waitsBefore) && !limit.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waited = CConnectionOwner::awaitWaitsForReturnAbove(waitsBefore, kEventWaitMs);
         if (!waited)
             (void)proxy.cutWithoutClose();
         proxy.release();
     });
-    std::string read;
+    QStringList read;
     try {
-        read = text(zs.rows(0, 2));
+        read = asText(zs.rows(0, 2));
     } catch (const std::exception &e) {
         ADD_FAILURE() << e.what();
     }
@@ -1019,10 +1019,7 @@ TEST_P(ListCopies, PostgresAScreenReadWhileAnotherListPollsAsideWaitsForTheConne
     EXPECT_EQ(read, screen);
     EXPECT_TRUE(waitUntil([&] { return !sync.isSettlingAside(); }));
     EXPECT_EQ(announced, 1);
-    const int cislo = zm.columnOf(QStringLiteral("Cislo")), id = zm.columnOf(QStringLiteral("ID"));
-    QStringList numbers;
-    for (const QVariantList &r : zm.rows(0, zm.rowCount()))
-        numbers << r.at(id).toString() + u' ' + r.at(cislo).toString();
+    const QStringList numbers = contractNumbers(zm);
     EXPECT_TRUE(numbers.contains(QStringLiteral("1 1/2020-B"))) << numbers.join(u", ").toStdString();
     const QByteArray warnings = driverWarnings.text();
     EXPECT_FALSE(warnings.contains("lost") || warnings.contains("while idle")) << warnings.toStdString();

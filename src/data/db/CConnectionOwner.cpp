@@ -2,6 +2,7 @@
 
 #include "CKolvaryException.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QThread>
@@ -39,15 +40,23 @@ QHash<QString, Loan> &loans()
     return lent;
 }
 
-// The times an owner's thread met its connection lent out.
+// The times an owner's thread met its connection lent out (changed under the registry's mutex), and
+// the condition that tells of each.
 std::atomic<quint64> g_waits{0};
+QWaitCondition &ownerWaiting()
+{
+    static QWaitCondition c;
+    return c;
+}
 
 // On the owner's thread, with the mutex held by lock: waits until the loan of that name has ended, or
 // ends it with its takeBack (the mutex let go meanwhile).
 void endLoanOnOwner(QMutexLocker<QMutex> &lock, const QString &connectionName)
 {
-    if (loans().contains(connectionName))
+    if (loans().contains(connectionName)) {
         ++g_waits;
+        ownerWaiting().wakeAll();
+    }
     while (loans().contains(connectionName)) {
         if (std::function<void()> takeBack = loans().value(connectionName).takeBack) {
             lock.unlock();
@@ -151,6 +160,15 @@ void CConnectionOwner::awaitReturn(const QString &connectionName)
 quint64 CConnectionOwner::waitsForReturn()
 {
     return g_waits.load();
+}
+
+bool CConnectionOwner::awaitWaitsForReturnAbove(quint64 count, int limitMs)
+{
+    const QDeadlineTimer limit(limitMs);
+    QMutexLocker lock(&registryMutex());
+    while (g_waits.load() <= count && ownerWaiting().wait(&registryMutex(), limit)) {
+    }
+    return g_waits.load() > count;
 }
 
 void CConnectionOwner::require(const QThread *owner, const QString &operation)

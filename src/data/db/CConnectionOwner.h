@@ -43,4 +43,6 @@ public:
     // How many times an owner's thread has met its connection lent out and waited for it (or taken it
     // back), since the program started: the window's waits for work aside.
     static quint64 waitsForReturn();
+    // From any thread: waits until waitsForReturn() is above count, for at most limitMs; whether it is.
+    static bool awaitWaitsForReturnAbove(quint64 count, int limitMs);
 };
