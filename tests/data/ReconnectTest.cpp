@@ -2,8 +2,11 @@
 #include "CRefusal.h"
 #include "CWorkingCopies.h"
 #include "CWorkingTableModel.h"
+#include "EventWait.h"
 #include "OrganisationDbTest.h"
+#include "TcpProxy.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 
@@ -360,16 +363,152 @@ TEST_P(LostLockSaves, PostgresSaveThroughALockLostInAnOutageIsRefused)
         ASSERT_TRUE(dm.lockRecords(3, "Najomnik"));
         EXPECT_NO_THROW(dm.adsConnTransaction([&] { dm.insertintoLockedRecord(workingRow(3, "Ďalšia"), 3, "Najomnik"); }));
         EXPECT_EQ(row("Najomnik", 3).value("Ulica").toString(), "Ďalšia");
-        // Once the other clerk has let go, the record locked afresh (opened again) saves as any other.
+        // Once the editor and the other clerk have let go, the record opened again saves as any other.
         if (c.otherKeepsLock)
             scalar("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))", key);
         for (const auto &[table, id] : c.locks)
-            ASSERT_TRUE(dm.lockRecords(id, table));
+            ASSERT_TRUE(dm.unlockRecords(id, table));
         EXPECT_TRUE(dm.lostLocks().isEmpty());
+        for (const auto &[table, id] : c.locks)
+            ASSERT_TRUE(dm.lockRecords(id, table));
         EXPECT_NO_THROW(c.save(dm));
         EXPECT_NE(scalar(QString::fromUtf8(c.check)).toString(), c.kept.toString());
         dm.unlockAllRecords();
     }
+}
+
+// A deceased's lock lost to the first window in an outage while another clerk renamed it; afterwards
+// another piece of this program takes the record afresh: a window in a scope of its own, or a save that
+// locks it for its write and gives it back. The lock stays lost to the first window: each way its save
+// writes is refused with message 53 naming the record while the other holds it and after it has let
+// go, and the other clerk's name stays. Once the first window closes nothing is lost or held, and the
+// record opened again saves.
+TEST_P(LostLockSaves, PostgresLockLostToOneWindowStaysLostWhenAnotherTakesItAfresh)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    const QList<std::pair<const char *, std::function<void(TDMDefault &)>>> saves{
+        {"written back", writeBack("Zosnuly", "Meno", "Ján", false)},
+        {"written back in a transaction", writeBack("Zosnuly", "Meno", "Ján", true)},
+        {"a statement in a transaction", inTransaction("UPDATE Zosnuly SET Meno = 'Ján' WHERE ID = 1")}};
+    const int table = CRecordTables::number("Zosnuly");
+    // Whether another connection could take the lock now (it lets it go again at once).
+    const auto freeForOthers = [&] {
+        const bool taken = scalar("SELECT pg_try_advisory_lock(CAST(? AS integer), 1)", {table}).toBool();
+        if (taken)
+            scalar("SELECT pg_advisory_unlock(CAST(? AS integer), 1)", {table});
+        return taken;
+    };
+    const auto refused = [&](const std::function<void(TDMDefault &)> &save) {
+        try {
+            save(dm);
+            ADD_FAILURE() << "the save went through the lost lock";
+        } catch (const CRefusal &r) {
+            EXPECT_EQ(r.code(), "53");
+            EXPECT_EQ(r.message(), CRefusal::lostLock("Zosnuly", 1).message());
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "not refused with message 53: " << e.what();
+        }
+        EXPECT_EQ(scalar("SELECT Meno FROM Zosnuly WHERE ID = 1").toString(), "Peter");
+    };
+    for (const bool ownScope : {true, false}) {
+        for (const auto &[how, save] : saves) {
+            SCOPED_TRACE(std::string(ownScope ? "another window" : "a save") + ", " + how);
+            refill();
+            const quint64 first = dm.openLockScope();
+            ASSERT_TRUE(dm.lockRecords(1, "Zosnuly"));
+            ASSERT_NO_FATAL_FAILURE(endServerSession(dm));
+            EXPECT_THROW(dm.getDataSet(SqlStatement("SELECT 1")), std::exception);
+            {
+                auto other = newUser();
+                ASSERT_TRUE(other->lockRecords(1, "Zosnuly"));
+                other->adsConnTransaction([&] { other->execInTransaction(SqlStatement("UPDATE Zosnuly SET Meno = 'Peter' WHERE ID = 1")); });
+                other->unlockAllRecords();
+            }
+            ASSERT_TRUE(dm.reconnect()) << dm.lastConnectError().toStdString();
+            ASSERT_TRUE(dm.isLockLost(1, "Zosnuly"));
+
+            const quint64 second = ownScope ? dm.openLockScope() : 0;
+            ASSERT_TRUE(dm.lockRecords(1, "Zosnuly"));
+            EXPECT_FALSE(freeForOthers());
+            EXPECT_TRUE(dm.isLockLost(1, "Zosnuly"));
+            refused(save);
+            if (ownScope)
+                dm.closeLockScope(second);
+            else
+                ASSERT_TRUE(dm.unlockRecords(1, "Zosnuly"));
+            EXPECT_TRUE(freeForOthers());
+            EXPECT_TRUE(dm.isLockLost(1, "Zosnuly"));
+            EXPECT_EQ(dm.lostLocks(), (QList<QPair<QString, qint64>>{{"Zosnuly", 1}}));
+            EXPECT_TRUE(dm.lockTableList().isEmpty());
+            refused(save);
+
+            dm.closeLockScope(first);
+            EXPECT_TRUE(dm.lostLocks().isEmpty());
+            EXPECT_TRUE(dm.lockTableList().isEmpty());
+            ASSERT_TRUE(dm.lockRecords(1, "Zosnuly"));
+            EXPECT_NO_THROW(save(dm));
+            EXPECT_EQ(scalar("SELECT Meno FROM Zosnuly WHERE ID = 1").toString(), "Ján");
+            dm.unlockAllRecords();
+            EXPECT_TRUE(freeForOthers());
+        }
+    }
+}
+
+// The program signs in again on a thread of its own while its locks wait, and the path to the server
+// is cut while they are being taken again (the first one's rows are being compared): the new session
+// ends, and nothing was changed by anyone. No lock is taken for lost: the next sign-in takes both
+// again, and the save through them lands.
+TEST_P(Reconnect, PostgresSessionEndingWhileLocksAreTakenAgainLeavesThemForTheNextSignIn)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    const QByteArray host = TestDatabase::pgHost().toLatin1();
+    TcpProxy proxy(host.constData(), TestDatabase::pgPort());
+    ASSERT_GT(proxy.port(), 0);
+    const auto released = qScopeGuard([&] { proxy.release(); });
+    auto clerk = std::make_unique<TDMDefault>();
+    ASSERT_TRUE(clerk->setConnectToDefDB2(QStringLiteral("%1:%2/%3").arg(TestDatabase::pgHost()).arg(proxy.port()).arg(testDb->databaseName()),
+                                          TDMDefault::ServerType::Remote, TestDatabase::pgUser(), QString()))
+        << clerk->lastConnectError().toStdString();
+    ASSERT_TRUE(clerk->lockRecords(1, "Najomnik"));
+    ASSERT_TRUE(clerk->lockRecords(2, "Najomnik"));
+    ASSERT_NO_FATAL_FAILURE(endServerSession(*clerk));
+    EXPECT_THROW(clerk->getDataSet(SqlStatement("SELECT 1")), std::exception);
+    ASSERT_TRUE(clerk->isConnectionLost());
+
+    // The tenants' table is held by another clerk's open transaction, so the new session's comparison
+    // of the rows waits there until the path is cut.
+    auto blocker = newUser();
+    QSqlDatabase holding = blocker->getAdsConnection();
+    SqlStatement("BEGIN").exec(holding);
+    SqlStatement("LOCK TABLE Najomnik IN ACCESS EXCLUSIVE MODE").exec(holding);
+    bool signedIn = false;
+    QObject context;
+    ASSERT_TRUE(clerk->beginReconnect(&context, [&] { signedIn = true; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid <> pg_backend_pid() "
+                      "AND query LIKE '%AS tb, ID%FROM Najomnik%'")
+                   .toInt()
+               == 1;
+    })) << "the locks were not being taken again";
+    ASSERT_TRUE(proxy.cutWithoutClose()) << "the proxy did not cut the path";
+    proxy.release();
+    ASSERT_TRUE(waitUntil([&] { return signedIn; }));
+    EXPECT_FALSE(clerk->finishReconnect());
+    SqlStatement("COMMIT").exec(holding);
+    EXPECT_TRUE(clerk->lostLocks().isEmpty());
+
+    ASSERT_TRUE(clerk->reconnect()) << clerk->lastConnectError().toStdString();
+    EXPECT_TRUE(clerk->lostLocks().isEmpty());
+    const int table = CRecordTables::number("Najomnik");
+    for (const qint64 id : {1, 2}) {
+        EXPECT_FALSE(clerk->isLockLost(id, "Najomnik")) << id;
+        EXPECT_FALSE(scalar("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))", {table, id}).toBool()) << id;
+    }
+    EXPECT_NO_THROW(clerk->insertintoLockedRecord(workingRow(2, "Po výpadku"), 2, "Najomnik"));
+    EXPECT_EQ(row("Najomnik", 2).value("Ulica").toString(), "Po výpadku");
+    EXPECT_TRUE(clerk->unlockAllRecords());
 }
 
 KOLVARY_BOTH_ENGINES(LostLockSaves);

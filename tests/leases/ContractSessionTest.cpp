@@ -861,4 +861,90 @@ TEST_P(ContractSession, PostgresClosingOneWindowLeavesAnotherWindowsLostLock)
     }
 }
 
+// The deceased window opened from the list and a contract window that took the deceased's free grave
+// place are open across an outage in which another clerk renamed the deceased, so the deceased window's
+// lock is lost. The contract's save locks the place's deceased afresh, is refused with message 53 as
+// they changed since the place was taken, writes nothing, and gives back only the listing it took. The deceased window's lock stays lost:
+// its save is refused too and the other clerk's name stays; once it is closed nothing is lost or held.
+TEST_P(ContractSession, PostgresDeceasedLostToItsWindowStaysLostWhenAContractSaveTakesItAfresh)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no server session to lose";
+    exec(u"INSERT INTO Cintorin (ID, Cislo, Nazov) VALUES (1, 1, 'Mestský cintorín')"_s);
+    auto deceased = std::make_unique<CDeceasedEditor>(*dm);
+    ASSERT_TRUE(deceased->openOne(1, 1).passed);
+    CContractSession contract(*dm);
+    ASSERT_EQ(contract.open(3), CContractSession::Opened::Ok);
+    contract.takeFreePlace(1);
+    ASSERT_NO_FATAL_FAILURE(endServerSession(*dm));
+    EXPECT_THROW(dm->getDataSet(SqlStatement(u"SELECT 1"_s)), std::exception);
+    {
+        auto other = newUser();
+        ASSERT_TRUE(other->lockRecords(1, u"Zosnuly"_s));
+        exec(u"UPDATE Zosnuly SET Meno = 'Mária' WHERE ID = 1"_s);
+        ASSERT_TRUE(other->unlockRecords(1, u"Zosnuly"_s));
+    }
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+    ASSERT_EQ(dm->lostLocks(), (QList<QPair<QString, qint64>>{{u"Zosnuly"_s, 1}}));
+
+    auto &t = contract.tables();
+    t.zmluva.updateRow(t.zmluva.rowKeys().first(), {{u"Cislo"_s, u"3/2024"_s}});
+    expectRefusedWithNothingWritten(contract, u"53"_s, {u"zosnulých v ňom medzitým zmenil"_s});
+    EXPECT_EQ(dm->lostLocks(), (QList<QPair<QString, qint64>>{{u"Zosnuly"_s, 1}}));
+    contract.discard();
+    EXPECT_EQ(dm->lostLocks(), (QList<QPair<QString, qint64>>{{u"Zosnuly"_s, 1}}));
+    const QStringList before = dump();
+    DeceasedPage page = filledPage(u"Iná"_s, u"Anna"_s);
+    deceased->setEditing(true);
+    try {
+        deceased->confirmPage(page);
+        ADD_FAILURE() << "the deceased window saved through its lost lock";
+    } catch (const CRefusal &r) {
+        EXPECT_EQ(r.message(), CRefusal::lostLock(u"Zosnuly"_s, 1).message());
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << "not refused with message 53: " << e.what();
+    }
+    EXPECT_TRUE(dump() == before);
+    EXPECT_EQ(scalar(u"SELECT Meno FROM Zosnuly WHERE ID = 1"_s).toString(), u"Mária"_s);
+    deceased->close();
+    deceased.reset();
+    EXPECT_TRUE(dm->lostLocks().isEmpty());
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+    EXPECT_FALSE(newUser()->isLockedRecord(1, u"Zosnuly"_s));
+}
+
+// Records another window outside the contract holds (the contract and a deceased of its place) are
+// locked again inside the contract window's scope: the contract by the contract window itself, the
+// deceased through a deceased editor the contract window opens, and the tenant directly once more.
+// Closing the contract lets go of its own listings only: the outer window still holds its two. Once
+// that lets go too, another clerk locks every record, and nothing is listed.
+TEST_P(ContractSession, RecordsListedAgainInsideTheContractGoWithItsWindow)
+{
+    exec(u"UPDATE HroboveMiesta SET ZmluvaID = 3 WHERE ID = 1"_s);
+    ASSERT_TRUE(dm->lockRecords(3, u"Zmluva"_s));
+    ASSERT_TRUE(dm->lockRecords(1, u"Zosnuly"_s));
+    auto other = newUser();
+    const auto lockedForOthers = [&](const QString &table, qint64 id) { return other->isLockedRecord(id, table); };
+    {
+        CContractSession contract(*dm);
+        ASSERT_EQ(contract.open(3), CContractSession::Opened::Ok);
+        ASSERT_TRUE(dm->lockRecords(4, u"Najomnik"_s));
+        {
+            CDeceasedEditor editor(*dm);
+            ASSERT_TRUE(editor.openOne(1, 1).passed);
+            editor.close();
+        }
+        contract.close();
+    }
+    EXPECT_TRUE(lockedForOthers(u"Zosnuly"_s, 1));
+    EXPECT_TRUE(lockedForOthers(u"Zmluva"_s, 3));
+    EXPECT_FALSE(lockedForOthers(u"Najomnik"_s, 4));
+
+    EXPECT_TRUE(dm->unlockRecords(1, u"Zosnuly"_s));
+    EXPECT_TRUE(dm->unlockRecords(3, u"Zmluva"_s));
+    for (const auto &[table, id] : QList<QPair<QString, qint64>>{{u"Zmluva"_s, 3}, {u"Najomnik"_s, 4}, {u"Zosnuly"_s, 1}})
+        EXPECT_FALSE(lockedForOthers(table, id)) << table.toStdString() << " " << id;
+    EXPECT_TRUE(dm->lockTableList().isEmpty());
+}
+
 KOLVARY_BOTH_ENGINES(ContractSession);

@@ -406,6 +406,35 @@ TEST_P(DeceasedAcrossAnOutage, PostgresSaveCutByTheLostConnectionIsToldAndSavedA
     EXPECT_EQ(row("Zosnuly", 101).value("Meno").toString(), QStringLiteral("Jánko"));
 }
 
+// Another clerk took the deceased and renamed it meanwhile; after the reconnection another piece of this
+// program takes the deceased's lock afresh in a scope of its own (as the contract window's save locks
+// the deceased of a grave place it takes) and lets it go again. The window's lock stays lost: "Uložiť"
+// is refused with message 53 naming the deceased while the other piece holds it and after it has let
+// go, and the other clerk's name stays.
+TEST_P(DeceasedAcrossAnOutage, PostgresDeceasedLostHereStaysLostWhenAnotherPieceTakesItAfresh)
+{
+    TDMDefault &other = otherUser();
+    ASSERT_TRUE(other.lockRecords(101, "Zosnuly"));
+    exec("UPDATE Zosnuly SET Meno = 'Peter' WHERE ID = 101");
+    other.unlockAllRecords();
+    ASSERT_TRUE(dm->reconnect()) << dm->lastConnectError().toStdString();
+    ASSERT_TRUE(dm->isLockLost(101, "Zosnuly"));
+
+    const quint64 scope = dm->openLockScope();
+    ASSERT_TRUE(dm->lockRecords(101, "Zosnuly"));
+    EXPECT_TRUE(other.isLockedRecord(101, "Zosnuly"));
+    QString shown = savedWithError("53");
+    EXPECT_TRUE(shown.startsWith(CRefusal::lostLock(QStringLiteral("Zosnuly"), 101).message())) << shown.toStdString();
+    EXPECT_EQ(row("Zosnuly", 101).value("Meno").toString(), QStringLiteral("Peter"));
+
+    dm->closeLockScope(scope);
+    EXPECT_FALSE(other.isLockedRecord(101, "Zosnuly"));
+    EXPECT_TRUE(dm->isLockLost(101, "Zosnuly"));
+    shown = savedWithError("53");
+    EXPECT_TRUE(shown.startsWith(CRefusal::lostLock(QStringLiteral("Zosnuly"), 101).message())) << shown.toStdString();
+    EXPECT_EQ(row("Zosnuly", 101).value("Meno").toString(), QStringLiteral("Peter"));
+}
+
 KOLVARY_BOTH_ENGINES(DeceasedAcrossAnOutage);
 
 // A number of buried above the limit is named by a message, turns the field red and opens no

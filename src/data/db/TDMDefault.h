@@ -109,9 +109,11 @@ public:
     // for (CRecordLockBook) are the very rows, at the very versions, they were when locked or
     // last written by this connection: none changed, none added, none removed. The others are lost
     // (isLockLost): a write through a lost lock is refused with message 53 until the window that took
-    // it releases it, or the record is locked afresh. connectionGeneration() then
-    // moves on, and everything the old session held (working tables, prepared statements, the
-    // connection object itself) is gone: holders open theirs again on getAdsConnection().
+    // it releases it, also when another window has locked the record afresh meanwhile. A sign-in whose
+    // new session ends while the locks are taken again leaves the rest waiting for the next one.
+    // connectionGeneration() then moves on, and everything the old session held (working tables,
+    // prepared statements, the connection object itself) is gone: holders open theirs again on
+    // getAdsConnection().
     // The server session of the lost connection, when it is still there (a network that dropped the
     // client without a word leaves it idle, holding its locks), is ended before the locks are taken
     // again. serverAnswered: the caller has just seen the server answer, so it is not asked first.
@@ -139,7 +141,7 @@ public:
     quint64 connectionGeneration() const { return m_generation; }
     // True when this lock was held when the connection was lost and could not be taken again.
     bool isLockLost(qint64 id, const QString &tbName) const;
-    // Every such lock, (table, ID): gone when its window lets it go or the record is locked afresh.
+    // Every such lock, (table, ID): gone when the windows that took it before the outage let it go.
     QList<QPair<QString, qint64>> lostLocks() const;
     // Raises the refusal of a save through that lost lock (message 53 naming the record, in the words
     // every save through it is refused with) when it is lost; returns otherwise.

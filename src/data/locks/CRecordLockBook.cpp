@@ -41,6 +41,16 @@ QString versionLine(const QString &table, qint64 id, const QVariant &version)
 
 } // namespace
 
+bool CRecordLockBook::Lock::listedHeld() const
+{
+    return state != State::Gone && std::any_of(listings.cbegin(), listings.cend(), [](const Listing &l) { return !l.lost; });
+}
+
+bool CRecordLockBook::Lock::listedLost() const
+{
+    return std::any_of(listings.cbegin(), listings.cend(), [](const Listing &l) { return l.lost; });
+}
+
 CRecordLockBook::Lock *CRecordLockBook::find(const Record &r)
 {
     const auto it = std::find_if(m_locks.begin(), m_locks.end(), [&](const Lock &l) { return l.record == r; });
@@ -53,10 +63,17 @@ const CRecordLockBook::Lock *CRecordLockBook::find(const Record &r) const
     return it == m_locks.cend() ? nullptr : &*it;
 }
 
-void CRecordLockBook::removeLocks(const QList<Record> &records)
+void CRecordLockBook::dropLocks(const QList<Record> &records)
 {
-    if (!records.isEmpty())
-        m_locks.removeIf([&](const Lock &l) { return records.contains(l.record); });
+    if (records.isEmpty())
+        return;
+    // A lock still listed lost stays in the book for those listings' windows: their saves are refused
+    // until they let go.
+    for (Lock &l : m_locks) {
+        if (records.contains(l.record))
+            l.state = State::Gone;
+    }
+    m_locks.removeIf([&](const Lock &l) { return records.contains(l.record) && l.listings.isEmpty(); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -68,11 +85,11 @@ bool CRecordLockBook::take(const Session &s, const QString &tb, qint64 id, const
         throw CKolvaryException(QStringLiteral("Databáza nie je pripojená."));
     settle(s);
     const Record record{tb, id};
-    if (Lock *lock = find(record); lock && lock->state == State::Held && !lock->listings.isEmpty()) {
-        lock->listings << currentScope(); // held already; listed once more
+    if (Lock *lock = find(record); lock && lock->state == State::Held && lock->listedHeld()) {
+        lock->listings << Listing{currentScope(), false}; // held already; listed once more
         return true;
     }
-    // Let go of by its window, but its release failed: still this session's, and taken as it is.
+    // Let go of by its windows, but its release failed: still this session's, and taken as it is.
     const Lock *left = find(record);
     const bool stillHeld = left && left->state == State::Held;
     const int table = CRecordTables::number(tb);
@@ -95,14 +112,21 @@ bool CRecordLockBook::take(const Session &s, const QString &tb, qint64 id, const
             return false;
         }
     }
-    // A lock lost in an outage and now taken afresh: the record is read anew by the window that takes
-    // it, so its saves are no longer refused (the window open across the outage has closed: only one
-    // window edits a record of this connection at a time).
-    Lock taken{record, {currentScope()}, versions, State::Held};
-    if (Lock *lock = find(record))
-        *lock = std::move(taken);
-    else
-        m_locks << std::move(taken);
+    // A record some window lost in an outage, now taken afresh: the new listing holds the new lock, and
+    // the windows that lost it keep their lost listings. A lock still waiting for a session that never
+    // took it again is lost to its windows too: it was not compared with the rows they read.
+    Lock *lock = find(record);
+    if (!lock) {
+        m_locks << Lock{record, {Listing{currentScope(), false}}, versions, State::Held};
+        return true;
+    }
+    if (lock->state == State::Orphaned) {
+        for (Listing &l : lock->listings)
+            l.lost = true;
+    }
+    lock->listings << Listing{currentScope(), false};
+    lock->versions = versions;
+    lock->state = State::Held;
     return true;
 }
 
@@ -113,44 +137,51 @@ bool CRecordLockBook::release(const Session &s, const QString &tb, qint64 id)
     if (!lock || lock->listings.isEmpty())
         return false;
     lock->listings.removeLast();
-    if (!lock->listings.isEmpty())
-        return true;
-    // A lock of a lost session: its window lets it go, and nothing is left to release.
-    if (lock->state != State::Held)
-        removeLocks({lock->record});
-    else
-        letGo(s, {lock->record});
+    afterRemoval(s, {lock->record});
     return true;
+}
+
+void CRecordLockBook::afterRemoval(const Session &s, const QList<Record> &records)
+{
+    QList<Record> held;
+    QList<Record> dropped;
+    for (const Record &r : records) {
+        Lock *lock = find(r);
+        if (!lock || lock->listedHeld())
+            continue;
+        if (lock->state == State::Held)
+            held << r;
+        else // a lock of a lost session: its windows let it go, and nothing is left to release
+            dropped << r;
+    }
+    dropLocks(dropped);
+    letGo(s, held);
 }
 
 void CRecordLockBook::releaseEveryListing(const Session &s, const QList<Record> &records)
 {
     settle(s);
-    QList<Record> lost;
-    QList<Record> held;
+    QList<Record> listed;
     for (const Record &r : records) {
         Lock *lock = find(r);
         if (!lock || lock->listings.isEmpty())
             continue;
         lock->listings.clear();
-        (lock->state == State::Held ? held : lost) << r;
+        listed << r;
     }
-    removeLocks(lost);
-    letGo(s, held);
+    afterRemoval(s, listed);
 }
 
 bool CRecordLockBook::releaseAll(const Session &s)
 {
     bool listed = false;
-    QList<Record> lost;
-    QList<Record> held;
+    QList<Record> records;
     for (Lock &l : m_locks) {
         listed = listed || !l.listings.isEmpty();
         l.listings.clear();
-        (l.state == State::Held ? held : lost) << l.record;
+        records << l.record;
     }
-    removeLocks(lost);
-    letGo(s, held);
+    afterRemoval(s, records);
     return listed;
 }
 
@@ -163,17 +194,14 @@ quint64 CRecordLockBook::openScope()
 void CRecordLockBook::releaseScope(const Session &s, quint64 scope, const std::optional<Record> &only)
 {
     settle(s);
-    QList<Record> lost;
-    QList<Record> held;
+    QList<Record> touched;
     for (Lock &l : m_locks) {
         if (only && l.record != *only)
             continue;
-        if (l.listings.removeAll(scope) == 0 || !l.listings.isEmpty())
-            continue;
-        (l.state == State::Held ? held : lost) << l.record;
+        if (l.listings.removeIf([scope](const Listing &g) { return g.scope == scope; }) > 0)
+            touched << l.record;
     }
-    removeLocks(lost);
-    letGo(s, held);
+    afterRemoval(s, touched);
 }
 
 void CRecordLockBook::closeScope(const Session &s, quint64 scope)
@@ -187,7 +215,7 @@ void CRecordLockBook::letGo(const Session &s, const QList<Record> &records)
     if (records.isEmpty())
         return;
     if (!s.locks) { // disconnected: the locks went with the connection
-        removeLocks(records);
+        dropLocks(records);
         return;
     }
     QList<QPair<int, qint64>> keys;
@@ -207,17 +235,17 @@ void CRecordLockBook::letGo(const Session &s, const QList<Record> &records)
                 // Not to be told now: kept, and tried again at the next step.
             }
         }
-        removeLocks(gone);
+        dropLocks(gone);
         throw;
     }
-    removeLocks(records);
+    dropLocks(records);
 }
 
 void CRecordLockBook::settle(const Session &s)
 {
     QList<Record> left;
     for (const Lock &l : std::as_const(m_locks)) {
-        if (l.state == State::Held && l.listings.isEmpty())
+        if (l.state == State::Held && !l.listedHeld())
             left << l.record;
     }
     try {
@@ -230,6 +258,8 @@ void CRecordLockBook::settle(const Session &s)
 void CRecordLockBook::forgetLost()
 {
     m_locks.removeIf([](const Lock &l) { return l.state != State::Held; });
+    for (Lock &l : m_locks)
+        l.listings.removeIf([](const Listing &g) { return g.lost; });
 }
 
 void CRecordLockBook::clear()
@@ -245,13 +275,14 @@ QList<RlockedtbNameID> CRecordLockBook::held() const
 {
     QList<RlockedtbNameID> out;
     for (const Lock &l : m_locks) {
-        if (l.state != State::Held || l.listings.isEmpty())
+        if (l.state != State::Held || !l.listedHeld())
             continue;
         const auto &[tb, id] = l.record;
         auto entry = std::find_if(out.begin(), out.end(), [&](const RlockedtbNameID &e) { return e.tb == tb; });
         if (entry == out.end())
             entry = out.insert(out.end(), RlockedtbNameID{tb, {}, {}});
-        entry->idList << QList<qint64>(l.listings.size(), id);
+        const qsizetype times = std::count_if(l.listings.cbegin(), l.listings.cend(), [](const Listing &g) { return !g.lost; });
+        entry->idList << QList<qint64>(times, id);
         entry->versions.insert(id, l.versions);
     }
     return out;
@@ -260,20 +291,20 @@ QList<RlockedtbNameID> CRecordLockBook::held() const
 bool CRecordLockBook::isHeld(const QString &tb, qint64 id) const
 {
     const Lock *lock = find({tb, id});
-    return lock && lock->state == State::Held && !lock->listings.isEmpty();
+    return lock && lock->state == State::Held && lock->listedHeld();
 }
 
 bool CRecordLockBook::isLost(const QString &tb, qint64 id) const
 {
     const Lock *lock = find({tb, id});
-    return lock && lock->state != State::Held;
+    return lock && (lock->state == State::Orphaned || lock->listedLost());
 }
 
 QList<CRecordLockBook::Record> CRecordLockBook::lost() const
 {
     QList<Record> out;
     for (const Lock &l : m_locks) {
-        if (l.state == State::Lost)
+        if (l.listedLost())
             out << l.record;
     }
     return out;
@@ -281,17 +312,23 @@ QList<CRecordLockBook::Record> CRecordLockBook::lost() const
 
 bool CRecordLockBook::anyLost() const
 {
-    return std::any_of(m_locks.cbegin(), m_locks.cend(), [](const Lock &l) { return l.state == State::Lost; });
+    return std::any_of(m_locks.cbegin(), m_locks.cend(), [](const Lock &l) { return l.listedLost(); });
 }
 
 void CRecordLockBook::requireHeld(const QString &tb, qint64 id) const
 {
+    // Lost with the old connection and taken by another clerk (or written by one) meanwhile: every
+    // later try fails alike, so the refusal says so and names the record. Also when another window of
+    // this connection has taken the record afresh since: the window that lost it wrote what it read
+    // before, and which window writes is not told here.
+    const Lock *lock = find({tb, id});
+    if (lock && lock->listedLost())
+        throw CRefusal::lostLock(tb, id);
+    // Still waiting for a session to take it again: nothing is written until the connection is back.
+    if (lock && lock->state == State::Orphaned)
+        throw CRefusal::connectionLost();
     if (isHeld(tb, id))
         return;
-    // Lost with the old connection and taken by another clerk (or written by one) meanwhile: every
-    // later try fails alike, so the refusal says so and names the record.
-    if (isLost(tb, id))
-        throw CRefusal::lostLock(tb, id);
     throw CKolvaryException(QStringLiteral("Záznam %1 tabuľky %2 nie je zamknutý týmto spojením.").arg(id).arg(tb));
 }
 
@@ -300,12 +337,18 @@ void CRecordLockBook::requireHeld(const QString &tb, qint64 id) const
 
 void CRecordLockBook::orphanHeld()
 {
-    // The old session's locks wait, with the rows they stand for, for the new connection.
-    m_locks.removeIf([](const Lock &l) { return l.state == State::Held && l.listings.isEmpty(); });
+    // The old session's locks wait, with the rows they stand for, for the new connection. Those no
+    // window holds any more went with it.
+    QList<Record> gone;
     for (Lock &l : m_locks) {
-        if (l.state == State::Held)
+        if (l.state != State::Held)
+            continue;
+        if (l.listedHeld())
             l.state = State::Orphaned;
+        else
+            gone << l.record;
     }
+    dropLocks(gone);
 }
 
 void CRecordLockBook::retakeOrphaned(const Session &s)
@@ -332,6 +375,10 @@ void CRecordLockBook::retakeOrphaned(const Session &s)
             if (locked && !taken)
                 s.locks->unlock(table, id);
         } catch (const std::exception &) {
+            // The new session ended too: nothing was compared, and this lock and the ones after it
+            // wait for the next session, which tries them again.
+            if (s.lost && s.lost())
+                return;
             taken = false;
             if (locked) {
                 try {
@@ -341,7 +388,13 @@ void CRecordLockBook::retakeOrphaned(const Session &s)
                 }
             }
         }
-        l.state = taken ? State::Held : State::Lost;
+        if (taken) {
+            l.state = State::Held;
+            continue;
+        }
+        for (Listing &g : l.listings)
+            g.lost = true;
+        l.state = State::Gone;
     }
 }
 
@@ -394,7 +447,7 @@ CRecordLockBook::CoveredRows CRecordLockBook::versionsAfterWrites(const Session 
     if (!s.dialect.isPostgres())
         return rows;
     for (const Lock &l : std::as_const(m_locks)) {
-        if (l.state != State::Held || l.listings.isEmpty())
+        if (l.state != State::Held || !l.listedHeld())
             continue;
         if (!coveredBy(l.record.first).isEmpty() || written.contains(l.record))
             rows << qMakePair(l.record, coveredRowVersions(s, l.record.first, l.record.second));
@@ -414,7 +467,7 @@ CRecordLockBook::CoveredRows CRecordLockBook::rowsOfLostLocks(const Session &s) 
 {
     CoveredRows rows;
     for (const Lock &l : m_locks) {
-        if (l.state == State::Lost)
+        if (l.listedLost())
             rows << qMakePair(l.record, coveredRowVersions(s, l.record.first, l.record.second));
     }
     // A write under several lost locks (a payment under its period's and its contract's) is refused

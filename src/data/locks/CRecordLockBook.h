@@ -32,8 +32,10 @@ struct RlockedtbNameID {
 // each as "table:ID:version" (CSqlDialect::rowVersion), read when the lock is taken and again after each
 // of this connection's own writes. When the server session ends, its locks die with it: each is taken
 // again on the next session only when the same rows are there at the same versions; the others are
-// lost, and every save through one is refused with message 53 until the window that took it lets it go
-// or the record is locked afresh.
+// lost, and every save through one is refused with message 53 until the window that took it lets it go.
+// A lost lock is kept per listing: when another window (or a save) of this connection takes the record
+// afresh, that listing holds the new lock, but the listings lost before stay lost, and every save of
+// the record's rows is refused until the windows that took them let them go.
 //
 // Scopes. A window lets go only of the locks it took, held or lost: one that takes locks through other
 // windows and pieces (the contract window) opens a scope, and every listing taken while it is the
@@ -64,11 +66,12 @@ public:
 
     // Takes the lock of an existing row at the version the caller has just read or written, listed in
     // the innermost open scope. A record held already is listed once more. A new row (newRow) has no rows
-    // of its own yet; of another the rows the lock stands for are read once it is held. A lost lock of
-    // the record is forgotten: the window taking it reads the record anew. False when another connection
-    // holds it or the row is gone.
+    // of its own yet; of another the rows the lock stands for are read once it is held. Listings of the
+    // record that were lost stay lost: the windows that took them read the record before the outage.
+    // False when another connection holds it or the row is gone.
     bool take(const Session &s, const QString &tb, qint64 id, const QVariant &version, bool newRow);
-    // Removes the latest listing of the record; the lock goes with the last one. False when not listed.
+    // Removes the latest listing of the record, held or lost (windows close in the order opposite to
+    // the one they opened in); the lock goes with the last held one. False when not listed.
     bool release(const Session &s, const QString &tb, qint64 id);
     // Removes every listing of each record, held or lost; the locks go together.
     void releaseEveryListing(const Session &s, const QList<Record> &records);
@@ -84,18 +87,21 @@ public:
     // The windows' listings of held locks, per table in the order the tables were first locked.
     QList<RlockedtbNameID> held() const;
     bool isHeld(const QString &tb, qint64 id) const;
-    // Lost: held when the session ended and not taken again (or not yet).
+    // Lost: a window lists it from before a session ended and it was not taken again for that window
+    // (or not yet), whether or not another window has taken it afresh since.
     bool isLost(const QString &tb, qint64 id) const;
-    // The locks that could not be taken again.
+    // The records some window lists through a lock that could not be taken again.
     QList<Record> lost() const;
     bool anyLost() const;
-    // Raises message 53 for a lost lock, and a plain failure for a record no window holds.
+    // Raises message 53 for a lost lock (also one another window has taken afresh), message 54 for one
+    // still waiting for a session to take it again, and a plain failure for a record no window holds.
     void requireHeld(const QString &tb, qint64 id) const;
 
     // The session ended: its locks wait, listings and rows kept, for the next one. Those no window held
     // any more went with it.
     void orphanHeld();
     // On the new session: each waiting lock is taken again when its rows are as they were, lost otherwise.
+    // When the new session itself ends meanwhile, the locks not taken again wait for the next one.
     void retakeOrphaned(const Session &s);
     // Lets go of the locks no window holds any more whose release failed before. Raises nothing.
     void settle(const Session &s);
@@ -117,23 +123,36 @@ public:
     void refuseChangedRows(const Session &s, const CoveredRows &before) const;
 
 private:
-    enum class State { Held, Orphaned, Lost };
+    // Held: this session holds the lock. Orphaned: held when the session ended, waiting for the next.
+    // Gone: no session of this connection holds it; only lost listings are left.
+    enum class State { Held, Orphaned, Gone };
+    struct Listing {
+        quint64 scope = 0; // 0 outside every scope
+        bool lost = false; // taken before a session ended and not taken again for it
+    };
     struct Lock {
         Record record;
-        // The scope of each listing, in the order taken (0 outside every scope). A held lock with no
-        // listing is one whose release failed on a live session: no window's, let go at the next step.
-        QList<quint64> listings;
+        // Every listing, in the order taken. A held lock with no listing that is not lost is one whose
+        // release failed on a live session (or whose windows all lost it): let go at the next step.
+        QList<Listing> listings;
         QStringList versions;
         State state = State::Held;
+
+        bool listedHeld() const;
+        bool listedLost() const;
     };
 
     Lock *find(const Record &r);
     const Lock *find(const Record &r) const;
     quint64 currentScope() const { return m_openScopes.isEmpty() ? 0 : m_openScopes.last(); }
-    // Releases the locks of the records (held, no listing left) together. A refused release keeps the
-    // locks that may still be held, for settle(), unless the session is gone; the failure travels up.
+    // After listings were removed: of each record that no window holds any more, a held lock is let go,
+    // a lock left only to lost listings waits for nothing, and one with no listing is forgotten.
+    void afterRemoval(const Session &s, const QList<Record> &records);
+    // Releases the locks of the records (held, no held listing left) together. A refused release keeps
+    // the locks that may still be held, for settle(), unless the session is gone; the failure travels up.
     void letGo(const Session &s, const QList<Record> &records);
-    void removeLocks(const QList<Record> &records);
+    // The records' locks are no session's any more: each is forgotten, or kept for its lost listings.
+    void dropLocks(const QList<Record> &records);
     static QStringList coveredRowVersions(const Session &s, const QString &tb, qint64 id);
 
     QList<Lock> m_locks;

@@ -157,10 +157,12 @@ QList<QPair<QString, qint64>> CContractSave::heldLocks(const TDMDefault &dm)
 void CContractSave::giveBackSince(const QList<QPair<QString, qint64>> &before)
 {
     const QList<QPair<QString, qint64>> now = heldLocks(m_dm);
-    for (const auto &[tb, id] : now) {
-        if (before.contains(qMakePair(tb, id)))
-            continue;
-        while (m_dm.unlockRecords(id, tb)) {
+    // Each listing this save holds goes once: a listing another window lost in an outage before this
+    // save took the record afresh stays that window's, and its saves stay refused.
+    for (const RlockedtbNameID &e : m_dm.lockTableList()) {
+        for (const qint64 id : e.idList) {
+            if (!before.contains(qMakePair(e.tb, id)))
+                m_dm.unlockRecords(id, e.tb);
         }
     }
     for (const auto &[tb, id] : before) {
