@@ -359,14 +359,6 @@ void CListCopy::settleAside(QObject *context, std::function<void()> done)
     runAside(QStringLiteral("ListSettle"), [this] { return settle(); }, context, std::move(done));
 }
 
-void CListCopy::buildAside(QObject *context, std::function<void()> done, Indexes indexes)
-{
-    runAside(QStringLiteral("ListBuild"), [this, indexes] {
-        build(indexes);
-        return true;
-    }, context, std::move(done));
-}
-
 void CListCopy::buildPieceAside(QObject *context, std::function<void()> done, Indexes indexes)
 {
     runAside(QStringLiteral("ListBuildPiece"), [this, indexes] { return buildPiece(indexes); }, context, std::move(done));
@@ -573,11 +565,11 @@ void CListCopy::rebuildStep()
     p.from = upTo;
     p.done = !upTo.isValid();
     if (p.pieceMs > 0) {
-        // The next piece as long as this one would have taken for the time asked, growing or shrinking by
-        // half at most: a plan that changes with the range's size, or a server that has just slowed, moves
-        // it a step at a time.
+        // The next piece as long as this one would have taken for the time asked, growing by half or
+        // shrinking to half at most: a plan that changes with the range's size, or a server that has just
+        // slowed, moves it a step at a time.
         const double ms = std::max<qint64>(1, took.elapsed());
-        const double rows = p.pieceRows * std::clamp(p.pieceMs / ms, 0.5, 2.0);
+        const double rows = p.pieceRows * std::clamp(p.pieceMs / ms, 0.5, 1.5);
         p.pieceRows = int(std::clamp(rows, double(kMinPieceRows), double(kMaxPieceRows)));
     }
 }
