@@ -84,6 +84,50 @@ TEST_P(ListBuildQueue, CopiesAreHandedOverWholeInTheirOrder)
     EXPECT_EQ(copies[1]->rowCount(), 2);
 }
 
+// While a large copy is made after a small one was handed over, a screen of the small one read on this
+// thread (as its page paints and scrolls it) is answered between the large copy's pieces, each read
+// before the next piece, not once the whole copy is made. The large copy comes whole, as one made at once.
+TEST_P(ListBuildQueue, AListHandedOverIsReadBetweenThePiecesOfTheNext)
+{
+    constexpr int kMore = 20000;
+    runScript({SqlStatement("INSERT INTO Najomnik (ID, MenoPriezvisko) WITH RECURSIVE g(n) AS (SELECT 100 UNION ALL "
+                            "SELECT n + 1 FROM g WHERE n < ?) SELECT n, 'Nájomník ' || n FROM g",
+                            {99 + kMore})});
+    QSignalSpy finished(&queue, &CListBuildQueue::finished);
+    int readsWhileBuilt = 0;
+    QList<QVariantList> screen;
+    QTimer painter;
+    painter.setInterval(0);
+    QObject::connect(&painter, &QTimer::timeout, [&] {
+        if (copies.empty() || !queue.pending().contains(ListKind::Najomnik))
+            return;
+        screen = copies[0]->rows(0, 2);
+        readsWhileBuilt += queue.pending().contains(ListKind::Najomnik) ? 1 : 0;
+    });
+    start({places, tenantsByNameDescending});
+    painter.start();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    painter.stop();
+    EXPECT_TRUE(failed.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(readsWhileBuilt, 5);
+    EXPECT_EQ(screen.size(), 2);
+    ASSERT_EQ(copies.size(), 2u);
+    CListCopy &tenants = *copies[1];
+    EXPECT_EQ(tenants.rowCount(), kMore + 3);
+    EXPECT_FALSE(tenants.hasSettleWork());
+    EXPECT_TRUE(tenants.isOrderIndexed());
+    const QList<QVariantList> first = tenants.rows(0, 40), middle = tenants.rows(kMore / 2, 40);
+    const int position = tenants.positionOfId(100 + kMore / 3);
+    // A copy made at once takes the list's table on this connection: the pieces' copy is read first.
+    copies.clear();
+    CListCopy atOnce(dm.getAdsConnection(), ListKind::Najomnik);
+    atOnce.sortBy(1, true);
+    atOnce.build(CListCopy::Indexes::WithTheCopy);
+    EXPECT_EQ(first, atOnce.rows(0, 40));
+    EXPECT_EQ(middle, atOnce.rows(kMore / 2, 40));
+    EXPECT_EQ(position, atOnce.positionOfId(100 + kMore / 3));
+}
+
 // A copy the server makes slowly (another clerk's transaction holds the table it reads) keeps nothing
 // of this thread waiting: its events run and nothing is handed over half made; once the table is free
 // the copy comes whole.

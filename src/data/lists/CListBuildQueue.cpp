@@ -21,7 +21,7 @@ void CListBuildQueue::stop()
 {
     ++m_run;
     m_waiting.clear();
-    // A copy under way is cancelled on the server and goes once its thread has ended (a copy's end
+    // A piece under way is cancelled on the server and goes once its thread has ended (a copy's end
     // waits for it).
     if (m_current && m_interrupt)
         m_interrupt->interrupt();
@@ -51,28 +51,42 @@ void CListBuildQueue::next()
     m_current = std::make_unique<CListCopy>(m_db, m_request.kind);
     m_current->sortBy(m_request.order, m_request.descending);
     m_interrupt = std::make_unique<CStatementInterrupt>(m_db);
-    m_current->buildAside(this, [this, run = m_run] { built(run); }, m_request.indexes);
+    nextPiece();
+}
+
+void CListBuildQueue::nextPiece()
+{
+    m_current->buildPieceAside(this, [this, run = m_run] { built(run); }, m_request.indexes);
 }
 
 void CListBuildQueue::built(quint64 run)
 {
     if (run != m_run || !m_current)
         return;
-    std::unique_ptr<CListCopy> copy = std::move(m_current);
-    m_interrupt.reset();
     const Request request = m_request;
-    bool whole = false;
+    bool more = false;
     try {
-        copy->endSettleAside();
-        whole = true;
+        more = m_current->endSettleAside();
     } catch (const std::exception &e) {
-        copy.reset();
+        m_current.reset();
+        m_interrupt.reset();
         if (m_failed)
             m_failed(request, e);
+        // The handler may have stopped the run (or started another).
+        if (run == m_run)
+            next();
+        return;
     }
-    if (whole && m_ready)
+    // The connection is this thread's between two pieces: a read of a shown list that waited for the
+    // piece has run before this, and the next piece is lent the connection only now.
+    if (more) {
+        nextPiece();
+        return;
+    }
+    std::unique_ptr<CListCopy> copy = std::move(m_current);
+    m_interrupt.reset();
+    if (m_ready)
         m_ready(request, std::move(copy));
-    // The handler may have stopped the run (or started another).
     if (run == m_run)
         next();
 }

@@ -10,11 +10,13 @@
 #include <functional>
 #include <memory>
 
-// Makes the copies of several lists anew, one after another, each on a thread the connection is lent to
-// (CListCopy::buildAside): after a lost connection the lists' copies are gone with the old session, and
-// on a large town making them again takes the server seconds that the window's thread does not wait
-// for. Each copy is handed over on the owner's thread once it is whole, never half built; meanwhile the
-// connection is the queue's, so the lists' synchronisation waits until finished().
+// Makes the copies of several lists anew, one after another, each in pieces on threads the connection
+// is lent to (CListCopy::buildPieceAside): after a lost connection the lists' copies are gone with the
+// old session, and on a large town making them again takes the server seconds that the window's thread
+// does not wait for. The connection is lent for one piece at a time and comes back to the owner's thread
+// between two: a screen of a list handed over already, read there while the later ones are made, waits
+// for the piece under way and runs before the next. Each copy is handed over on the owner's thread once
+// it is whole, never half built; the lists' synchronisation waits until finished().
 //
 // Runs on the thread that owns the connection; stop() forgets what is left and cancels the statement of a
 // copy under way, and so does the queue's end.
@@ -48,13 +50,14 @@ signals:
 
 private:
     void next();
+    void nextPiece();
     void built(quint64 run);
 
     QSqlDatabase m_db;
     QList<Request> m_waiting;
     Request m_request;
     std::unique_ptr<CListCopy> m_current;
-    std::unique_ptr<CStatementInterrupt> m_interrupt; // of the copy under way
+    std::unique_ptr<CStatementInterrupt> m_interrupt; // of the piece under way
     Ready m_ready;
     Failed m_failed;
     quint64 m_run = 0; // moves on with each start() and stop(): a copy of an earlier run is thrown away

@@ -349,6 +349,9 @@ struct CListCopy::PendingBuild {
     bool sampled = false; // the server's planner told what the new copy holds
     bool renamed = false; // in place on the server, to be taken in (adoptPending)
     qint64 count = -1;    // its rows, read once in place
+    // A piece's rows follow what the last one took, so that a piece takes about that long (ms); 0 keeps
+    // pieceRows.
+    int pieceMs = 0;
 };
 
 void CListCopy::settleAside(QObject *context, std::function<void()> done)
@@ -356,12 +359,40 @@ void CListCopy::settleAside(QObject *context, std::function<void()> done)
     runAside(QStringLiteral("ListSettle"), [this] { return settle(); }, context, std::move(done));
 }
 
-void CListCopy::buildAside(QObject *context, std::function<void()> done, Indexes indexes)
+void CListCopy::buildPieceAside(QObject *context, std::function<void()> done, Indexes indexes)
 {
-    runAside(QStringLiteral("ListBuild"), [this, indexes] {
+    runAside(QStringLiteral("ListBuildPiece"), [this, indexes] { return buildPiece(indexes); }, context, std::move(done));
+}
+
+bool CListCopy::buildPiece(Indexes indexes)
+{
+    if (m_logged < 0) {
+        try {
+            m_logged = keepsBookkeeping(m_db) ? 1 : 0;
+        } catch (const std::exception &e) {
+            throw withTrail(e, m_def->buildTrail);
+        }
+    }
+    if (!m_logged) {
         build(indexes);
-        return true;
-    }, context, std::move(done));
+        return false;
+    }
+    try {
+        if (!m_pending) {
+            // The first piece reads the stamps the copy polls on from, as build() does, and makes the
+            // new, empty table with its indexes.
+            m_session = CKeptStatement::sessionMark(m_db);
+            const Stamps st = readStamps(m_db, m_def->stampTables, true);
+            const QDateTime open = oldestOpenWrite();
+            startRebuild(st, open);
+            m_pending->pieceMs = kBuildPieceMs;
+            return true;
+        }
+        rebuildStep();
+        return !m_pending->renamed;
+    } catch (const std::exception &e) {
+        throw withTrail(e, m_def->buildTrail);
+    }
 }
 
 void CListCopy::pollAside(QObject *context, std::function<void()> done)
@@ -497,12 +528,16 @@ void CListCopy::rebuildStep()
             p.sampled = true;
             return;
         }
-        if (onAside())
+        if (!isBuilt())
+            placeBuilt();
+        else if (onAside())
             renamePending();
         else
             replaceByPending();
         return;
     }
+    QElapsedTimer took;
+    took.start();
     // A piece is a range of the own table's IDs holding kPieceRows of its rows: every row of an ID (a
     // contract's places) lies in one piece, and the bounds come from the table's ID index.
     const QString own = m_def->stampTables.first();
@@ -529,6 +564,26 @@ void CListCopy::rebuildStep()
     m_def->fill(SqlStatement(sql, values), p.table);
     p.from = upTo;
     p.done = !upTo.isValid();
+    if (p.pieceMs > 0) {
+        // The next piece as long as this one would have taken for the time asked, growing by half or
+        // shrinking to half at most: a plan that changes with the range's size, or a server that has just
+        // slowed, moves it a step at a time.
+        const double ms = std::max<qint64>(1, took.elapsed());
+        const double rows = p.pieceRows * std::clamp(p.pieceMs / ms, 0.5, 1.5);
+        p.pieceRows = int(std::clamp(rows, double(kMinPieceRows), double(kMaxPieceRows)));
+    }
+}
+
+void CListCopy::placeBuilt()
+{
+    PendingBuild &p = *m_pending;
+    // Nothing shown goes: whatever this connection kept under the list's name is no copy of this one.
+    CWorkingTable::drop(m_db, m_def->copyName);
+    run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(p.table.name()), m_def->copyName));
+    p.renamed = true;
+    // The pieces only appended, each row numbered after the last: the last row key is the count.
+    QSqlQuery top = SqlStatement(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(kRowKey, m_def->copyName)).exec(m_db);
+    p.count = top.next() ? top.value(0).toLongLong() : -1;
 }
 
 void CListCopy::replaceByPending()

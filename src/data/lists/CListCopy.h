@@ -48,9 +48,9 @@ class QThread;
 // merging what changes; the new copy takes its place once complete, and polls on from the stamps read
 // before its first piece, so whatever was written meanwhile is applied to it then.
 //
-// Used only by the thread that owns the connection, but for settleAside() and pollAside(), whose thread
-// the connection is lent to for one idle piece or poll. Failures raise CKolvaryException with the list's
-// trail (the poll's or the build's).
+// Used only by the thread that owns the connection, but for settleAside(), pollAside() and
+// buildPieceAside(), whose thread the connection is lent to for one idle piece, poll or piece of a copy.
+// Failures raise CKolvaryException with the list's trail (the poll's or the build's).
 class CListCopy {
 public:
     enum class Poll { Unchanged, Merged, Rebuilt };
@@ -117,10 +117,16 @@ public:
     // On a thread of its own settle() changes nothing the window shows: the last piece of a rebuild
     // puts the new copy in place on the server, and endSettleAside() takes it in.
     void settleAside(QObject *context, std::function<void()> done);
-    // build() the same way, for a copy not shown yet (made anew after a lost connection): the window's
-    // thread goes on while the server makes it; endSettleAside() tells its outcome (true, or the
-    // failure raised).
-    void buildAside(QObject *context, std::function<void()> done, Indexes indexes = Indexes::LaterWhereLarge);
+    // build() in pieces, for a copy not shown yet (made anew after a lost connection): each piece runs on
+    // a thread of its own that the connection is lent to for that piece alone. Between two pieces the
+    // connection is its owner's again, so a screen of a shown list read on the owner's thread meanwhile
+    // waits for one piece at most, never for the rest of the copy. A piece is a range of the list's
+    // rows sized to take about kBuildPieceMs; the new table carries the index of every order from its
+    // creation, as a rebuild's does, so nothing of the copy is left for the idle ticks. endSettleAside()
+    // then tells whether pieces are left (true) or the copy is whole (false: isBuilt()), or raises the
+    // failure. A database without the bookkeeping has its copy built at once, with indexes as asked.
+    void buildPieceAside(QObject *context, std::function<void()> done, Indexes indexes = Indexes::LaterWhereLarge);
+    static constexpr int kBuildPieceMs = 40;
     // poll() the same way, for a told list: endPollAside() tells its outcome. Only where canPollAside():
     // a poll that builds the copy anew at once changes what the window reads without waiting.
     void pollAside(QObject *context, std::function<void()> done);
@@ -215,6 +221,9 @@ private:
     void dropSetAside();
     // One piece of the dropping of the copy a rebuild replaced (settle).
     void dropSetAsidePiece();
+    // The bounds of a piece timed to kBuildPieceMs, in rows of the list's own table.
+    static constexpr int kMinPieceRows = 50;
+    static constexpr int kMaxPieceRows = 50000;
     // Rows of a replaced copy taken out at one step where its table is taken apart.
     static constexpr int kDropRows = 25000;
     struct PendingBuild;
@@ -222,6 +231,11 @@ private:
     void abandonRebuild();
     // The next piece of the rebuild under way; the last one puts the new copy in place.
     void rebuildStep();
+    // One piece of buildPieceAside(); whether pieces are left.
+    bool buildPiece(Indexes indexes);
+    // The last piece of a copy built in pieces before it was ever shown: the new table takes the list's
+    // name, for adoptPending() to take it in.
+    void placeBuilt();
     void replaceByPending();
     // replaceByPending()'s steps: the new copy renamed into place on the server (where a settle aside
     // runs), and taken in as the shown copy (on the window's thread).
