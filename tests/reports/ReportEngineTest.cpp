@@ -823,6 +823,87 @@ TEST(ReportRtf, LetterTabsPastItsOwnStopsAndLinesBrokenAfterATab)
     EXPECT_TRUE(rtf.contains("\\deftab1200")) << rtf.constData();
 }
 
+// The program's stops go on from the first of its grid past a paragraph's last own stop, wherever that
+// stop stands (below a stop of the grid, on one, just past one): the RTF's stops of every such paragraph
+// strictly increase, and the tab after the last own stop ends, in the program's layout, at the first
+// stop past it, as a word processor then sets it.
+TEST(ReportRtf, ProgramsStopsBeginPastTheParagraphsLastOwnStop)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({"bands": [
+        {"type": "data", "height": 0, "cells": [{"type": "richtext", "x": 0, "w": 180, "field": "letter", "font": {"size": 10}}]}]})");
+    const QList<QList<int>> cases = {{300, 2300, 4300}, {1200, 2400}, {2500}, {100, 3700}};
+    for (const QList<int> &own : cases) {
+        QString codes;
+        for (int at : own)
+            codes += u"\\tx"_s + QString::number(at);
+        SCOPED_TRACE(codes.toStdString());
+        CReportData data;
+        data.dataset(1) = CReportDataset({u"letter"_s});
+        // One cell more than the own stops: its tab goes on to the program's first stop past them.
+        QString cells = u"A"_s;
+        for (qsizetype i = 0; i <= own.size(); ++i)
+            cells += u"\\tab B"_s;
+        data.dataset(1).appendRow({u"{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\pard\\plain"_s + codes + u" "_s + cells + u"\\par}"_s});
+        const CReportDocument doc = CReportLayout::layout(t, data);
+        ASSERT_EQ(doc.richTexts.size(), 1);
+        const QString rtf = QString::fromLatin1(CRtfWriter::toRtf(doc));
+        const qsizetype at = rtf.indexOf(u"\\tx"_s);
+        ASSERT_GE(at, 0) << qPrintable(rtf);
+        static const QRegularExpression stop(u"\\\\tx(\\d+)"_s);
+        QList<int> stops;
+        for (auto m = stop.globalMatch(rtf.mid(at, rtf.indexOf(u' ', at) - at)); m.hasNext();)
+            stops << m.next().captured(1).toInt();
+        ASSERT_GT(stops.size(), own.size());
+        EXPECT_EQ(stops.mid(0, own.size()), own);
+        for (qsizetype i = 1; i < stops.size(); ++i)
+            EXPECT_GT(stops[i], stops[i - 1]) << "stop " << i << " of " << stops.size();
+        // Where the program ends the first tab past the last own stop.
+        const QTextBlock row = doc.richTexts[0]->firstBlock();
+        const QTextLine line = row.layout()->lineAt(0);
+        int first = 0;
+        for (qsizetype i = 0; i < row.text().size(); ++i) {
+            if (row.text().at(i) != u'\t')
+                continue;
+            const int ends = int(std::lround((line.cursorToX(int(i + 1)) - line.x()) * 1440 / CReportDocument::richDpi()));
+            if (ends > own.last() + 1 && (first == 0 || ends < first))
+                first = ends;
+        }
+        ASSERT_GT(first, 0);
+        EXPECT_NEAR(stops[own.size()], first, 1);
+    }
+}
+
+// A template saved as a document of its own starts its text where the report prints it: below the top
+// margin, the page header and the rich-text cell's own distance from the band's top, which the saved
+// RTF's top margin holds (a word processor otherwise starts the text higher than the print).
+TEST(ReportRtf, SavedTemplatesTopMarginHoldsThePageHeader)
+{
+    const CReportTemplate t = CReportTemplate::parse(R"({"page": {"margins": 8},
+        "bands": [{"type": "pageHeader", "height": 12, "cells": [{"w": 60, "text": "Obec"}]},
+                  {"type": "data", "height": 0, "cells": [{"type": "richtext", "x": 5, "y": 3, "w": 170, "field": "letter"}]},
+                  {"type": "pageFooter", "height": 6, "cells": [{"w": 60, "text": "[page]"}]}]})");
+    const auto page = t.richPage();
+    ASSERT_TRUE(page);
+    // Where the report prints the letter's text.
+    CReportData data;
+    data.dataset(1) = CReportDataset({u"letter"_s});
+    data.dataset(1).appendRow({u"Text listu"_s});
+    const CReportDocument doc = CReportLayout::layout(t, data);
+    const auto rich = std::find_if(doc.pages[0].items.begin(), doc.pages[0].items.end(),
+                                   [](const CReportItem &it) { return it.kind == CReportItem::Kind::Rich; });
+    ASSERT_NE(rich, doc.pages[0].items.end());
+    EXPECT_NEAR(rich->rect.top(), 8 + 12 + 3, 1e-6);
+    EXPECT_NEAR(page->top, rich->rect.top(), 1e-6);
+    EXPECT_NEAR(page->left, rich->rect.left(), 1e-6);
+    QTextDocument letter;
+    letter.setPlainText(u"Text listu"_s);
+    const QByteArray rtf = CRtfWriter::toRtf(letter, page);
+    // 23 mm, 13 mm and 14 mm (the footer above the bottom margin) in twips.
+    EXPECT_TRUE(rtf.contains("\\margl" + QByteArray::number(std::lround(13 * 1440 / 25.4)))) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\margt" + QByteArray::number(std::lround(23 * 1440 / 25.4)))) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("\\margb" + QByteArray::number(std::lround(14 * 1440 / 25.4)))) << rtf.constData();
+}
+
 // A template's text is set at its own sizes (Qt rounds a font's size to whole dots of the device, and at
 // 300 dots per inch 10 points were 10.08), in a letter's rich text as in a report's cells: the PDF's ten
 // capitals M of 10 points are as wide as the font says, within a tenth of a point.

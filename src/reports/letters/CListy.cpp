@@ -399,8 +399,9 @@ V CListy::hodnotyVypovede(const QSqlDatabase &db, qint64 zmluvaId, const QString
     V v = poPoziciach(p, {{"zmluvaCislo", 0}, {"organizaciaPrenaj", 1}, {"icoPrenaj", 2}, {"dicPrenaj", 3}, {"adresaPrenaj", 4},
                           {"starostaMenoPrenaj", 15}, {"organizaciaNajom", 16}, {"icoNajom", 17}, {"dicNajom", 18},
                           {"adresaNajom", 19}, {"zmluvaOd", 12}, {"zmluvaDo", 13}, {"dovod", 14}});
-    v.insert(u"hroboveMiesta"_s, CTagFiller::Value{CZoznamHrobov::tabulkaPodlaSirky(CZoznamHrobov::nacitaj(db, zmluvaId, false)),
-                                                   true, {}, {}});
+    CTagFiller::Value miesta{CZoznamHrobov::tabulkaPodlaSirky(CZoznamHrobov::nacitaj(db, zmluvaId, false)), true, {}, {}};
+    miesta.columnGap = CZoznamHrobov::tabulkaPodlaSirkyMedzera();
+    v.insert(u"hroboveMiesta"_s, miesta);
     return v;
 }
 

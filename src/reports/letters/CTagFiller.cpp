@@ -1,12 +1,16 @@
 #include "CTagFiller.h"
 
+#include "CReportDocument.h"
 #include "CRtfReader.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +77,31 @@ void insertTable(QTextCursor &c, const CTagFiller::Table &t, const QTextCharForm
     }
 }
 
+// Stops fitted to the columns of the lines (cells separated by tabs) in the font, measured where the
+// letters' rich texts are laid out, gap blanks apart; in 1/96 inch, as a text document keeps them.
+QList<QTextOption::Tab> fittedTabs(const QString &lines, const QFont &font, int gap)
+{
+    static const QImage device = CReportDocument::fixedResolution(CReportDocument::richDpi());
+    const QFontMetricsF fm(font, &device);
+    QList<double> widths;
+    for (const QString &line : lines.split(u'\n')) {
+        const QStringList cells = line.split(u'\t');
+        for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+            if (widths.size() <= i)
+                widths << 0;
+            widths[i] = std::max(widths[i], fm.horizontalAdvance(cells[i]));
+        }
+    }
+    const double room = gap * fm.horizontalAdvance(u' ');
+    QList<QTextOption::Tab> tabs;
+    double at = 0;
+    for (double w : widths) {
+        at += w + room;
+        tabs << QTextOption::Tab(at * 96.0 / CReportDocument::richDpi(), QTextOption::LeftTab);
+    }
+    return tabs;
+}
+
 } // namespace
 
 QList<QTextOption::Tab> CTagFiller::tabsInPoints(const QList<double> &points)
@@ -105,15 +134,19 @@ int CTagFiller::fill(QTextDocument &doc, const Values &values)
             insertTable(c, it->value->table, format);
             continue;
         }
-        c.insertText(paragraphs(it->value->text), format);
+        const QString text = paragraphs(it->value->text);
+        c.insertText(text, format);
         const int endBlock = c.blockNumber();
-        if (endBlock > startBlock || !it->value->tabs.isEmpty()) {
+        const QList<QTextOption::Tab> tabs = it->value->columnGap > 0
+                                                 ? fittedTabs(text, format.font().resolve(doc.defaultFont()), it->value->columnGap)
+                                                 : it->value->tabs;
+        if (endBlock > startBlock || !tabs.isEmpty()) {
             // The lines of a value stay together: no paragraph spacing between them.
             for (QTextBlock b = doc.findBlockByNumber(startBlock); b.isValid() && b.blockNumber() <= endBlock; b = b.next()) {
                 QTextCursor bc(b);
                 QTextBlockFormat bf = b.blockFormat();
-                if (!it->value->tabs.isEmpty())
-                    bf.setTabPositions(it->value->tabs);
+                if (!tabs.isEmpty())
+                    bf.setTabPositions(tabs);
                 if (b.blockNumber() > startBlock)
                     bf.setTopMargin(0);
                 if (b.blockNumber() < endBlock)

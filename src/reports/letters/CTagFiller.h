@@ -23,6 +23,10 @@ public:
         bool firstOnly = false;              // only the first occurrence (the list of grave places)
         QList<QTextOption::Tab> tabs;        // tab stops for the paragraphs the value fills
         Table table;                         // when it has rows: the table instead of the text
+        // Above 0: the value's lines are rows of cells separated by tabs, and its paragraphs get a stop
+        // after each column but the last, as far past the column's start as its widest cell in the tag's
+        // own font and this many blanks of that font more, so every cell stands under the first line's.
+        int columnGap = 0;
     };
     using Values = QHash<QString, Value>; // by the tag's name without the "#"
 

@@ -4,8 +4,6 @@
 #include "CService.h"
 #include "CSQLCommand.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -148,33 +146,12 @@ QString CZoznamHrobov::tabulkaOdsadena(const QList<Miesto> &miesta)
 
 QString CZoznamHrobov::tabulkaPodlaSirky(const QList<Miesto> &miesta)
 {
-    const Row hlavicka = {u"Cintorín číslo    "_s, u"hr. sekcia    "_s, u"hr. rad    "_s, u"hr. číslo    "_s,
-                          u"typ hrobu    "_s};
-    QFont font(u"Tahoma"_s);
-    font.setPointSizeF(8);
-    const QFontMetricsF fm(font);
-    QList<double> w;
-    for (const QString &h : hlavicka)
-        w << fm.horizontalAdvance(h);
-    for (const Miesto &m : miesta) {
-        const Row r = riadok(m);
-        for (int i = 0; i < r.size(); ++i)
-            w[i] = std::max(w[i], fm.horizontalAdvance(r[i]));
-    }
-    const double blank = std::max(1.0, fm.horizontalAdvance(u' '));
-    const auto line = [&](const Row &r) {
-        QString s;
-        for (int i = 0; i < r.size(); ++i) {
-            QString cell = r[i];
-            for (double width = fm.horizontalAdvance(cell); width < w[i]; width += blank)
-                cell += u' ';
-            s += cell;
-        }
-        return s;
-    };
-    QString out = line(hlavicka) + u"\n\r"_s;
+    // Blanks cannot line up text set in a proportional font: the columns are tab stops the letter fits to
+    // its own font when it is filled, with a gap after every column, the widest one's too.
+    const Row hlavicka = {u"Cintorín číslo"_s, u"hr. sekcia"_s, u"hr. rad"_s, u"hr. číslo"_s, u"typ hrobu"_s};
+    QString out = hlavicka.join(u'\t') + u"\n\r"_s;
     for (const Miesto &m : miesta)
-        out += line(riadok(m)) + u"\r\n"_s;
+        out += riadok(m).join(u'\t') + u"\r\n"_s;
     return out;
 }
 

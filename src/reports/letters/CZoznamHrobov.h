@@ -36,9 +36,11 @@ public:
     static const QList<double> &tableColumns();
     // The amendment's form: every line begins with a tab.
     static QString tabulkaOdsadena(const QList<Miesto> &miesta);
-    // The termination's form: columns padded with blanks to the widest text's width in the given font
-    // (Tahoma 8 points), without separators.
+    // The termination's form: the header ("Cintorín číslo" for the cemetery's name) and a line per place,
+    // their cells separated by tabs, for stops fitted to each column's widest text in the letter's own font
+    // (tabulkaPodlaSirkyMedzera() blanks of it between the columns: CTagFiller::Value::columnGap).
     static QString tabulkaPodlaSirky(const QList<Miesto> &miesta);
+    static constexpr int tabulkaPodlaSirkyMedzera() { return 4; }
     // Notices and reminders: "cintorín/sekcia/rad/číslo," for every place.
     static QString zoznam(const QList<Miesto> &miesta);
     // The bulk print's form: like the tab table, the deceased by name only.

@@ -204,9 +204,8 @@ TEST_P(Letters, TerminationAndArrears)
     EXPECT_EQ(lines[1], u"Eva Malá, 01.01.2012-01.01.2020"_s);
     EXPECT_EQ(lines[2], u"Dôvod: Neplatenie <nájmu> #dovod#"_s);
     EXPECT_TRUE(formatOf(doc, u"<nájmu>"_s).fontItalic());
-    EXPECT_TRUE(lines[3].startsWith(u"Cintorín číslo    "_s));
-    EXPECT_TRUE(lines[4].startsWith(u"Cintorín Sever"_s));
-    EXPECT_TRUE(lines[4].contains(u"Jednohrob"_s));
+    EXPECT_EQ(lines[3], u"Cintorín číslo\thr. sekcia\thr. rad\thr. číslo\ttyp hrobu"_s);
+    EXPECT_EQ(lines[4], u"Cintorín Sever\tC\t1\t1\tJednohrob"_s);
     EXPECT_EQ(lines.last(), u"Ing. Ľubomír Šťastný <starosta>"_s);
 
     QTextDocument arrears;

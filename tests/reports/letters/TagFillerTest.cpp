@@ -123,19 +123,11 @@ TEST(GravePlaceList, FormsOfTheLetters)
               "\tJuh                  \tB-12345678901234\t1           \t3             \tJ             \r\n"_s);
     EXPECT_EQ(CZoznamHrobov::zoznam(m), u"Cintorín Sever a Juh/A-1/2/15,Juh/B-12345678901234/1/3,"_s);
     EXPECT_EQ(CZoznamHrobov::tabulkaHromadna(m, true).section(u'\r', 2, 2), u"\nZosnulý:Nováková Anna, Novák Karol\n"_s);
-    // The termination pads by width, in Tahoma 8: every column starts at the same place on every line.
-    const QStringList lines = CZoznamHrobov::tabulkaPodlaSirky(m).split(QRegularExpression(u"[\r\n]+"_s), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith(u"Cintorín číslo"_s));
-    QFont font(u"Tahoma"_s);
-    font.setPointSizeF(8);
-    const QFontMetricsF fm(font);
-    const double blank = fm.horizontalAdvance(u' ');
-    const auto startOf = [&](const QString &line, const QString &cell) { return fm.horizontalAdvance(line.left(line.indexOf(cell))); };
-    EXPECT_NEAR(startOf(lines[1], u"A-1"_s), startOf(lines[2], u"B-1"_s), blank);
-    EXPECT_NEAR(startOf(lines[0], u"hr. sekcia"_s), startOf(lines[2], u"B-1"_s), blank);
-    EXPECT_GE(startOf(lines[2], u"B-1"_s), fm.horizontalAdvance(u"Cintorín Sever a Juh"_s));
-    EXPECT_FALSE(lines[1].contains(u'\t'));
+    // The termination's cells are cut at tabs, without blanks: its stops are fitted to the letter's font
+    // when the letter is filled.
+    EXPECT_EQ(CZoznamHrobov::tabulkaPodlaSirky(m), u"Cintorín číslo\thr. sekcia\thr. rad\thr. číslo\ttyp hrobu\n\r"
+                                                   "Cintorín Sever a Juh\tA-1\t2\t15\tDvojhrob\r\n"
+                                                   "Juh\tB-12345678901234\t1\t3\tJ\r\n"_s);
 }
 
 TEST(AmendmentAmount, CrownsUpToTheFirstDayOfTheEuro)

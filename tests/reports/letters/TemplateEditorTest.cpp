@@ -201,6 +201,35 @@ TEST_P(TemplateEditor, TemplateSavedAsAFileHasItsLettersPageFontAndSizes)
     EXPECT_TRUE(rtf.contains("\\pard\\plain\\ql\\fs20 {\\b\\fs20 Druh\\u253\\'fd}{\\fs20  ozn\\u225\\'e1m")) << rtf.constData();
 }
 
+// A template is saved with the page of its own letters' report, not another group's: the clerk's
+// amendment prints on landscape paper with margins of its own, the contract on the shipped A4, and the
+// amendment's template, saved to the table and as a file, carries the amendment's page.
+TEST_P(TemplateEditor, AmendmentIsSavedWithItsOwnReportsPage)
+{
+    for (const char *file : {"DefReporty/FastReport.ini", "DefReporty/Zmluva.json", "DefReporty/Dodatok.json"})
+        ASSERT_TRUE(home.installShipped(QString::fromLatin1(file))) << file;
+    ASSERT_TRUE(home.write(u"Reporty/Dodatok.json"_s, R"({"title": "Dodatok", "page": {"orientation": "landscape", "margins": 20},
+        "font": {"family": "DejaVu Serif", "size": 11},
+        "bands": [{"type": "data", "height": 0, "cells": [{"type": "richtext", "x": 0, "w": 200, "field": "letter", "font": {"size": 11}}]}]})"));
+    TFEditFormular w(db);
+    w.chooseTemplate = [](int) { return u"Dodatok"_s; };
+    ASSERT_TRUE(w.otvoritZostavu(5));
+    EXPECT_EQ(w.editor()->document()->defaultFont().family(), u"DejaVu Serif"_s);
+    QTemporaryDir dir;
+    w.ulozitAko(dir.filePath(u"dodatok.doc"_s));
+    QFile f(dir.filePath(u"dodatok.doc"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // A4 turned, 20 mm from the left, 297 - 20 - 200 = 77 mm from the right, 20 mm from top and bottom.
+    const QByteArray page = "\\paperw16838\\paperh11906\\margl1134\\margr4365\\margt1134\\margb1134";
+    const QByteArray file = f.readAll();
+    EXPECT_TRUE(file.contains(page)) << file.constData();
+    EXPECT_TRUE(file.contains("{\\f0\\fnil\\fcharset238 DejaVu Serif;}")) << file.constData();
+    QTextCursor(w.editor()->document()).insertText(u"Zmena "_s);
+    w.ulozFormular();
+    const QByteArray stored = CFormulare::podlaMena(db, u"Dodatok"_s)->text.toLatin1();
+    EXPECT_TRUE(stored.contains(page)) << stored.constData();
+}
+
 // Unsaved changes are asked about before another template is opened and before closing; Abort keeps them.
 TEST_P(TemplateEditor, UnsavedChangesAreNeverDroppedSilently)
 {

@@ -1,0 +1,375 @@
+#include "CListy.h"
+#include "CReportLayout.h"
+#include "CRtfReader.h"
+#include "CRtfWriter.h"
+#include "CTagFiller.h"
+#include "CTlacoveParametre.h"
+#include "CTlacoveZostavy.h"
+#include "CZoznamHrobov.h"
+#include "LibreOfficeRun.h"
+#include "../PdfText.h"
+#include "../ReportOrganisation.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kToday(2024, 6, 15);
+
+// The termination letter's table of places: the ended contract 3 holds, beside its place in "Cintorín
+// Sever", places in "Mestský cintorín" (section "A", the name the widest of its column) and in a
+// cemetery of a long name, whose types are long too.
+class TerminationPlaces : public ReportOrganisation {
+protected:
+    void fillOrganisation() override
+    {
+        ReportOrganisation::fillOrganisation();
+        insert("Cintorin", {{"ID", 2}, {"Cislo", 2}, {"Nazov", u"Mestský cintorín"_s}});
+        insert("Cintorin", {{"ID", 3}, {"Cislo", 3}, {"Nazov", u"Cintorín pri kostole sv. Martina"_s}});
+        insert("TypHrobov", {{"ID", 3}, {"Typ", "H"}, {"Popis", u"Hrobka s náhrobníkom"_s}, {"SadzbaSKK", "0"}, {"SadzbaEUR", "40"}});
+        place(11, 2, "A", "12", 7, "D", 3);
+        place(12, 3, "B-2", "3", 114, "H", 3);
+        insert("Vypoved", {{"ID", 1}, {"ZmlID", 3}, {"Dovod", u"Nezaplatené nájomné"_s}, {"DovodInt", 1}});
+    }
+    using ReportOrganisation::place;
+    void place(int id, int cintorin, const char *sekcia, const char *rad, int cislo, const char *typ, int zmluva)
+    {
+        OrganisationDbTest::place(id, cintorin, sekcia, rad, cislo, typ, zmluva);
+    }
+
+    // A letter as the print window lays it out for its preview, its PDF and its RTF.
+    CReportDocument laidOut(const QString &indicator, qint64 contract)
+    {
+        CTlacoveZostavy z(home.path());
+        const QStringList values = indicator == u"Vypoved"_s ? CTlacoveParametre::vypovedBlok(db, contract)
+                                                              : CTlacoveParametre::zmluvaBlok(db, contract);
+        z.setParametre(indicator, u"Výpoveď"_s, values, CTlacoveParametre::lehotyZmluvy(db, contract), contract);
+        const CTlacoveZostavy::Run run = z.prepare(db, kToday);
+        EXPECT_EQ(run.kind, CTlacoveZostavy::Run::Kind::Letter) << qPrintable(run.message.text);
+        return CReportLayout::layout(CReportTemplate::load(run.templateFile), run.data);
+    }
+};
+
+// A line of the table as laid out: where each cell begins and ends, in points from the line's edge.
+struct Cells {
+    QStringList texts;
+    QList<double> starts, ends;
+};
+
+Cells cellsOf(const QTextBlock &b)
+{
+    Cells out;
+    const QTextLayout *layout = b.layout();
+    EXPECT_EQ(layout->lineCount(), 1) << qPrintable(b.text());
+    const QTextLine line = layout->lineAt(0);
+    const double toPoints = 72.0 / CReportDocument::richDpi();
+    int at = 0;
+    for (const QString &cell : b.text().split(u'\t')) {
+        out.texts << cell;
+        out.starts << (line.cursorToX(at) - line.x()) * toPoints;
+        out.ends << (line.cursorToX(int(at + cell.size())) - line.x()) * toPoints;
+        at += int(cell.size()) + 1;
+    }
+    return out;
+}
+
+// The paragraphs of the table: the heading's and the places' after it.
+QList<QTextBlock> tableBlocks(const QTextDocument &doc)
+{
+    QList<QTextBlock> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.text().startsWith(u"Cintorín číslo"_s))
+            out << b;
+        else if (!out.isEmpty() && b.text().contains(u'\t'))
+            out << b;
+        else if (!out.isEmpty())
+            break;
+    }
+    return out;
+}
+
+// The least room the letter leaves between two columns, in points: more than two blanks of its font.
+constexpr double kLeastGap = 6;
+
+// The termination letter of a contract with places in cemeteries of long names lays its table out in
+// columns: each value starts where its heading does, past the end of the widest text of the column
+// before by a gap, on one line ("Mestský cintorín" and its section "A" are not run together). The preview
+// paints this layout, and the PDF shows it: each value's words stand where its heading's do.
+TEST_P(TerminationPlaces, EachValueStandsUnderItsHeadingApartFromTheNext)
+{
+    const CReportDocument doc = laidOut(u"Vypoved"_s, 3);
+    ASSERT_EQ(doc.richTexts.size(), 1);
+    const QList<QTextBlock> blocks = tableBlocks(*doc.richTexts[0]);
+    ASSERT_EQ(blocks.size(), 4);
+    QList<Cells> lines;
+    for (const QTextBlock &b : blocks)
+        lines << cellsOf(b);
+    EXPECT_EQ(lines[0].texts, (QStringList{u"Cintorín číslo"_s, u"hr. sekcia"_s, u"hr. rad"_s, u"hr. číslo"_s, u"typ hrobu"_s}));
+    EXPECT_EQ(lines[2].texts, (QStringList{u"Mestský cintorín"_s, u"A"_s, u"12"_s, u"7"_s, u"Dvojhrob"_s}));
+    EXPECT_EQ(lines[3].texts,
+              (QStringList{u"Cintorín pri kostole sv. Martina"_s, u"B-2"_s, u"3"_s, u"114"_s, u"Hrobka s náhrobníkom"_s}));
+    for (int column = 0; column < 5; ++column) {
+        double widest = 0;
+        for (const Cells &l : lines) {
+            SCOPED_TRACE(l.texts.value(column).toStdString());
+            ASSERT_EQ(l.texts.size(), 5);
+            EXPECT_NEAR(l.starts[column], lines[0].starts[column], 0.05);
+            widest = std::max(widest, l.ends[column]);
+        }
+        if (column + 1 < 5) {
+            EXPECT_GT(lines[0].starts[column + 1], widest + kLeastGap) << "column " << column;
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"vypoved.pdf"_s);
+    doc.writePdf(pdf);
+    const QList<QList<PdfText::Word>> pages = PdfText::words(pdf);
+    ASSERT_FALSE(pages.isEmpty());
+    // The words of the PDF's line that begins with the word, left to right.
+    const auto pdfLine = [&](const QString &first, const QString &second) {
+        QList<PdfText::Word> out;
+        for (const PdfText::Word &w : pages[0])
+            if (w.text == first) {
+                QList<PdfText::Word> line;
+                for (const PdfText::Word &o : pages[0])
+                    if (std::abs(o.yMin - w.yMin) < 1)
+                        line << o;
+                std::sort(line.begin(), line.end(), [](const auto &a, const auto &b) { return a.xMin < b.xMin; });
+                if (line.size() > 1 && line[0].text == first && line[1].text == second)
+                    out = line;
+            }
+        return out;
+    };
+    const QList<PdfText::Word> heading = pdfLine(u"Cintorín"_s, u"číslo"_s);
+    const QList<PdfText::Word> mestsky = pdfLine(u"Mestský"_s, u"cintorín"_s);
+    ASSERT_EQ(heading.size(), 10);
+    // "Mestský", "cintorín", "A", "12", "7", "Dvojhrob": the section a word of its own, where "hr. sekcia" begins.
+    ASSERT_EQ(mestsky.size(), 6) << qPrintable(mestsky.value(1).text);
+    const int headingWord[] = {0, 2, 4, 6, 8};
+    for (int column = 1; column < 5; ++column) {
+        const PdfText::Word &value = mestsky[column + 1], &title = heading[headingWord[column]];
+        EXPECT_NEAR(value.xMin, title.xMin, 1) << qPrintable(value.text);
+        EXPECT_GT(value.xMin, mestsky[column].xMax + kLeastGap) << qPrintable(value.text);
+    }
+}
+
+// The tab stops of the table's paragraphs in the letter's RTF: the twips of each from the paragraph's edge.
+QList<QList<int>> tableStops(const QByteArray &rtf)
+{
+    QList<QList<int>> out;
+    static const QRegularExpression code(u"\\\\(li|tx)(\\d+)"_s);
+    const QString text = QString::fromLatin1(rtf);
+    for (qsizetype at = text.indexOf(u"\\pard"_s); at >= 0; at = text.indexOf(u"\\pard"_s, at + 1)) {
+        const qsizetype end = text.indexOf(u"\\par"_s, at + 5);
+        const QString codes = text.mid(at, end - at);
+        if (!codes.contains(u"\\tab"_s))
+            continue;
+        int left = 0;
+        QList<int> stops;
+        for (auto m = code.globalMatch(codes.left(codes.indexOf(u' '))); m.hasNext();) {
+            const auto hit = m.next();
+            if (hit.captured(1) == u"li"_s)
+                left = hit.captured(2).toInt();
+            else
+                stops << hit.captured(2).toInt() - left;
+        }
+        out << stops;
+    }
+    return out;
+}
+
+// Without a word processor: the letter's RTF gives the table's every paragraph the stops its columns
+// begin at in the program's layout (the heading's and each place's), strictly increasing, each past the
+// widest text of the column before by the gap, so a word processor sets each value at its heading's stop
+// whatever its own measure of the text, as long as it is within the gap.
+TEST_P(TerminationPlaces, RtfGivesTheTableTheStopsItsColumnsBeginAt)
+{
+    const CReportDocument doc = laidOut(u"Vypoved"_s, 3);
+    ASSERT_EQ(doc.richTexts.size(), 1);
+    const QList<QTextBlock> blocks = tableBlocks(*doc.richTexts[0]);
+    ASSERT_EQ(blocks.size(), 4);
+    const QList<QList<int>> stops = tableStops(CRtfWriter::toRtf(doc));
+    ASSERT_EQ(stops.size(), 4);
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const Cells cells = cellsOf(blocks[i]);
+        SCOPED_TRACE(cells.texts.join(u" | "_s).toStdString());
+        ASSERT_GE(stops[i].size(), 4);
+        for (qsizetype s = 1; s < stops[i].size(); ++s)
+            EXPECT_GT(stops[i][s], stops[i][s - 1]);
+        for (int column = 1; column < 5; ++column)
+            EXPECT_NEAR(stops[i][column - 1], cells.starts[column] * 20, 1) << "column " << column;
+    }
+    for (int column = 0; column + 1 < 5; ++column)
+        for (const QTextBlock &b : blocks)
+            EXPECT_GT(stops[0][column], (cellsOf(b).ends[column] + kLeastGap) * 20) << qPrintable(b.text());
+}
+
+// The stops are fitted to the font the letter sets its places in, not to a font of their own: the same
+// places under a tag of twice the size get columns twice as wide, and every cell fits its column with
+// the gap in either size.
+TEST(TerminationPlacesFont, ColumnsFollowTheLettersOwnFont)
+{
+    QList<CZoznamHrobov::Miesto> miesta(2);
+    miesta[0].cintorin = u"Mestský cintorín"_s;
+    miesta[0].sekcia = u"A"_s;
+    miesta[0].rad = u"12"_s;
+    miesta[0].cislo = u"7"_s;
+    miesta[0].typ = u"Dvojhrob"_s;
+    miesta[1].cintorin = u"Juh"_s;
+    miesta[1].sekcia = u"hlavná sekcia pri kaplnke"_s;
+    CTagFiller::Value list{CZoznamHrobov::tabulkaPodlaSirky(miesta), true, {}, {}};
+    list.columnGap = CZoznamHrobov::tabulkaPodlaSirkyMedzera();
+    const auto stopsAt = [&](int points) {
+        QTextDocument doc;
+        CRtfReader::loadText(u"<p style=\"font-family:'DejaVu Sans'; font-size:%1pt\">#hroboveMiesta#</p>"_s.arg(points), doc);
+        EXPECT_EQ(CTagFiller::fill(doc, {{u"hroboveMiesta"_s, list}}), 1);
+        QList<double> out;
+        for (const QTextOption::Tab &t : doc.firstBlock().blockFormat().tabPositions())
+            out << t.position;
+        for (QTextBlock b = doc.firstBlock().next(); b.isValid() && !b.text().isEmpty(); b = b.next())
+            EXPECT_EQ(b.blockFormat().tabPositions().size(), out.size());
+        // Each cell ends a gap before its column's stop, measured as the letter's text is laid out.
+        QFont font(u"DejaVu Sans"_s);
+        font.setPointSize(points);
+        const QImage device = CReportDocument::fixedResolution(CReportDocument::richDpi());
+        const QFontMetricsF fm(font, &device);
+        const double perPoint = CReportDocument::richDpi() / 72;
+        for (QTextBlock b = doc.firstBlock(); b.isValid() && !b.text().isEmpty(); b = b.next()) {
+            const QStringList cells = b.text().split(u'\t');
+            double start = 0;
+            for (qsizetype c = 0; c + 1 < cells.size() && c < out.size(); ++c) {
+                EXPECT_GT(out[c] * 72 / 96, start + fm.horizontalAdvance(cells[c]) / perPoint + points / 3.0)
+                    << points << " pt: " << qPrintable(cells[c]);
+                start = out[c] * 72 / 96;
+            }
+        }
+        return out;
+    };
+    const QList<double> small = stopsAt(8), large = stopsAt(16);
+    ASSERT_EQ(small.size(), 4);
+    ASSERT_EQ(large.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(large[i] / small[i], 2, 0.1) << "stop " << i;
+}
+
+// The other letters that print a table of places keep theirs: the contract and the arrears notice a
+// table of fixed columns, the amendment its stops of 15 and then 100 points, each line begun with a tab,
+// whatever the names' widths.
+TEST_P(TerminationPlaces, OtherLettersKeepTheirTablesOfPlaces)
+{
+    for (const QString &indicator : {u"NajomnaZmluva"_s, u"OznamenieONedoplatku"_s}) {
+        SCOPED_TRACE(indicator.toStdString());
+        CTlacoveZostavy z(home.path());
+        z.setParametre(indicator, indicator,
+                       indicator == u"NajomnaZmluva"_s ? CTlacoveParametre::zmluvaBlok(db, 3) : CTlacoveParametre::nedoplatokBlok(db, 3),
+                       std::nullopt, 3);
+        const CTlacoveZostavy::Run run = z.prepare(db, kToday);
+        ASSERT_EQ(run.kind, CTlacoveZostavy::Run::Kind::Letter) << qPrintable(run.message.text);
+        QTextDocument doc;
+        CRtfReader::read(run.data.dataset(1).value(0, 0).toString(), doc);
+        QTextCursor at(&doc);
+        at.setPosition(int(doc.toPlainText().indexOf(u"meno cintorína"_s)));
+        const QTextTable *table = at.currentTable();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->rows(), 4);
+        QList<double> widths;
+        for (const QTextLength &l : table->format().columnWidthConstraints())
+            widths << std::round(l.rawValue() * 72 / 96);
+        EXPECT_EQ(widths, CZoznamHrobov::tableColumns());
+        EXPECT_EQ(table->cellAt(2, 0).firstCursorPosition().block().text(), u"Mestský cintorín"_s);
+        EXPECT_EQ(table->cellAt(2, 1).firstCursorPosition().block().text(), u"A"_s);
+    }
+
+    CTlacoveZostavy z(home.path());
+    z.setParametre(u"DodatokNajomZmluva"_s, u"Dodatok"_s, CTlacoveParametre::zmluvaBlok(db, 3), CTlacoveParametre::lehotyZmluvy(db, 3), 3);
+    const CTlacoveZostavy::Run run = z.prepare(db, kToday);
+    ASSERT_EQ(run.kind, CTlacoveZostavy::Run::Kind::Letter) << qPrintable(run.message.text);
+    QTextDocument doc;
+    CRtfReader::read(run.data.dataset(1).value(0, 0).toString(), doc);
+    int rows = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (!b.text().startsWith(u'\t'))
+            continue;
+        SCOPED_TRACE(b.text().toStdString());
+        QList<int> points;
+        for (const QTextOption::Tab &t : b.blockFormat().tabPositions())
+            points << int(std::lround(t.position * 72 / 96));
+        EXPECT_EQ(points, (QList<int>{15, 115, 215, 315, 415}));
+        ++rows;
+    }
+    EXPECT_EQ(rows, 4);
+}
+
+// LibreOffice opening the termination letter's RTF sets every word of its table of places where the
+// program's PDF has it, within a point. Run on asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice
+// is installed.
+TEST_P(TerminationPlaces, LibreOfficeSetsTheTableWhereThePdfDoes)
+{
+    if (const QString why = LibreOfficeRun::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const CReportDocument doc = laidOut(u"Vypoved"_s, 3);
+    QTemporaryDir dir;
+    CRtfWriter::writeFile(doc, dir.filePath(u"vypoved.rtf"_s));
+    doc.writePdf(dir.filePath(u"vypoved-own.pdf"_s));
+    ASSERT_TRUE(LibreOfficeRun().convert(u"pdf"_s, dir.path(), {dir.filePath(u"vypoved.rtf"_s)}, 20 * 60 * 1000));
+    // The words of the table, from its heading to the paragraph after it, line by line.
+    const auto table = [](const QString &pdf) {
+        const QList<QList<PdfText::Word>> pages = PdfText::words(pdf);
+        QList<QList<PdfText::Word>> lines;
+        if (pages.isEmpty())
+            return lines;
+        QList<PdfText::Word> words = pages[0];
+        std::stable_sort(words.begin(), words.end(), [](const auto &a, const auto &b) {
+            return std::abs(a.yMin - b.yMin) > 1 ? a.yMin < b.yMin : a.xMin < b.xMin;
+        });
+        bool in = false;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const bool lineStart = i == 0 || std::abs(words[i].yMin - words[i - 1].yMin) > 1;
+            if (lineStart) {
+                if (words[i].text == u"Cintorín"_s && i + 1 < words.size() && words[i + 1].text == u"číslo"_s)
+                    in = true;
+                else if (in && words[i].text == u"Ak"_s)
+                    break;
+                if (in)
+                    lines << QList<PdfText::Word>{};
+            }
+            if (in)
+                lines.last() << words[i];
+        }
+        return lines;
+    };
+    const QList<QList<PdfText::Word>> mine = table(dir.filePath(u"vypoved-own.pdf"_s));
+    const QList<QList<PdfText::Word>> theirs = table(dir.filePath(u"vypoved.pdf"_s));
+    ASSERT_EQ(mine.size(), 4);
+    ASSERT_EQ(theirs.size(), mine.size());
+    double worst = 0;
+    for (qsizetype l = 0; l < mine.size(); ++l) {
+        ASSERT_EQ(theirs[l].size(), mine[l].size()) << "line " << l;
+        for (qsizetype k = 0; k < mine[l].size(); ++k) {
+            ASSERT_EQ(theirs[l][k].text, mine[l][k].text) << "line " << l;
+            EXPECT_NEAR(theirs[l][k].xMin, mine[l][k].xMin, 1) << qPrintable(mine[l][k].text) << " on line " << l;
+            worst = std::max(worst, std::abs(theirs[l][k].xMin - mine[l][k].xMin));
+        }
+    }
+    std::printf("the table's words at most %.2f pt from the PDF's\n", worst);
+    // And so under their headings: "A", "12", "7", "Dvojhrob" where "hr. sekcia", "hr. rad", "hr. číslo"
+    // and "typ hrobu" begin.
+    ASSERT_EQ(theirs[0].size(), 10);
+    ASSERT_EQ(theirs[2].size(), 6);
+    for (int column = 1; column < 5; ++column)
+        EXPECT_NEAR(theirs[2][column + 1].xMin, theirs[0][2 * column].xMin, 1) << qPrintable(theirs[2][column + 1].text);
+}
+
+KOLVARY_BOTH_ENGINES(TerminationPlaces);
+
+} // namespace
