@@ -235,6 +235,9 @@ TFKolvary::~TFKolvary()
     TFErrorMsg::setMessageOwner({});
     // Nothing may tick into a half-destroyed window.
     zastavitCasovace();
+    // The notice follows the watch: it goes first (children go in the order they came, the watch first).
+    delete m_lostNotice;
+    m_lostNotice = nullptr;
 }
 
 // ------------------------------------------------------------------------------------ lost connection

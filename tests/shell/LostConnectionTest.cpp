@@ -3,6 +3,7 @@
 #include "CGravePlaceForm.h"
 #include "CListPage.h"
 #include "CListSynchronizer.h"
+#include "CLostConnectionNotice.h"
 #include "CQuestionDialog.h"
 #include "CRefusal.h"
 #include "CRecordTables.h"
@@ -27,6 +28,7 @@
 #include "TestDatabase.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -1012,6 +1014,65 @@ TEST_F(LostConnection, PostgresClosingWritesNothingToStandardError)
     EXPECT_FALSE(dm.isConnected());
     const QStringList written = stderrText.programLines();
     EXPECT_TRUE(written.isEmpty()) << written.join(u"\n"_s).toStdString();
+}
+
+// The program is closed while the notice of the lost connection is in front: the notice goes with the
+// window, after the watch it follows, and its going (which moves the focus) is not answered with a look
+// at that watch.
+TEST_F(LostConnection, PostgresClosingWithTheNoticeInFrontEndsCleanly)
+{
+    ASSERT_TRUE(pageShowing(ListPageId::Najomnik, 2));
+    ASSERT_NO_FATAL_FAILURE(allowConnections(false));
+    QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+    endOwnSession(ownSession());
+    ASSERT_TRUE(waitFor([&] { return lost.count() == 1; }));
+    window->connectionWatch().setInterval(24 * 3600 * 1000);
+    TFConnectionLost *shown = window->connectionLostNotice();
+    ASSERT_TRUE(shown);
+    shown->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == shown; }));
+    QPointer<TFConnectionLost> notice(shown);
+
+    window.reset();
+    EXPECT_FALSE(notice);
+    EXPECT_EQ(noticesShown(), 0);
+}
+
+// A notice left by its watch (the watch went first) follows nothing any more: a window opened over
+// it afterwards, which moves the focus, neither looks at the gone watch nor takes the notice along.
+TEST_F(LostConnection, PostgresNoticeLeftByItsWatchFollowsNoFocus)
+{
+    ASSERT_TRUE(pageShowing(ListPageId::Najomnik, 2));
+    ASSERT_NO_FATAL_FAILURE(allowConnections(false));
+    QSignalSpy lost(&window->connectionWatch(), &CConnectionWatch::lost);
+    endOwnSession(ownSession());
+    ASSERT_TRUE(waitFor([&] { return lost.count() == 1; }));
+    auto watch = std::make_unique<CConnectionWatch>(dm);
+    ASSERT_TRUE(watch->checkLost());
+    // The program's own notice is not in the way: its window goes, the watch of the test's stays lost.
+    window.reset();
+    ASSERT_EQ(noticesShown(), 0);
+
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    auto *follower = new CLostConnectionNotice(*watch, owner.get());
+    follower->bringToFront();
+    TFConnectionLost *shown = follower->shown();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->parentWidget(), owner.get());
+
+    watch.reset();
+    auto *over = new QDialog(owner.get());
+    over->setModal(true);
+    auto *field = new QLineEdit(over);
+    over->show();
+    over->activateWindow();
+    field->setFocus();
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == field; }));
+    EXPECT_EQ(shown->parentWidget(), owner.get()) << "the notice followed a focus change after its watch went";
+    delete over;
+    owner.reset();
+    EXPECT_EQ(noticesShown(), 0);
 }
 
 namespace {

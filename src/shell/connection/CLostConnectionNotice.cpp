@@ -12,7 +12,7 @@
 #include <QWidget>
 
 CLostConnectionNotice::CLostConnectionNotice(CConnectionWatch &watch, QWidget *mainWindow)
-    : QObject(mainWindow), m_watch(watch), m_mainWindow(mainWindow)
+    : QObject(mainWindow), m_watch(&watch), m_mainWindow(mainWindow)
 {
     connect(&watch, &CConnectionWatch::lost, this, [this] {
         if (m_notice)
@@ -23,14 +23,29 @@ CLostConnectionNotice::CLostConnectionNotice(CConnectionWatch &watch, QWidget *m
     connect(&watch, &CConnectionWatch::attemptFailed, this, &CLostConnectionNotice::onAttemptFailed);
     // A window opened or activated meanwhile (an editor) must not cover it.
     connect(qApp, &QApplication::focusChanged, this, [this] {
-        if (m_watch.isLost() && m_notice && m_notice->isVisible())
+        if (isLost() && m_notice && m_notice->isVisible())
             bringToFront();
     });
 }
 
 CLostConnectionNotice::~CLostConnectionNotice()
 {
+    // The notice's own going moves the focus: nothing of this half-gone object may answer that.
+    if (qApp)
+        disconnect(qApp, nullptr, this, nullptr);
     delete m_notice;
+}
+
+bool CLostConnectionNotice::isLost() const
+{
+    return m_watch && m_watch->isLost();
+}
+
+void CLostConnectionNotice::makeNotice(QWidget *owner)
+{
+    m_notice = new TFConnectionLost(CConnectionWatch::lostText(), owner);
+    if (m_watch)
+        connect(m_notice, &TFConnectionLost::reconnectRequested, m_watch, &CConnectionWatch::requestAttempt);
 }
 
 TFConnectionLost *CLostConnectionNotice::shown() const
@@ -76,8 +91,7 @@ void CLostConnectionNotice::bringToFront()
     if (isMessage(front)) {
         QWidget *owner = front->parentWidget() ? front->parentWidget()->window() : m_mainWindow.data();
         if (!m_notice) {
-            m_notice = new TFConnectionLost(CConnectionWatch::lostText(), owner);
-            connect(m_notice, &TFConnectionLost::reconnectRequested, &m_watch, &CConnectionWatch::requestAttempt);
+            makeNotice(owner);
         } else if (m_notice->isVisible()) {
             return;
         } else if (m_notice->parentWidget() != owner) {
@@ -89,8 +103,7 @@ void CLostConnectionNotice::bringToFront()
         return;
     }
     if (!m_notice) {
-        m_notice = new TFConnectionLost(CConnectionWatch::lostText(), front);
-        connect(m_notice, &TFConnectionLost::reconnectRequested, &m_watch, &CConnectionWatch::requestAttempt);
+        makeNotice(front);
     } else if (m_notice->parentWidget() != front) {
         m_notice->hide();
         m_notice->setParent(front, m_notice->windowFlags());
@@ -107,7 +120,7 @@ void CLostConnectionNotice::hide()
     // connection is lost again by then.
     if (QWidget *over = windowOver(m_notice)) {
         connect(over, &QObject::destroyed, this, [this] {
-            if (!m_watch.isLost())
+            if (!isLost())
                 hide();
         }, Qt::QueuedConnection);
         return;
@@ -120,7 +133,7 @@ void CLostConnectionNotice::hide()
 
 void CLostConnectionNotice::onAttemptFailed(const QString &)
 {
-    if (!m_watch.isLost())
+    if (!isLost())
         return;
     // Closed while the server is still away: it comes back with the next failed attempt.
     bringToFront();

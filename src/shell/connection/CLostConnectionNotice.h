@@ -13,7 +13,8 @@ class TFConnectionLost;
 // gone when the connection is back. A message shown meanwhile opens over it (TFErrorMsg's message
 // owner) and stays in front of it; the notice goes only after that message is closed. A question or
 // message an open window asks meanwhile stays in front of it too, the notice under it until it is
-// answered. Its button asks the server once at once.
+// answered. Its button asks the server once at once. It may outlive the watch: from then on it follows
+// nothing.
 class CLostConnectionNotice : public QObject {
     Q_OBJECT
 public:
@@ -28,8 +29,12 @@ public:
 
 private:
     void onAttemptFailed(const QString &reason);
+    // The watch is there and the connection is lost.
+    bool isLost() const;
+    // Makes the notice, owned by owner, its button asking the watch.
+    void makeNotice(QWidget *owner);
 
-    CConnectionWatch &m_watch;
+    QPointer<CConnectionWatch> m_watch;
     QPointer<QWidget> m_mainWindow;
     QPointer<TFConnectionLost> m_notice;
 };

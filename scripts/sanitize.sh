@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the test programs of the connection, the lists, the locks and the windows with a sanitizer
+# into a build folder of their own (build-tsan or build-asan; build/ is left alone), runs their tests on
+# both engines against a private PostgreSQL server, as scripts/run-tests.sh does, and sums up what the
+# sanitizer reported, in the project's own code and elsewhere.
+#
+#   scripts/sanitize.sh thread|address [ctest arguments...]
+#
+# KOLVARY_SANITIZE_TESTS names the test programs' folders (default: data ui records leases session
+# shell); KOLVARY_SANITIZE_BUILD_DIR the build folder; KOLVARY_BUILD_JOBS the compilers run at once.
+# The reports are kept in the build folder's sanitizer-logs/ (one file per process).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-}
+shift || true
+case "$mode" in
+thread)
+  # -O1 keeps the instrumented programs fast enough; the stacks stay exact with frame pointers.
+  flags="-fsanitize=thread -fno-omit-frame-pointer" opt="-O1 -g"
+  build=${KOLVARY_SANITIZE_BUILD_DIR:-$root/build-tsan} ;;
+address)
+  # Recoverable, so that one run reports every error rather than stopping at the first; unoptimised
+  # with line tables only, which builds fastest and loses none of the checks.
+  flags="-fsanitize=address -fsanitize-recover=address -fno-omit-frame-pointer" opt="-O0 -g1"
+  build=${KOLVARY_SANITIZE_BUILD_DIR:-$root/build-asan} ;;
+*) echo "usage: $0 thread|address [ctest arguments...]" >&2; exit 2 ;;
+esac
+folders=${KOLVARY_SANITIZE_TESTS:-data ui records leases session shell}
+
+"$root/scripts/install-deps.sh"
+# The flags go into the folder's cache; scripts/build.sh configures it again and keeps them. gcc builds
+# it (Debian 12's clang 14 lacks parts of C++20 the sources use).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$mode" -DKOLVARY_TEST_TIMEOUT=1800 -DKOLVARY_TSAN_QT_SYNC=$([ "$mode" = thread ] && echo ON || echo OFF) >/dev/null
+targets=()
+for f in $folders; do
+  targets+=("test_$f")
+  # The main window's tests start the program too, as the clerk does.
+  [ "$f" = shell ] && targets+=(kolvary)
+done
+KOLVARY_BUILD_DIR=$build "$root/scripts/build.sh" "${targets[@]}"
+
+logs=$build/sanitizer-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+pgdir=$(mktemp -d /tmp/kolvary-pg.XXXXXX)
+trap '"$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
+export KOLVARY_TEST_PGPWUSER=kolvary_pw KOLVARY_TEST_PGPASSWORD=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
+port=$("$root/scripts/pg-test-server.sh" start "$pgdir")
+export KOLVARY_TEST_PGHOST=127.0.0.1 KOLVARY_TEST_PGPORT=$port KOLVARY_TEST_PGUSER=postgres
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$pgdir/xdg
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+# Every report is written to a file of its own process and the run goes on; a program with a report
+# ends with a failure, so ctest names the tests concerned.
+export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 history_size=4 log_path=$logs/tsan \
+suppressions=$root/scripts/tsan.supp"
+export ASAN_OPTIONS="halt_on_error=0 detect_leaks=1 log_path=$logs/asan check_initialization_order=1 \
+strict_init_order=1 detect_stack_use_after_return=1 suppressions=$root/scripts/asan.supp"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp print_suppressions=0"
+
+regex="^($(echo $folders | tr ' ' '|'))\."
+cd "$build"
+status=0
+# Instrumented programs are several times slower and larger: fewer at once, and more time each (above).
+ctest --output-on-failure --parallel "${KOLVARY_SANITIZE_PARALLEL:-4}" -R "$regex" "$@" || status=$?
+
+"$root/scripts/sanitizer-summary.py" "$logs" "$root" "$build" "$mode"
+exit $status
