@@ -143,10 +143,10 @@ TEST_F(CErrorTextFile, RefusalsTakeTheirWordsFromTheFile)
 TEST(CErrorTextShipped, EveryMessageHasAText)
 {
     const CErrorText texts(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
-    for (int n = 1; n <= 70; ++n)
+    for (int n = 1; n <= 72; ++n)
         EXPECT_NE(texts.getErrorMsg(n), CErrorText::missingText(n)) << n;
     // 53 twice: a record another user holds now, and one taken meanwhile under a lost lock.
-    EXPECT_EQ(texts.entries().size(), 71);
+    EXPECT_EQ(texts.entries().size(), 73);
     QFile file(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(CCodePage::isValidUtf8(file.readAll()));

@@ -1,4 +1,5 @@
 #include "CDeceasedChecks.h"
+#include "CErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,83 @@ TEST(DeceasedChecks, PageChecksTheDepthToo)
     QString failed;
     EXPECT_FALSE(CDeceasedChecks::page(p, kToday, &failed).passed);
     EXPECT_EQ(failed, QStringLiteral("Hlbka"));
+}
+
+struct BirthCase {
+    const char *name;
+    QString birthDate, birthYear, deathDate, deathYear;
+    QString code; // empty: passes
+};
+
+class BirthOrderTable : public ::testing::TestWithParam<BirthCase> {};
+
+// Dates compare as dates, a year with anything as years; "0000" is a year not known.
+TEST_P(BirthOrderTable, BirthNoLaterThanTheDeath)
+{
+    const BirthCase &c = GetParam();
+    const CFieldCheck r = CDeceasedChecks::birthNotAfterDeath(c.birthDate, c.birthYear, c.deathDate, c.deathYear);
+    EXPECT_EQ(r.passed, c.code.isEmpty());
+    EXPECT_EQ(r.code, c.code);
+    if (!r.passed) {
+        EXPECT_EQ(r.message, 71);
+        EXPECT_EQ(r.caption, c.birthDate.isEmpty() ? QStringLiteral("Rok narodenia ") : QStringLiteral("Dátum narodenia "));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BirthOrderTable,
+    ::testing::Values(BirthCase{"DayAfter", "02.01.1978", "", "01.01.1978", "", "71"},
+                      BirthCase{"SameDay", "01.01.1978", "", "01.01.1978", "", ""},
+                      BirthCase{"DateAfterTheYearOfDeath", "01.01.2099", "", "", "1978", "71"},
+                      BirthCase{"DateInTheYearOfDeath", "31.12.1978", "", "", "1978", ""},
+                      BirthCase{"YearAfterTheDateOfDeath", "", "1979", "31.12.1978", "", "71"},
+                      BirthCase{"YearOfTheDateOfDeath", "", "1978", "05.05.1978", "", ""},
+                      BirthCase{"YearAfterYear", "", "1980", "", "1979", "71"},
+                      BirthCase{"YearBeforeYear", "", "1901", "", "1980", ""},
+                      BirthCase{"BirthNotKnown", "", "0000", "", "1979", ""},
+                      BirthCase{"DeathNotKnown", "", "1930", "", "0000", ""},
+                      BirthCase{"NoDeathGiven", "01.01.1990", "", "", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DeceasedChecks, BirthNoLaterThanToday)
+{
+    const struct {
+        QString date, year;
+        bool passes;
+    } cases[] = {{"14.03.2026", "", true}, {"15.03.2026", "", false}, {"01.01.2099", "", false},
+                 {"", "2026", true},       {"", "2027", false},       {"", "0000", true},
+                 {"", "", true}};
+    for (const auto &c : cases) {
+        const CFieldCheck r = CDeceasedChecks::birthNotAfterToday(c.date, c.year, kToday);
+        EXPECT_EQ(r.passed, c.passes) << c.date.toStdString() << c.year.toStdString();
+        if (!c.passes) {
+            EXPECT_EQ(r.code, QStringLiteral("72"));
+            EXPECT_EQ(r.message, 72);
+        }
+    }
+    QString date = QStringLiteral("01.01.2099"), year;
+    EXPECT_EQ(CDeceasedChecks::birthNotAfterToday(date, year, kToday).text(CErrorText(QStringLiteral(KOLVARY_SOURCE_DIR "/data/CSV/ErroTextRiesenie.csv"))),
+              QStringLiteral("Dátum narodenia nesmie byť v budúcnosti!"));
+}
+
+// The page refuses a birth after today or after the death in the field the birth was given in, once
+// the dates are completed; a birth before the death passes as before.
+TEST(DeceasedChecks, PageRefusesABirthAfterTheDeathOrToday)
+{
+    const struct {
+        const char *birthColumn, *typed, *failed, *code;
+    } cases[] = {{"DatumNarod", "1,1,2099", "DatumNarod", "72"}, {"NarodRok", "2027", "NarodRok", "72"},
+                 {"NarodRok", "2002", "NarodRok", "71"},         {"DatumNarod", "2.1.2002", "DatumNarod", "71"},
+                 {"NarodRok", "2001", "", ""},                   {"DatumNarod", "31.12.2001", "", ""}};
+    for (const auto &c : cases) {
+        DeceasedPage p = complete(); // died in 2001
+        p.remove("NarodRok");
+        p.insert(c.birthColumn, c.typed);
+        QString failed;
+        const CFieldCheck r = CDeceasedChecks::page(p, kToday, &failed);
+        EXPECT_EQ(r.code, QLatin1String(c.code)) << c.typed;
+        EXPECT_EQ(failed, QLatin1String(c.failed)) << c.typed;
+    }
 }
 
 TEST(DeceasedChecks, APageWithoutSurnameAndNameHoldsNobody)

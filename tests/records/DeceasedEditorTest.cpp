@@ -71,6 +71,39 @@ TEST_P(DeceasedEditor, AnEmptyPageCannotBePassed)
     EXPECT_TRUE(ed.isEditing());
 }
 
+// A birth after the death or after today is refused with the page and writes nothing; mended, it saves.
+TEST_P(DeceasedEditor, ABirthAfterTheDeathOrTodayIsRefusedAndNotSaved)
+{
+    struct Case {
+        const char *date, *year;
+        const char *code, *failed;
+    };
+    const Case refused[] = {{"01.01.2099", "", "72", "DatumNarod"}, {"", "2021", "71", "NarodRok"},
+                            {"1,5,2021", "", "71", "DatumNarod"}};
+    CDeceasedEditor ed(*dm);
+    ASSERT_TRUE(ed.openOne(10, 101).passed);
+    for (const Case &c : refused) {
+        DeceasedPage p = filled("Novák");
+        p.insert("DatumNarod", c.date);
+        p.insert("NarodRok", c.year);
+        ed.setEditing(true);
+        QString failed;
+        const CFieldCheck r = ed.confirmPage(p, &failed);
+        EXPECT_FALSE(r.passed) << c.date << c.year;
+        EXPECT_EQ(r.code, QLatin1String(c.code)) << c.date << c.year;
+        EXPECT_EQ(failed, QLatin1String(c.failed)) << c.date << c.year;
+        EXPECT_TRUE(ed.isEditing());
+        EXPECT_EQ(row("Zosnuly", 101).value("NarodRok").toString(), QStringLiteral("1920"));
+        EXPECT_EQ(row("Zosnuly", 101).value("Meno").toString(), QStringLiteral("Ján"));
+    }
+    DeceasedPage p = filled("Novák");
+    p.insert("DatumNarod", "31.12.2020"); // the day the year of death may end
+    ASSERT_TRUE(ed.confirmPage(p).passed);
+    ed.close();
+    EXPECT_EQ(row("Zosnuly", 101).value("DatumNarod").toDate(), QDate(2020, 12, 31));
+    EXPECT_EQ(row("Zosnuly", 101).value("Meno").toString(), QStringLiteral("Peter"));
+}
+
 // Another user holds one of the place's deceased: message 53 naming it, and nothing is left behind.
 TEST_P(DeceasedEditor, ALockHeldByAnotherConnectionStopsAndReleasesEverything)
 {
@@ -182,6 +215,32 @@ TEST_P(ContractDeceased, OnlyPagesHoldingSomebodyReachTheContract)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE ID = ?", {dropped}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zosnuly WHERE ID = ?", {kept}), 1);
     EXPECT_TRUE(lockedByAnother(kept));
+}
+
+// The contract's deceased window refuses a birth after the death as the deceased editor does: the
+// contract's table keeps what it held. The years a reached empty page gets ("0000") are no birth or
+// death, so they refuse nothing.
+TEST_P(ContractDeceased, ABirthAfterTheDeathDoesNotReachTheContract)
+{
+    CContractDeceasedEditor ed(*dm, contract);
+    ed.open(10, 2);
+    ed.showPage(1);
+    DeceasedPage late = filled("Kováč");
+    late.insert("NarodRok", "2021");
+    ed.setEditing(true);
+    QString failed;
+    const CFieldCheck r = ed.confirmPage(late, &failed);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.code, QStringLiteral("71"));
+    EXPECT_EQ(failed, QStringLiteral("NarodRok"));
+    EXPECT_FALSE(ed.ulozil());
+    EXPECT_EQ(contractRowsOf(10), 1);
+
+    DeceasedPage unknownDeath = filled("Kováč");
+    unknownDeath.insert("UmrtRok", "0000");
+    ASSERT_TRUE(ed.confirmPage(unknownDeath).passed);
+    EXPECT_EQ(contractRowsOf(10), 2);
+    ed.close();
 }
 
 // A place without deceased opened with one buried writes nothing into the contract for the empty page.

@@ -626,6 +626,71 @@ TEST_P(GraveWindows, DeletingTheOnlyDeceasedClosesTheWindow)
     EXPECT_TRUE(dm->lockTableList().isEmpty());
 }
 
+// A birth in the future is refused as its field is left, and one after the death when the page is
+// saved, each naming the birth field and taking the clerk back to it; nothing reaches the database
+// until the birth lies before the death, which then saves as before. The fixture's deceased 101 was
+// born in 1920 and died in 1990.
+TEST_P(GraveWindows, ABirthAfterTheDeathOrAfterTodayIsRefusedAndNothingStored)
+{
+    TFZosnuly window(*dm);
+    window.setFormKeyPreview();
+    window.setHroboveMiestoID("10", 1);
+    window.setZosnID("101");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QLineEdit *date = window.form()->field("DatumNarod");
+    QLineEdit *year = window.form()->field("NarodRok");
+    const auto typeInto = [](QLineEdit *field, const QString &text) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_End);
+        while (!field->text().isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    };
+    const auto stored = [&] {
+        const QSqlRecord r = row("Zosnuly", 101);
+        return r.value("NarodRok").toString() + QLatin1Char('|') + r.value("DatumNarod").toString();
+    };
+    QStringList shown;
+    QTimer answerer; // answers every message and keeps its text
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto *m = qobject_cast<TFErrorMsg *>(QApplication::activeModalWidget()); m && m->isVisible()) {
+            shown << m->labelText();
+            m->accept();
+        }
+    });
+    answerer.start();
+
+    typeInto(date, QStringLiteral("01.01.2099"));
+    QTest::keyClick(date, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty() && isFocusOfItsWindow(date); }));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Dátum narodenia nesmie byť v budúcnosti!Kód riešenia:72")});
+    EXPECT_EQ(stored(), QStringLiteral("1920|"));
+
+    // Esc empties the birth's pair; the year typed instead lies after the year of death.
+    QTest::keyClick(date, Qt::Key_Escape);
+    ASSERT_TRUE(date->text().isEmpty() && year->text().isEmpty());
+    typeInto(year, QStringLiteral("1995"));
+    shown.clear();
+    // "Uložiť" comes alive with the window's next look at the page being edited.
+    ASSERT_TRUE(waitUntil([&] { return window.ulozitButton()->isEnabled(); }));
+    QTest::mouseClick(window.ulozitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty() && isFocusOfItsWindow(year); })) << shown.join('|').toStdString();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Rok narodenia nesmie byť neskorší ako úmrtie!Kód riešenia:71")});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(year->text(), QStringLiteral("1995"));
+    EXPECT_EQ(stored(), QStringLiteral("1920|"));
+
+    typeInto(year, QStringLiteral("1921"));
+    shown.clear();
+    ASSERT_TRUE(window.ulozitButton()->isEnabled());
+    QTest::mouseClick(window.ulozitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); })) << shown.join('|').toStdString();
+    EXPECT_EQ(shown, QStringList{});
+    EXPECT_EQ(stored(), QStringLiteral("1921|"));
+}
+
 // Abort keeps a new contract place's reservation while the window stays open; No then removes it.
 TEST_P(GraveWindows, AbortKeepsTheNewContractPlace)
 {
@@ -729,6 +794,54 @@ TEST_P(GraveWindows, PickerSearchesByWhatIsTyped)
     // Fields left empty stay empty.
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(picker.searchField(i)->text().isEmpty()) << i;
+}
+
+// The note of a search that finds nothing takes no room from the search row: typed and clicked as a
+// clerk does, the fields, "Hladať" and the list stand where they stood before, while the note shows
+// and after a search that finds again.
+TEST_P(GraveWindows, PickerSearchRowStaysPutThroughAFailedAndAFoundSearch)
+{
+    place(11, "B", "2", 1);
+    TFHroboveMiestaAll picker(*dm);
+    picker.openDB({});
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    QPushButton *hladat = nullptr;
+    for (QPushButton *b : picker.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Hladať"))
+            hladat = b;
+    ASSERT_NE(hladat, nullptr);
+    const auto inWindow = [&](const QWidget *w) { return QRect(w->mapTo(&picker, QPoint()), w->size()); };
+    // Where the clerk sees the search row and the list, once the window has laid itself out.
+    const auto row = [&] {
+        QApplication::processEvents();
+        QList<QRect> r;
+        for (int i = 0; i < 4; ++i)
+            r << inWindow(picker.searchField(i));
+        r << inWindow(hladat) << inWindow(picker.grid());
+        return r;
+    };
+    const auto typeAndSearch = [&](int field, const QString &text) {
+        QLineEdit *e = picker.searchField(field);
+        QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(4, e->height() / 2));
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e, text);
+        QTest::mouseClick(hladat, Qt::LeftButton);
+    };
+    const QList<QRect> before = row();
+
+    typeAndSearch(1, QStringLiteral("Z"));
+    ASSERT_TRUE(picker.notFoundNote()->isVisible());
+    EXPECT_EQ(row(), before);
+    const QRect note = inWindow(picker.notFoundNote());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(note.intersects(before.at(i))) << i;
+    screenshot(&picker, "vyber-hrobove-miesto-nenaslo");
+
+    typeAndSearch(1, QStringLiteral("b"));
+    ASSERT_FALSE(picker.notFoundNote()->isVisible());
+    EXPECT_EQ(picker.grid()->currentIndex().siblingAtColumn(0).data().toInt(), 11);
+    EXPECT_EQ(row(), before);
 }
 
 KOLVARY_BOTH_ENGINES(GraveWindows);

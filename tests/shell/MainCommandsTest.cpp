@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QTest>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -90,6 +92,59 @@ TEST_F(MainCommands, SettingsWindowPausesListsAndResumesThePage)
     EXPECT_TRUE(allListTimersRunning());
     EXPECT_EQ(window->activePage(), int(ListPageId::Zmluva));
     EXPECT_TRUE(window->buttonTimer(ListPageId::Zmluva)->isActive());
+}
+
+// The README's step that switches the register import on, on a home as the set-up lays it out: in
+// "Konfigurácia" the box beside "Import z Registra Obyvateľov (Zosnulí, Obyvatelia)" is ticked and
+// "Uložiť" saves it with no message, touching nothing else.
+TEST_F(MainCommands, RegisterImportSwitchedOnAsTheReadmeSaysOnAFreshHome)
+{
+    startOnDemo();
+    QStringList shown;
+    bool saved = false;
+    ModalDriver driver;
+    driver.then("TFBaseConfig", [&](QWidget *w) {
+        auto *config = static_cast<TFBaseConfig *>(w);
+        QTimer answerer; // a refusal is answered and kept, so the test ends with it
+        answerer.setInterval(10);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            if (auto *m = qobject_cast<TFErrorMsg *>(QApplication::activeModalWidget()); m && m->isVisible()) {
+                shown << m->labelText();
+                m->accept();
+            }
+        });
+        answerer.start();
+        QCheckBox *box = nullptr;
+        for (QLabel *caption : config->findChildren<QLabel *>()) {
+            if (caption->text().simplified() != u"Import z Registra Obyvateľov (Zosnulí, Obyvatelia)"_s)
+                continue;
+            // The box stands beside its caption.
+            auto *grid = qobject_cast<QGridLayout *>(caption->parentWidget()->layout());
+            int row = -1, column = -1, rows = 0, columns = 0;
+            if (grid)
+                grid->getItemPosition(grid->indexOf(caption), &row, &column, &rows, &columns);
+            if (QLayoutItem *beside = grid ? grid->itemAtPosition(row, column + 1) : nullptr)
+                box = qobject_cast<QCheckBox *>(beside->widget());
+        }
+        if (box && box->isVisible()) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::mouseClick(config->btnUlozit, Qt::LeftButton);
+        } else {
+            ADD_FAILURE() << "no box beside the register import's caption";
+        }
+        saved = config->wasSaved();
+        if (config->isVisible())
+            config->done(QDialog::Rejected);
+    });
+    window->actKonfiguracia->trigger();
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(driver.unexpected().isEmpty()) << driver.unexpected().join('|').toStdString();
+    EXPECT_EQ(shown, QStringList{});
+    EXPECT_TRUE(saved);
+    const CBasedConfig config(path(u"INI/BasedConfig.ini"_s));
+    EXPECT_TRUE(config.importZEO());
+    EXPECT_EQ(config.text(CBasedConfig::TleciaDoba), u"10"_s);
+    EXPECT_EQ(config.text(CBasedConfig::LehotaSplatnost), u"0"_s);
 }
 
 // "Reindex" asks first; No only says it was refused, Yes rebuilds and says it is done.

@@ -16,6 +16,20 @@ CFieldCheck birthNumberFailure()
                              QStringLiteral(", ") + CErrorText::instance().getErrorMsg(10) + QStringLiteral("!!"));
 }
 
+// The birth named as the clerk gave it: by its date, or by its year alone.
+QString birthCaption(const QString &date)
+{
+    return date.isEmpty() ? QStringLiteral("Rok narodenia ") : QStringLiteral("Dátum narodenia ");
+}
+
+// The year of a pair as datePair leaves it; 0 when neither a date nor a known year is given.
+int yearOf(const QString &date, const QString &year)
+{
+    if (!date.isEmpty())
+        return CService::toDate(date).year();
+    return digits(year, 4, 4) ? year.toInt() : 0;
+}
+
 } // namespace
 
 QString CDeceasedChecks::dateColumn(Pair p)
@@ -114,6 +128,29 @@ CFieldCheck CDeceasedChecks::datePair(Pair pair, QString &date, QString &year, b
     return CFieldCheck::fail(missingMessage[k], {}, QString::number(missingMessage[k]));
 }
 
+CFieldCheck CDeceasedChecks::birthNotAfterToday(const QString &date, const QString &year, const QDate &today)
+{
+    const QDate born = CService::toDate(date);
+    const bool later = born.isValid() ? born > today : yearOf(date, year) > today.year();
+    return later ? CFieldCheck::fail(72, birthCaption(date), QStringLiteral("72")) : CFieldCheck::ok();
+}
+
+CFieldCheck CDeceasedChecks::birthNotAfterDeath(const QString &birthDate, const QString &birthYear,
+                                                const QString &deathDate, const QString &deathYear)
+{
+    const QDate born = CService::toDate(birthDate);
+    const QDate died = CService::toDate(deathDate);
+    bool later;
+    if (born.isValid() && died.isValid()) {
+        later = born > died;
+    } else {
+        const int bornIn = yearOf(birthDate, birthYear);
+        const int diedIn = yearOf(deathDate, deathYear);
+        later = bornIn > 0 && diedIn > 0 && bornIn > diedIn;
+    }
+    return later ? CFieldCheck::fail(71, birthCaption(birthDate), QStringLiteral("71")) : CFieldCheck::ok();
+}
+
 CFieldCheck CDeceasedChecks::page(DeceasedPage &p, const QDate &today, QString *failedColumn)
 {
     auto fail = [&](const CFieldCheck &c, const char *column) {
@@ -142,6 +179,10 @@ CFieldCheck CDeceasedChecks::page(DeceasedPage &p, const QDate &today, QString *
     };
     if (!(c = pairCheck(Pair::Birth)).passed)
         return fail(c, "DatumNarod");
+    // A birth refused for its time takes the clerk to the field it was given in.
+    const char *birthField = p.value(QStringLiteral("DatumNarod")).isEmpty() ? "NarodRok" : "DatumNarod";
+    if (!(c = birthNotAfterToday(p.value(QStringLiteral("DatumNarod")), p.value(QStringLiteral("NarodRok")), today)).passed)
+        return fail(c, birthField);
     QString padded;
     if (!(c = psc(p.value(QStringLiteral("PSC")), &padded)).passed)
         return fail(c, "PSC");
@@ -150,6 +191,10 @@ CFieldCheck CDeceasedChecks::page(DeceasedPage &p, const QDate &today, QString *
         return fail(c, "Obec");
     if (!(c = pairCheck(Pair::Death)).passed)
         return fail(c, "DatumUmrtia");
+    if (!(c = birthNotAfterDeath(p.value(QStringLiteral("DatumNarod")), p.value(QStringLiteral("NarodRok")),
+                                 p.value(QStringLiteral("DatumUmrtia")), p.value(QStringLiteral("UmrtRok"))))
+             .passed)
+        return fail(c, birthField);
     if (!(c = pairCheck(Pair::Burial)).passed)
         return fail(c, "DatumUlozenia");
     // A depth typed wrongly and never left would otherwise reach the database unchecked.

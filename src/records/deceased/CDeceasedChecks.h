@@ -38,6 +38,16 @@ public:
     // still passes.
     static CFieldCheck datePair(Pair pair, QString &date, QString &year, bool focusInPair, const QDate &today);
 
+    // The birth is no later than today (message 72): a date against today's date, a year against this
+    // year. Takes the pair as datePair left it (a valid date, or a year of 4 digits, or nothing); a
+    // year "0000" stands for one not known and passes.
+    static CFieldCheck birthNotAfterToday(const QString &date, const QString &year, const QDate &today);
+    // The birth is no later than the death (message 71): two dates compare as dates, otherwise the
+    // years compare, so a death known only by its year refuses only a birth in a later year. A year
+    // "0000" on either side stands for one not known and passes.
+    static CFieldCheck birthNotAfterDeath(const QString &birthDate, const QString &birthYear, const QString &deathDate,
+                                          const QString &deathYear);
+
     // The check of a whole page before it is posted, in the window's order, stopping at the first
     // failure; the depth is checked too. Completed dates and the padded postcode are written into page.
     // failedColumn names the field that failed.

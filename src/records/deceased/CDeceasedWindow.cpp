@@ -334,13 +334,17 @@ void CDeceasedWindow::wireChecks()
             QWidget *to = QApplication::focusWidget();
             QString date = dateField->text();
             QString year = yearField->text();
-            const CFieldCheck c = CDeceasedChecks::datePair(pair, date, year, to == dateField || to == yearField,
-                                                            QDate::currentDate());
+            const QDate today = QDate::currentDate();
+            const CFieldCheck c = CDeceasedChecks::datePair(pair, date, year, to == dateField || to == yearField, today);
             if (c.passed && (date != dateField->text() || year != yearField->text())) {
                 dateField->setText(date);
                 yearField->setText(year);
                 pages().setEditing(true);
             }
+            // A birth in the future is refused as the field is left; one after the death only with the
+            // page, where the clerk may mend either of the two.
+            if (c.passed && pair == CDeceasedChecks::Pair::Birth)
+                return CDeceasedChecks::birthNotAfterToday(date, year, today);
             return c;
         };
         check(CDeceasedChecks::dateColumn(pair), rule);

@@ -44,6 +44,11 @@ TFHroboveMiestaAll::TFHroboveMiestaAll(TDMDefault &dm, QWidget *parent) : QDialo
     searchRow->addWidget(hladat, 1, 5);
     m_notFound = new QLabel(QStringLiteral("Také voľné hrobové miesto sa nenašlo."), this);
     m_notFound->setObjectName(QStringLiteral("notFound"));
+    // The note's row keeps its room while the note is hidden: a note that came and went would move the
+    // fields and "Hladať" under the clerk's mouse.
+    QSizePolicy notePolicy = m_notFound->sizePolicy();
+    notePolicy.setRetainSizeWhenHidden(true);
+    m_notFound->setSizePolicy(notePolicy);
     m_notFound->hide();
     searchRow->addWidget(m_notFound, 2, 1, 1, 5);
     m_vybrat = new QPushButton(QStringLiteral("Vybrať"), this);
