@@ -66,10 +66,6 @@ QString CBasedConfig::defaultText(Setting s)
         return CIniFile::falseText();
     if (s == LehotaSplatnost)
         return QStringLiteral("0");
-    // Ten years, the rest period cemetery orders commonly set at the least: a new home proposes it for
-    // the lease periods, and its settings window saves without the clerk having to find the field first.
-    if (s == TleciaDoba)
-        return QStringLiteral("10");
     return {};
 }
 

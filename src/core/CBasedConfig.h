@@ -15,7 +15,7 @@ public:
     enum Setting {
         LehotaSplatnost,     // days from issue to due date of a lease period; missing: 0
         ArchivaciaWithStart, // archive the database when the program ends
-        TleciaDoba,          // rest period of a grave in years; shipped: 10; missing: none
+        TleciaDoba,          // rest period of a grave in years; missing: none
         OznNeuhrZml,         // mark contracts in arrears in the contract list
         OznPredUkonObd,      // mark contracts whose lease period is about to end
         RucnaSynchUdajov,    // manual synchronisation of the lists

@@ -309,7 +309,6 @@ TEST_P(BaseConfig, ClosingWithChangesAsks)
 // Esc in a field steps back to the buttons without the field's check; Esc there closes the window.
 TEST_P(BaseConfig, EscStepsBackToTheButtonsThenCloses)
 {
-    ASSERT_TRUE(home.write(u"INI/BasedConfig.ini"_s, "[TleciaDoba]\r\nvalue=\r\n"));
     TFBaseConfig w(dm, nullptr, ini(), eoImport());
     w.show();
     QApplication::setActiveWindow(&w);

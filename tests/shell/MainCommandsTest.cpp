@@ -94,9 +94,9 @@ TEST_F(MainCommands, SettingsWindowPausesListsAndResumesThePage)
     EXPECT_TRUE(window->buttonTimer(ListPageId::Zmluva)->isActive());
 }
 
-// The README's step that switches the register import on, on a home as the set-up lays it out: in
-// "Konfigurácia" the box beside "Import z Registra Obyvateľov (Zosnulí, Obyvatelia)" is ticked and
-// "Uložiť" saves it with no message, touching nothing else.
+// The README's step that switches the register import on, on a home as the set-up lays it out (its rest
+// period empty): in "Konfigurácia" the box beside "Import z Registra Obyvateľov (Zosnulí, Obyvatelia)" is
+// ticked, the rest period typed into "Tlecia doba[rok]", and "Uložiť" saves it with no message.
 TEST_F(MainCommands, RegisterImportSwitchedOnAsTheReadmeSaysOnAFreshHome)
 {
     startOnDemo();
@@ -128,6 +128,8 @@ TEST_F(MainCommands, RegisterImportSwitchedOnAsTheReadmeSaysOnAFreshHome)
         }
         if (box && box->isVisible()) {
             QTest::mouseClick(box, Qt::LeftButton);
+            QTest::mouseClick(config->DBEdit_TleciaDoba, Qt::LeftButton);
+            QTest::keyClicks(config->DBEdit_TleciaDoba, u"10"_s);
             QTest::mouseClick(config->btnUlozit, Qt::LeftButton);
         } else {
             ADD_FAILURE() << "no box beside the register import's caption";
