@@ -15,6 +15,7 @@
 #include "CGridKeys.h"
 #include "CHomeFolder.h"
 #include "CIniFile.h"
+#include "CKolvaryException.h"
 #include "CListDeleteCommand.h"
 #include "CListEditCommand.h"
 #include "CListPrintCommand.h"
@@ -130,6 +131,10 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     m_lostNotice = new CLostConnectionNotice(*m_watch, this);
     m_restore = new CListBuildQueue(this);
     connect(m_restore, &CListBuildQueue::finished, this, &TFKolvary::onListsRestored);
+    m_restoreTimer = new QTimer(this);
+    m_restoreTimer->setSingleShot(true);
+    m_restoreTimer->setInterval(1000);
+    connect(m_restoreTimer, &QTimer::timeout, this, &TFKolvary::restoreAgain);
     // A handler that fails because the connection is gone does not show its own window: the lost
     // connection's notice says what happened, once.
     TFErrorMsg::setFailureFilter([this](const std::exception &) { return isConnectionFailure(); });
@@ -260,7 +265,7 @@ void TFKolvary::onConnectionLost()
 {
     // The lists and the statistics wait for the connection instead of failing every second; the lists
     // show the rows they have. Copies being made anew on the lost connection are given up.
-    m_restore->stop();
+    stopRestoring();
     setListTimersRunning(false);
     Timer_updatePanelInform->stop();
     for (Page &p : m_pages) {
@@ -290,19 +295,44 @@ void TFKolvary::onReconnected()
         requests << *r;
         pages.insert(int(r->kind), p.list);
     }
+    stopRestoring();
+    m_restoreShown.clear();
+    restoreLists(requests, pages);
+}
+
+void TFKolvary::restoreLists(const QList<CListBuildQueue::Request> &requests, const QHash<int, IListPage *> &pages)
+{
     m_restore->start(m_dm.getAdsConnection(), requests,
                      [this, pages](const CListBuildQueue::Request &r, std::unique_ptr<CListCopy> copy) {
+                         m_restoreShown.remove(int(r.kind));
                          if (IListPage *page = pages.value(int(r.kind)))
                              TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.obnovitSpojenie"), [&] { page->adoptList(std::move(copy)); }, this);
                      },
-                     [this](const CListBuildQueue::Request &, const std::exception &e) {
+                     [this, pages](const CListBuildQueue::Request &r, const std::exception &e) {
                          // A copy the new session could not make: lost again (the watch tells it, and
-                         // the next reconnection makes them all), or a fault shown as every list's fault is.
-                         if (m_watch->checkLost())
-                             m_restore->stop();
-                         else
+                         // the next reconnection makes them all), or a fault of the list's own. That one is
+                         // shown once, however often it repeats, and the copy is made again once the others
+                         // are done: the page is not left without its list for good.
+                         if (m_watch->checkLost()) {
+                             stopRestoring();
+                             return;
+                         }
+                         m_restoreAgain << r;
+                         m_restorePages.insert(int(r.kind), pages.value(int(r.kind)));
+                         const QString text = CKolvaryException::messageOf(e);
+                         if (m_restoreShown.value(int(r.kind)) != text) {
+                             m_restoreShown.insert(int(r.kind), text);
                              TFErrorMsg::showException(e, QStringLiteral("TFKolvary.obnovitSpojenie"), this);
+                         }
                      });
+}
+
+void TFKolvary::stopRestoring()
+{
+    m_restore->stop();
+    m_restoreTimer->stop();
+    m_restoreAgain.clear();
+    m_restorePages.clear();
 }
 
 void TFKolvary::onListsRestored()
@@ -315,6 +345,18 @@ void TFKolvary::onListsRestored()
         // A page whose buttons failed on the lost connection stopped asking.
         resumeActivePage();
     }
+    // The copies that failed are made again after a list's polling interval, the others' lists polling
+    // meanwhile.
+    if (!m_restoreAgain.isEmpty() && !m_restoreTimer->isActive())
+        m_restoreTimer->start();
+}
+
+void TFKolvary::restoreAgain()
+{
+    if (m_ending || m_watch->isLost() || m_restore->isRunning() || m_restoreAgain.isEmpty())
+        return;
+    const QHash<int, IListPage *> pages = std::exchange(m_restorePages, {});
+    restoreLists(std::exchange(m_restoreAgain, {}), pages);
 }
 
 std::function<void()> TFKolvary::guarded(const QString &marker, std::function<void()> work)
@@ -1055,7 +1097,7 @@ void TFKolvary::vybratOrganizacie()
         Timer_updatePanelInform->stop();
         Timer_TimeUpdate->stop();
         // A connection of its own is opened: a lost one is no longer waited for.
-        m_restore->stop();
+        stopRestoring();
         m_watch->reset();
         m_lostNotice->hide();
 
@@ -1399,7 +1441,7 @@ void TFKolvary::closeEvent(QCloseEvent *event)
         zastavitCasovace();
         Timer_TimeUpdate->stop();
         // Nothing may hold the connection when it closes: the lists' copies go first.
-        m_restore->stop();
+        stopRestoring();
         m_watch->reset();
         for (Page &p : m_pages) {
             if (p.list)

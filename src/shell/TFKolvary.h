@@ -203,6 +203,12 @@ private:
     void onReconnected();
     // Every list's copy is whole again after a reconnection: the lists are synchronised again.
     void onListsRestored();
+    // Makes the lists' copies anew for their pages (by list kind), off the window's thread.
+    void restoreLists(const QList<CListBuildQueue::Request> &requests, const QHash<int, IListPage *> &pages);
+    // Tries again the copies that failed on a connection that holds.
+    void restoreAgain();
+    // Gives up the copies under way and those to be tried again.
+    void stopRestoring();
     // True when a failure is the lost connection's (its notice is raised instead of an error window).
     bool isConnectionFailure();
     void buildMenus();
@@ -235,6 +241,12 @@ private:
     CConnectionWatch *m_watch = nullptr;
     // The lists' copies made anew after a reconnection, off the window's thread.
     CListBuildQueue *m_restore = nullptr;
+    // Copies that failed on a connection that holds, with their pages, tried again by m_restoreTimer; the
+    // failure shown last for each list (by kind), not shown again while it repeats.
+    QList<CListBuildQueue::Request> m_restoreAgain;
+    QHash<int, IListPage *> m_restorePages;
+    QHash<int, QString> m_restoreShown;
+    QTimer *m_restoreTimer = nullptr;
     CLostConnectionNotice *m_lostNotice = nullptr;
     std::array<Page, listPageCount> m_pages;
     CListSynchronizer *m_listSync = nullptr;

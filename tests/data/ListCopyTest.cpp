@@ -2,6 +2,7 @@
 #include "CDbTriggers.h"
 #include "CListCopy.h"
 #include "CListSynchronizer.h"
+#include "CSessionCut.h"
 #include "EventWait.h"
 #include "ListContents.h"
 #include "LocalPort.h"
@@ -1073,6 +1074,144 @@ TEST_P(ListCopies, PostgresTheWindowTakesARebuiltCopyInWithoutAWordToTheServer)
     EXPECT_FALSE(zs.isRebuilding());
     EXPECT_EQ(zs.rowCount(), many + 3);
     EXPECT_EQ(zs.rows(zs.positionOfId(1), 1).value(0).value(zs.columnOf(QStringLiteral("Meno"))).toString().toStdString(), "Ida");
+}
+
+// A change another clerk makes while a told list is rebuilt in pieces is polled into the copy shown
+// meanwhile; the new copy, which follows the stamps read before its first piece, takes it too once it is
+// in place, with no further word of the change: the watcher's readings go on, telling nothing new.
+TEST_P(ListCopies, AChangePolledWhileAToldListIsRebuiltIsInItsNewCopy)
+{
+    addManyDeceased();
+    CListCopy &zs = list(ListKind::Zosnuly);
+    settle(ListKind::Zosnuly);
+    const int meno = zs.columnOf(QStringLiteral("Meno"));
+    const auto menoOf = [&](qint64 id) { return zs.rows(zs.positionOfId(id), 1).value(0).value(meno).toString(); };
+    ASSERT_NE(menoOf(101), QStringLiteral("Ida"));
+    zs.rebuild();
+    ASSERT_TRUE(zs.settle()); // the first piece, which holds the deceased 101
+    ASSERT_TRUE(zs.isRebuilding());
+    waitForNextSecond();
+    write("UPDATE Zosnuly SET Meno = 'Ida' WHERE ID = 101");
+
+    CListSynchronizer sync;
+    sync.setList(ListKind::Zosnuly, &zs);
+    sync.setInterval(3600 * 1000); // only the told and the follow-up ticks run
+    sync.setToldMode(true);
+    sync.setTimerActive(ListKind::Zosnuly, true);
+    // What the list showed at each change it announced, and whether the rebuild was still under way.
+    QStringList announced;
+    QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind) {
+        announced << (zs.isRebuilding() ? QStringLiteral("rebuilding ") : QStringLiteral("rebuilt ")) + menoOf(101);
+    });
+    // The watcher's readings: answers that tell nothing new, each ticking a list still told (as
+    // CConnectionWatch does).
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &sync, [&sync] {
+        sync.serverAnswered();
+        if (sync.isMarkedChanged(ListKind::Zosnuly))
+            sync.tick(ListKind::Zosnuly);
+    });
+    watcher.start(200);
+    sync.markChanged(ListKind::Zosnuly);
+    sync.serverAnswered();
+    sync.tick(ListKind::Zosnuly);
+    ASSERT_TRUE(waitUntil([&] { return !zs.isRebuilding() && !sync.isSettlingAside() && !sync.isMarkedChanged(ListKind::Zosnuly); }))
+        << "the rebuild stopped half way";
+    watcher.stop();
+    sync.setTimerActive(ListKind::Zosnuly, false);
+    ASSERT_GE(announced.size(), 2) << announced.join(u", ").toStdString();
+    EXPECT_EQ(announced.first().toStdString(), "rebuilding Ida") << "the change was not polled into the copy shown";
+    EXPECT_EQ(menoOf(101).toStdString(), "Ida") << announced.join(u", ").toStdString();
+    EXPECT_EQ(contents(zs).join(u'\n').toStdString(), freshBuild(ListKind::Zosnuly).join(u'\n').toStdString());
+}
+
+// A screen read after the last piece of a rebuild aside has put the new copy in place on the server, but
+// before the window's thread has taken that piece's end in, is read from one copy: the count, the rows and
+// the position of a row all of the copy shown, and all of the new one once it is taken in. Here a deceased
+// added by another clerk and not yet polled makes the two copies differ by a row.
+TEST_P(ListCopies, AScreenReadBeforeARebuildsLastPieceIsTakenInIsOfOneCopy)
+{
+    CListCopy &zs = list(ListKind::Zosnuly);
+    settle(ListKind::Zosnuly);
+    ASSERT_EQ(zs.rowCount(), 3);
+    const QStringList shown = inOrder(zs);
+    write("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (4, 'Mária', 'Adamcová', 3)");
+    zs.rebuild();
+    ASSERT_TRUE(zs.isRebuilding());
+    QObject context;
+    int pieces = 0;
+    while (zs.isRebuilding() && pieces < 20) {
+        bool ended = false;
+        zs.settleAside(&context, [&] { ended = true; });
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        // The piece has ended aside; its end is not taken in yet.
+        const int count = zs.rowCount();
+        const QStringList read = asText(zs.rows(0, count + 5));
+        const int at = zs.positionOfId(4);
+        EXPECT_EQ(read.size(), count) << "piece " << pieces;
+        EXPECT_EQ(read.join(u'\n').toStdString(), shown.join(u'\n').toStdString()) << "piece " << pieces;
+        EXPECT_EQ(at, -1) << "piece " << pieces << ": found in a copy of " << count << " rows";
+        EXPECT_NO_THROW(zs.endSettleAside());
+        ++pieces;
+    }
+    ASSERT_FALSE(zs.isRebuilding());
+    EXPECT_EQ(zs.rowCount(), 4);
+    const QStringList rebuilt = inOrder(zs);
+    EXPECT_EQ(rebuilt.size(), 4);
+    CListCopy fresh(freshConnection(), ListKind::Zosnuly);
+    fresh.build();
+    EXPECT_EQ(rebuilt.join(u'\n').toStdString(), inOrder(fresh).join(u'\n').toStdString());
+    EXPECT_GE(zs.positionOfId(4), 0);
+    EXPECT_EQ(zs.positionOfId(4), fresh.positionOfId(4));
+}
+
+// The end of a told list's poll aside is taken in while the program signs in again on a thread of its
+// own: the poll gave the connection back, the session was found lost and the sign-in borrowed the
+// connection before the window's thread took the poll's end. That end, and the copy's statements of the
+// old session let go meanwhile, keep off the connection the sign-in opens (ThreadSanitizer reads this
+// case for a race on the connection's session): the copy is found gone with its session, without a
+// failure, and a copy made on the new session lists the rows.
+TEST_P(ListCopies, PostgresAPollsEndTakenWhileTheProgramSignsInAgainFindsItsCopyGone)
+{
+    if (GetParam() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a clerk's own file is not signed in again";
+    const QByteArray host = TestDatabase::pgHost().toLatin1();
+    TcpProxy proxy(host.constData(), TestDatabase::pgPort());
+    TDMDefault clerk;
+    ASSERT_NO_FATAL_FAILURE(connectThrough(proxy, clerk));
+    const QString connection = clerk.getAdsConnection().connectionName();
+    auto zm = std::make_unique<CListCopy>(clerk.getAdsConnection(), ListKind::Zmluva);
+    zm->build();
+    ASSERT_FALSE(zm->rows(0, 2).isEmpty()); // the copy keeps its screen's statement
+    const QStringList listed = contents(*zm);
+    const auto released = qScopeGuard([&] { proxy.release(); });
+
+    QObject context;
+    bool polled = false;
+    zm->pollAside(&context, [&] { polled = true; });
+    ASSERT_TRUE(waitUntil([&] { return polled; }));
+    // The path is cut without a word and the watch cuts the session; new connections are held, so that
+    // the sign-in waits in the path while the window's thread goes on.
+    ASSERT_TRUE(proxy.cutWithoutClose());
+    proxy.hold();
+    ASSERT_TRUE(clerk.sessionCut()->cut());
+    ASSERT_TRUE(clerk.isConnectionLost());
+    bool signedIn = false;
+    ASSERT_TRUE(clerk.beginReconnect(&context, [&] { signedIn = true; }));
+    ASSERT_TRUE(CConnectionOwner::isLentAway(connection));
+    {
+        StepDeadline deadline("the window's thread back from the poll's end", kEventWaitMs, [&] { proxy.forward(); });
+        EXPECT_NO_THROW(zm->endPollAside());
+        EXPECT_TRUE(zm->isStale());
+        zm.reset();
+        EXPECT_FALSE(deadline.expired()) << "the window's thread waited for the sign-in";
+    }
+    proxy.forward();
+    ASSERT_TRUE(waitUntil([&] { return signedIn; }));
+    ASSERT_TRUE(clerk.finishReconnect()) << clerk.lastConnectError().toStdString();
+    CListCopy again(clerk.getAdsConnection(), ListKind::Zmluva);
+    again.build();
+    EXPECT_EQ(contents(again), listed);
 }
 
 // A first copy of many rows in the clerk's own file is shown without its indexes, its rows, order and

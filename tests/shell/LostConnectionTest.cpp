@@ -788,6 +788,51 @@ TEST_F(LostConnection, PostgresListsAreMadeAgainWhileTheWindowAnswers)
     EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
 }
 
+// A list whose copy cannot be made on the new connection for a fault of its own (the connection holds)
+// is not left "being restored" for good: its failure is shown once, however often it repeats, the copy is
+// made again until it can be, and then the page has its list, its buttons and its polling back. Here the
+// tenants' source fails at each try (counted by a sequence, whose numbers no failure takes back) until
+// another clerk puts the function it calls right again.
+TEST_F(LostConnection, PostgresAListWhoseCopyFailsOnALiveConnectionIsMadeAgain)
+{
+    CListPage *tenants = pageShowing(ListPageId::Najomnik, 2);
+    ASSERT_TRUE(tenants);
+    ModalWatch modals;
+    CConnectionWatch &watch = window->connectionWatch();
+    QSignalSpy lost(&watch, &CConnectionWatch::lost);
+    const QString sound = scalar(u"SELECT pg_get_functiondef(CAST('getpriezvisko(text)' AS regprocedure))"_s).toString();
+    ASSERT_FALSE(sound.isEmpty());
+    SqlStatement(u"CREATE SEQUENCE tries_of_a_list"_s).exec(clerk);
+    const auto tries = [&] { return scalar(u"SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM tries_of_a_list"_s).toInt(); };
+    SqlStatement(u"CREATE OR REPLACE FUNCTION GetPriezvisko(s text) RETURNS text LANGUAGE plpgsql AS $f$ BEGIN "
+                 "PERFORM nextval('tries_of_a_list'); RAISE EXCEPTION 'priezvisko sa nedá určiť'; END $f$"_s)
+        .exec(clerk);
+
+    endOwnSession(ownSession());
+    ASSERT_TRUE(waitFor([&] { return !watch.isLost() && tries() >= 3; }))
+        << "tries of the tenants' copy: " << tries() << " (" << watchState(lost) << ")";
+    EXPECT_EQ(modals.errors.size(), 1) << modals.errors.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(tenants->waitLabel->isVisibleTo(tenants));
+    // The other lists are whole and polled meanwhile.
+    CListPage *places = page(ListPageId::HrobMiesto);
+    ASSERT_TRUE(places);
+    SqlStatement(u"INSERT INTO HroboveMiesta (ID, CintorinCislo, HrobSekcia, HrobRad, HrobCislo, HrobTyp) VALUES (2, 1, 'A', '1', 2, 'H1')"_s)
+        .exec(clerk);
+    EXPECT_TRUE(waitFor([&] { return places->listRowCount() == 2; })) << places->listRowCount();
+
+    SqlStatement(sound).exec(clerk);
+    tenants = page(ListPageId::Najomnik);
+    ASSERT_TRUE(tenants);
+    ASSERT_TRUE(waitFor([&] { return !tenants->waitLabel->isVisibleTo(tenants) && tenants->listRowCount() == 2; }))
+        << "tries of the tenants' copy: " << tries();
+    EXPECT_TRUE(tenants->listExists());
+    EXPECT_TRUE(waitFor([&] { return tenants->btnEditovat->isEnabled(); }));
+    SqlStatement(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec) VALUES (3, 'Kováč Milan', 'Lumenorovo')"_s).exec(clerk);
+    EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == 3; })) << tenants->listRowCount();
+    EXPECT_EQ(modals.errors.size(), 1) << modals.errors.join(u"\n"_s).toStdString();
+    EXPECT_EQ(lost.count(), 1);
+}
+
 // The new session is set up off the window's thread: with the tenant editor holding its lock and
 // another clerk's transaction holding the tenants' table, taking the lock again waits on the server
 // while the window answers and the notice stays; once the table is free the lock is the new session's

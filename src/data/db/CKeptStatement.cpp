@@ -12,17 +12,35 @@
 
 namespace {
 
-constexpr char kSessionProperty[] = "kolvarySession";
+// The session marks, by connection object (its driver). A mark is set by whichever thread signs the
+// connection in (one it is lent to, for a sign-in again) and read on others (a list's copy asks whether its
+// session is over, a statement whether it may be freed) without touching the connection: so it is kept
+// here, under a lock of its own, not in the driver. Never destroyed itself, like the graveyard below.
+struct SessionMarks {
+    QMutex mutex;
+    QHash<const QSqlDriver *, quint64> marks;
+};
+
+SessionMarks &sessionMarks()
+{
+    static auto *m = new SessionMarks;
+    return *m;
+}
 
 quint64 sessionOf(const QSqlDriver *driver)
 {
-    return driver ? driver->property(kSessionProperty).toULongLong() : 0;
+    if (!driver)
+        return 0;
+    SessionMarks &m = sessionMarks();
+    QMutexLocker lock(&m.mutex);
+    return m.marks.value(driver, 0);
 }
 
-// True while the session marked `session` is the driver's open and sound one.
+// True while the session marked `session` is the driver's open and sound one. The mark is looked at first:
+// the driver itself is asked only about its marked session, whose connection is not being signed in anew.
 bool isLiveOn(const QSqlDriver *driver, quint64 session)
 {
-    return driver && driver->isOpen() && !driver->isOpenError() && sessionOf(driver) == session
+    return driver && sessionOf(driver) == session && driver->isOpen() && !driver->isOpenError()
            && !CSqlDialect::isDriverBroken(driver);
 }
 
@@ -123,15 +141,19 @@ bool CKeptStatement::isLive() const
 CKeptStatement::Kept::~Kept()
 {
     // Freeing it asks the server: not beside a borrower of the connection, which may end its session
-    // meanwhile (a statement of an ended session is not waited for).
-    if (isLiveOn(query.driver(), session))
+    // meanwhile. Whether its session is still marked is known without the connection; only then is the
+    // connection waited for and looked at. A statement of an ended session waits for nothing, and leaves
+    // alone a connection lent out meanwhile (a sign-in again may be opening it).
+    if (sessionOf(query.driver()) == session) {
         CConnectionOwner::awaitReturn(connection);
-    if (isLiveOn(query.driver(), session)) {
-        if (CSqlDialect::isDriverInFailedTransaction(query.driver()))
-            graveyard().wait(std::move(query), session);
-        return; // otherwise freed with the query, on its own session
+        if (isLiveOn(query.driver(), session)) {
+            if (CSqlDialect::isDriverInFailedTransaction(query.driver()))
+                graveyard().wait(std::move(query), session);
+            return; // otherwise freed with the query, on its own session
+        }
     }
-    query.finish(); // its rows, if any, are of no use any more
+    if (!CConnectionOwner::isLentAway(connection))
+        query.finish(); // its rows, if any, are of no use any more
     graveyard().keep(std::move(query));
 }
 
@@ -155,8 +177,20 @@ void CKeptStatement::freeWaiting(const QSqlDatabase &db)
 void CKeptStatement::markSession(const QSqlDatabase &db)
 {
     static QAtomicInteger<quint64> counter;
-    if (QSqlDriver *driver = db.driver())
-        driver->setProperty(kSessionProperty, counter.fetchAndAddRelaxed(1) + 1);
+    const QSqlDriver *driver = db.driver();
+    if (!driver)
+        return;
+    SessionMarks &m = sessionMarks();
+    QMutexLocker lock(&m.mutex);
+    if (!m.marks.contains(driver)) {
+        // The mark goes with its connection object (a later one may be made at the same address).
+        QObject::connect(driver, &QObject::destroyed, [driver] {
+            SessionMarks &gone = sessionMarks();
+            QMutexLocker l(&gone.mutex);
+            gone.marks.remove(driver);
+        });
+    }
+    m.marks.insert(driver, counter.fetchAndAddRelaxed(1) + 1);
 }
 
 quint64 CKeptStatement::sessionMark(const QSqlDatabase &db)
@@ -166,6 +200,12 @@ quint64 CKeptStatement::sessionMark(const QSqlDatabase &db)
 
 void CKeptStatement::endSession(const QSqlDatabase &db)
 {
-    if (QSqlDriver *driver = db.driver())
-        driver->setProperty(kSessionProperty, QVariant());
+    const QSqlDriver *driver = db.driver();
+    if (!driver)
+        return;
+    SessionMarks &m = sessionMarks();
+    QMutexLocker lock(&m.mutex);
+    // Kept as "none" (0) rather than removed: the connection object's end still removes it.
+    if (auto it = m.marks.find(driver); it != m.marks.end())
+        *it = 0;
 }

@@ -21,7 +21,8 @@
 // The owner of a connection that reopens it on a new session (TDMDefault) marks each session with
 // markSession() and ends the mark with endSession() once it knows the session is over (a cut socket may
 // not look broken yet); a connection without marks counts its session as over once it is closed or
-// broken.
+// broken. The marks are the module's own, read from any thread without touching the connection: a thread
+// the connection is lent to for a sign-in again marks its new session while the owner's thread asks.
 class CKeptStatement {
 public:
     CKeptStatement() = default;

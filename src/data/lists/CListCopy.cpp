@@ -168,7 +168,7 @@ bool CListCopy::keepsBookkeeping(QSqlDatabase db)
 
 void CListCopy::build(Indexes indexes)
 {
-    awaitAside();
+    takeInPlacedCopy();
     m_session = CKeptStatement::sessionMark(m_db);
     try {
         if (m_logged < 0)
@@ -354,6 +354,23 @@ struct CListCopy::PendingBuild {
     int pieceMs = 0;
 };
 
+bool CListCopy::placedAside() const
+{
+    return m_pending && m_pending->renamed;
+}
+
+QString CListCopy::shownTable() const
+{
+    return placedAside() ? m_setAside : m_table.name();
+}
+
+void CListCopy::takeInPlacedCopy()
+{
+    awaitAside();
+    if (placedAside() && !onAside())
+        adoptPending();
+}
+
 void CListCopy::settleAside(QObject *context, std::function<void()> done)
 {
     runAside(QStringLiteral("ListSettle"), [this] { return settle(); }, context, std::move(done));
@@ -407,8 +424,8 @@ void CListCopy::pollAside(QObject *context, std::function<void()> done)
 
 void CListCopy::runAside(const QString &name, std::function<bool()> work, QObject *context, std::function<void()> done)
 {
-    // One at a time: an earlier one's outcome, not asked for, goes.
-    awaitAside();
+    // One at a time: an earlier one's outcome, not asked for, goes (a new copy it put in place is taken in).
+    takeInPlacedCopy();
     m_aside.reset();
     m_asideResult = false;
     m_asidePoll = Poll::Unchanged;
@@ -463,7 +480,7 @@ bool CListCopy::onAside() const
 
 void CListCopy::rebuild()
 {
-    awaitAside();
+    takeInPlacedCopy();
     try {
         if (m_logged < 0)
             m_logged = keepsBookkeeping(m_db) ? 1 : 0;
@@ -701,7 +718,7 @@ void CListCopy::dropSetAside()
 
 bool CListCopy::settle()
 {
-    awaitAside();
+    takeInPlacedCopy();
     if (isStale())
         return false;
     try {
@@ -731,7 +748,7 @@ bool CListCopy::settle()
 
 CListCopy::Poll CListCopy::poll()
 {
-    awaitAside();
+    takeInPlacedCopy();
     // A copy of an ended session is gone with it: nothing to poll until it is made anew.
     if (isStale())
         return Poll::Unchanged;
@@ -921,7 +938,7 @@ void CListCopy::ensureIdIndex()
 {
     if (m_idIndexed)
         return;
-    run(m_db, idIndexStatement(m_table.name(), m_generation));
+    run(m_db, idIndexStatement(shownTable(), m_generation));
     m_idIndexed = true;
 }
 
@@ -991,7 +1008,7 @@ void CListCopy::merge(const QDateTime &since)
 
 bool CListCopy::sortBy(int code, bool descending)
 {
-    awaitAside();
+    takeInPlacedCopy();
     const ListSort *s = m_def->sort(code);
     if (!s)
         return false;
@@ -1034,7 +1051,7 @@ void CListCopy::ensureOrderIndex()
 {
     if (m_indexedOrders.contains(m_order->code))
         return;
-    run(m_db, orderIndexStatement(m_table.name(), m_generation, m_keyColumns, *m_order));
+    run(m_db, orderIndexStatement(shownTable(), m_generation, m_keyColumns, *m_order));
     m_indexedOrders.insert(m_order->code);
     // The first screens were read by a scan of the copy: from now on they come from the index.
     m_block.reset();
@@ -1062,7 +1079,12 @@ int CListCopy::rowCount()
         return 0;
     if (m_count < 0) {
         awaitAside();
-        m_count = m_table.rowCount();
+        if (placedAside()) {
+            QSqlQuery c = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1").arg(shownTable())).exec(m_db);
+            m_count = c.next() ? c.value(0).toInt() : 0;
+        } else {
+            m_count = m_table.rowCount();
+        }
     }
     return m_count;
 }
@@ -1087,11 +1109,16 @@ QList<QVariantList> CListCopy::rows(int first, int count)
             return out;
         ensureOrderIndex();
     }
-    if (m_blockSql.isEmpty() || !m_block.isLive()) {
+    // The copy set aside by a new copy put in place (until that one is taken in) is read by a statement of
+    // its own: one kept would have to be freed, a word to the server, where the new copy is taken in.
+    const bool setAside = placedAside();
+    if (setAside || m_blockSql.isEmpty() || !m_block.isLive()) {
+        const QString table = shownTable();
         const QString fields = fieldNames().join(QStringLiteral(", "));
         const QString order = orderBy(m_descending);
+        QString sql;
         if (isOrderIndexed()) {
-            m_blockSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?").arg(fields, m_table.name(), order);
+            sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ? OFFSET ?").arg(fields, table, order);
         } else {
             // Until the order has an index of its own, a scan of the copy picks the rows of the first
             // screens by their keys alone, and only those rows are read whole: the sort then keeps the
@@ -1099,9 +1126,18 @@ QList<QVariantList> CListCopy::rows(int first, int count)
             // each row), which counts most where a scan meets the rows in the reverse of the order asked
             // (a copy lies mostly in the order of what grows with its IDs, and every row of such a scan
             // is better than all before it).
-            m_blockSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT %3 FROM %4 ORDER BY %5 LIMIT ? OFFSET ?) ORDER BY %5")
-                             .arg(fields, m_table.name(), kRowKey, m_dialect.scannedTable(m_table.name()), order);
+            sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT %3 FROM %4 ORDER BY %5 LIMIT ? OFFSET ?) ORDER BY %5")
+                      .arg(fields, table, kRowKey, m_dialect.scannedTable(table), order);
         }
+        if (setAside) {
+            QSqlQuery once = SqlStatement(sql, {count, first}).exec(m_db);
+            const int n = once.record().count();
+            while (once.next())
+                out << SqlStatement::rowValues(once, n);
+            once.finish();
+            return out;
+        }
+        m_blockSql = sql;
         m_block = CKeptStatement(SqlStatement(m_blockSql, {count, first}).prepare(m_db), m_db);
     }
     QSqlQuery &block = m_block.query();
@@ -1238,9 +1274,9 @@ QList<QVariantList> CListCopy::rowsFrom(const Anchor &a, bool forward, int offse
     // Without the order's index the rows are picked by their keys alone, as the first screens are (the
     // sort of a scan then keeps the keys of a screen's rows, not the rows), and only those read whole.
     const QString picked = isOrderIndexed()
-                               ? QStringLiteral("%1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?").arg(m_table.name(), where, order)
+                               ? QStringLiteral("%1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?").arg(shownTable(), where, order)
                                : QStringLiteral("%1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT ? OFFSET ?) ORDER BY %5")
-                                     .arg(m_table.name(), kRowKey, m_dialect.scannedTable(m_table.name()), where, order);
+                                     .arg(shownTable(), kRowKey, m_dialect.scannedTable(shownTable()), where, order);
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT %1, %2, %3 FROM %4")
                                    .arg(fields.join(QStringLiteral(", ")), kRowKey, keys.join(QStringLiteral(", ")), picked),
                                values)
@@ -1289,7 +1325,7 @@ int CListCopy::firstMatch(const QString &condition, const QVariantList &values, 
     // would walk the order's index up to them.
     const QString sql = fewRows ? QStringLiteral("WITH m AS MATERIALIZED (SELECT * FROM %3 WHERE %4) SELECT %1, %2 FROM m ORDER BY %5 LIMIT 1")
                                 : QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1");
-    QSqlQuery q = SqlStatement(sql.arg(kRowKey, keys.join(QStringLiteral(", ")), m_table.name(), condition, orderBy(m_descending)), values)
+    QSqlQuery q = SqlStatement(sql.arg(kRowKey, keys.join(QStringLiteral(", ")), shownTable(), condition, orderBy(m_descending)), values)
                       .exec(m_db);
     if (!q.next())
         return -1;
@@ -1313,9 +1349,9 @@ std::optional<int> CListCopy::firstMatchOnward(const QString &condition, const Q
     const QString order = orderBy(m_descending);
     const QString from = keys.first() + (m_descending ? QStringLiteral(" < ?") : QStringLiteral(" >= ?"));
     const QString picked = isOrderIndexed()
-                               ? QStringLiteral("%1 WHERE %2 ORDER BY %3 LIMIT ?").arg(m_table.name(), from, order)
+                               ? QStringLiteral("%1 WHERE %2 ORDER BY %3 LIMIT ?").arg(shownTable(), from, order)
                                : QStringLiteral("%1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT ?) ORDER BY %5")
-                                     .arg(m_table.name(), kRowKey, m_dialect.scannedTable(m_table.name()), from, order);
+                                     .arg(shownTable(), kRowKey, m_dialect.scannedTable(shownTable()), from, order);
     const QStringList fields = fieldNames();
     QSqlQuery q = SqlStatement(QStringLiteral("SELECT %1, %2, %3, CASE WHEN %4 THEN 1 ELSE 0 END FROM %5")
                                    .arg(fields.join(QStringLiteral(", ")), kRowKey, keys.join(QStringLiteral(", ")), condition, picked),
@@ -1368,7 +1404,7 @@ int CListCopy::placeFound(Anchor found)
     const auto [from, fromBound] = after(found, true);
     const bool countFrom = !from.isEmpty();
     const auto [cond, bound] = countFrom ? QPair<QString, QVariantList>(from, fromBound) : before(found);
-    QSqlQuery c = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table.name(), cond), bound).exec(m_db);
+    QSqlQuery c = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(shownTable(), cond), bound).exec(m_db);
     if (!c.next())
         return -1;
     // Counted in the ascending order; the descending one is its exact reverse.

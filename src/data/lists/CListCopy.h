@@ -46,7 +46,8 @@ class QThread;
 // idle step (settle), into a table that carries the copy's indexes from its creation: no step costs more
 // than a piece, however large the town. Meanwhile the list shows its old copy, into which polls go on
 // merging what changes; the new copy takes its place once complete, and polls on from the stamps read
-// before its first piece, so whatever was written meanwhile is applied to it then.
+// before its first piece, so whatever was written meanwhile is applied to it at its next poll (which
+// CListSynchronizer runs right after, whether or not another change is told meanwhile).
 //
 // Used only by the thread that owns the connection, but for settleAside(), pollAside() and
 // buildPieceAside(), whose thread the connection is lent to for one idle piece, poll or piece of a copy.
@@ -115,7 +116,9 @@ public:
     // thread once it has ended; endSettleAside() then tells its outcome. Meanwhile every other member
     // waits for it first (as long as a piece takes while the server answers).
     // On a thread of its own settle() changes nothing the window shows: the last piece of a rebuild
-    // puts the new copy in place on the server, and endSettleAside() takes it in.
+    // puts the new copy in place on the server, and endSettleAside() takes it in (so does any member that
+    // changes the copy, before it does). Until then the window reads the copy it shows, set aside on the
+    // server under another name, with that copy's count and anchors: a screen is always of one copy.
     void settleAside(QObject *context, std::function<void()> done);
     // build() in pieces, for a copy not shown yet (made anew after a lost connection): each piece runs on
     // a thread of its own that the connection is lent to for that piece alone. Between two pieces the
@@ -241,6 +244,12 @@ private:
     // runs), and taken in as the shown copy (on the window's thread).
     void renamePending();
     void adoptPending();
+    // The last piece aside has put the new copy in place, and the window's thread has not taken it in yet.
+    bool placedAside() const;
+    // The table the window reads: the shown copy, under its own name or, while placedAside(), set aside.
+    QString shownTable() const;
+    // Waits for the work aside, and takes in a new copy it put in place (on the copy's own thread).
+    void takeInPlacedCopy();
     bool onAside() const;
     void indexIdsUnlessReplaced();
     QString idIndexStatement(const QString &table, int generation) const;

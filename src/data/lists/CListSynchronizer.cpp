@@ -174,8 +174,12 @@ void CListSynchronizer::pollAside(ListKind kind)
 
 void CListSynchronizer::afterSettle(ListKind kind, quint64 revision)
 {
-    // The last piece of a rebuild puts the new copy in place.
-    if (m_entries[int(kind)].list->revision() != revision) {
+    // The last piece of a rebuild puts the new copy in place. It polls on from the stamps read before the
+    // first piece, so what was polled into the old copy meanwhile comes again at its next poll: the list
+    // counts as told, or a told list would wait for the next change another clerk makes.
+    Entry &e = m_entries[int(kind)];
+    if (e.list->revision() != revision) {
+        e.changed = true;
         if (const QString failed = announceChange(kind); !failed.isEmpty())
             report(kind, failed);
     }
@@ -201,7 +205,7 @@ void CListSynchronizer::settledAside(ListKind kind)
     // The rebuild goes on at the next turn of the events, as a piece on the window's thread does; after a
     // poll the list takes the step its tick would have taken after it.
     const bool more = e.list && (polled ? ok && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding())
-                                        : e.list->isRebuilding());
+                                        : e.list->isRebuilding() || (m_told && e.changed));
     if (more && e.timer->isActive() && sinceAnswer() < kFreshAnswerMs) {
         QTimer::singleShot(0, this, [this, kind] {
             if (m_entries[int(kind)].timer->isActive())
