@@ -19,6 +19,7 @@
 // with 1 to 6 s between, while another clerk writes a grave place every 1 to 2 s.
 
 #include "CConnectionWatch.h"
+#include "BenchLines.h"
 #include "CListBuildQueue.h"
 #include "CListCopy.h"
 #include "CListSynchronizer.h"
@@ -47,20 +48,6 @@
 #include <stdexcept>
 
 namespace {
-
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-// Runs the event loop for ms.
-void runFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    [[maybe_unused]] const bool passed = waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
-}
 
 // Another clerk: a grave place's note written every 1 to 2 s on a connection of his own, straight to
 // the server, until writing ends.

@@ -11,6 +11,7 @@
 // line, the worst of each over the five lists:
 //   shown-pages-reconnect-pause-ms <p> shown-pages-read-wait-ms <r>
 
+#include "BenchLines.h"
 #include "CListBuildQueue.h"
 #include "CListCopy.h"
 #include "CWorkerConnection.h"
@@ -32,20 +33,6 @@ namespace {
 
 // The rows of a screen of a list, as the page's model reads them (a block).
 constexpr int kScreenRows = 128;
-
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-// Runs the event loop for ms.
-void runFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    [[maybe_unused]] const bool passed = waitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
-}
 
 } // namespace
 

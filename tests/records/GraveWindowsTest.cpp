@@ -651,16 +651,8 @@ TEST_P(GraveWindows, ABirthAfterTheDeathOrAfterTodayIsRefusedAndNothingStored)
         const QSqlRecord r = row("Zosnuly", 101);
         return r.value("NarodRok").toString() + QLatin1Char('|') + r.value("DatumNarod").toString();
     };
-    QStringList shown;
-    QTimer answerer; // answers every message and keeps its text
-    answerer.setInterval(10);
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (auto *m = qobject_cast<TFErrorMsg *>(QApplication::activeModalWidget()); m && m->isVisible()) {
-            shown << m->labelText();
-            m->accept();
-        }
-    });
-    answerer.start();
+    EveryModalAnswer<TFErrorMsg> messages([](TFErrorMsg *m) { return m->labelText(); }, [](TFErrorMsg *m) { m->accept(); });
+    QStringList &shown = messages.shown();
 
     typeInto(date, QStringLiteral("01.01.2099"));
     QTest::keyClick(date, Qt::Key_Tab);

@@ -5,6 +5,7 @@
 #include "CMainCommands.h"
 #include "CQuestionDialog.h"
 #include "FrameFixture.h"
+#include "ModalAnswer.h"
 #include "TFBaseConfig.h"
 #include "TFDlznik.h"
 #include "TFErrorMsg.h"
@@ -105,15 +106,8 @@ TEST_F(MainCommands, RegisterImportSwitchedOnAsTheReadmeSaysOnAFreshHome)
     ModalDriver driver;
     driver.then("TFBaseConfig", [&](QWidget *w) {
         auto *config = static_cast<TFBaseConfig *>(w);
-        QTimer answerer; // a refusal is answered and kept, so the test ends with it
-        answerer.setInterval(10);
-        QObject::connect(&answerer, &QTimer::timeout, [&] {
-            if (auto *m = qobject_cast<TFErrorMsg *>(QApplication::activeModalWidget()); m && m->isVisible()) {
-                shown << m->labelText();
-                m->accept();
-            }
-        });
-        answerer.start();
+        // A refusal is answered and kept, so the test ends with it.
+        EveryModalAnswer<TFErrorMsg> messages([](TFErrorMsg *m) { return m->labelText(); }, [](TFErrorMsg *m) { m->accept(); });
         QCheckBox *box = nullptr;
         for (QLabel *caption : config->findChildren<QLabel *>()) {
             if (caption->text().simplified() != u"Import z Registra Obyvateľov (Zosnulí, Obyvatelia)"_s)
@@ -134,6 +128,7 @@ TEST_F(MainCommands, RegisterImportSwitchedOnAsTheReadmeSaysOnAFreshHome)
         } else {
             ADD_FAILURE() << "no box beside the register import's caption";
         }
+        shown = messages.shown();
         saved = config->wasSaved();
         if (config->isVisible())
             config->done(QDialog::Rejected);

@@ -56,6 +56,33 @@ private:
     bool m_answered = false;
 };
 
+// Answers every modal window of type W shown while it lives (answer, which should close it) and keeps the
+// text of each (text), in the order they came: a test that expects refusals reads them back, and one that
+// expects none states that shown() stayed empty.
+template <class W>
+class EveryModalAnswer {
+public:
+    EveryModalAnswer(std::function<QString(W *)> text, std::function<void(W *)> answer)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, text = std::move(text), answer = std::move(answer)] {
+            if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget()); w && w->isVisible()) {
+                m_shown << text(w);
+                answer(w);
+            }
+        });
+        m_timer.start();
+    }
+    EveryModalAnswer(const EveryModalAnswer &) = delete;
+    EveryModalAnswer &operator=(const EveryModalAnswer &) = delete;
+
+    QStringList &shown() { return m_shown; }
+
+private:
+    QTimer m_timer;
+    QStringList m_shown;
+};
+
 // The "must not appear" check: while it lives, every modal window shown is recorded (its class, title
 // and texts) and closed, so a test states that none came with EXPECT_EQ(none.shown(), QStringList{}).
 class NoModalWindow {
