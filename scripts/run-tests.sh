@@ -4,13 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-pgdir=$(mktemp -d /tmp/kolvary-pg.XXXXXX)
-trap '"$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
-# A role that must give its password; the password is new for every run.
-export KOLVARY_TEST_PGPWUSER=kolvary_pw KOLVARY_TEST_PGPASSWORD=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
-port=$("$root/scripts/pg-test-server.sh" start "$pgdir")
-export KOLVARY_TEST_PGHOST=127.0.0.1 KOLVARY_TEST_PGPORT=$port KOLVARY_TEST_PGUSER=postgres
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$pgdir/xdg
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=scripts/test-server-env.sh
+. "$root/scripts/test-server-env.sh"
 cd "${KOLVARY_BUILD_DIR:-$root/build}"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

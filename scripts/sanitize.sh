@@ -45,13 +45,8 @@ KOLVARY_BUILD_DIR=$build "$root/scripts/build.sh" "${targets[@]}"
 logs=$build/sanitizer-logs
 rm -rf "$logs"
 mkdir -p "$logs"
-pgdir=$(mktemp -d /tmp/kolvary-pg.XXXXXX)
-trap '"$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
-export KOLVARY_TEST_PGPWUSER=kolvary_pw KOLVARY_TEST_PGPASSWORD=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
-port=$("$root/scripts/pg-test-server.sh" start "$pgdir")
-export KOLVARY_TEST_PGHOST=127.0.0.1 KOLVARY_TEST_PGPORT=$port KOLVARY_TEST_PGUSER=postgres
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$pgdir/xdg
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=scripts/test-server-env.sh
+. "$root/scripts/test-server-env.sh"
 
 # Every report is written to a file of its own process and the run goes on; a program with a report
 # ends with a failure, so ctest names the tests concerned.
