@@ -174,7 +174,8 @@ int main(int argc, char **argv)
 
         // The lists' copies are made anew on every new connection as the main window makes them: the
         // first ones at once (the sign-in's loading window), after a reconnection one after another off
-        // this thread (CListBuildQueue), the lists' timers stopped from the loss until all are whole.
+        // this thread (CListBuildQueue), each list's timer stopped from the loss until its copy is back,
+        // and polling between the later copies' pieces.
         bool rebuilt = false;
         const auto buildLists = [&] {
             for (int i = 0; i < kListCount; ++i) {
@@ -190,12 +191,17 @@ int main(int argc, char **argv)
             rebuilt = true;
         };
         CListBuildQueue restore;
+        restore.setBetweenPieces([&sync](qint64 answeredAgoMs, std::function<void()> resume) {
+            return sync.betweenPieces(answeredAgoMs, std::move(resume));
+        });
         QObject::connect(&restore, &CListBuildQueue::finished, [&] {
             rebuilt = true;
+            sync.holdSettling(false);
             sync.startAll();
         });
         QObject::connect(&watch, &CConnectionWatch::lost, [&] {
             restore.stop();
+            sync.holdSettling(false);
             sync.stopAll();
         });
         // The longest pause until the connection is back, before its lists are built again.
@@ -208,10 +214,13 @@ int main(int argc, char **argv)
                 sync.setList(ListKind(i), nullptr);
                 requests << CListBuildQueue::Request{ListKind(i), lists[i]->order().code, lists[i]->descending()};
             }
+            sync.holdSettling(true);
             restore.start(dm.getAdsConnection(), requests,
                           [&](const CListBuildQueue::Request &r, std::unique_ptr<CListCopy> copy) {
                               sync.setList(r.kind, copy.get());
                               lists[int(r.kind)] = std::move(copy);
+                              sync.markChanged(r.kind);
+                              sync.setTimerActive(r.kind, true);
                           },
                           [&](const CListBuildQueue::Request &, const std::exception &e) {
                               if (watch.checkLost())

@@ -3,13 +3,14 @@
 //   ShownPagesBench <host:port/dbname> [--role ROLE]
 // For each list: the program's session is ended by the server, and once the program has heard of it the
 // connection is signed in again off this thread (as the connection's watch does) and the five copies are
-// made anew one after another (CListBuildQueue), as the main window makes them. From the moment the shown list's copy is handed over
+// made anew one after another (CListBuildQueue), the shown list's first, as the main window makes them. From the moment the shown list's copy is handed over
 // a screen of it is read as its page paints it, then one every 100 ms at a place picked at random (as a
 // scroll reads it) while the other lists are still being made, and for 2 s after. Per list: how long the
 // lists took to be whole, the longest pause between the ticks of a 50 ms timer on this thread (from the
 // sign-in's start to 2 s after), and the longest screen read (its wait for the connection included). Last
-// line, the worst of each over the five lists:
-//   shown-pages-reconnect-pause-ms <p> shown-pages-read-wait-ms <r>
+// line, the worst of each over the five lists, with the time from the sign-in's start until all five
+// lists were whole and until the shown one was:
+//   shown-pages-reconnect-pause-ms <p> shown-pages-read-wait-ms <r> shown-pages-lists-whole-ms <w> shown-pages-shown-list-ms <s>
 
 #include "BenchLines.h"
 #include "CListBuildQueue.h"
@@ -58,11 +59,13 @@ int main(int argc, char **argv)
             lists[i]->build(CListCopy::Indexes::WithTheCopy);
         }
         CListBuildQueue restore;
-        qint64 worstPause = 0, worstRead = 0;
+        qint64 worstPause = 0, worstRead = 0, worstWhole = 0, worstShown = 0;
         for (int shown = 0; shown < kListCount; ++shown) {
             runFor(1000);
             CWorkerConnection admin(dm.connectionTarget());
             bool live = false, whole = false;
+            qint64 shownAt = -1;
+            QElapsedTimer t;
             qint64 longestRead = 0, firstRead = -1;
             int reads = 0, failures = 0;
             QRandomGenerator random(shown + 1);
@@ -94,6 +97,7 @@ int main(int argc, char **argv)
                 if (int(r.kind) != shown)
                     return;
                 live = true;
+                shownAt = t.elapsed();
                 // The page paints its first screen once the hand-over has gone back to the event loop.
                 QTimer::singleShot(0, &scroll, [&] { readScreen(true); });
             };
@@ -111,7 +115,6 @@ int main(int argc, char **argv)
             if (!dm.isConnectionLost())
                 throw std::runtime_error("the ended session was not noticed");
             TickGap gap;
-            QElapsedTimer t;
             t.start();
             scroll.start();
             bool signedIn = false, back = false;
@@ -122,7 +125,7 @@ int main(int argc, char **argv)
                         QList<CListBuildQueue::Request> requests;
                         for (int i = 0; i < kListCount; ++i)
                             requests << CListBuildQueue::Request{ListKind(i), lists[i]->order().code, lists[i]->descending()};
-                        restore.start(dm.getAdsConnection(), requests, ready, failed);
+                        restore.start(dm.getAdsConnection(), CListBuildQueue::withFirst(requests, ListKind(shown)), ready, failed);
                     }
                 }))
                 throw std::runtime_error("the sign-in again did not start: " + dm.lastConnectError().toStdString());
@@ -138,8 +141,8 @@ int main(int argc, char **argv)
             scroll.stop();
             QObject::disconnect(&restore, nullptr, &scroll, nullptr);
             const qint64 pause = gap.longestMs();
-            say(QStringLiteral("list %1 shown: connected after %2 ms, lists whole after %3 ms, longest pause %4 ms (%5 ms until connected, "
-                               "%6 ms after), first screen %7 ms, longest screen read %8 ms (%9 reads, %10 failed)")
+            say(QStringLiteral("list %1 shown: connected after %2 ms, shown list whole after %11 ms, lists whole after %3 ms, longest pause "
+                               "%4 ms (%5 ms until connected, %6 ms after), first screen %7 ms, longest screen read %8 ms (%9 reads, %10 failed)")
                     .arg(shown)
                     .arg(connected)
                     .arg(made)
@@ -149,11 +152,18 @@ int main(int argc, char **argv)
                     .arg(firstRead)
                     .arg(longestRead)
                     .arg(reads)
-                    .arg(failures));
+                    .arg(failures)
+                    .arg(shownAt));
             worstPause = qMax(worstPause, pause);
             worstRead = qMax(worstRead, longestRead);
+            worstWhole = qMax(worstWhole, made);
+            worstShown = qMax(worstShown, shownAt);
         }
-        say(QStringLiteral("shown-pages-reconnect-pause-ms %1 shown-pages-read-wait-ms %2").arg(worstPause).arg(worstRead));
+        say(QStringLiteral("shown-pages-reconnect-pause-ms %1 shown-pages-read-wait-ms %2 shown-pages-lists-whole-ms %3 shown-pages-shown-list-ms %4")
+                .arg(worstPause)
+                .arg(worstRead)
+                .arg(worstWhole)
+                .arg(worstShown));
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

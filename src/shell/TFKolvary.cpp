@@ -131,9 +131,14 @@ TFKolvary::TFKolvary(TDMDefault &dm, TDM_AdsUsers &users, QWidget *parent)
     m_lostNotice = new CLostConnectionNotice(*m_watch, this);
     m_restore = new CListBuildQueue(this);
     connect(m_restore, &CListBuildQueue::finished, this, &TFKolvary::onListsRestored);
+    // A list handed over polls between two pieces of the later ones.
+    m_restore->setBetweenPieces([this](qint64 answeredAgoMs, std::function<void()> resume) {
+        return m_listSync->betweenPieces(answeredAgoMs, std::move(resume));
+    });
     m_restoreTimer = new QTimer(this);
     m_restoreTimer->setSingleShot(true);
-    m_restoreTimer->setInterval(1000);
+    // A copy that failed is made again after a list's polling interval.
+    m_restoreTimer->setInterval(CListSynchronizer::kIntervalMs);
     connect(m_restoreTimer, &QTimer::timeout, this, &TFKolvary::restoreAgain);
     // A handler that fails because the connection is gone does not show its own window: the lost
     // connection's notice says what happened, once.
@@ -279,8 +284,8 @@ void TFKolvary::onReconnected()
     if (m_ending)
         return;
     // The lists' copies lived in the old session: each is made anew on the new connection, in its
-    // order, one after another off the window's thread; each page shows the rows it has until its copy
-    // is whole, and the lists are synchronised again once all are.
+    // order, one after another off the window's thread, the shown page's first; each page shows the rows
+    // it has until its copy is whole, and each list is synchronised again from the moment it is.
     QList<CListBuildQueue::Request> requests;
     QHash<int, IListPage *> pages;
     for (Page &p : m_pages) {
@@ -297,16 +302,31 @@ void TFKolvary::onReconnected()
     }
     stopRestoring();
     m_restoreShown.clear();
+    if (const int active = activePage(); active >= 0)
+        requests = CListBuildQueue::withFirst(requests, ListKind(active));
     restoreLists(requests, pages);
 }
 
 void TFKolvary::restoreLists(const QList<CListBuildQueue::Request> &requests, const QHash<int, IListPage *> &pages)
 {
+    // The copies go first to the server: a list handed over polls between their pieces, no idle rebuild.
+    m_listSync->holdSettling(true);
     m_restore->start(m_dm.getAdsConnection(), requests,
                      [this, pages](const CListBuildQueue::Request &r, std::unique_ptr<CListCopy> copy) {
                          m_restoreShown.remove(int(r.kind));
-                         if (IListPage *page = pages.value(int(r.kind)))
-                             TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.obnovitSpojenie"), [&] { page->adoptList(std::move(copy)); }, this);
+                         IListPage *page = pages.value(int(r.kind));
+                         if (!page)
+                             return;
+                         const bool adopted = TFErrorMsg::runGuarded(QStringLiteral("TFKolvary.obnovitSpojenie"),
+                                                                     [&] { page->adoptList(std::move(copy)); }, this);
+                         // Kept in step from now on: polled once from the stamps read before its first
+                         // piece, then as the watcher tells its changes.
+                         if (adopted && !m_loading && !m_watch->isLost()) {
+                             m_listSync->markChanged(r.kind);
+                             page->setSyncRunning(true);
+                         }
+                         if (adopted)
+                             emit listRestored(r.kind);
                      },
                      [this, pages](const CListBuildQueue::Request &r, const std::exception &e) {
                          // A copy the new session could not make: lost again (the watch tells it, and
@@ -329,6 +349,7 @@ void TFKolvary::restoreLists(const QList<CListBuildQueue::Request> &requests, co
 
 void TFKolvary::stopRestoring()
 {
+    m_listSync->holdSettling(false);
     m_restore->stop();
     m_restoreTimer->stop();
     m_restoreAgain.clear();
@@ -337,6 +358,7 @@ void TFKolvary::stopRestoring()
 
 void TFKolvary::onListsRestored()
 {
+    m_listSync->holdSettling(false);
     if (m_ending || m_watch->isLost())
         return;
     if (!m_loading) {
@@ -855,7 +877,12 @@ bool TFKolvary::openPage(ListPageId id)
         if (m_loading)
             return;
         IListPage *list = listPage(id);
-        switch (CPageOpeners::check(row, !list || list->listExists(), *m_checks, TFImportzEOProperties::iniFileName())) {
+        // A page whose list is being made anew after a reconnection opens on the rows it has, and its
+        // list is made next.
+        const bool restoring = list && list->isRestoring();
+        if (restoring)
+            m_restore->putFirst(ListKind(static_cast<int>(id)));
+        switch (CPageOpeners::check(row, !list || list->listExists() || restoring, *m_checks, TFImportzEOProperties::iniFileName())) {
         case CPageOpeners::Refusal::None:
             break;
         case CPageOpeners::Refusal::NoList:

@@ -177,6 +177,10 @@ public:
     QTimer *Timer_TimeUpdate = nullptr;
     QTimer *Timer_updatePanelInform = nullptr;
 
+signals:
+    // A list's copy made anew after a reconnection was taken in by its page (and polls from now on).
+    void listRestored(ListKind kind);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -1,4 +1,5 @@
 #include "CListBuildQueue.h"
+#include "CListSynchronizer.h"
 #include "EventWait.h"
 #include "OrganisationDbTest.h"
 #include "TableLockedByAnotherClerk.h"
@@ -114,8 +115,20 @@ TEST_P(ListBuildQueue, AListHandedOverIsReadBetweenThePiecesOfTheNext)
     ASSERT_EQ(copies.size(), 2u);
     CListCopy &tenants = *copies[1];
     EXPECT_EQ(tenants.rowCount(), kMore + 3);
-    EXPECT_FALSE(tenants.hasSettleWork());
     EXPECT_TRUE(tenants.isOrderIndexed());
+    // Made with the index of its IDs and its order alone; being large, it is made again on the idle
+    // ticks with every order's index.
+    EXPECT_TRUE(tenants.hasSettleWork());
+    int steps = 0;
+    while (tenants.settle() && steps < 1000)
+        ++steps;
+    EXPECT_FALSE(tenants.hasSettleWork());
+    for (const ListSort &sort : tenants.definition().sorts) {
+        ASSERT_TRUE(tenants.sortBy(sort.code));
+        EXPECT_TRUE(tenants.isOrderIndexed()) << sort.code;
+    }
+    ASSERT_TRUE(tenants.sortBy(1, true));
+    EXPECT_EQ(tenants.rowCount(), kMore + 3);
     const QList<QVariantList> first = tenants.rows(0, 40), middle = tenants.rows(kMore / 2, 40);
     const int position = tenants.positionOfId(100 + kMore / 3);
     // A copy made at once takes the list's table on this connection: the pieces' copy is read first.
@@ -126,6 +139,135 @@ TEST_P(ListBuildQueue, AListHandedOverIsReadBetweenThePiecesOfTheNext)
     EXPECT_EQ(first, atOnce.rows(0, 40));
     EXPECT_EQ(middle, atOnce.rows(kMore / 2, 40));
     EXPECT_EQ(position, atOnce.positionOfId(100 + kMore / 3));
+}
+
+// The list the clerk turns to while the copies are made is made next, after the one under way; the
+// requests can be ordered with the shown list first.
+TEST_P(ListBuildQueue, AListPutFirstIsMadeNext)
+{
+    const CListBuildQueue::Request contracts{ListKind::Zmluva, 3, false}, deceased{ListKind::Zosnuly, -1, false};
+    const QList<CListBuildQueue::Request> asked{places, contracts, tenantsByNameDescending, deceased};
+    QList<ListKind> kinds;
+    for (const CListBuildQueue::Request &r : CListBuildQueue::withFirst(asked, ListKind::Najomnik))
+        kinds << r.kind;
+    EXPECT_EQ(kinds, (QList<ListKind>{ListKind::Najomnik, ListKind::HrobMiesta, ListKind::Zmluva, ListKind::Zosnuly}));
+    kinds.clear();
+    for (const CListBuildQueue::Request &r : CListBuildQueue::withFirst(asked, ListKind::PlatobneUdaje))
+        kinds << r.kind;
+    EXPECT_EQ(kinds, (QList<ListKind>{ListKind::HrobMiesta, ListKind::Zmluva, ListKind::Najomnik, ListKind::Zosnuly}));
+
+    QSignalSpy finished(&queue, &CListBuildQueue::finished);
+    start(asked);
+    EXPECT_FALSE(queue.putFirst(ListKind::HrobMiesta)) << "under way already";
+    EXPECT_FALSE(queue.putFirst(ListKind::PlatobneUdaje)) << "never asked for";
+    EXPECT_TRUE(queue.putFirst(ListKind::Zosnuly));
+    EXPECT_EQ(queue.pending(), (QList<ListKind>{ListKind::HrobMiesta, ListKind::Zosnuly, ListKind::Zmluva, ListKind::Najomnik}));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(failed.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(handed, (QList<ListKind>{ListKind::HrobMiesta, ListKind::Zosnuly, ListKind::Zmluva, ListKind::Najomnik}));
+}
+
+// A piece grows by half at most from the last one and shrinks to half at least, within its bounds,
+// whatever the last one took; the pieces of a copy follow that rule.
+TEST_P(ListBuildQueue, APieceGrowsByHalfAtMost)
+{
+    struct Case { int rows; qint64 tookMs; int next; };
+    const int target = CListCopy::kBuildPieceMs;
+    const Case cases[] = {
+        {1000, 0, 1500},                             // no time at all
+        {1000, target / 4, 1500},                    // far quicker than asked
+        {1000, target, 1000},                        // as asked
+        {1000, target * 10, 500},                    // far slower
+        {CListCopy::kMaxPieceRows, 1, CListCopy::kMaxPieceRows},
+        {CListCopy::kMinPieceRows, target * 100, CListCopy::kMinPieceRows},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CListCopy::nextPieceRows(c.rows, c.tookMs, target), c.next) << c.rows << " rows in " << c.tookMs << " ms";
+
+    constexpr int kMore = 20000;
+    runScript({SqlStatement("INSERT INTO Najomnik (ID, MenoPriezvisko) WITH RECURSIVE g(n) AS (SELECT 100 UNION ALL "
+                            "SELECT n + 1 FROM g WHERE n < ?) SELECT n, 'Nájomník ' || n FROM g",
+                            {99 + kMore})});
+    CListCopy copy(dm.getAdsConnection(), ListKind::Najomnik);
+    QObject context;
+    QList<int> sizes;
+    for (int piece = 0; piece < 1000; ++piece) {
+        bool ended = false;
+        copy.buildPieceAside(&context, [&] { ended = true; });
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        bool more = false;
+        ASSERT_NO_THROW(more = copy.endSettleAside());
+        if (!more)
+            break;
+        sizes << copy.pieceRows();
+    }
+    ASSERT_TRUE(copy.isBuilt());
+    EXPECT_EQ(copy.rowCount(), kMore + 3);
+    ASSERT_GE(sizes.size(), 3);
+    for (qsizetype i = 1; i < sizes.size(); ++i) {
+        EXPECT_LE(sizes[i], sizes[i - 1] * 3 / 2) << "piece " << i;
+        EXPECT_GE(sizes[i], std::max(CListCopy::kMinPieceRows, sizes[i - 1] / 2)) << "piece " << i;
+    }
+}
+
+// A list handed over is kept in step from that moment: another clerk's change, told while a later
+// list's copy is still being made, reaches it between two pieces of that copy, not once all are made.
+TEST_P(ListBuildQueue, AListHandedOverIsKeptInStepWhileTheNextIsMade)
+{
+    constexpr int kMore = 30000;
+    runScript({SqlStatement("INSERT INTO Najomnik (ID, MenoPriezvisko) WITH RECURSIVE g(n) AS (SELECT 100 UNION ALL "
+                            "SELECT n + 1 FROM g WHERE n < ?) SELECT n, 'Nájomník ' || n FROM g",
+                            {99 + kMore})});
+    QSqlDatabase other = testDb->open(QStringLiteral("clerkB"));
+    CListSynchronizer sync;
+    sync.setInterval(3600 * 1000); // only the told ticks run
+    sync.setToldMode(true);
+    sync.holdSettling(true);
+    queue.setBetweenPieces([&sync](qint64 answeredAgoMs, std::function<void()> resume) {
+        return sync.betweenPieces(answeredAgoMs, std::move(resume));
+    });
+    QSignalSpy finished(&queue, &CListBuildQueue::finished);
+    QList<ListKind> pendingWhenFetched;
+    bool fetched = false;
+    QObject::connect(&sync, &CListSynchronizer::listChanged, [&](ListKind k) {
+        if (k != ListKind::HrobMiesta || fetched || copies.empty())
+            return;
+        const CListCopy &places = *copies[0];
+        for (const QVariantList &r : copies[0]->rows(0, 2)) {
+            if (r.at(places.columnOf(QStringLiteral("HrobSekcia"))).toString() == QLatin1String("Z")) {
+                fetched = true;
+                pendingWhenFetched = queue.pending();
+            }
+        }
+    });
+    queue.start(dm.getAdsConnection(), {places, tenantsByNameDescending},
+                [&](const CListBuildQueue::Request &r, std::unique_ptr<CListCopy> copy) {
+                    copies.push_back(std::move(copy));
+                    if (r.kind != ListKind::HrobMiesta)
+                        return;
+                    sync.setList(ListKind::HrobMiesta, copies.back().get());
+                    sync.setTimerActive(ListKind::HrobMiesta, true);
+                    // Once the next copy is under way another clerk changes a place, and the watcher
+                    // tells the list (its tick finds the connection lent to the copy's piece).
+                    QTimer::singleShot(0, &sync, [&] {
+                        SqlStatement("UPDATE HroboveMiesta SET HrobSekcia = 'Z' WHERE ID = 1").exec(other);
+                        sync.serverAnswered();
+                        sync.markChanged(ListKind::HrobMiesta);
+                        sync.tick(ListKind::HrobMiesta);
+                    });
+                },
+                [&](const CListBuildQueue::Request &r, const std::exception &e) {
+                    failed << r.kind;
+                    failures << QString::fromUtf8(e.what());
+                });
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(failed.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fetched) << "the change never reached the list";
+    EXPECT_TRUE(pendingWhenFetched.contains(ListKind::Najomnik)) << "the list was kept in step only once all were made";
+    sync.setTimerActive(ListKind::HrobMiesta, false);
+    sync.setList(ListKind::HrobMiesta, nullptr);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[1]->rowCount(), kMore + 3);
 }
 
 // A copy the server makes slowly (another clerk's transaction holds the table it reads) keeps nothing

@@ -1165,6 +1165,85 @@ TEST_P(ListCopies, AScreenReadBeforeARebuildsLastPieceIsTakenInIsOfOneCopy)
     EXPECT_EQ(zs.positionOfId(4), fresh.positionOfId(4));
 }
 
+// The same read when the shown copy's count was not read before its last piece ended aside (a poll had
+// just changed its rows): the count is counted then, and of the copy whose rows are read.
+TEST_P(ListCopies, AScreenReadOfACopyNeverCountedBeforeARebuildsLastPieceIsTakenInIsOfOneCopy)
+{
+    CListCopy &zs = list(ListKind::Zosnuly);
+    settle(ListKind::Zosnuly);
+    // The pieces a rebuild of these rows takes, counted on a copy of a connection of its own.
+    int steps = 0;
+    {
+        CListCopy counted(freshConnection(), ListKind::Zosnuly);
+        counted.build();
+        counted.rebuild();
+        while (counted.isRebuilding() && steps < 20) {
+            counted.settle();
+            ++steps;
+        }
+        ASSERT_FALSE(counted.isRebuilding());
+    }
+    ASSERT_GE(steps, 1);
+    write("UPDATE Zosnuly SET Meno = 'Jano' WHERE ID = 1");
+    ASSERT_EQ(zs.poll(), CListCopy::Poll::Merged); // the count is forgotten, and not read again
+    write("INSERT INTO Zosnuly (ID, Meno, Priezvisko, HroboveMiestoID) VALUES (4, 'Mária', 'Adamcová', 3)");
+    zs.rebuild();
+    for (int i = 0; i + 1 < steps; ++i)
+        ASSERT_TRUE(zs.settle());
+    QObject context;
+    bool ended = false;
+    zs.settleAside(&context, [&] { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    // The last piece has put the new copy (4 rows) in place; the one shown (3 rows) is read.
+    const int count = zs.rowCount();
+    const QStringList read = asText(zs.rows(0, count + 5));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(read.size(), count);
+    EXPECT_EQ(zs.positionOfId(4), -1);
+    EXPECT_NO_THROW(zs.endSettleAside());
+    EXPECT_FALSE(zs.isRebuilding());
+    EXPECT_EQ(zs.rowCount(), 4);
+    EXPECT_EQ(inOrder(zs).size(), 4);
+}
+
+// A told list whose tick came too long after the server's last answer (the window's thread was held up)
+// waits for the next answer, and is polled on it without another tick of its timer: a late turn of the
+// thread delays its poll, it never leaves the change unfetched. The same holds for a rebuild's pieces.
+TEST_P(ListCopies, AStepThatCameTooLateForTheServersAnswerIsTakenAtTheNextAnswer)
+{
+    CListCopy &zm = list(ListKind::Zmluva);
+    settle(ListKind::Zmluva);
+    write("UPDATE Zmluva SET Cislo = '1/2020-B' WHERE ID = 1");
+    CListSynchronizer sync;
+    int announced = 0;
+    tellContractsOnly(sync, zm, announced);
+    sync.markChanged(ListKind::Zmluva);
+    sync.serverAnswered(CListSynchronizer::kFreshAnswerMs + 500); // held up since
+    sync.tick(ListKind::Zmluva);
+    EXPECT_FALSE(sync.isSettlingAside());
+    EXPECT_TRUE(sync.isMarkedChanged(ListKind::Zmluva));
+    sync.serverAnswered();
+    ASSERT_TRUE(waitUntil([&] { return announced == 1 && !sync.isSettlingAside(); }));
+    EXPECT_FALSE(sync.isMarkedChanged(ListKind::Zmluva));
+    EXPECT_TRUE(contractNumbers(zm).contains(QStringLiteral("1 1/2020-B"))) << contractNumbers(zm).join(u", ").toStdString();
+
+    // A rebuild: no piece goes to a server whose last answer is old; the next answer sends them on.
+    zm.rebuild();
+    ASSERT_TRUE(zm.isRebuilding());
+    CListSynchronizer later;
+    int told = 0;
+    tellContractsOnly(later, zm, told);
+    later.serverAnswered(CListSynchronizer::kFreshAnswerMs + 500);
+    later.tick(ListKind::Zmluva);
+    EXPECT_FALSE(later.isSettlingAside());
+    EXPECT_TRUE(zm.isRebuilding());
+    later.serverAnswered();
+    // One answer: the pieces go on while it is fresh, and each piece's own answer keeps it so.
+    ASSERT_TRUE(waitUntil([&] { return !zm.isRebuilding() && !later.isSettlingAside(); })) << "the rebuild waited for a timer tick";
+    later.setTimerActive(ListKind::Zmluva, false);
+    sync.setTimerActive(ListKind::Zmluva, false);
+}
+
 // The end of a told list's poll aside is taken in while the program signs in again on a thread of its
 // own: the poll gave the connection back, the session was found lost and the sign-in borrowed the
 // connection before the window's thread took the poll's end. That end, and the copy's statements of the

@@ -540,11 +540,14 @@ TEST_F(NetworkFaultLargeList, PostgresWindowAnswersWhenThePathHoldsRightAfterThe
     note(u"the path holds"_s);
     proxy->hold();
     const auto release = releasedAtTheEnd();
-    // A piece has gone into the silent path and waits there, the session not yet ended by the watch,
-    // while this check runs on the window's thread between its events.
+    // A piece waits on the silent path (one under way as the path fell silent, or one sent into it
+    // since), the session not yet ended by the watch, while this check runs on the window's thread
+    // between its events.
     {
         StepDeadline deadline = watchdogDeadline("a piece of the copy waiting on the silent path");
-        EXPECT_TRUE(waitFor([&] { return proxy->unsentFrom(mainPort) > 0 && !cut->wasCut(); }) && !deadline.expired())
+        const CListSynchronizer &sync = window->listSynchronizer();
+        EXPECT_TRUE(waitFor([&] { return (proxy->unsentFrom(mainPort) > 0 || sync.isSettlingAside()) && !cut->wasCut(); })
+                    && !deadline.expired())
             << "the window's thread waited for the silent server (" << watchState(lost) << ")";
     }
     ASSERT_TRUE(noticeCame(lost)) << "no notice of the lost connection (" << watchState(lost) << ")";
@@ -785,6 +788,31 @@ TEST_F(LostConnection, PostgresListsAreMadeAgainWhileTheWindowAnswers)
     ASSERT_TRUE(waitFor([&] { return !tenants->waitLabel->isVisibleTo(tenants) && tenants->listRowCount() == 2; }));
     SqlStatement(u"INSERT INTO Najomnik (ID, MenoPriezvisko, Obec) VALUES (3, 'Kováč Milan', 'Lumenorovo')"_s).exec(clerk);
     EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == 3; })) << tenants->listRowCount();
+    EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
+}
+
+// After a reconnection the list of the page shown is made first, and a page the clerk turns to while
+// the others are still being made is made next, the rest in their order; each page has its list back.
+TEST_F(LostConnection, PostgresTheShownListIsMadeFirstAndAPageTurnedToNext)
+{
+    ASSERT_TRUE(page(ListPageId::Zosnuly));
+    ASSERT_TRUE(waitFor([&] { return window->listPage(ListPageId::Zosnuly)->listExists(); }));
+    ModalWatch modals;
+    QList<ListKind> restored;
+    QObject::connect(window.get(), &TFKolvary::listRestored, window.get(), [&](ListKind kind) {
+        restored << kind;
+        // The clerk turns to the tenants as the first list comes back.
+        if (restored.size() == 1)
+            EXPECT_TRUE(window->openPage(ListPageId::Najomnik));
+    });
+    endOwnSession(ownSession());
+    ASSERT_TRUE(waitFor([&] { return restored.size() == kListCount; })) << restored.size() << " lists back";
+    EXPECT_EQ(restored, (QList<ListKind>{ListKind::Zosnuly, ListKind::Najomnik, ListKind::Zmluva, ListKind::HrobMiesta,
+                                         ListKind::PlatobneUdaje}));
+    EXPECT_EQ(window->activePage(), int(ListPageId::Najomnik));
+    CListPage *tenants = dynamic_cast<CListPage *>(window->listPage(ListPageId::Najomnik));
+    ASSERT_TRUE(tenants);
+    EXPECT_TRUE(waitFor([&] { return tenants->listRowCount() == 2 && !tenants->waitLabel->isVisibleTo(tenants); }));
     EXPECT_TRUE(modals.errors.isEmpty()) << modals.errors.join(u"\n"_s).toStdString();
 }
 

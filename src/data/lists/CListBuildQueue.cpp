@@ -1,5 +1,8 @@
 #include "CListBuildQueue.h"
 
+#include <QPointer>
+#include <algorithm>
+
 CListBuildQueue::CListBuildQueue(QObject *parent) : QObject(parent) {}
 
 CListBuildQueue::~CListBuildQueue()
@@ -28,6 +31,25 @@ void CListBuildQueue::stop()
     m_current.reset();
     m_interrupt.reset();
     m_db = QSqlDatabase();
+}
+
+bool CListBuildQueue::putFirst(ListKind kind)
+{
+    for (qsizetype i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting.at(i).kind == kind) {
+            m_waiting.move(i, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<CListBuildQueue::Request> CListBuildQueue::withFirst(QList<Request> requests, ListKind kind)
+{
+    const auto it = std::find_if(requests.begin(), requests.end(), [kind](const Request &r) { return r.kind == kind; });
+    if (it != requests.end())
+        std::rotate(requests.begin(), it, it + 1);
+    return requests;
 }
 
 QList<ListKind> CListBuildQueue::pending() const
@@ -65,8 +87,10 @@ void CListBuildQueue::built(quint64 run)
         return;
     const Request request = m_request;
     bool more = false;
+    qint64 answeredAgo = -1;
     try {
         more = m_current->endSettleAside();
+        answeredAgo = m_current->sinceAsideAnswer();
     } catch (const std::exception &e) {
         m_current.reset();
         m_interrupt.reset();
@@ -78,9 +102,10 @@ void CListBuildQueue::built(quint64 run)
         return;
     }
     // The connection is this thread's between two pieces: a read of a shown list that waited for the
-    // piece has run before this, and the next piece is lent the connection only now.
+    // piece has run before this, a list handed over polls now, and the next piece is lent the connection
+    // only then.
     if (more) {
-        nextPiece();
+        afterPiece(run, answeredAgo, &CListBuildQueue::nextPiece);
         return;
     }
     std::unique_ptr<CListCopy> copy = std::move(m_current);
@@ -88,5 +113,16 @@ void CListBuildQueue::built(quint64 run)
     if (m_ready)
         m_ready(request, std::move(copy));
     if (run == m_run)
-        next();
+        afterPiece(run, answeredAgo, &CListBuildQueue::next);
+}
+
+void CListBuildQueue::afterPiece(quint64 run, qint64 answeredAgoMs, void (CListBuildQueue::*step)())
+{
+    const auto resume = [self = QPointer<CListBuildQueue>(this), run, step] {
+        if (self && run == self->m_run)
+            (self.data()->*step)();
+    };
+    if (m_between && m_between(answeredAgoMs, resume))
+        return;
+    (this->*step)();
 }

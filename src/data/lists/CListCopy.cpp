@@ -248,6 +248,7 @@ bool CListCopy::buildCopy(bool indexesLater)
     m_table = CWorkingTable();
     touched();
     m_idIndexed = false;
+    m_allOrdersLater = false;
     // The indexes of a copy set aside keep their names: the new copy's carry its generation.
     ++m_generation;
     // SQLite computes a copy's every generated column as it writes a row, read or not: the columns of the
@@ -352,22 +353,31 @@ struct CListCopy::PendingBuild {
     // A piece's rows follow what the last one took, so that a piece takes about that long (ms); 0 keeps
     // pieceRows.
     int pieceMs = 0;
+    // Made for a copy not shown yet (buildPieceAside): it carries the index of its IDs and of its order
+    // alone, what the list needs to be shown and kept in step; with laterAllOrders a large one is made
+    // again on the idle ticks after, with every order's index (as a large first copy is).
+    bool fresh = false;
+    bool laterAllOrders = false;
+    // A fresh copy's piece statements, kept for every piece of one shape (the first, the middle ones, the
+    // last) so that a piece is two statements, each sent once: the read of its last ID and its fill.
+    QHash<QString, QString> fillSql; // by the source's text with the piece's range
+    CKeptStatement boundRead, fillRun;
 };
 
-bool CListCopy::placedAside() const
+bool CListCopy::newCopyPlaced() const
 {
     return m_pending && m_pending->renamed;
 }
 
 QString CListCopy::shownTable() const
 {
-    return placedAside() ? m_setAside : m_table.name();
+    return newCopyPlaced() ? m_setAside : m_table.name();
 }
 
 void CListCopy::takeInPlacedCopy()
 {
     awaitAside();
-    if (placedAside() && !onAside())
+    if (newCopyPlaced() && !onAside())
         adoptPending();
 }
 
@@ -401,8 +411,9 @@ bool CListCopy::buildPiece(Indexes indexes)
             m_session = CKeptStatement::sessionMark(m_db);
             const Stamps st = readStamps(m_db, m_def->stampTables, true);
             const QDateTime open = oldestOpenWrite();
-            startRebuild(st, open);
+            startRebuild(st, open, true);
             m_pending->pieceMs = kBuildPieceMs;
+            m_pending->laterAllOrders = indexes == Indexes::LaterWhereLarge;
             return true;
         }
         rebuildStep();
@@ -496,9 +507,10 @@ void CListCopy::rebuild()
     }
 }
 
-void CListCopy::startRebuild(const Stamps &st, const QDateTime &openWrite)
+void CListCopy::startRebuild(const Stamps &st, const QDateTime &openWrite, bool fresh)
 {
     abandonRebuild();
+    m_allOrdersLater = false;
     auto p = std::make_unique<PendingBuild>();
     p->stamps = st;
     p->openWrite = openWrite;
@@ -510,9 +522,13 @@ void CListCopy::startRebuild(const Stamps &st, const QDateTime &openWrite)
     p->table = createCopy(name, p->keyColumns, p->fieldNames);
     // Each piece keeps the indexes as it writes: the new copy needs no step that grows with the town. It
     // carries the index of every order the list has, so that a header clicked later, and a search typed
-    // after it, read an index instead of scanning the copy or waiting for an index of the whole copy.
+    // after it, read an index instead of scanning the copy or waiting for an index of the whole copy. A
+    // fresh copy, which the list waits for, carries its own order's alone (buildPieceAside).
     run(m_db, idIndexStatement(name, p->generation));
+    p->fresh = fresh;
     for (const ListSort &sort : m_def->sorts) {
+        if (fresh && sort.code != m_order->code)
+            continue;
         run(m_db, orderIndexStatement(name, p->generation, p->keyColumns, sort));
         p->indexedOrders.insert(sort.code);
     }
@@ -555,17 +571,25 @@ void CListCopy::rebuildStep()
     }
     QElapsedTimer took;
     took.start();
-    // A piece is a range of the own table's IDs holding kPieceRows of its rows: every row of an ID (a
+    // A piece is a range of the own table's IDs holding pieceRows of its rows: every row of an ID (a
     // contract's places) lies in one piece, and the bounds come from the table's ID index.
     const QString own = m_def->stampTables.first();
     QVariant upTo;
     {
-        QSqlQuery q = SqlStatement(QStringLiteral("SELECT ID FROM %1%2 ORDER BY ID LIMIT 1 OFFSET ?")
-                                       .arg(own, p.from.isValid() ? QStringLiteral(" WHERE ID > ?") : QString()),
-                                   p.from.isValid() ? QVariantList{p.from, p.pieceRows - 1} : QVariantList{p.pieceRows - 1})
-                          .exec(m_db);
-        if (q.next())
-            upTo = q.value(0);
+        const SqlStatement bound(QStringLiteral("SELECT ID FROM %1%2 ORDER BY ID LIMIT 1 OFFSET ?")
+                                     .arg(own, p.from.isValid() ? QStringLiteral(" WHERE ID > ?") : QString()),
+                                 p.from.isValid() ? QVariantList{p.from, p.pieceRows - 1} : QVariantList{p.pieceRows - 1});
+        if (p.fresh) {
+            bound.execIn(p.boundRead, m_db);
+            QSqlQuery &q = p.boundRead.query();
+            if (q.next())
+                upTo = q.value(0);
+            q.finish();
+        } else {
+            QSqlQuery q = bound.exec(m_db);
+            if (q.next())
+                upTo = q.value(0);
+        }
     }
     QStringList range;
     QVariantList values;
@@ -578,22 +602,48 @@ void CListCopy::rebuildStep()
         values << upTo;
     }
     const QString sql = range.isEmpty() ? m_def->source : m_def->sourceWhere(range.join(QStringLiteral(" AND ")));
-    m_def->fill(SqlStatement(sql, values), p.table);
+    // A piece is one transaction, its plan set for a narrow range of the list's rows.
+    CScopedTransaction piece(m_db);
+    if (const QString setup = m_dialect.narrowRangeSetup(); !setup.isEmpty() && !range.isEmpty())
+        SqlStatement(setup).exec(m_db).finish();
+    if (p.fresh) {
+        // The fill's text depends on the piece's shape alone: made (the source probed) once a shape, and
+        // run as one statement, the copy being no one else's yet.
+        auto fill = p.fillSql.constFind(sql);
+        if (fill == p.fillSql.cend())
+            fill = p.fillSql.insert(sql, m_def->fillStatement(SqlStatement(sql, values), p.table).sql);
+        SqlStatement(*fill, values).execIn(p.fillRun, m_db);
+    } else {
+        m_def->fill(SqlStatement(sql, values), p.table);
+    }
+    piece.commit();
     p.from = upTo;
     p.done = !upTo.isValid();
-    if (p.pieceMs > 0) {
-        // The next piece as long as this one would have taken for the time asked, growing by half or
-        // shrinking to half at most: a plan that changes with the range's size, or a server that has just
-        // slowed, moves it a step at a time.
-        const double ms = std::max<qint64>(1, took.elapsed());
-        const double rows = p.pieceRows * std::clamp(p.pieceMs / ms, 0.5, 1.5);
-        p.pieceRows = int(std::clamp(rows, double(kMinPieceRows), double(kMaxPieceRows)));
-    }
+    if (p.pieceMs > 0)
+        p.pieceRows = nextPieceRows(p.pieceRows, took.elapsed(), p.pieceMs);
+}
+
+int CListCopy::nextPieceRows(int rows, qint64 tookMs, int targetMs)
+{
+    // The next piece as long as this one would have taken for the time asked, growing by half or
+    // shrinking to half at most: a plan that changes with the range's size, or a server that has just
+    // slowed, moves it a step at a time.
+    const double ms = double(std::max<qint64>(1, tookMs));
+    const double next = rows * std::clamp(targetMs / ms, 0.5, 1.5);
+    return int(std::clamp(next, double(kMinPieceRows), double(kMaxPieceRows)));
+}
+
+int CListCopy::pieceRows() const
+{
+    return m_pending ? m_pending->pieceRows : 0;
 }
 
 void CListCopy::placeBuilt()
 {
     PendingBuild &p = *m_pending;
+    // The pieces' statements are freed here, aside: freeing one asks the server.
+    p.boundRead.reset();
+    p.fillRun.reset();
     // Nothing shown goes: whatever this connection kept under the list's name is no copy of this one.
     CWorkingTable::drop(m_db, m_def->copyName);
     run(m_db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_dialect.tempTable(p.table.name()), m_def->copyName));
@@ -646,6 +696,8 @@ void CListCopy::adoptPending()
     touched();
     m_count = p->count >= 0 ? int(p->count) : -1;
     adopt(p->stamps, p->openWrite);
+    // A large copy made for showing gets every order's index from a copy made again on the idle ticks.
+    m_allOrdersLater = p->fresh && p->laterAllOrders && p->count > kPieceRows;
 }
 
 QString CListCopy::idIndexStatement(const QString &table, int generation) const
@@ -728,6 +780,12 @@ bool CListCopy::settle()
         }
         if (!m_setAside.isEmpty()) {
             dropSetAsidePiece();
+            return true;
+        }
+        if (m_allOrdersLater) {
+            m_allOrdersLater = false;
+            const Stamps st = readStamps(m_db, m_def->stampTables, true);
+            startRebuild(st, oldestOpenWrite());
             return true;
         }
         if (!isBuilt() || !m_indexesWait)
@@ -1079,7 +1137,7 @@ int CListCopy::rowCount()
         return 0;
     if (m_count < 0) {
         awaitAside();
-        if (placedAside()) {
+        if (newCopyPlaced()) {
             QSqlQuery c = SqlStatement(QStringLiteral("SELECT COUNT(*) FROM %1").arg(shownTable())).exec(m_db);
             m_count = c.next() ? c.value(0).toInt() : 0;
         } else {
@@ -1111,7 +1169,7 @@ QList<QVariantList> CListCopy::rows(int first, int count)
     }
     // The copy set aside by a new copy put in place (until that one is taken in) is read by a statement of
     // its own: one kept would have to be freed, a word to the server, where the new copy is taken in.
-    const bool setAside = placedAside();
+    const bool setAside = newCopyPlaced();
     if (setAside || m_blockSql.isEmpty() || !m_block.isLive()) {
         const QString table = shownTable();
         const QString fields = fieldNames().join(QStringLiteral(", "));

@@ -109,7 +109,7 @@ public:
     // the ID index and the current order's index. False when nothing is left.
     bool settle();
     // Whether settle() has anything to do (asks nothing of the database).
-    bool hasSettleWork() const { return m_pending || !m_setAside.isEmpty() || (isBuilt() && m_indexesWait); }
+    bool hasSettleWork() const { return m_pending || !m_setAside.isEmpty() || m_allOrdersLater || (isBuilt() && m_indexesWait); }
     // settle() on a thread of its own, the connection lent to it (CConnectionOwner), so that the window's
     // thread never waits for the server's answer to an idle piece: a path that falls silent holds that
     // thread, not the window's, until the connection's watch ends the session. done runs on context's
@@ -124,12 +124,23 @@ public:
     // a thread of its own that the connection is lent to for that piece alone. Between two pieces the
     // connection is its owner's again, so a screen of a shown list read on the owner's thread meanwhile
     // waits for one piece at most, never for the rest of the copy. A piece is a range of the list's
-    // rows sized to take about kBuildPieceMs; the new table carries the index of every order from its
-    // creation, as a rebuild's does, so nothing of the copy is left for the idle ticks. endSettleAside()
+    // rows sized to take about kBuildPieceMs. The new table carries the index of its IDs and of its order
+    // from its creation, what the list needs to be shown and kept in step: a piece then writes a row to
+    // two indexes, not to every order's. With Indexes::LaterWhereLarge a large copy, once taken in, is
+    // made again on the idle ticks with every order's index (settle()), as a large first copy is.
+    // endSettleAside()
     // then tells whether pieces are left (true) or the copy is whole (false: isBuilt()), or raises the
     // failure. A database without the bookkeeping has its copy built at once, with indexes as asked.
     void buildPieceAside(QObject *context, std::function<void()> done, Indexes indexes = Indexes::LaterWhereLarge);
     static constexpr int kBuildPieceMs = 40;
+    // The rows of the next piece, after one of rows took tookMs, for pieces of about targetMs: half again
+    // as many at most, half as many at least, within kMinPieceRows..kMaxPieceRows.
+    static int nextPieceRows(int rows, qint64 tookMs, int targetMs);
+    // The bounds of a piece timed to kBuildPieceMs, in rows of the list's own table.
+    static constexpr int kMinPieceRows = 50;
+    static constexpr int kMaxPieceRows = 50000;
+    // The rows of the list's own table the next piece of the copy under way reads (0: none under way).
+    int pieceRows() const;
     // poll() the same way, for a told list: endPollAside() tells its outcome. Only where canPollAside():
     // a poll that builds the copy anew at once changes what the window reads without waiting.
     void pollAside(QObject *context, std::function<void()> done);
@@ -224,13 +235,12 @@ private:
     void dropSetAside();
     // One piece of the dropping of the copy a rebuild replaced (settle).
     void dropSetAsidePiece();
-    // The bounds of a piece timed to kBuildPieceMs, in rows of the list's own table.
-    static constexpr int kMinPieceRows = 50;
-    static constexpr int kMaxPieceRows = 50000;
+
     // Rows of a replaced copy taken out at one step where its table is taken apart.
     static constexpr int kDropRows = 25000;
     struct PendingBuild;
-    void startRebuild(const Stamps &st, const QDateTime &openWrite);
+    // fresh: for a copy not shown yet, indexed by its IDs and its order alone (buildPieceAside).
+    void startRebuild(const Stamps &st, const QDateTime &openWrite, bool fresh = false);
     void abandonRebuild();
     // The next piece of the rebuild under way; the last one puts the new copy in place.
     void rebuildStep();
@@ -245,8 +255,8 @@ private:
     void renamePending();
     void adoptPending();
     // The last piece aside has put the new copy in place, and the window's thread has not taken it in yet.
-    bool placedAside() const;
-    // The table the window reads: the shown copy, under its own name or, while placedAside(), set aside.
+    bool newCopyPlaced() const;
+    // The table the window reads: the shown copy, under its own name or, while newCopyPlaced(), set aside.
     QString shownTable() const;
     // Waits for the work aside, and takes in a new copy it put in place (on the copy's own thread).
     void takeInPlacedCopy();
@@ -332,6 +342,7 @@ private:
     std::atomic<int> m_count = -1; // read by rowCount() while a poll aside merges
     bool m_idIndexed = false;
     bool m_indexesWait = false; // a rebuilt copy's indexes are left to settle()
+    bool m_allOrdersLater = false; // settle() makes the copy again with every order's index
     int m_generation = 0;       // builds of the copy, in its index names
     QString m_setAside;         // the copy a rebuild replaced, until settle() drops it
     QSet<int> m_indexedOrders; // sort codes whose index exists on the copy

@@ -43,6 +43,7 @@ std::array<ListDefinition, kListCount> build()
     zml.copyName = QStringLiteral("tmp_TTempViewDataZmluva");
     zml.create = CControlFields::CreateAdsTableZmluvaEV;
     zml.fill = CControlFields::setAdsTableZmluvaEV;
+    zml.fillStatement = CControlFields::fillAdsTableZmluvaEV;
     zml.source = QStringLiteral("SELECT zml.* FROM tbDataZmluva zml");
     // Every row of each contract that changed: one row per grave place replaces the old ones.
     zml.changedSince = zml.source + QStringLiteral(" WHERE zml.ID IN (SELECT ID FROM tbDataZmluva WHERE ModifyDate >= ?)");
@@ -70,6 +71,7 @@ std::array<ListDefinition, kListCount> build()
     hm.copyName = QStringLiteral("tmp_TempViewDataHroboveMiesta");
     hm.create = CControlFields::CreateAdsTableHrobMiestaEV;
     hm.fill = CControlFields::setAdsTableHrobMiestaEV;
+    hm.fillStatement = CControlFields::fillAdsTableHrobMiestaEV;
     hm.unfiltered = QStringLiteral("SELECT hm.ID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, hm.HrobCislo, zm.Cislo, "
                                    "hm.ZmluvaID, hm.ModifyDate FROM HroboveMiesta hm LEFT JOIN Zmluva zm ON zm.ID = hm.ZmluvaID");
     hm.listed = QLatin1String(kListedPlace);
@@ -96,6 +98,7 @@ std::array<ListDefinition, kListCount> build()
     zs.copyName = QStringLiteral("tmp_TempViewDataZosnuly");
     zs.create = CControlFields::CreateAdsTableZosnulyEV;
     zs.fill = CControlFields::setAdsTableZosnulyEV;
+    zs.fillStatement = CControlFields::fillAdsTableZosnulyEV;
     zs.unfiltered = QStringLiteral("SELECT zs.ID, zs.HroboveMiestoID, hm.CintorinCislo, hm.HrobSekcia, hm.HrobRad, "
                                    "hm.HrobCislo, zs.Meno, zs.Priezvisko, zs.ModifyDate FROM Zosnuly zs "
                                    "JOIN HroboveMiesta hm ON hm.ID = zs.HroboveMiestoID "
@@ -128,6 +131,7 @@ std::array<ListDefinition, kListCount> build()
     pu.copyName = QStringLiteral("tmp_TempViewDataPlatobneUdaje");
     pu.create = CControlFields::CreateAdsTablePlatobneUdajeEV;
     pu.fill = CControlFields::setAdsTablePlatobneUdajeEV;
+    pu.fillStatement = CControlFields::fillAdsTablePlatobneUdajeEV;
     pu.source = QStringLiteral("SELECT pu.ID, pu.LehotaID, zml.Cislo, zml.ZmlOd, zml.ZmlDo, pu.PlatbaEur, pu.PlatbaSkk, "
                                "lh.Predpis, lh.PrenajateOd, lh.PrenajateDo, pu.ModifyDate FROM PlatobneUdaje pu "
                                "JOIN Lehota lh ON lh.ID = pu.LehotaID JOIN Zmluva zml ON zml.ID = lh.ZmluvaID");
@@ -163,6 +167,7 @@ std::array<ListDefinition, kListCount> build()
     nj.copyName = QStringLiteral("tmp_TempViewDataNajomnik");
     nj.create = CControlFields::CreateAdsTableNajomnikEV;
     nj.fill = CControlFields::setAdsTableNajomnikEV;
+    nj.fillStatement = CControlFields::fillAdsTableNajomnikEV;
     // A person's name is kept first name first; the column "Priezvisko a meno" shows it surname first, so
     // that the list sorts, searches and filters by surname. A company (an ICO and no birth number) has a
     // trade name, shown as it is kept: its last word is no surname.

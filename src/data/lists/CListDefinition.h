@@ -45,6 +45,8 @@ struct ListDefinition {
     QString copyName;
     CWorkingTable (*create)(QSqlDatabase, const QString &);
     void (*fill)(const SqlStatement &, CWorkingTable &);
+    // The statement fill runs, not run (a copy made in pieces keeps it for them all).
+    SqlStatement (*fillStatement)(const SqlStatement &, const CWorkingTable &);
     // Every row of the list.
     QString source;
     // The rows changed at or after a stamp ("?"): one branch per condition, each written so that it

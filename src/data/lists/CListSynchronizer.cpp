@@ -12,7 +12,7 @@ CListSynchronizer::CListSynchronizer(QObject *parent) : QObject(parent)
 {
     for (int i = 0; i < kListCount; ++i) {
         auto *t = new QTimer(this);
-        t->setInterval(1000);
+        t->setInterval(kIntervalMs);
         const ListKind kind = ListKind(i);
         connect(t, &QTimer::timeout, this, [this, kind] { tick(kind); });
         m_entries[i].timer = t;
@@ -64,6 +64,59 @@ qint64 steadyMs()
 void CListSynchronizer::serverAnswered(qint64 agoMs)
 {
     m_answeredAt = std::max(m_answeredAt, steadyMs() - std::max<qint64>(0, agoMs));
+    if (!m_awaitingAnswer || sinceAnswer() >= kFreshAnswerMs)
+        return;
+    // Each ticks again and takes the step the answer allows it now, or waits for the next answer.
+    const quint32 waiting = std::exchange(m_awaitingAnswer, 0u);
+    for (int i = 0; i < kListCount; ++i) {
+        if (waiting & (1u << i)) {
+            QTimer::singleShot(0, this, [this, i] {
+                if (m_entries[i].timer->isActive())
+                    tick(ListKind(i));
+            });
+        }
+    }
+}
+
+bool CListSynchronizer::betweenPieces(qint64 answeredAgoMs, std::function<void()> resume)
+{
+    // The piece has just had the server's answer.
+    if (answeredAgoMs >= 0)
+        serverAnswered(answeredAgoMs);
+    // A list's tick that came before this took the connection aside already: the next piece follows it.
+    if (m_aside >= 0) {
+        m_resume = std::move(resume);
+        return true;
+    }
+    if (m_manual)
+        return false;
+    for (int n = 0; n < kListCount; ++n) {
+        const int i = (m_betweenNext + n) % kListCount;
+        const quint32 bit = 1u << i;
+        Entry &e = m_entries[i];
+        if (!e.list || e.busy || !e.timer->isActive() || !(m_told ? e.changed : (m_lentSkipped & bit) != 0))
+            continue;
+        m_lentSkipped &= ~bit;
+        m_betweenNext = i + 1;
+        if (!m_told) {
+            pollNow(ListKind(i));
+            return false;
+        }
+        // As a told list's tick does: only right after the server's answer, and aside where it can.
+        if (sinceAnswer() >= kJustAnsweredMs) {
+            m_awaitingAnswer |= bit;
+            continue;
+        }
+        e.changed = false;
+        if (!e.list->canPollAside()) {
+            pollNow(ListKind(i));
+            return false;
+        }
+        m_resume = std::move(resume);
+        pollAside(ListKind(i));
+        return true;
+    }
+    return false;
 }
 
 qint64 CListSynchronizer::sinceAnswer() const
@@ -89,8 +142,10 @@ void CListSynchronizer::tick(ListKind kind)
         return;
     }
     // Lent to other work (the lists' copies made anew after a reconnection): the next tick asks again.
-    if (CConnectionOwner::isLentAway(e.list->database().connectionName()))
+    if (CConnectionOwner::isLentAway(e.list->database().connectionName())) {
+        m_lentSkipped |= 1u << int(kind);
         return;
+    }
     // The timer waits while its step runs: an error window's message loop must not re-enter it.
     const bool active = e.timer->isActive();
     e.timer->stop();
@@ -112,13 +167,18 @@ void CListSynchronizer::tick(ListKind kind)
             ok = pollNow(kind, &result);
     }
     const bool serverFresh = !m_told || sinceAnswer() < kFreshAnswerMs;
-    if (ok && m_aside < 0 && e.list && serverFresh && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()))
+    // A step that waits for the server's next answer is taken on it (serverAnswered), not only at the
+    // list's next timer tick.
+    if (m_told && active && ((e.changed && !justAnswered) || (!serverFresh && e.list && e.list->hasSettleWork() && !m_settlingHeld)))
+        m_awaitingAnswer |= 1u << int(kind);
+    if (ok && m_aside < 0 && e.list && serverFresh && !m_settlingHeld
+        && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding()))
         settleNow(kind);
     if (active) {
         e.timer->start();
         if (m_aside >= 0)
             return; // the piece's (or the poll's) end ticks again
-        if (e.list && e.list->isRebuilding() && serverFresh) {
+        if (e.list && e.list->isRebuilding() && serverFresh && !m_settlingHeld) {
             QTimer::singleShot(0, this, [this, kind] {
                 if (m_entries[int(kind)].timer->isActive())
                     tick(kind);
@@ -206,11 +266,16 @@ void CListSynchronizer::settledAside(ListKind kind)
     // poll the list takes the step its tick would have taken after it.
     const bool more = e.list && (polled ? ok && (result == CListCopy::Poll::Unchanged || e.list->isRebuilding())
                                         : e.list->isRebuilding() || (m_told && e.changed));
-    if (more && e.timer->isActive() && sinceAnswer() < kFreshAnswerMs) {
-        QTimer::singleShot(0, this, [this, kind] {
-            if (m_entries[int(kind)].timer->isActive())
-                tick(kind);
-        });
+    if (more && e.timer->isActive()) {
+        if (sinceAnswer() < kFreshAnswerMs) {
+            QTimer::singleShot(0, this, [this, kind] {
+                if (m_entries[int(kind)].timer->isActive())
+                    tick(kind);
+            });
+        } else {
+            // The window's thread took the end late: the next answer goes on with it.
+            m_awaitingAnswer |= 1u << int(kind);
+        }
     }
 }
 
@@ -220,6 +285,9 @@ bool CListSynchronizer::endAside(CListCopy::Poll *polled)
         return true;
     const ListKind kind = ListKind(std::exchange(m_aside, -1));
     const bool poll = std::exchange(m_asidePolls, false);
+    // The copies being made anew go on with their next piece once this has been taken in.
+    if (m_resume)
+        QTimer::singleShot(0, this, std::exchange(m_resume, {}));
     Entry &e = m_entries[int(kind)];
     if (!e.list)
         return true;

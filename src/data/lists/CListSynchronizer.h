@@ -9,7 +9,7 @@
 #include <functional>
 #include <initializer_list>
 
-// Keeps the five lists current: one timer per list (1 s) runs its polling step, unless the manual
+// Keeps the five lists current: one timer per list (kIntervalMs) runs its polling step, unless the manual
 // mode is on, in which only a refresh polls. It is also the editor protocol of every list action:
 // while an editor of a list is open, that list is busy and its timer (with any other named timer) is
 // paused, and the list is polled before the editor opens and after it closes.
@@ -24,6 +24,9 @@
 class CListSynchronizer : public QObject {
     Q_OBJECT
 public:
+    // A list's polling interval (setInterval changes it).
+    static constexpr int kIntervalMs = 1000;
+
     explicit CListSynchronizer(QObject *parent = nullptr);
     ~CListSynchronizer() override;
 
@@ -44,7 +47,9 @@ public:
     bool toldMode() const { return m_told; }
     void markChanged(ListKind kind) { m_entries[int(kind)].changed = true; }
     // The watcher's reading was answered agoMs ago (it may have waited for the window's thread since);
-    // an answer older than one known already changes nothing.
+    // an answer older than one known already changes nothing. A list whose step waited for a fresh answer
+    // (a told list, or a rebuild, whose tick came too long after the last one) ticks again on it: a late
+    // turn of the window's thread delays a list's step, it never ends its chain.
     void serverAnswered(qint64 agoMs = 0);
     // Milliseconds since the server's last answer, to the watcher or to a piece aside (a large number
     // before the first).
@@ -68,6 +73,13 @@ public:
     bool isBusy(ListKind kind) const { return m_entries[int(kind)].busy; }
     // True while a piece of a list's rebuild, or a told list's poll, runs off the window's thread.
     bool isSettlingAside() const { return m_aside >= 0; }
+    // While the lists' copies are made anew after a reconnection (CListBuildQueue) the lists take only
+    // their polls, never the pieces of an idle rebuild: the connection goes to the copies still missing.
+    void holdSettling(bool held) { m_settlingHeld = held; }
+    // Between two pieces of the copies made anew (CListBuildQueue::BetweenPieces): a list handed over
+    // already that has a change to fetch (told, or its tick found the connection lent away) polls now,
+    // one list a gap, in turn; true when its poll runs aside, and resume then follows its end.
+    bool betweenPieces(qint64 answeredAgoMs, std::function<void()> resume);
 
     // A timer tick: nothing in manual mode, else one polling step (in told mode only for a told list),
     // and where that found nothing new, or a rebuild is under way, one piece of the work a rebuild
@@ -166,6 +178,11 @@ private:
     int m_aside = -1; // the list whose piece runs aside, -1: none
     bool m_asidePolls = false; // what runs aside is a poll
     quint32 m_skipped = 0; // lists whose ticks came meanwhile
+    quint32 m_lentSkipped = 0; // lists whose ticks found the connection lent away
+    quint32 m_awaitingAnswer = 0; // lists whose step waits for a fresh answer of the server
+    bool m_settlingHeld = false;
+    int m_betweenNext = 0; // the list asked first at the next gap between two pieces
+    std::function<void()> m_resume; // the pieces' run, once the poll aside of a gap has ended
     quint64 m_asideRevision = 0;
     qint64 m_answeredAt = -1; // the steady clock's ms at the server's last answer; -1: none yet
     ErrorHandler m_onError;

@@ -50,6 +50,17 @@ QString CSqlDialect::quoted(const QString &identifier)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+QString CSqlDialect::narrowRangeSetup() const
+{
+    // The server plans a piece of a few thousand rows as it would the whole table: it hashes every row of
+    // the joined tables (a period of each payment), and hands the scan to parallel workers whose start
+    // alone takes longer than the piece. Looked up by their keys the rows of a piece take a few ms.
+    if (!isPostgres())
+        return {};
+    return QStringLiteral("SELECT set_config('max_parallel_workers_per_gather', '0', true), set_config('enable_hashjoin', 'off', true), "
+                          "set_config('enable_mergejoin', 'off', true)");
+}
+
 QStringList CSqlDialect::connectionSetup() const
 {
     // Reports are long reads over a few tables: compiling them to machine code (jit) costs more than it

@@ -79,6 +79,9 @@ public:
 
     // Statements run on every new connection (SQLite: WAL journal, busy timeout, foreign keys off).
     QStringList connectionSetup() const;
+    // The statement that sets, for the transaction it runs in, the planner up for a read of a narrow range
+    // of a table joined to others by their keys (a piece of a list's copy); empty where nothing is set.
+    QString narrowRangeSetup() const;
     // The page cache a connection to a database of that size wants (run after connectionSetup; empty
     // where the server keeps the cache).
     QStringList pageCacheSetup(qint64 databaseBytes) const;

@@ -49,6 +49,7 @@ public:
     void setWaitingForServer(bool waiting) override;
     std::optional<CListBuildQueue::Request> rebuildRequest() const override;
     void setRestoring() override;
+    bool isRestoring() const override { return m_restoring; }
     void adoptList(std::unique_ptr<CListCopy> copy) override;
     bool listExists() const override;
     void pageOpened(const Opening &opening) override;

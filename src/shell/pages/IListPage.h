@@ -54,6 +54,7 @@ public:
     // rows it has and says its list is being restored.
     virtual std::optional<CListBuildQueue::Request> rebuildRequest() const { return std::nullopt; }
     virtual void setRestoring() {}
+    virtual bool isRestoring() const { return false; }
     virtual void adoptList(std::unique_ptr<CListCopy> copy) { (void)copy; }
 
     // --- the page on screen -------------------------------------------------------------------

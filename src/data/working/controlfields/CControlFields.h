@@ -133,20 +133,25 @@ public:
     // (INSERT ... SELECT), in one transaction: integer-copied fields give 0 for an empty value, long
     // names are cut to their field, missing sort keys (aCislo, aHrobSekcia, aHrobRad) are computed. The
     // source delivers the list's columns in their own types. The one-row operations take a source row.
+    // The fillList statements' fill...EV: the statement a filler runs, to be run as the caller likes (a
+    // copy made in pieces keeps it prepared for all of them).
     static CWorkingTable CreateAdsTableZosnulyEV(QSqlDatabase db, const QString &tbName);
     static void setAdsTableZosnulyEV(const SqlStatement &ds, CWorkingTable &tb1);
+    static SqlStatement fillAdsTableZosnulyEV(const SqlStatement &ds, const CWorkingTable &tb1);
     static CWorkingTable &getAdsTableZosnulyEV(const SqlStatement &ds, CWorkingTable &tb1);
     static qint64 setAdsTableZosnulyEV2(const QSqlRecord &ds, CWorkingTable &tb1);
     static void updateAdsTableZosnulyEV(const QSqlRecord &ds, CWorkingTable &tb1, qint64 rowKey);
 
     static CWorkingTable CreateAdsTableZmluvaEV(QSqlDatabase db, const QString &tbName);
     static void setAdsTableZmluvaEV(const SqlStatement &ds, CWorkingTable &tb1);
+    static SqlStatement fillAdsTableZmluvaEV(const SqlStatement &ds, const CWorkingTable &tb1);
     static qint64 setAdsTableZmluvaEV2(const QSqlRecord &ds, CWorkingTable &tb1, double ennyitKellettEddigKifizetni);
     static void updateAdsTableZmluvaEV(const QSqlRecord &ds, CWorkingTable &tb1, double ennyitKellettEddigKifizetni,
                                        qint64 rowKey);
 
     static CWorkingTable CreateAdsTableHrobMiestaEV(QSqlDatabase db, const QString &tbName);
     static void setAdsTableHrobMiestaEV(const SqlStatement &ds, CWorkingTable &tb1);
+    static SqlStatement fillAdsTableHrobMiestaEV(const SqlStatement &ds, const CWorkingTable &tb1);
     static CWorkingTable &getAdsTableHrobMiestaEV(const SqlStatement &ds, CWorkingTable &tb1);
     static qint64 setAdsTableHrobMiestaEV2(const QSqlRecord &ds, CWorkingTable &tb1);
     // ID and ModifyDate of the row stay as they were.
@@ -155,11 +160,13 @@ public:
 
     static CWorkingTable CreateAdsTablePlatobneUdajeEV(QSqlDatabase db, const QString &tbName);
     static void setAdsTablePlatobneUdajeEV(const SqlStatement &ds, CWorkingTable &tb1);
+    static SqlStatement fillAdsTablePlatobneUdajeEV(const SqlStatement &ds, const CWorkingTable &tb1);
     static qint64 setAdsTablePlatobneUdajeEV2(const QSqlRecord &ds, CWorkingTable &tb1);
     static void updateAdsTablePlatobneUdajeEV(const QSqlRecord &ds, CWorkingTable &tb1, qint64 rowKey);
 
     static CWorkingTable CreateAdsTableNajomnikEV(QSqlDatabase db, const QString &tbName);
     static void setAdsTableNajomnikEV(const SqlStatement &ds, CWorkingTable &tb1);
+    static SqlStatement fillAdsTableNajomnikEV(const SqlStatement &ds, const CWorkingTable &tb1);
     static CWorkingTable CreateAdsTableUsersEV(QSqlDatabase db, const QString &tbName);
     // Each user name once, with the position (from 1) of its first row in ds.
     static void setAdsTableUsersEV(QSqlQuery &ds, CWorkingTable &tb1);

@@ -32,6 +32,11 @@ void CControlFields::setAdsTableZosnulyEV(const SqlStatement &ds, CWorkingTable 
     plain("setAdsTableZosnulyEV", [&] { fillList(ds, tb1, deceasedList()); });
 }
 
+SqlStatement CControlFields::fillAdsTableZosnulyEV(const SqlStatement &ds, const CWorkingTable &tb1)
+{
+    return plain("fillAdsTableZosnulyEV", [&] { return listFillStatement(ds, tb1, deceasedList()); });
+}
+
 CWorkingTable &CControlFields::getAdsTableZosnulyEV(const SqlStatement &ds, CWorkingTable &tb1)
 {
     plain("getAdsTableZosnulyEV", [&] { fillList(ds, tb1, deceasedList()); });
@@ -65,6 +70,11 @@ void CControlFields::setAdsTableZmluvaEV(const SqlStatement &ds, CWorkingTable &
     plain("setAdsTableZmluvaEV", [&] { fillList(ds, tb1, contractList()); });
 }
 
+SqlStatement CControlFields::fillAdsTableZmluvaEV(const SqlStatement &ds, const CWorkingTable &tb1)
+{
+    return plain("fillAdsTableZmluvaEV", [&] { return listFillStatement(ds, tb1, contractList()); });
+}
+
 qint64 CControlFields::setAdsTableZmluvaEV2(const QSqlRecord &ds, CWorkingTable &tb1, double ennyitKellettEddigKifizetni)
 {
     return plain("setAdsTableZmluvaEV2", [&] {
@@ -95,6 +105,11 @@ CWorkingTable CControlFields::CreateAdsTableHrobMiestaEV(QSqlDatabase db, const 
 void CControlFields::setAdsTableHrobMiestaEV(const SqlStatement &ds, CWorkingTable &tb1)
 {
     plain("setAdsTableHrobMiestaEV", [&] { fillList(ds, tb1, placeList()); });
+}
+
+SqlStatement CControlFields::fillAdsTableHrobMiestaEV(const SqlStatement &ds, const CWorkingTable &tb1)
+{
+    return plain("fillAdsTableHrobMiestaEV", [&] { return listFillStatement(ds, tb1, placeList()); });
 }
 
 CWorkingTable &CControlFields::getAdsTableHrobMiestaEV(const SqlStatement &ds, CWorkingTable &tb1)
@@ -135,6 +150,11 @@ void CControlFields::setAdsTablePlatobneUdajeEV(const SqlStatement &ds, CWorking
     plain("setAdsTablePlatobneUdajeEV", [&] { fillList(ds, tb1, paymentList()); });
 }
 
+SqlStatement CControlFields::fillAdsTablePlatobneUdajeEV(const SqlStatement &ds, const CWorkingTable &tb1)
+{
+    return plain("fillAdsTablePlatobneUdajeEV", [&] { return listFillStatement(ds, tb1, paymentList()); });
+}
+
 qint64 CControlFields::setAdsTablePlatobneUdajeEV2(const QSqlRecord &ds, CWorkingTable &tb1)
 {
     return plain("setAdsTablePlatobneUdajeEV2", [&] { return appendListRow(ds, tb1, paymentList()); });
@@ -159,6 +179,11 @@ CWorkingTable CControlFields::CreateAdsTableNajomnikEV(QSqlDatabase db, const QS
 void CControlFields::setAdsTableNajomnikEV(const SqlStatement &ds, CWorkingTable &tb1)
 {
     plain("setAdsTableNajomnikEV", [&] { fillList(ds, tb1, tenantList()); });
+}
+
+SqlStatement CControlFields::fillAdsTableNajomnikEV(const SqlStatement &ds, const CWorkingTable &tb1)
+{
+    return plain("fillAdsTableNajomnikEV", [&] { return listFillStatement(ds, tb1, tenantList()); });
 }
 
 CWorkingTable CControlFields::CreateAdsTableUsersEV(QSqlDatabase db, const QString &tbName)

@@ -240,7 +240,8 @@ inline QSet<QString> lowerSet(const QStringList &names)
     return s;
 }
 
-inline void fillList(const SqlStatement &source, CWorkingTable &tb1, const ListCopy &rules)
+// The INSERT ... SELECT that copies the source's rows into the list copy, with the source's values.
+inline SqlStatement listFillStatement(const SqlStatement &source, const CWorkingTable &tb1, const ListCopy &rules)
 {
     QSqlDatabase db = tb1.database();
     const QString inner = QStringLiteral("(") + source.sql.trimmed().remove(QRegularExpression(QStringLiteral(";\\s*$")))
@@ -276,12 +277,17 @@ inline void fillList(const SqlStatement &source, CWorkingTable &tb1, const ListC
         targets << f.name;
         exprs << e;
     }
+    return SqlStatement(QStringLiteral("INSERT INTO ") + tb1.name() + QStringLiteral(" (") + targets.join(QStringLiteral(", "))
+                            + QStringLiteral(") SELECT ") + exprs.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + inner,
+                        source.values);
+}
+
+inline void fillList(const SqlStatement &source, CWorkingTable &tb1, const ListCopy &rules)
+{
+    const SqlStatement insert = listFillStatement(source, tb1, rules);
     // A merge fills inside its own transaction, which this joins.
-    CScopedTransaction transaction(db);
-    SqlStatement(QStringLiteral("INSERT INTO ") + tb1.name() + QStringLiteral(" (") + targets.join(QStringLiteral(", "))
-                     + QStringLiteral(") SELECT ") + exprs.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + inner,
-                 source.values)
-        .exec(db);
+    CScopedTransaction transaction(tb1.database());
+    insert.exec(tb1.database());
     transaction.commit();
 }
 
