@@ -3,12 +3,17 @@
 #include "TcpProxy.h"
 #include "TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <memory>
+#include <sys/prctl.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kSleep = u"SELECT pg_sleep(600)"_s;
+const char *const kEndChildVariable = "KOLVARY_INTERRUPT_END_CHILD";
 
 class StatementInterrupt : public EngineTest {
 protected:
@@ -160,6 +166,69 @@ TEST_P(StatementInterrupt, PostgresTheEndWaitsForACancelTheServerAnswers)
     m_interrupt->interrupt();
     EXPECT_TRUE(CStatementInterrupt::awaitCancelsAtEnd()) << "a request the server answers was left to outlive the end";
     expectSleepCancelled();
+}
+
+// Not a test of its own: the child process of the test below. It sends a server's cancel on a path that
+// holds it, says so on a line of its own and ends as the program does (its QApplication goes, then the
+// process). The proxy is left running to the process's end, so the path holds to the last.
+TEST(StatementInterruptEndChild, EndsWithACancelOnAPathThatHoldsIt)
+{
+    if (qEnvironmentVariableIsEmpty(kEndChildVariable))
+        GTEST_SKIP() << "started only by the test of the program's end";
+    // A parent that ends first takes it along, instead of leaving it waiting.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    static const QByteArray host = TestDatabase::pgHost().toLatin1();
+    static TcpProxy *const proxy = new TcpProxy(host.constData(), TestDatabase::pgPort());
+    ASSERT_GT(proxy->port(), 0);
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(u"QPSQL"_s, u"interrupt_end"_s);
+        c.setHostName(TestDatabase::pgHost());
+        c.setPort(proxy->port());
+        c.setUserName(TestDatabase::pgUser());
+        c.setDatabaseName(u"postgres"_s);
+        ASSERT_TRUE(c.open()) << c.lastError().text().toStdString();
+        CStatementInterrupt interrupt(c);
+        proxy->hold();
+        // No statement needs to run: the request goes to the server all the same, and waits on the path.
+        interrupt.interrupt();
+        interrupt.release();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(u"interrupt_end"_s);
+    EXPECT_FALSE(CStatementInterrupt::awaitCancels(QDeadlineTimer(0)));
+    std::printf("INTERRUPTED\n");
+    std::fflush(stdout);
+}
+
+// The program ends while a server's cancel waits on a path that holds it: the process goes within the
+// end's wait for the cancels (plus a wide margin for a loaded machine, since the bound is what is tested),
+// and ends normally, its cancel thread still running.
+TEST_P(StatementInterrupt, PostgresTheProgramEndsWithACancelOnAPathThatHoldsIt)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kEndChildVariable), u"1"_s);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=StatementInterruptEndChild.*"_s});
+    const auto ended = qScopeGuard([&] {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(kEventWaitMs);
+        }
+    });
+    ASSERT_TRUE(child.waitForStarted(kEventWaitMs));
+    QByteArray out;
+    while (!out.contains("INTERRUPTED\n") && child.state() == QProcess::Running && child.waitForReadyRead(kEventWaitMs))
+        out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("INTERRUPTED\n")) << out.toStdString() << child.readAllStandardError().toStdString();
+    QElapsedTimer end;
+    end.start();
+    ASSERT_TRUE(child.waitForFinished(kEventWaitMs)) << "the program's end waits for a cancel on a path that holds it";
+    const qint64 endMs = end.elapsed();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << (out + child.readAllStandardOutput()).toStdString();
+    EXPECT_LE(endMs, CStatementInterrupt::kCancelWaitAtEndMs + 5000);
 }
 
 KOLVARY_BOTH_ENGINES(StatementInterrupt);
