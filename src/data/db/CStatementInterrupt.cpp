@@ -44,17 +44,17 @@ public:
 
     void start(std::function<void()> request)
     {
-        std::promise<void> ended;
+        std::promise<void> done;
         std::list<Entry> joined;
         {
             const std::lock_guard lock(m_mutex);
             takeEnded(joined);
             Entry &e = m_threads.emplace_back();
-            e.ended = ended.get_future().share();
-            e.thread = std::thread([request = std::move(request), ended = std::move(ended)]() mutable {
+            e.ended = done.get_future().share();
+            e.thread = std::thread([request = std::move(request), done = std::move(done)]() mutable {
                 request();
                 request = nullptr; // what it held is freed before its end is signalled
-                ended.set_value();
+                done.set_value();
             });
         }
         joinAll(joined);
@@ -62,7 +62,7 @@ public:
 
     bool await(QDeadlineTimer deadline)
     {
-        waitFor(ended(false), deadline);
+        waitFor(endSignals(false), deadline);
         std::list<Entry> joined;
         bool none = false;
         {
@@ -78,7 +78,7 @@ public:
     // running: they stay in the list only as signals of their end, for await().
     bool leaveAtEnd()
     {
-        waitFor(ended(true), QDeadlineTimer(CStatementInterrupt::kCancelWaitAtEndMs));
+        waitFor(endSignals(true), QDeadlineTimer(CStatementInterrupt::kCancelWaitAtEndMs));
         std::list<Entry> joined;
         bool none = true;
         {
@@ -110,7 +110,7 @@ private:
     };
 
     // The end signals of the threads under way (only of those not left at an end, when notLeft).
-    std::vector<std::shared_future<void>> ended(bool notLeft)
+    std::vector<std::shared_future<void>> endSignals(bool notLeft)
     {
         const std::lock_guard lock(m_mutex);
         std::vector<std::shared_future<void>> ends;
