@@ -6,15 +6,15 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
+#include <future>
 #include <libpq-fe.h>
 #include <list>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
+#include <vector>
 
 struct CStatementInterrupt::PgCancel {
     PGcancel *cancel = nullptr;
@@ -27,8 +27,10 @@ struct CStatementInterrupt::PgCancel {
 
 namespace {
 
-// The cancel requests under way, each on a thread of its own, and the ones ended but not yet joined.
-// Every thread is joined: by the next request, by a wait for them, at the latest at the application's
+// The cancel requests under way, each on a thread of its own, with the signal of its end. A thread owns
+// its request (and with it the cancel object) and the promise it signals its end through; it touches
+// nothing of this list, so a thread left at the program's end may run on after the list is gone. Every
+// other thread is joined: by the next request, by a wait for them, at the latest at the application's
 // end or the process's.
 class CancelThreads {
 public:
@@ -38,42 +40,58 @@ public:
         return threads;
     }
 
-    ~CancelThreads() { await(QDeadlineTimer(QDeadlineTimer::Forever)); }
+    ~CancelThreads() { leaveAtEnd(); }
 
     void start(std::function<void()> request)
     {
-        std::list<Entry> ended;
+        std::promise<void> done;
+        std::list<Entry> joined;
         {
             const std::lock_guard lock(m_mutex);
-            takeEnded(ended);
+            takeEnded(joined);
             Entry &e = m_threads.emplace_back();
-            e.thread = std::thread([this, &e, request = std::move(request)] {
+            e.ended = done.get_future().share();
+            e.thread = std::thread([request = std::move(request), done = std::move(done)]() mutable {
                 request();
-                const std::lock_guard lock(m_mutex);
-                e.ended = true;
-                m_changed.notify_all();
+                request = nullptr; // what it held is freed before its end is signalled
+                done.set_value();
             });
         }
-        joinAll(ended);
+        joinAll(joined);
     }
 
     bool await(QDeadlineTimer deadline)
     {
-        std::list<Entry> ended;
+        waitFor(endSignals(false), deadline);
+        std::list<Entry> joined;
         bool none = false;
         {
-            std::unique_lock lock(m_mutex);
-            const auto allEnded = [this] {
-                return std::all_of(m_threads.begin(), m_threads.end(), [](const Entry &e) { return e.ended; });
-            };
-            if (deadline.isForever())
-                m_changed.wait(lock, allEnded);
-            else
-                m_changed.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), allEnded);
-            takeEnded(ended);
+            const std::lock_guard lock(m_mutex);
+            takeEnded(joined);
             none = m_threads.empty();
         }
-        joinAll(ended);
+        joinAll(joined);
+        return none;
+    }
+
+    // Waits for the threads not left before at most kCancelWaitAtEndMs, then detaches those still
+    // running: they stay in the list only as signals of their end, for await().
+    bool leaveAtEnd()
+    {
+        waitFor(endSignals(true), QDeadlineTimer(CStatementInterrupt::kCancelWaitAtEndMs));
+        std::list<Entry> joined;
+        bool none = true;
+        {
+            const std::lock_guard lock(m_mutex);
+            takeEnded(joined);
+            for (Entry &e : m_threads) {
+                if (e.thread.joinable()) {
+                    e.thread.detach();
+                    none = false;
+                }
+            }
+        }
+        joinAll(joined);
         return none;
     }
 
@@ -82,33 +100,58 @@ private:
     {
         // Before the application's own objects and Qt go; the process's end comes after.
         if (QCoreApplication::instance())
-            qAddPostRoutine([] { CancelThreads::instance().await(QDeadlineTimer(QDeadlineTimer::Forever)); });
+            qAddPostRoutine([] { CancelThreads::instance().leaveAtEnd(); });
     }
 
     struct Entry {
-        std::thread thread;
-        bool ended = false;
+        std::thread thread; // not joinable once left at an end
+        std::shared_future<void> ended;
+        bool hasEnded() const { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     };
+
+    // The end signals of the threads under way (only of those not left at an end, when notLeft).
+    std::vector<std::shared_future<void>> endSignals(bool notLeft)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::vector<std::shared_future<void>> ends;
+        for (const Entry &e : m_threads) {
+            if (!notLeft || e.thread.joinable())
+                ends.push_back(e.ended);
+        }
+        return ends;
+    }
+
+    // Outside the lock, so that a request may start meanwhile.
+    static void waitFor(const std::vector<std::shared_future<void>> &ends, QDeadlineTimer deadline)
+    {
+        for (const std::shared_future<void> &s : ends) {
+            if (deadline.isForever())
+                s.wait();
+            else if (s.wait_until(deadline.deadline<std::chrono::steady_clock>()) != std::future_status::ready)
+                return;
+        }
+    }
 
     // Moves the ended threads out of the list (under the lock), to be joined outside it.
     void takeEnded(std::list<Entry> &ended)
     {
         for (auto it = m_threads.begin(); it != m_threads.end();) {
             const auto e = it++;
-            if (e->ended)
+            if (e->hasEnded())
                 ended.splice(ended.end(), m_threads, e);
         }
     }
 
     static void joinAll(std::list<Entry> &ended)
     {
-        for (Entry &e : ended)
-            e.thread.join();
+        for (Entry &e : ended) {
+            if (e.thread.joinable())
+                e.thread.join();
+        }
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::list<Entry> m_threads; // a list: an entry stays where its thread marks it ended
+    std::list<Entry> m_threads;
 };
 
 } // namespace
@@ -158,4 +201,9 @@ void CStatementInterrupt::release()
 bool CStatementInterrupt::awaitCancels(QDeadlineTimer deadline)
 {
     return CancelThreads::instance().await(deadline);
+}
+
+bool CStatementInterrupt::awaitCancelsAtEnd()
+{
+    return CancelThreads::instance().leaveAtEnd();
 }

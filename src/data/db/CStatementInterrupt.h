@@ -14,9 +14,12 @@ struct sqlite3;
 // destructor does too). The statement running then fails with the engine's "interrupted" or
 // "canceled" error; one not running is left alone.
 //
-// A cancel request outlives the interrupt that sent it (it holds its own copy of what it needs), but
-// not the program: the application's end waits for the requests still under way (on a silent path
-// they end within the connection's keepalive limits), and so does the end of the process without one.
+// A cancel request outlives the interrupt that sent it (its thread owns copies of all it needs), and it
+// may outlive the program: on a path that accepts the request's connection and then holds it (a proxy,
+// a firewall) the request never ends, as the server's cancel has no time limit of its own. So the
+// application's end (and the end of the process without one) waits for the requests under way at most
+// kCancelWaitAtEndMs, then goes and leaves the rest to end with the process. Their threads touch nothing
+// of the program's but their own copies, so they may run on while everything else is freed.
 class CStatementInterrupt {
 public:
     explicit CStatementInterrupt(const QSqlDatabase &db);
@@ -27,9 +30,18 @@ public:
     void interrupt();
     void release();
 
-    // Waits until every cancel request sent so far has ended, or until deadline; true when none is
-    // left under way.
+    // The longest the application's end waits for the cancel requests still under way. A request the
+    // server answers ends within a round trip; one that has not ended by then waits on a path that holds
+    // it, and the clerk's program must not hang at its close for it.
+    static constexpr int kCancelWaitAtEndMs = 3000;
+
+    // Waits until every cancel request sent so far has ended (those left to run on past an end too), or
+    // until deadline; true when none is left under way.
     static bool awaitCancels(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // What the application's end runs (and the process's end without one): waits for the requests under
+    // way at most kCancelWaitAtEndMs, then leaves those still running to end by themselves, and returns
+    // at once; true when none was left. A request left at one end is not waited for again at the next.
+    static bool awaitCancelsAtEnd();
 
 private:
     struct PgCancel;

@@ -113,16 +113,14 @@ bool CRecordLockBook::take(const Session &s, const QString &tb, qint64 id, const
         }
     }
     // A record some window lost in an outage, now taken afresh: the new listing holds the new lock, and
-    // the windows that lost it keep their lost listings. A lock still waiting for a session that never
-    // took it again is lost to its windows too: it was not compared with the rows they read.
+    // the windows that lost it keep their lost listings. A lock still waiting for a session is never
+    // met here: locks wait only while the connection has no live session (they are set waiting as the
+    // old one closes, and a new one takes them again or marks them lost before anything else uses it;
+    // one that ends meanwhile leaves the rest waiting on a connection that takes no lock).
     Lock *lock = find(record);
     if (!lock) {
         m_locks << Lock{record, {Listing{currentScope(), false}}, versions, State::Held};
         return true;
-    }
-    if (lock->state == State::Orphaned) {
-        for (Listing &l : lock->listings)
-            l.lost = true;
     }
     lock->listings << Listing{currentScope(), false};
     lock->versions = versions;
