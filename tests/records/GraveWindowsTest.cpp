@@ -5,6 +5,7 @@
 #include "CErrorLog.h"
 #include "CGlobalVar.h"
 #include "CQuestionDialog.h"
+#include "CScreenFit.h"
 #include "EventWait.h"
 #include "ModalAnswer.h"
 #include "RecordsFixture.h"
@@ -21,17 +22,24 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include "CFieldHighlighter.h"
 
 namespace {
@@ -834,6 +842,100 @@ TEST_P(GraveWindows, PickerSearchRowStaysPutThroughAFailedAndAFoundSearch)
     ASSERT_FALSE(picker.notFoundNote()->isVisible());
     EXPECT_EQ(picker.grid()->currentIndex().siblingAtColumn(0).data().toInt(), 11);
     EXPECT_EQ(row(), before);
+}
+
+const char *const kLaptopChild = "KOLVARY_PICKER_LAPTOP_CHILD";
+const QSize kLaptop(1366, 768);
+
+// Not a test of its own: run by the test below on a 1366x768 screen. The picker of 40 free places opens
+// as the contract editor opens it; the list takes the window's height but what the search row, its note's
+// row and the buttons need: between the list, the captions, the fields, the note and the buttons, and
+// under the buttons, no more room than the style's spacing and margin, and so the list shows as many
+// whole rows as the window's height leaves it (counted from the height of a row and of the parts).
+TEST_P(GraveWindows, PickerOnALaptopScreen)
+{
+    if (qEnvironmentVariable(kLaptopChild).isEmpty())
+        GTEST_SKIP() << "started only by the laptop screen test";
+    ASSERT_EQ(QApplication::primaryScreen()->geometry().size(), kLaptop);
+    CScreenFit::install(*qApp);
+    for (int i = 0; i < 40; ++i)
+        place(20 + i, QStringLiteral("C"), QString::number(i / 10 + 1), i % 10 + 1);
+    TFHroboveMiestaAll picker(*dm);
+    picker.openDB({});
+    screenshot(&picker, "vyber-hrobove-miesto-1366x768");
+    ASSERT_GT(picker.grid()->model()->rowCount(), 30);
+    const auto inWindow = [&](const QWidget *w) { return QRect(w->mapTo(&picker, QPoint()), w->size()); };
+    QLabel *caption = nullptr;
+    QPushButton *vybrat = nullptr;
+    for (QLabel *l : picker.findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("Cintorín číslo"))
+            caption = l;
+    for (QPushButton *b : picker.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Vybrať"))
+            vybrat = b;
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(vybrat, nullptr);
+    // The parts from the top down: the list, a caption, a field, the note's room and a button.
+    const QList<QRect> parts = {inWindow(picker.grid()), inWindow(caption), inWindow(picker.searchField(0)),
+                                inWindow(picker.notFoundNote()), inWindow(vybrat)};
+    const QStyle *style = picker.style();
+    const int spacing = std::max(style->pixelMetric(QStyle::PM_LayoutVerticalSpacing), 6);
+    const int margin = std::max(style->pixelMetric(QStyle::PM_LayoutBottomMargin), 11);
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        EXPECT_LE(parts[i].top() - parts[i - 1].bottom() - 1, spacing) << "above part " << i;
+    EXPECT_LE(picker.height() - parts.last().bottom() - 1, margin);
+
+    // The rows the height leaves the list: the window's but the parts under the list, the spacing between
+    // them, the margins, the list's frame and its heading.
+    const QTableView *grid = picker.grid();
+    const int rowHeight = grid->rowHeight(0);
+    ASSERT_GT(rowHeight, 0);
+    int under = 0;
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        under += parts[i].height() + spacing;
+    const int room = picker.height() - margin - parts[0].top() - under - 2 * grid->frameWidth() - grid->horizontalHeader()->height();
+    const int rows = room / rowHeight;
+    int whole = 0;
+    const QRect viewport = grid->viewport()->rect();
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (viewport.contains(grid->visualRect(grid->model()->index(r, 1))))
+            ++whole;
+    EXPECT_GE(whole, rows) << "a row is " << rowHeight << " px high, the window " << picker.height() << " px";
+    std::printf("the picker %dx%d shows %d whole rows of %d px\n", picker.width(), picker.height(), whole, rowHeight);
+}
+
+// The picker opened on a laptop's screen of 1366x768 (the offscreen platform's screen set to that size, in
+// a process of its own) gives its list the room: see PickerOnALaptopScreen.
+TEST_P(GraveWindows, PickerListTakesTheRoomOfALaptopScreen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                .arg(kLaptop.width())
+                .arg(kLaptop.height())
+                .toUtf8());
+    f.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QString::fromLatin1(kLaptopChild), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const QString filter = QStringLiteral("*GraveWindows.PickerOnALaptopScreen/") + name.section(QLatin1Char('/'), 1);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    ASSERT_TRUE(child.waitForStarted(kEventWaitMs));
+    ASSERT_TRUE(child.waitForFinished(280000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    for (const QString &line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("the picker")))
+            std::printf("%s\n", qPrintable(line));
 }
 
 KOLVARY_BOTH_ENGINES(GraveWindows);

@@ -59,12 +59,13 @@ TFHroboveMiestaAll::TFHroboveMiestaAll(TDMDefault &dm, QWidget *parent) : QDialo
     buttons->addStretch();
     buttons->addWidget(m_vybrat);
     buttons->addWidget(m_koniec);
+    // The list takes all the height the search row, its note's row and the buttons leave: the window
+    // opens at half the screen, where every row of free places counts.
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
     layout->addLayout(searchRow);
-    layout->addSpacing(50);
     layout->addLayout(buttons);
-    layout->setContentsMargins(11, 11, 11, 50);
+    layout->setContentsMargins(11, 11, 11, 11);
 
     connect(hladat, &QPushButton::clicked, this, &TFHroboveMiestaAll::search);
     connect(m_vybrat, &QPushButton::clicked, this, &TFHroboveMiestaAll::pick);

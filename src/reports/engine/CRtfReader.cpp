@@ -127,15 +127,16 @@ private:
     // Character styles (\cs) are kept apart from paragraph styles (\s) of the same number.
     static constexpr int kCharStyles = 1 << 20;
 
-    // The paragraph's format: RTF measures tab stops from the margin, a text document from the
-    // paragraph's left edge.
+    // The paragraph's format: RTF measures tab stops from the margin, a text document from where the
+    // paragraph's first line starts.
     QTextBlockFormat blockFormat() const
     {
         QTextBlockFormat f = m_block;
-        if (f.leftMargin() > 0 && !f.tabPositions().isEmpty()) {
+        const double start = f.leftMargin() + f.textIndent();
+        if (start > 0 && !f.tabPositions().isEmpty()) {
             QList<QTextOption::Tab> tabs;
             for (QTextOption::Tab t : f.tabPositions()) {
-                t.position -= f.leftMargin();
+                t.position -= start;
                 if (t.position > 0)
                     tabs << t;
             }

@@ -103,9 +103,12 @@ QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr, int
         out += "\\sb" + QByteArray::number(before);
     if (after > 0)
         out += "\\sa" + QByteArray::number(after);
-    if (f.textIndent() != 0)
-        out += "\\fi" + QByteArray::number(indent(f.textIndent()));
-    // The program measures tab stops from the paragraph's left edge, word processors from the margin.
+    const int first = f.textIndent() != 0 ? indent(f.textIndent()) : 0;
+    if (first != 0)
+        out += "\\fi" + QByteArray::number(first);
+    // The program measures tab stops from where the paragraph's first line starts, word processors from
+    // the margin.
+    const int start = std::max(0, left + first);
     int last = 0;
     for (const QTextOption::Tab &t : f.tabPositions()) {
         if (t.type == QTextOption::RightTab)
@@ -115,13 +118,13 @@ QByteArray blockCodes(const QTextBlockFormat &f, const Flow *flow = nullptr, int
         else if (t.type == QTextOption::DelimiterTab)
             out += "\\tqdec";
         const int at = CRtfReader::tabPositionToTwips(t.position);
-        out += "\\tx" + QByteArray::number(std::max(0, left) + at);
+        out += "\\tx" + QByteArray::number(start + at);
         last = std::max(last, at);
     }
     const int grid = defaultTabTwips();
     if (!f.tabPositions().isEmpty() && textWidth > 0)
-        for (int at = (last / grid + 1) * grid; at < textWidth - ownLeft - ownRight; at += grid)
-            out += "\\tx" + QByteArray::number(std::max(0, left) + at);
+        for (int at = (last / grid + 1) * grid; at < textWidth - ownLeft - first - ownRight; at += grid)
+            out += "\\tx" + QByteArray::number(start + at);
     return out;
 }
 

@@ -394,13 +394,14 @@ V CListy::hodnotyDodatku(const QSqlDatabase &db, qint64 zmluvaId, const QStringL
     return v;
 }
 
-V CListy::hodnotyVypovede(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p)
+V CListy::hodnotyVypovede(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p, double sirkaRiadku)
 {
     V v = poPoziciach(p, {{"zmluvaCislo", 0}, {"organizaciaPrenaj", 1}, {"icoPrenaj", 2}, {"dicPrenaj", 3}, {"adresaPrenaj", 4},
                           {"starostaMenoPrenaj", 15}, {"organizaciaNajom", 16}, {"icoNajom", 17}, {"dicNajom", 18},
                           {"adresaNajom", 19}, {"zmluvaOd", 12}, {"zmluvaDo", 13}, {"dovod", 14}});
     CTagFiller::Value miesta{CZoznamHrobov::tabulkaPodlaSirky(CZoznamHrobov::nacitaj(db, zmluvaId, false)), true, {}, {}};
     miesta.columnGap = CZoznamHrobov::tabulkaPodlaSirkyMedzera();
+    miesta.lineWidth = sirkaRiadku;
     v.insert(u"hroboveMiesta"_s, miesta);
     return v;
 }
@@ -438,7 +439,7 @@ QString CListy::vypln(const QString &sablona, const V &values)
 
 CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, qint64 zmluvaId, const QStringList &p,
                                  const std::optional<CReportDataset> &periods, const QDateTime &now,
-                                 const CReportDocument::Progress &progress)
+                                 const CReportDocument::Progress &progress, const QString &home)
 {
     if (i == u"allOznamenieUplynutieObdobie"_s || i == u"allUpozornenieUplinutieObdobie"_s) {
         Vysledok r = vsetkyOznamenia(db, i == u"allUpozornenieUplinutieObdobie"_s, now, progress);
@@ -492,7 +493,8 @@ CListy::Vysledok CListy::priprav(const QSqlDatabase &db, const QString &i, qint6
             odmietni(r, 22);
             return r;
         }
-        letter(sablona, hodnotyVypovede(db, zmluvaId, p));
+        const auto page = strana(r.menaSubor, r.sekcia, r.kluc, home);
+        letter(sablona, hodnotyVypovede(db, zmluvaId, p, page ? sirkaRiadku(*page) : 0));
         return r;
     }
     if (i == u"OznamenieONedoplatku"_s) {
@@ -524,6 +526,11 @@ std::optional<CReportTemplate::RichPage> CListy::strana(const QString &menaSubor
     } catch (const std::exception &) {
         return std::nullopt; // a report that cannot be read prints nothing either
     }
+}
+
+double CListy::sirkaRiadku(const CReportTemplate::RichPage &strana)
+{
+    return (strana.width - strana.left - strana.right) * 72.0 / 25.4;
 }
 
 std::optional<CReportTemplate::RichPage> CListy::stranaSkupiny(int skupina, const QString &home)

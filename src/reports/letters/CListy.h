@@ -41,9 +41,11 @@ public:
     // letter's trail; the values handed in are never changed. The letters of every contract are many:
     // with a progress, their statement is read on a thread of its own (CReportFetch::read) and progress is
     // told each letter made; when it returns false nothing is made (zastavene).
+    // home: the home folder whose report templates print the letters (empty: the program's), whose page
+    // tells the termination how wide its table of places may be.
     static Vysledok priprav(const QSqlDatabase &db, const QString &indicator, qint64 zmluvaId, const QStringList &params,
                             const std::optional<CReportDataset> &periods, const QDateTime &now,
-                            const CReportDocument::Progress &progress = {});
+                            const CReportDocument::Progress &progress = {}, const QString &home = {});
 
     static bool jeList(const QString &indicator);
 
@@ -53,7 +55,9 @@ public:
     static CTagFiller::Values hodnotyZmluvyBezMiest(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p);
     static CTagFiller::Values hodnotyDodatku(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p,
                                              const CReportDataset &periods, const QDate &today);
-    static CTagFiller::Values hodnotyVypovede(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p);
+    // sirkaRiadku: the width of the letter's lines in points, which the table of places keeps to (0: as
+    // wide as its texts).
+    static CTagFiller::Values hodnotyVypovede(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p, double sirkaRiadku = 0);
     static CTagFiller::Values hodnotyNedoplatku(const QSqlDatabase &db, qint64 zmluvaId, const QStringList &p);
     // The amount of a period with its currency: crowns for periods issued on or before 1.1.2009.
     static QString sumaDodatku(const QVariant &predpis, const QDate &vystaveni);
@@ -72,6 +76,8 @@ public:
     static std::optional<CReportTemplate::RichPage> strana(const QString &menaSubor, const QString &sekcia, const QString &kluc,
                                                            const QString &home = {});
     static std::optional<CReportTemplate::RichPage> stranaSkupiny(int skupina, const QString &home = {});
+    // The width of the page's lines of text, in points.
+    static double sirkaRiadku(const CReportTemplate::RichPage &strana);
 
     // The name of the cemetery with that number.
     static QString nazovCintorina(const QSqlDatabase &db, const QString &cislo);

@@ -26,7 +26,16 @@ public:
         // Above 0: the value's lines are rows of cells separated by tabs, and its paragraphs get a stop
         // after each column but the last, as far past the column's start as its widest cell in the tag's
         // own font and this many blanks of that font more, so every cell stands under the first line's.
+        // Its paragraphs hang at the last column's stop, so a line that goes on past the line's end goes
+        // on in the last column, in the program and in a word processor alike.
         int columnGap = 0;
+        // With columnGap: the width of the lines the table is set in, in points (the letter's text; the
+        // tag's paragraph's own indents are taken off it); 0 when unknown, the columns then as wide as
+        // their texts. Columns too wide together for it are narrowed: those narrower than their share
+        // keep their widths, the wide ones share the rest alike, and a cell longer than its column breaks
+        // into lines inside it, each of them on a line of the table of its own (the row's other cells
+        // empty), so its words stay under its heading.
+        double lineWidth = 0;
     };
     using Values = QHash<QString, Value>; // by the tag's name without the "#"
 

@@ -264,7 +264,7 @@ CTlacoveZostavy::Run CTlacoveZostavy::plan(const QSqlDatabase &db, const QDate &
         // The program clock (the server's time) decides which periods have ended.
         const QDateTime server = CGlobalVar::instance().GerverTime();
         const QDateTime now = server.isValid() && server.date() == today ? server : QDateTime(today, QTime::currentTime());
-        CListy::Vysledok v = CListy::priprav(db, m_indicator, m_zmluvaId, m_params, m_dataset, now, letters);
+        CListy::Vysledok v = CListy::priprav(db, m_indicator, m_zmluvaId, m_params, m_dataset, now, letters, m_home);
         if (v.zastavene) {
             run.stopped = true;
             return run;
