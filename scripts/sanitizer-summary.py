@@ -39,12 +39,19 @@ LOST = "[failed to restore the stack]"
 RUNTIME = re.compile(r"^lib(?:tsan|asan|lsan|ubsan)\.so")
 
 
-def parse(lines, build):
+# The sanitizer's own complaints outside any report (a suppression it cannot use, a failure to start).
+ERROR = re.compile(r"^==\d+==(?:ThreadSanitizer|AddressSanitizer|LeakSanitizer)(?::| failed| CHECK)")
+
+
+def parse(lines, build, errors=None):
     """The reports in one log: kind, stacks (each with whether it is an access, and its frames as
-    (location or "", module or "")) and the sanitizer's one-line summary."""
+    (location or "", module or "")) and the sanitizer's one-line summary. Complaints of the sanitizer's
+    outside reports go to errors."""
     reports = []
     cur, header, first = None, "", False
     for line in lines:
+        if cur is None and errors is not None and ERROR.match(line) and not START.match(line):
+            errors.append(line.strip())
         m = START.match(line)
         if m or LEAK.match(line):
             what = re.sub(r" on( unknown)? address$", "", m.group(1)) if m else "leak"
@@ -162,8 +169,9 @@ def own_modules_in(build):
     return found
 
 
-def summarise(reports, classifier, mode, logs, out):
-    """Prints the summary; returns (the project's reports, reports whose place cannot be told)."""
+def summarise(reports, classifier, mode, logs, out, errors=()):
+    """Prints the summary; returns (the project's reports, reports whose place cannot be told). errors:
+    the sanitizer's complaints outside reports."""
     kind = {"thread": "ThreadSanitizer", "address": "AddressSanitizer"}[mode]
     counts = collections.Counter()
     sites = collections.defaultdict(collections.Counter)
@@ -199,9 +207,13 @@ def summarise(reports, classifier, mode, logs, out):
                     print(f"        {k:4} {site}", file=out)
     own = sum(n for (_, where, _), n in counts.items() if where == "project")
     unknown = sum(n for (_, where, _), n in counts.items() if where == "unknown")
+    if errors:
+        # A program the sanitizer stopped reported nothing more: its 0 says nothing.
+        print(f"WARNING: the sanitizer failed {len(errors)} times outside reports, e.g.: {errors[0]}", file=out)
     if unknown:
         print(f"WARNING: {unknown} reports have frames of the project's programs without a file and line (built "
               "without line tables?): whose code made them cannot be told.", file=out)
+    if unknown or errors:
         print(f"{kind}: cannot tell how many reports are in the project's own code ({own} at least)", file=out)
     else:
         print(f"{kind}: {own} reports in the project's own code", file=out)
@@ -321,12 +333,12 @@ def main(argv):
         return 2
     logs, root, build, mode = argv[1], argv[2], argv[3], argv[4]
     classifier = Classifier(root, own_modules_in(build))
-    reports = []
+    reports, errors = [], []
     for path in sorted(glob.glob(os.path.join(logs, "*"))):
         with open(path, errors="replace") as log:
-            reports += parse(log, build)
-    _, unknown = summarise(reports, classifier, mode, logs, sys.stdout)
-    return 1 if unknown else 0
+            reports += parse(log, build, errors)
+    _, unknown = summarise(reports, classifier, mode, logs, sys.stdout, errors)
+    return 1 if unknown or errors else 0
 
 
 if __name__ == "__main__":
