@@ -58,11 +58,12 @@ mkdir -p "$logs"
 . "$root/scripts/test-server-env.sh"
 
 # Every report is written to a file of its own process and the run goes on; a program with a report
-# ends with a failure, so ctest names the tests concerned.
+# ends with a failure, so ctest names the tests concerned. The longest history keeps the stack of an
+# access further back (a report without it cannot say whose code made that access).
 # What Qt, glib and libpq do inside is not seen (they come uninstrumented): scripts/tsan.supp says how
 # their calls into the C library are taken, tests/support/TsanQtSync.cpp tells the hand-overs Qt makes
 # between the project's own accesses.
-export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 history_size=4 log_path=$logs/tsan \
+export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 history_size=7 log_path=$logs/tsan \
 suppressions=$root/scripts/tsan.supp"
 export ASAN_OPTIONS="halt_on_error=0 detect_leaks=1 log_path=$logs/asan check_initialization_order=1 \
 strict_init_order=1 detect_stack_use_after_return=1 suppressions=$root/scripts/asan.supp"

@@ -181,6 +181,8 @@ def summarise(reports, classifier, mode, logs, out, errors=()):
         counts[(prog, where, r["what"])] += 1
         rel = [p[len(classifier.root) + 1:] for p in places]
         site = " + ".join(sorted(set(rel))) if rel else r["summary"][:160]
+        if any(s["lost"] for s in r["stacks"] if s["access"]):
+            site += " (the other access's stack was not kept)"
         sites[(prog, where, r["what"])][site] += 1
 
     print(f"\n{kind} summary ({len(reports)} reports, in {logs}):", file=out)
