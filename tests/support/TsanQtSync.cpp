@@ -7,6 +7,9 @@
 //
 // - QThread::wait() (or isFinished()) that says a thread ended: all the thread did comes before it.
 // - QWaitCondition::wait lets go of its mutex while waiting and holds it again on return.
+// - A QWaitCondition of the project's is read by each wait and wake and written by its destruction, so
+//   that one destroyed while another thread may still wake it is reported (Qt's own calls of
+//   pthread_cond_* and pthread_mutex_* inside it are not seen, scripts/tsan.supp).
 // - QMetaObject::invokeMethod with a function: the caller's steps before the call come before the
 //   function runs (Qt posts it to the receiver's thread's event queue); with
 //   Qt::BlockingQueuedConnection the function's steps come before the call returns (Qt releases the
@@ -38,6 +41,8 @@ void __tsan_mutex_pre_lock(void *addr, unsigned flags);
 void __tsan_mutex_post_lock(void *addr, unsigned flags, int recursion);
 int __tsan_mutex_pre_unlock(void *addr, unsigned flags);
 void __tsan_mutex_post_unlock(void *addr, unsigned flags);
+void __tsan_read8(void *addr);
+void __tsan_write8(void *addr);
 }
 
 namespace {
@@ -123,6 +128,10 @@ bool __real__ZN7QThread4waitE14QDeadlineTimer(QThread *thread, QDeadlineTimer de
 bool __real__ZNK7QThread10isFinishedEv(const QThread *thread);
 bool __real__ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(QWaitCondition *c, QMutex *m, QDeadlineTimer deadline);
 bool __real__ZN14QWaitCondition4waitEP6QMutexm(QWaitCondition *c, QMutex *m, unsigned long ms);
+void __real__ZN14QWaitCondition7wakeAllEv(QWaitCondition *c);
+void __real__ZN14QWaitCondition7wakeOneEv(QWaitCondition *c);
+void __real__ZN14QWaitConditionD1Ev(QWaitCondition *c);
+void __real__ZN14QWaitConditionD2Ev(QWaitCondition *c);
 bool __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
     QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret);
 QMetaObject::Connection __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
@@ -166,6 +175,7 @@ bool __wrap__ZNK7QThread10isFinishedEv(const QThread *thread)
 // annotations of QMutex would say had the wait been compiled with them.
 bool __wrap__ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(QWaitCondition *c, QMutex *m, QDeadlineTimer deadline)
 {
+    __tsan_read8(c);
     __tsan_mutex_pre_unlock(m, 0);
     __tsan_mutex_post_unlock(m, 0);
     const bool woken = __real__ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(c, m, deadline);
@@ -176,12 +186,37 @@ bool __wrap__ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(QWaitCondition *c,
 
 bool __wrap__ZN14QWaitCondition4waitEP6QMutexm(QWaitCondition *c, QMutex *m, unsigned long ms)
 {
+    __tsan_read8(c);
     __tsan_mutex_pre_unlock(m, 0);
     __tsan_mutex_post_unlock(m, 0);
     const bool woken = __real__ZN14QWaitCondition4waitEP6QMutexm(c, m, ms);
     __tsan_mutex_pre_lock(m, 0);
     __tsan_mutex_post_lock(m, 0, 0);
     return woken;
+}
+
+void __wrap__ZN14QWaitCondition7wakeAllEv(QWaitCondition *c)
+{
+    __tsan_read8(c);
+    __real__ZN14QWaitCondition7wakeAllEv(c);
+}
+
+void __wrap__ZN14QWaitCondition7wakeOneEv(QWaitCondition *c)
+{
+    __tsan_read8(c);
+    __real__ZN14QWaitCondition7wakeOneEv(c);
+}
+
+void __wrap__ZN14QWaitConditionD1Ev(QWaitCondition *c)
+{
+    __tsan_write8(c);
+    __real__ZN14QWaitConditionD1Ev(c);
+}
+
+void __wrap__ZN14QWaitConditionD2Ev(QWaitCondition *c)
+{
+    __tsan_write8(c);
+    __real__ZN14QWaitConditionD2Ev(c);
 }
 
 // QMetaObject::invokeMethod(context, function, type): the release comes before Qt posts the call.
