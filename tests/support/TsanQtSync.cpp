@@ -19,11 +19,24 @@
 //   before the slot runs (the call and copies of the arguments are posted to the receiver's thread).
 //   The sanitizer is told per sender: a slot sees what the sender's thread did up to its latest
 //   emission, which may be later than the one that queued the call (a race with the sender's steps
-//   between two emissions shows only when the slot runs before the next one).
+//   between two emissions shows only when the slot runs before the next one). The emission is
+//   released twice, as it starts and as it ends: Qt copies the arguments of each queued call (with
+//   the type's QMetaType copy constructor, the project's code for the project's types) inside the
+//   emission, after its start, and posts the call after the copies, so the slot that reads its copy
+//   is ordered after that copy once the emission ended. A slot that runs before the emission ended
+//   (its thread took the call at once) still sees the copy's writes unordered, with the copy's stack
+//   fresh in the sanitizer's history: scripts/tsan.supp takes those as Qt's copy, per type.
+// - Qt starts a process (QProcess) by cloning the calling process with its memory shared until the
+//   child runs the program (CLONE_VM | CLONE_VFORK). The sanitizer takes every clone for a fork and
+//   sets up the child as one, on the memory it shares with the parent: the parent's thread went on
+//   with its accesses ignored and its reports suppressed, and the next thread it started ended the
+//   process ("starting new threads after multi-threaded fork"). clone() below makes such a clone
+//   copy the memory instead, as the sanitizer itself does with vfork(): the child only runs Qt's
+//   steps up to exec, on its own copy, and the parent is left as it was.
 //
-// Qt's own calls into the C library (its memcpy, malloc, free, pthread calls) are left to
-// ignore_noninstrumented_modules (scripts/sanitize.sh): they are Qt's accesses, like the rest of its
-// code that the sanitizer does not see.
+// Qt's own calls into the C library (its memcpy, malloc, free, pthread calls) are taken as Qt's
+// accesses by scripts/tsan.supp (called_from_lib), like the rest of its code that the sanitizer does
+// not see.
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QObject>
@@ -32,7 +45,10 @@
 #include <QThreadPool>
 #include <QVariant>
 #include <QWaitCondition>
+#include <cstdarg>
+#include <dlfcn.h>
 #include <memory>
+#include <sched.h>
 
 extern "C" {
 void __tsan_acquire(void *addr);
@@ -259,6 +275,8 @@ void __wrap__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject *sender, const Q
 {
     __tsan_release(sender);
     __real__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(sender, m, localSignalIndex, argv);
+    // The queued calls' copies of the arguments were made since.
+    __tsan_release(sender);
 }
 
 // QThreadPool::start(task): the caller's steps come before the task runs (Qt queues it under the
@@ -281,5 +299,22 @@ bool __wrap__ZN11QThreadPool11waitForDoneEi(QThreadPool *pool, int msecs)
     if (done)
         __tsan_acquire(pool);
     return done;
+}
+
+// clone(), which Qt's QProcess calls through the C library: the sanitizer's own clone() (next in the
+// search order after the program), without CLONE_VM for a clone that is no thread (above).
+int clone(int (*fn)(void *), void *stack, int flags, void *arg, ...) noexcept
+{
+    using Clone = int (*)(int (*)(void *), void *, int, void *, ...);
+    static const auto next = reinterpret_cast<Clone>(dlsym(RTLD_NEXT, "clone"));
+    va_list more;
+    va_start(more, arg);
+    pid_t *parentTid = va_arg(more, pid_t *);
+    void *tls = va_arg(more, void *);
+    pid_t *childTid = va_arg(more, pid_t *);
+    va_end(more);
+    if ((flags & CLONE_VM) && !(flags & CLONE_THREAD))
+        flags &= ~CLONE_VM;
+    return next(fn, stack, flags, arg, parentTid, tls, childTid);
 }
 }
