@@ -5,7 +5,8 @@
 // calls of the functions below through these wrappers (--wrap, tests/CMakeLists.txt), which tell the
 // sanitizer what Qt 6.4 guarantees there, and nothing more:
 //
-// - QThread::wait() (or isFinished()) that says a thread ended: all the thread did comes before it.
+// - QThread::wait() (or isFinished()) that says a thread ended: all the thread did comes before it,
+//   and before a slot of the project's queued to its finished().
 // - QWaitCondition::wait lets go of its mutex while waiting and holds it again on return.
 // - A QWaitCondition of the project's is read by each wait and wake and written by its destruction, so
 //   that one destroyed while another thread may still wake it is reported (Qt's own calls of
@@ -130,6 +131,20 @@ private:
     QThreadPool *const m_pool;
 };
 
+// Connects the release of what a thread did to the start of its finished() (on the thread, before its
+// end counts), once: before the thread starts, and before a connection of the project's to one of the
+// thread's signals that may queue. Qt calls a signal's connections in the order they were made, so a
+// slot queued to finished() by a connection made before start() is posted after the release, and sees
+// all the thread did when it acquires the thread (HandOverSlot).
+void releaseAtEnd(QThread *thread)
+{
+    static const char *const marked = "kolvaryTsanEnd";
+    if (thread->property(marked).toBool())
+        return;
+    thread->setProperty(marked, true);
+    QObject::connect(thread, &QThread::finished, thread, [thread] { __tsan_release(thread); }, Qt::DirectConnection);
+}
+
 bool queues(Qt::ConnectionType type)
 {
     const int how = type & ~(Qt::UniqueConnection | Qt::SingleShotConnection);
@@ -163,11 +178,7 @@ bool __real__ZN11QThreadPool11waitForDoneEi(QThreadPool *pool, int msecs);
 // then) releases what it did to whoever sees it finished.
 void __wrap__ZN7QThread5startENS_8PriorityE(QThread *thread, QThread::Priority priority)
 {
-    static const char *const marked = "kolvaryTsanEnd";
-    if (!thread->property(marked).toBool()) {
-        thread->setProperty(marked, true);
-        QObject::connect(thread, &QThread::finished, thread, [thread] { __tsan_release(thread); }, Qt::DirectConnection);
-    }
+    releaseAtEnd(thread);
     __real__ZN7QThread5startENS_8PriorityE(thread, priority);
 }
 
@@ -261,6 +272,8 @@ QMetaObject::Connection __wrap__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivat
     Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject)
 {
     if (slot && sender && queues(type)) {
+        if (const auto *thread = qobject_cast<const QThread *>(sender))
+            releaseAtEnd(const_cast<QThread *>(thread));
         slot = new HandOverSlot(slot, sender, nullptr);
         __tsan_release(slot);
     }
