@@ -131,18 +131,24 @@ private:
     QThreadPool *const m_pool;
 };
 
-// Connects the release of what a thread did to the start of its finished() (on the thread, before its
-// end counts), once: before the thread starts, and before a connection of the project's to one of the
-// thread's signals that may queue. Qt calls a signal's connections in the order they were made, so a
-// slot queued to finished() by a connection made before start() is posted after the release, and sees
-// all the thread did when it acquires the thread (HandOverSlot).
-void releaseAtEnd(QThread *thread)
+// The release of what a thread did, on the thread as it emits finished() (before its end counts, and
+// before Qt posts the slots queued to finished() by the connections made after this one).
+void releaseOnFinished(QThread *thread)
+{
+    QObject::connect(thread, &QThread::finished, thread, [thread] { __tsan_release(thread); }, Qt::DirectConnection);
+}
+
+// The same, once per thread: before it starts, and before a connection of the project's to one of its
+// signals that may queue. Qt calls a signal's connections in the order they were made, so a slot
+// queued to finished() by a connection made before start() is posted after this release, and sees all
+// the thread did when it acquires the thread (HandOverSlot).
+void releaseFirstOnFinished(QThread *thread)
 {
     static const char *const marked = "kolvaryTsanEnd";
     if (thread->property(marked).toBool())
         return;
     thread->setProperty(marked, true);
-    QObject::connect(thread, &QThread::finished, thread, [thread] { __tsan_release(thread); }, Qt::DirectConnection);
+    releaseOnFinished(thread);
 }
 
 bool queues(Qt::ConnectionType type)
@@ -174,11 +180,11 @@ void __real__ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject *sender, const Q
 void __real__ZN11QThreadPool5startEP9QRunnablei(QThreadPool *pool, QRunnable *task, int priority);
 bool __real__ZN11QThreadPool11waitForDoneEi(QThreadPool *pool, int msecs);
 
-// QThread::start: the thread's last act before it counts as finished (finished() is emitted on it
-// then) releases what it did to whoever sees it finished.
+// QThread::start: the thread's last acts before it counts as finished (finished() is emitted on it
+// then) release what it did to whoever sees it finished.
 void __wrap__ZN7QThread5startENS_8PriorityE(QThread *thread, QThread::Priority priority)
 {
-    releaseAtEnd(thread);
+    releaseFirstOnFinished(thread);
     __real__ZN7QThread5startENS_8PriorityE(thread, priority);
 }
 
@@ -271,14 +277,21 @@ QMetaObject::Connection __wrap__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivat
     const QObject *sender, void **signal, const QObject *receiver, void **slotPtr, QtPrivate::QSlotObjectBase *slot,
     Qt::ConnectionType type, const int *types, const QMetaObject *senderMetaObject)
 {
+    QThread *thread = nullptr;
     if (slot && sender && queues(type)) {
-        if (const auto *thread = qobject_cast<const QThread *>(sender))
-            releaseAtEnd(const_cast<QThread *>(thread));
+        thread = qobject_cast<QThread *>(const_cast<QObject *>(sender));
+        if (thread)
+            releaseFirstOnFinished(thread);
         slot = new HandOverSlot(slot, sender, nullptr);
         __tsan_release(slot);
     }
-    return __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
+    QMetaObject::Connection made = __real__ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
         sender, signal, receiver, slotPtr, slot, type, types, senderMetaObject);
+    // Qt's steps on the thread while it posts that slot (it reads the thread's metaObject(), the
+    // project's code) come before the thread's end too: released again after them, for wait().
+    if (thread)
+        releaseOnFinished(thread);
+    return made;
 }
 
 // The emission of a signal of the project's (moc's code calls this): released before Qt queues the
