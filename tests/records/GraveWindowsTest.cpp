@@ -7,6 +7,7 @@
 #include "CQuestionDialog.h"
 #include "CScreenFit.h"
 #include "EventWait.h"
+#include "ScreenChild.h"
 #include "ModalAnswer.h"
 #include "RecordsFixture.h"
 #include "TFAddHroboveMiesto.h"
@@ -909,21 +910,10 @@ TEST_P(GraveWindows, PickerOnALaptopScreen)
 TEST_P(GraveWindows, PickerListTakesTheRoomOfALaptopScreen)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(config);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                .arg(kLaptop.width())
-                .arg(kLaptop.height())
-                .toUtf8());
-    f.close();
+    const std::optional<QProcessEnvironment> env = screenChildEnvironment(dir, kLaptop, kLaptopChild);
+    ASSERT_TRUE(env) << "the screen's configuration was not written";
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    env.insert(QString::fromLatin1(kLaptopChild), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
+    child.setProcessEnvironment(*env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     const QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
     const QString filter = QStringLiteral("*GraveWindows.PickerOnALaptopScreen/") + name.section(QLatin1Char('/'), 1);

@@ -1,4 +1,5 @@
 #include "CControlFields.h"
+#include "ScreenChild.h"
 #include "CScreenFit.h"
 #include "FrameFixture.h"
 #include "TFAddEditCintoriny.h"
@@ -285,21 +286,10 @@ TEST_F(WindowsFitScreenChild, EveryEditorWindowFits)
 TEST(WindowsFitScreen, EveryEditorWindowFitsALaptopScreen)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(config);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                .arg(kLaptop.width())
-                .arg(kLaptop.height())
-                .toUtf8());
-    f.close();
+    const std::optional<QProcessEnvironment> env = screenChildEnvironment(dir, kLaptop, kChildVariable);
+    ASSERT_TRUE(env) << "the screen's configuration was not written";
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
+    child.setProcessEnvironment(*env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowsFitScreenChild.*")});
     ASSERT_TRUE(child.waitForStarted(kEventWaitMs));
