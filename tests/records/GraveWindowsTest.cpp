@@ -909,19 +909,12 @@ TEST_P(GraveWindows, PickerOnALaptopScreen)
 // a process of its own) gives its list the room: see PickerOnALaptopScreen.
 TEST_P(GraveWindows, PickerListTakesTheRoomOfALaptopScreen)
 {
-    QTemporaryDir dir;
-    const std::optional<QProcessEnvironment> env = screenChildEnvironment(dir, kLaptop, kLaptopChild);
-    ASSERT_TRUE(env) << "the screen's configuration was not written";
-    QProcess child;
-    child.setProcessEnvironment(*env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
     const QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
     const QString filter = QStringLiteral("*GraveWindows.PickerOnALaptopScreen/") + name.section(QLatin1Char('/'), 1);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    ASSERT_TRUE(child.waitForStarted(kEventWaitMs));
-    ASSERT_TRUE(child.waitForFinished(280000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    const ScreenChildRun run = runOnScreen(kLaptop, kLaptopChild, filter, kEventWaitMs, 280000);
+    const QString &out = run.output;
+    ASSERT_TRUE(run.finished) << out.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
     for (const QString &line : out.split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("the picker")))

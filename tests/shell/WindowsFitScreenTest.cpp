@@ -285,16 +285,9 @@ TEST_F(WindowsFitScreenChild, EveryEditorWindowFits)
 // in a process of its own) lies on the screen with its buttons reachable.
 TEST(WindowsFitScreen, EveryEditorWindowFitsALaptopScreen)
 {
-    QTemporaryDir dir;
-    const std::optional<QProcessEnvironment> env = screenChildEnvironment(dir, kLaptop, kChildVariable);
-    ASSERT_TRUE(env) << "the screen's configuration was not written";
-    QProcess child;
-    child.setProcessEnvironment(*env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowsFitScreenChild.*")});
-    ASSERT_TRUE(child.waitForStarted(kEventWaitMs));
-    ASSERT_TRUE(child.waitForFinished(280000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    const ScreenChildRun run = runOnScreen(kLaptop, kChildVariable, QStringLiteral("WindowsFitScreenChild.*"), kEventWaitMs, 280000);
+    const QString &out = run.output;
+    ASSERT_TRUE(run.finished) << out.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
@@ -26,4 +28,32 @@ inline std::optional<QProcessEnvironment> screenChildEnvironment(const QTemporar
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
     env.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
     return env;
+}
+
+// What a child run on such a screen did: whether it ran to its end, its exit code and what it printed.
+struct ScreenChildRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs this test program again as a child on an offscreen screen of that size, with childVariable set,
+// running the cases gtestFilter names; waits for it at most finishMs.
+inline ScreenChildRun runOnScreen(QSize size, const char *childVariable, const QString &gtestFilter, int startMs, int finishMs)
+{
+    ScreenChildRun run;
+    QTemporaryDir dir;
+    const std::optional<QProcessEnvironment> env = screenChildEnvironment(dir, size, childVariable);
+    if (!env) {
+        run.output = QStringLiteral("the screen's configuration was not written");
+        return run;
+    }
+    QProcess child;
+    child.setProcessEnvironment(*env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + gtestFilter});
+    run.finished = child.waitForStarted(startMs) && child.waitForFinished(finishMs);
+    run.output = QString::fromUtf8(child.readAll());
+    run.exitCode = run.finished ? child.exitCode() : -1;
+    return run;
 }

@@ -519,23 +519,25 @@ TEST_P(TerminationPlaces, OtherLettersKeepTheirTablesOfPlaces)
     EXPECT_EQ(rows, 4);
 }
 
-// LibreOffice opening the termination letter's RTF sets every word of its table of places where the
-// program's PDF has it, within a point. Run on asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice
-// is installed.
-TEST_P(TerminationPlaces, LibreOfficeSetsTheTableWhereThePdfDoes)
+// The table of places of a laid-out letter in the program's PDF (mine) and in LibreOffice's PDF of its RTF
+// (theirs); false when LibreOffice did not convert it.
+bool tablesOfBoth(const CReportDocument &doc, QList<QList<PdfText::Word>> &mine, QList<QList<PdfText::Word>> &theirs)
 {
-    if (const QString why = LibreOfficeRun::unavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    const CReportDocument doc = laidOut(u"Vypoved"_s, 3);
     QTemporaryDir dir;
     CRtfWriter::writeFile(doc, dir.filePath(u"vypoved.rtf"_s));
     doc.writePdf(dir.filePath(u"vypoved-own.pdf"_s));
-    ASSERT_TRUE(LibreOfficeRun().convert(u"pdf"_s, dir.path(), {dir.filePath(u"vypoved.rtf"_s)}, 20 * 60 * 1000));
-    const QList<QList<PdfText::Word>> mine = pdfTable(dir.filePath(u"vypoved-own.pdf"_s));
-    const QList<QList<PdfText::Word>> theirs = pdfTable(dir.filePath(u"vypoved.pdf"_s));
-    ASSERT_EQ(mine.size(), 4);
+    if (!LibreOfficeRun().convert(u"pdf"_s, dir.path(), {dir.filePath(u"vypoved.rtf"_s)}, 20 * 60 * 1000))
+        return false;
+    mine = pdfTable(dir.filePath(u"vypoved-own.pdf"_s));
+    theirs = pdfTable(dir.filePath(u"vypoved.pdf"_s));
+    return true;
+}
+
+// LibreOffice's table holds the program's words, line by line, each within a point of where the program
+// sets it; worst: the farthest.
+void expectSameWords(const QList<QList<PdfText::Word>> &mine, const QList<QList<PdfText::Word>> &theirs, double &worst)
+{
     ASSERT_EQ(theirs.size(), mine.size());
-    double worst = 0;
     for (qsizetype l = 0; l < mine.size(); ++l) {
         ASSERT_EQ(theirs[l].size(), mine[l].size()) << "line " << l;
         for (qsizetype k = 0; k < mine[l].size(); ++k) {
@@ -544,6 +546,21 @@ TEST_P(TerminationPlaces, LibreOfficeSetsTheTableWhereThePdfDoes)
             worst = std::max(worst, std::abs(theirs[l][k].xMin - mine[l][k].xMin));
         }
     }
+}
+
+// LibreOffice opening the termination letter's RTF sets every word of its table of places where the
+// program's PDF has it, within a point. Run on asking, with KOLVARY_TEST_LIBREOFFICE=1 where LibreOffice
+// is installed.
+TEST_P(TerminationPlaces, LibreOfficeSetsTheTableWhereThePdfDoes)
+{
+    if (const QString why = LibreOfficeRun::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const CReportDocument doc = laidOut(u"Vypoved"_s, 3);
+    QList<QList<PdfText::Word>> mine, theirs;
+    ASSERT_TRUE(tablesOfBoth(doc, mine, theirs));
+    ASSERT_EQ(mine.size(), 4);
+    double worst = 0;
+    ASSERT_NO_FATAL_FAILURE(expectSameWords(mine, theirs, worst));
     std::printf("the table's words at most %.2f pt from the PDF's\n", worst);
     // And so under their headings: "A", "12", "7", "Dvojhrob" where "hr. sekcia", "hr. rad", "hr. číslo"
     // and "typ hrobu" begin.
@@ -561,22 +578,12 @@ TEST_P(TerminationPlaces, LibreOfficeSetsTheLongNamesInTheirColumns)
     if (const QString why = LibreOfficeRun::unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     const CReportDocument doc = laidOut(u"Vypoved"_s, 2);
-    QTemporaryDir dir;
-    CRtfWriter::writeFile(doc, dir.filePath(u"vypoved.rtf"_s));
-    doc.writePdf(dir.filePath(u"vypoved-own.pdf"_s));
-    ASSERT_TRUE(LibreOfficeRun().convert(u"pdf"_s, dir.path(), {dir.filePath(u"vypoved.rtf"_s)}, 20 * 60 * 1000));
-    const QList<QList<PdfText::Word>> mine = pdfTable(dir.filePath(u"vypoved-own.pdf"_s));
-    const QList<QList<PdfText::Word>> theirs = pdfTable(dir.filePath(u"vypoved.pdf"_s));
+    QList<QList<PdfText::Word>> mine, theirs;
+    ASSERT_TRUE(tablesOfBoth(doc, mine, theirs));
     expectContract2Columns(pdfColumns(theirs, textRight(doc)));
     ASSERT_GE(mine.size(), 3);
-    ASSERT_EQ(theirs.size(), mine.size());
-    for (qsizetype l = 0; l < mine.size(); ++l) {
-        ASSERT_EQ(theirs[l].size(), mine[l].size()) << "line " << l;
-        for (qsizetype k = 0; k < mine[l].size(); ++k) {
-            ASSERT_EQ(theirs[l][k].text, mine[l][k].text) << "line " << l;
-            EXPECT_NEAR(theirs[l][k].xMin, mine[l][k].xMin, 1) << qPrintable(mine[l][k].text) << " on line " << l;
-        }
-    }
+    double worst = 0;
+    ASSERT_NO_FATAL_FAILURE(expectSameWords(mine, theirs, worst));
 }
 
 KOLVARY_BOTH_ENGINES(TerminationPlaces);
